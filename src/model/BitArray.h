@@ -1,0 +1,79 @@
+#pragma once
+// The bit set of the whole program: list members, items still to request,
+// capability bits, change marks, the items a user may use. Bit i lives in byte
+// i / 8 at value 1 << (i % 8), which is also how records and messages store it.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+class CBitArray {
+public:
+    CBitArray() = default;
+    // All bits clear; an array of 0 bits holds no buffer at all.
+    explicit CBitArray(int count);
+    CBitArray(const CBitArray& other);
+    CBitArray& operator=(const CBitArray& source);
+    ~CBitArray() = default;
+
+    // Resizes to count bits and clears every bit, even at the same size.
+    void SetSize(int count);
+    // Grows to newCount keeping the old bits; never shrinks.
+    void Grow(int newCount);
+
+    int GetSize() const { return m_count; }
+    // The buffer: (count + 7) / 8 bytes, empty when the array has no bits.
+    std::span<uint8_t> Bytes() { return m_bits; }
+    std::span<const uint8_t> Bytes() const { return m_bits; }
+
+    // Bits outside the array read as 0 and ignore writes.
+    bool GetAt(int bit) const;
+    void SetAt(int bit, bool value);
+    void SetRange(int start, int n, bool value);
+    // Every bit below count; the unused high bits of the last byte stay clear.
+    void SetAll(bool value);
+    // Clears and sets the listed bits; a list longer than the array is refused
+    // and leaves it as it was.
+    void SetFromList(std::span<const int> bitNumbers);
+    // Bit i takes source's bit i where mask has it set, else value, for every
+    // bit both this array and source have.
+    void AssignMasked(const CBitArray& mask, const CBitArray& source, bool value);
+    // Drops bit 0: one bit shorter, every other bit moves down by one.
+    void ShiftDown();
+
+    // Bytewise over this array's bytes; an operand with fewer bytes than this
+    // array is refused and nothing changes.
+    CBitArray& operator&=(const CBitArray& other);
+    CBitArray& operator|=(const CBitArray& other);
+    friend CBitArray operator&(const CBitArray& a, const CBitArray& b);
+    // Flips every byte, the unused high bits of the last byte included.
+    void Invert();
+    CBitArray operator~() const;
+    // Whole bytes compared; false when the counts differ or either array has
+    // no buffer (so two 0-bit arrays are never equal).
+    bool operator==(const CBitArray& other) const;
+
+    // Set bits below count.
+    int GetCount() const;
+
+    // Bit numbers, -1 for none.
+    int FindNextSet(int from) const;
+    int FindLastSet() const;
+    // Iterates the set bits upwards from the last reset (construction, SetSize,
+    // assignment); returns -1 once they are used up and keeps doing so.
+    int GetNextSet();
+
+    // Copies GetSize() bits from source to destination in the record layout:
+    // whole bytes, then the last partial byte bit by bit, leaving the other
+    // bits of the destination's last byte as they were. Refused (false,
+    // nothing written) when either buffer is shorter than (count + 7) / 8.
+    bool CopyBits(std::span<uint8_t> destination, std::span<const uint8_t> source) const;
+
+private:
+    static int ByteCount(int count) { return count > 0 ? (count + 7) / 8 : 0; }
+    void ClearUnusedHighBits();
+
+    std::vector<uint8_t> m_bits;
+    int m_count = 0;
+    int m_cursor = -1;
+};

@@ -1,0 +1,31 @@
+#include "platform/TextFormat.h"
+
+#include <vector>
+
+std::string FormatText(std::string_view pattern, std::initializer_list<std::string_view> args)
+{
+    const std::vector<std::string_view> list(args);
+    std::string out;
+    out.reserve(pattern.size() + 16);
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (c == '%' && i + 1 < pattern.size()) {
+            const char n = pattern[i + 1];
+            if (n == '%') {
+                out += '%';
+                ++i;
+                continue;
+            }
+            if (n >= '1' && n <= '9') {
+                const size_t index = size_t(n - '1');
+                if (index < list.size()) {
+                    out += list[index];
+                    ++i;
+                    continue;
+                }
+            }
+        }
+        out += c;
+    }
+    return out;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Fills the program's "%1"-style placeholders. Every text shown to the user
+// goes through this one helper so that translations may reorder arguments.
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+// "%1".."%9" take the arguments in order; "%%" gives one "%". A placeholder
+// without an argument, and any other "%" sequence, is kept as it stands.
+std::string FormatText(std::string_view pattern, std::initializer_list<std::string_view> args);
+
+inline std::string FormatText(std::string_view pattern) { return FormatText(pattern, {}); }

@@ -1,0 +1,43 @@
+#pragma once
+// Message boxes and questions asked from core code. Core never shows a window:
+// the GUI registers a QMessageBox-based prompt, tests a scripted one. Button
+// sets and answers keep the program's numbering (OK 1, Cancel 2 ... No 7).
+
+#include <string>
+#include <string_view>
+
+enum class PromptButtons { Ok, OkCancel, AbortRetryIgnore, YesNoCancel, YesNo, RetryCancel };
+enum class PromptIcon { None, Error, Question, Warning, Information };
+enum PromptAnswer : int {
+    AnswerOk = 1,
+    AnswerCancel = 2,
+    AnswerAbort = 3,
+    AnswerRetry = 4,
+    AnswerIgnore = 5,
+    AnswerYes = 6,
+    AnswerNo = 7,
+};
+
+class UserPrompt {
+public:
+    virtual ~UserPrompt() = default;
+    // Shows text (plain text, never markup) and returns the answer.
+    // defaultButton is 0-based within the button set.
+    virtual int Ask(std::string_view text, std::string_view caption, PromptButtons buttons,
+                    PromptIcon icon, int defaultButton = 0) = 0;
+};
+
+// The prompt core code uses; without one registered, questions are answered
+// with their default button and the text goes to standard error.
+UserPrompt& CurrentPrompt();
+// Registers the prompt (nullptr restores the default); returns the previous one.
+UserPrompt* SetCurrentPrompt(UserPrompt* prompt);
+
+// The answer a button set gives for its 0-based button index.
+int PromptButtonAnswer(PromptButtons buttons, int index);
+
+inline int ShowMessage(std::string_view text, PromptButtons buttons = PromptButtons::Ok,
+                       PromptIcon icon = PromptIcon::None, int defaultButton = 0)
+{
+    return CurrentPrompt().Ask(text, "MEROedit", buttons, icon, defaultButton);
+}

@@ -1,0 +1,7 @@
+#include "prefs/Preferences.h"
+
+AlphaPreferences& CurrentAlphaPreferences()
+{
+    static AlphaPreferences prefs;
+    return prefs;
+}

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <filesystem>
+#include <sys/stat.h>
+
+#include "TempDir.h"
+#include "platform/Registry.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+const char* kApp = "Software\\Varnu\\QorvixV3";
+
+} // namespace
+
+TEST(Registry, RoundTripThroughTheFile)
+{
+    TempDir dir;
+    const std::string file = dir.File("settings.reg");
+    const std::vector<uint8_t> blob = {0x00, 0xFF, 0x10, '"', '\\'};
+    {
+        Registry reg(file);
+        EXPECT_TRUE(reg.SetString(kApp, "Name", "Studio \"A\" \\ 1\x01\xC3\xA9"));
+        EXPECT_TRUE(reg.SetInt(std::string(kApp) + "\\Intercoms\\Main", "Ports", -136));
+        EXPECT_TRUE(reg.SetBinary(kApp, "Blob", blob));
+        EXPECT_TRUE(reg.SetString(kApp, "", "default value"));
+        EXPECT_TRUE(reg.CreateKey(std::string(kApp) + "\\Users"));
+    }
+    Registry reg(file);
+    EXPECT_EQ(reg.LoadError(), "");
+    EXPECT_EQ(reg.GetString(kApp, "Name"), "Studio \"A\" \\ 1\x01\xC3\xA9");
+    EXPECT_EQ(reg.GetString(kApp, ""), "default value");
+    EXPECT_EQ(reg.GetInt(std::string(kApp) + "\\intercoms\\MAIN", "ports"), -136);
+    EXPECT_EQ(reg.GetBinary(kApp, "BLOB"), blob);
+    EXPECT_TRUE(reg.KeyExists(std::string(kApp) + "\\users"));
+    // A value of another type answers nothing from the typed getters.
+    EXPECT_FALSE(reg.GetInt(kApp, "Name").has_value());
+    EXPECT_EQ(reg.SubKeys(kApp), (std::vector<std::string>{"Intercoms", "Users"}));
+}
+
+TEST(Registry, NamesCompareWithoutLetterCaseAndKeepTheirSpelling)
+{
+    Registry reg;
+    reg.SetInt("A\\Intercoms\\Studio", "Count", 1);
+    reg.SetInt("a\\INTERCOMS\\studio", "COUNT", 2);
+    EXPECT_EQ(reg.SubKeys("a\\intercoms"), std::vector<std::string>{"Studio"});
+    EXPECT_EQ(reg.ValueNames("A\\Intercoms\\Studio"), std::vector<std::string>{"COUNT"});
+    EXPECT_EQ(reg.GetInt("A\\Intercoms\\Studio", "count"), 2);
+}
+
+TEST(Registry, RefusesControlCharactersAndEmptySegments)
+{
+    Registry reg;
+    struct Case { std::string key; std::string name; bool ok; };
+    const Case cases[] = {
+        {"A\\B", "Value", true},
+        {"A\\B", std::string("Va\nlue"), false},
+        {std::string("A\\B\x07"), "Value", false},
+        {"A\\\\B", "Value", false},
+        {"A\\B\\", "Value", false},
+        {"A\\B", std::string("x\x7F"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key + "/" + c.name);
+        EXPECT_EQ(reg.SetString(c.key, c.name, "v"), c.ok);
+    }
+    EXPECT_EQ(reg.SubKeys("A"), std::vector<std::string>{"B"});
+}
+
+TEST(Registry, DeleteKeyRemovesTheSubtree)
+{
+    Registry reg;
+    reg.SetInt("R\\Intercoms\\One\\Users\\Ann", "x", 1);
+    reg.SetInt("R\\Intercoms\\Two", "x", 2);
+    EXPECT_TRUE(reg.DeleteKey("r\\intercoms\\one"));
+    EXPECT_FALSE(reg.KeyExists("R\\Intercoms\\One\\Users\\Ann"));
+    EXPECT_TRUE(reg.KeyExists("R\\Intercoms\\Two"));
+    EXPECT_FALSE(reg.DeleteKey("R\\Intercoms\\One"));
+    EXPECT_TRUE(reg.DeleteValue("R\\Intercoms\\Two", "X"));
+    EXPECT_FALSE(reg.GetInt("R\\Intercoms\\Two", "x").has_value());
+}
+
+TEST(Registry, ReadWithDefaultWritesTheDefaultBack)
+{
+    TempDir dir;
+    {
+        Registry reg(dir.File("s.reg"));
+        EXPECT_EQ(reg.ReadString("App\\alphas", "SuppressDefaultAlphas", "N"), "N");
+        EXPECT_EQ(reg.ReadInt("App\\alphas", "PreferredAlphaSize", 4), 4);
+        reg.SetInt("App\\alphas", "PreferredAlphaSize", 8);
+        EXPECT_EQ(reg.ReadInt("App\\alphas", "PreferredAlphaSize", 4), 8);
+    }
+    Registry reg(dir.File("s.reg"));
+    EXPECT_EQ(reg.GetString("App\\alphas", "SuppressDefaultAlphas"), "N");
+    EXPECT_EQ(reg.GetInt("App\\alphas", "PreferredAlphaSize"), 8);
+}
+
+TEST(Registry, FileIsPrivateAndReplacedAtomically)
+{
+    TempDir dir;
+    const std::string file = dir.File("sub/settings.reg");
+    Registry reg(file);
+    reg.SetString("K", "v", "1");
+    struct stat st{};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const ino_t before = st.st_ino;
+    reg.SetString("K", "v", "2");
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_NE(st.st_ino, before) << "the file is replaced, not rewritten in place";
+    // No temporary file is left beside it.
+    int entries = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.Path() + "/sub")) {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
+}
+
+TEST(Registry, BatchWritesOnceAtTheEnd)
+{
+    TempDir dir;
+    const std::string file = dir.File("s.reg");
+    Registry reg(file);
+    reg.BeginBatch();
+    for (int i = 0; i < 50; ++i)
+        reg.SetInt("Gains", "Entry" + std::to_string(i), i);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_TRUE(reg.EndBatch());
+    Registry again(file);
+    EXPECT_EQ(again.GetInt("Gains", "Entry49"), 49);
+}
+
+TEST(Registry, DamagedFileIsKeptAsideAndNeverOverwritten)
+{
+    TempDir dir;
+    const std::string file = dir.File("s.reg");
+    std::string good;
+    {
+        Registry reg(file);
+        reg.SetString("A\\B", "Name", "value");
+        reg.SetInt("A\\B", "N", 5);
+        good = ReadFile(file);
+    }
+    struct Case { const char* name; std::string text; };
+    const Case cases[] = {
+        {"truncated", good.substr(0, good.size() / 2)},
+        {"no end mark", good.substr(0, good.rfind("END"))},
+        {"wrong header", "something else\nEND\n"},
+        {"bad number", "MEROedit settings 1\nK \"A\"\nV \"n\" i 12x\nEND\n"},
+        {"number out of range", "MEROedit settings 1\nK \"A\"\nV \"n\" i 99999999999\nEND\n"},
+        {"bad hex", "MEROedit settings 1\nK \"A\"\nV \"n\" b 0g\nEND\n"},
+        {"control in name", "MEROedit settings 1\nK \"A\\x01\"\nEND\n"},
+        {"empty", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto& e : std::filesystem::directory_iterator(dir.Path()))
+            std::filesystem::remove(e.path());
+        std::ofstream(file, std::ios::binary) << c.text;
+        Registry reg(file);
+        EXPECT_NE(reg.LoadError(), "");
+        EXPECT_FALSE(reg.KeyExists("A\\B"));
+        // The damaged file is kept under another name with its bytes intact.
+        std::string aside;
+        for (auto& e : std::filesystem::directory_iterator(dir.Path()))
+            if (e.path().filename().string().find(".damaged-") != std::string::npos)
+                aside = e.path().string();
+        ASSERT_NE(aside, "");
+        EXPECT_EQ(ReadFile(aside), c.text);
+        EXPECT_NE(reg.LoadError().find(aside), std::string::npos);
+        // New settings go to a fresh file.
+        EXPECT_TRUE(reg.SetInt("A", "fresh", 1));
+        EXPECT_EQ(Registry(file).GetInt("A", "fresh"), 1);
+    }
+}
+
+TEST(Registry, ConfigDirectoryFollowsTheEnvironment)
+{
+    const char* saved = std::getenv("MEROEDIT_CONFIG_DIR");
+    const std::string keep = saved ? saved : "";
+    setenv("MEROEDIT_CONFIG_DIR", "/some/where", 1);
+    EXPECT_EQ(Registry::ConfigDirectory(), "/some/where");
+    unsetenv("MEROEDIT_CONFIG_DIR");
+    setenv("XDG_CONFIG_HOME", "/xdg", 1);
+    EXPECT_EQ(Registry::ConfigDirectory(), "/xdg/meroedit");
+    if (saved)
+        setenv("MEROEDIT_CONFIG_DIR", keep.c_str(), 1);
+}

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
+
+#include <thread>
+
+#include "platform/WindowMessages.h"
+#include "platform/gui/MessageBoxPrompt.h"
+#include "platform/gui/WidgetMessageTarget.h"
+
+namespace {
+
+class Receiver : public QWidget, public PrivateMessageReceiver {
+public:
+    intptr_t OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override
+    {
+        received.push_back({msg, wParam, lParam});
+        return intptr_t(wParam) + lParam;
+    }
+    bool event(QEvent* e) override
+    {
+        if (WidgetMessageTarget::Dispatch(e, *this))
+            return true;
+        return QWidget::event(e);
+    }
+    struct Entry { uint32_t msg; uintptr_t w; intptr_t l; };
+    std::vector<Entry> received;
+};
+
+} // namespace
+
+TEST(WidgetMessageTarget, PostFromAnotherThreadArrivesInOrder)
+{
+    Receiver receiver;
+    WidgetMessageTarget target(&receiver);
+    std::thread worker([&] {
+        for (int i = 0; i < 100; ++i)
+            target.Post(Msg::ReplyWaiting, uintptr_t(i), -i);
+    });
+    worker.join();
+    EXPECT_TRUE(receiver.received.empty()) << "posted messages wait for the event loop";
+    QApplication::processEvents();
+    ASSERT_EQ(receiver.received.size(), 100u);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(receiver.received[size_t(i)].msg, Msg::ReplyWaiting);
+        EXPECT_EQ(receiver.received[size_t(i)].w, uintptr_t(i));
+    }
+}
+
+TEST(WidgetMessageTarget, SendAnswersAtOnceAndSurvivesAGoneTarget)
+{
+    auto* receiver = new Receiver;
+    WidgetMessageTarget target(receiver);
+    EXPECT_EQ(target.Send(Msg::Refresh, 40, 2), 42);
+    ASSERT_EQ(receiver->received.size(), 1u);
+    target.Post(Msg::Refresh, 1, 1);
+    delete receiver;
+    QApplication::processEvents();
+    EXPECT_EQ(target.Send(Msg::Refresh, 1, 1), 0);
+    target.Post(Msg::Refresh, 1, 1);
+}
+
+TEST(MessageBoxPrompt, ShowsPlainTextAndMapsTheAnswer)
+{
+    MessageBoxPrompt prompt;
+    QString shownText;
+    Qt::TextFormat format = Qt::AutoText;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                shownText = box->text();
+                format = box->textFormat();
+                box->button(QMessageBox::No)->click();
+            }
+    });
+    const int answer = prompt.Ask("<b>Port 1</b> changed", "MEROedit", PromptButtons::YesNoCancel,
+                                  PromptIcon::Question, 0);
+    EXPECT_EQ(answer, AnswerNo);
+    EXPECT_EQ(shownText, QStringLiteral("<b>Port 1</b> changed"));
+    EXPECT_EQ(format, Qt::PlainText);
+}
