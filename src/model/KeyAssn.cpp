@@ -21,8 +21,10 @@ bool KeyAssn::IsValid(const CIntercom& icom) const
     return number <= icom.GetMaxCount(assnClass);
 }
 
-KeyAssn KeyAssn::FromWire(const uint8_t* bytes, bool validate, const CIntercom& icom)
+KeyAssn KeyAssn::FromWire(std::span<const uint8_t> bytes, bool validate, const CIntercom& icom)
 {
+    if (bytes.size() < 4)
+        return Empty();
     KeyAssn value{bytes[0], uint16_t(bytes[1] << 8 | bytes[2]), bytes[3]};
     if (OlderClassNumbering()) {
         if (value.assnClass == 6)
@@ -37,12 +39,15 @@ KeyAssn KeyAssn::FromWire(const uint8_t* bytes, bool validate, const CIntercom& 
     return value;
 }
 
-void KeyAssn::ToWire(uint8_t* out) const
+bool KeyAssn::ToWire(std::span<uint8_t> out) const
 {
+    if (out.size() < 4)
+        return false;
     out[0] = uint8_t(assnClass);
     out[1] = uint8_t(number >> 8);
     out[2] = uint8_t(number);
     out[3] = intercom;
+    return true;
 }
 
 std::array<uint8_t, 3> KeyAssn::PackWire() const
@@ -51,12 +56,17 @@ std::array<uint8_t, 3> KeyAssn::PackWire() const
     return {intercom, uint8_t((assnClass & 0x0F) << 4 | n >> 8), uint8_t(n)};
 }
 
-KeyAssn KeyAssn::UnpackWire(const uint8_t* bytes)
+KeyAssn KeyAssn::UnpackWire(std::span<const uint8_t> bytes)
 {
+    if (bytes.size() < 3)
+        return Empty();
     return KeyAssn{uint16_t(bytes[1] >> 4), uint16_t(((bytes[1] & 0x0F) << 8 | bytes[2]) + 1), bytes[0]};
 }
 
-KeyAssn KeyAssn::UnpackWire(const std::array<uint8_t, 3>& bytes) { return UnpackWire(bytes.data()); }
+KeyAssn KeyAssn::UnpackWire(const std::array<uint8_t, 3>& bytes)
+{
+    return UnpackWire(std::span<const uint8_t>(bytes));
+}
 
 bool KeyAssn::Assign(KeyAssn& destination, const KeyAssn& source, const CIntercom& icom)
 {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 class CIntercom;
 
@@ -26,15 +27,18 @@ struct KeyAssn {
 
     // Four-byte form of file and clipboard records: class (low byte), number
     // high, number low, intercom. Reading a value that is not valid, or (with
-    // validate) one the user may not use, gives the empty assignment.
-    static KeyAssn FromWire(const uint8_t* bytes, bool validate, const CIntercom& icom);
-    void ToWire(uint8_t* out) const;
+    // validate) one the user may not use, gives the empty assignment, and so
+    // does a span shorter than four bytes.
+    static KeyAssn FromWire(std::span<const uint8_t> bytes, bool validate, const CIntercom& icom);
+    // Writes four bytes; false (nothing written) when out is shorter.
+    bool ToWire(std::span<uint8_t> out) const;
 
     // Three-byte form of the key messages: intercom; class in the top 4 bits
     // and number - 1 in the low 12 bits of the next two bytes.
     std::array<uint8_t, 3> PackWire() const;
     static KeyAssn UnpackWire(const std::array<uint8_t, 3>& bytes);
-    static KeyAssn UnpackWire(const uint8_t* bytes);
+    // Fewer than three bytes unpack as the empty assignment.
+    static KeyAssn UnpackWire(std::span<const uint8_t> bytes);
 
     // Stores source into destination when it is usable (number not 0 and
     // within the local count, or on another intercom), else the cleared
