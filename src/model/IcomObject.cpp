@@ -1,5 +1,7 @@
 #include "model/IcomObject.h"
 
+#include "prefs/Rights.h"
+
 CIcomObject& CIcomObject::AssignState(const CIcomObject& source)
 {
     if (&source == this)
@@ -83,4 +85,18 @@ void CScrollableIcomObject::SetScrollFlag(uint8_t bit, int on, int notify)
         scrollChanged |= bit;
         SetModified();
     }
+}
+
+void CScrollableIcomObject::DecodeScrollByte(uint8_t value, int kind, int number, int asEdit)
+{
+    if (!asEdit) {
+        scrollFlags = value;
+        return;
+    }
+    const uint8_t mask = uint8_t(CurrentRights().GetResourceAccessMask(number, kind));
+    if (mask == 0)
+        return;
+    scrollFlags = uint8_t((scrollFlags & ~mask) | (value & mask));
+    scrollChanged |= mask;
+    SetModified();
 }

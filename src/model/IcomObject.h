@@ -91,6 +91,13 @@ protected:
     CScrollableIcomObject(const CScrollableIcomObject&) = default;
     CScrollableIcomObject& operator=(const CScrollableIcomObject&) = default;
 
+    // The scroll byte that starts the record of every assignable resource.
+    // asEdit 0: it replaces the flags. asEdit 1: only the flags the user may
+    // change on this item (the access mask) are taken; they join the pending
+    // scroll changes, so a change still waiting to be sent is never dropped,
+    // and the object is marked even when no flag changes its value.
+    void DecodeScrollByte(uint8_t value, int kind, int number, int asEdit);
+
 private:
     void SetScrollFlag(uint8_t bit, int on, int notify);
 };

@@ -1,0 +1,28 @@
+#pragma once
+// The programmed listen source of one port: the port it hears as its
+// program input, 0xFFFF for none.
+
+#include <cstdint>
+#include <span>
+
+#include "model/IcomObject.h"
+
+class CPgmLstnSrc : public CIcomObject {
+public:
+    static constexpr size_t kRecordSize = 8;
+    static constexpr uint16_t kNoSource = 0xFFFF;
+
+    CPgmLstnSrc() = default;
+    CPgmLstnSrc(const CPgmLstnSrc& other) = default;
+    CPgmLstnSrc& operator=(const CPgmLstnSrc& source);
+
+    void ClearChanges() override;
+    // option 1 answers the record's source without storing it.
+    int Decode(std::span<const uint8_t> record, int form, int kind, int number, int option, int asEdit,
+               const CIntercom& icom) override;
+    bool Encode(std::span<uint8_t> out, int form, int clearChanges, const CIntercom& icom) override;
+    size_t RecordSize(int, const CIntercom&) const override { return kRecordSize; }
+
+    uint16_t source = kNoSource;
+    int32_t sourceChanged = 0;
+};
