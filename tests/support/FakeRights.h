@@ -20,6 +20,8 @@ public:
     void WithholdFeature(int feature) { m_withheldFeatures.insert(feature); }
     // Item number (1-based) restricted under a resource right 0..27.
     void RestrictItem(int resourceRight, int number) { m_restricted[resourceRight].insert(number); }
+    // A main menu command the user may not run.
+    void RestrictCommand(int commandId) { m_restrictedCommands.insert(commandId); }
 
     bool enabled = true;
     bool loaded = true;
@@ -52,10 +54,17 @@ public:
         for (int i = 0; i < items.GetSize(); ++i)
             items.SetAt(i, !IsItemRestricted(i + 1, resourceRight));
     }
+    bool IsCommandRestricted(int commandId) const override
+    {
+        if (!enabled)
+            return false;
+        return !loaded || m_restrictedCommands.count(commandId);
+    }
 
 private:
     UserRights* m_previous = nullptr;
     std::set<std::string> m_withheld;
     std::set<int> m_withheldFeatures;
     std::map<int, std::set<int>> m_restricted;
+    std::set<int> m_restrictedCommands;
 };

@@ -1,28 +1,26 @@
 #include "platform/gui/MessageBoxPrompt.h"
 
-#include <QMessageBox>
-#include <QPushButton>
+#include "ui/MessageBoxRules.h"
+#include "ui/gui/MessageBoxEx.h"
 
 namespace {
 
-struct ButtonSpec {
-    QMessageBox::StandardButton button;
-    int answer;
-};
+static_assert(uint32_t(PromptButtons::Ok) == MsgBox::kOk && uint32_t(PromptButtons::OkCancel) == MsgBox::kOkCancel &&
+              uint32_t(PromptButtons::AbortRetryIgnore) == MsgBox::kAbortRetryIgnore &&
+              uint32_t(PromptButtons::YesNoCancel) == MsgBox::kYesNoCancel &&
+              uint32_t(PromptButtons::YesNo) == MsgBox::kYesNo &&
+              uint32_t(PromptButtons::RetryCancel) == MsgBox::kRetryCancel);
 
-std::vector<ButtonSpec> ButtonsOf(PromptButtons set)
+uint32_t IconFlags(PromptIcon icon)
 {
-    switch (set) {
-    case PromptButtons::Ok: return {{QMessageBox::Ok, AnswerOk}};
-    case PromptButtons::OkCancel: return {{QMessageBox::Ok, AnswerOk}, {QMessageBox::Cancel, AnswerCancel}};
-    case PromptButtons::AbortRetryIgnore:
-        return {{QMessageBox::Abort, AnswerAbort}, {QMessageBox::Retry, AnswerRetry}, {QMessageBox::Ignore, AnswerIgnore}};
-    case PromptButtons::YesNoCancel:
-        return {{QMessageBox::Yes, AnswerYes}, {QMessageBox::No, AnswerNo}, {QMessageBox::Cancel, AnswerCancel}};
-    case PromptButtons::YesNo: return {{QMessageBox::Yes, AnswerYes}, {QMessageBox::No, AnswerNo}};
-    case PromptButtons::RetryCancel: return {{QMessageBox::Retry, AnswerRetry}, {QMessageBox::Cancel, AnswerCancel}};
+    switch (icon) {
+    case PromptIcon::None: return 0;
+    case PromptIcon::Error: return MsgBox::kIconError;
+    case PromptIcon::Question: return MsgBox::kIconQuestion;
+    case PromptIcon::Warning: return MsgBox::kIconWarning;
+    case PromptIcon::Information: return MsgBox::kIconInformation;
     }
-    return {{QMessageBox::Ok, AnswerOk}};
+    return 0;
 }
 
 } // namespace
@@ -30,28 +28,11 @@ std::vector<ButtonSpec> ButtonsOf(PromptButtons set)
 int MessageBoxPrompt::Ask(std::string_view text, std::string_view caption, PromptButtons buttons,
                           PromptIcon icon, int defaultButton)
 {
-    QMessageBox box(m_parent.data());
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowTitle(QString::fromUtf8(caption.data(), qsizetype(caption.size())));
-    box.setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
-    switch (icon) {
-    case PromptIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case PromptIcon::Error: box.setIcon(QMessageBox::Critical); break;
-    case PromptIcon::Question: box.setIcon(QMessageBox::Question); break;
-    case PromptIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case PromptIcon::Information: box.setIcon(QMessageBox::Information); break;
-    }
-    const std::vector<ButtonSpec> specs = ButtonsOf(buttons);
-    QMessageBox::StandardButtons set;
-    for (const ButtonSpec& s : specs)
-        set |= s.button;
-    box.setStandardButtons(set);
-    if (defaultButton >= 0 && size_t(defaultButton) < specs.size())
-        box.setDefaultButton(specs[size_t(defaultButton)].button);
-    const auto clicked = QMessageBox::StandardButton(box.exec());
-    for (const ButtonSpec& s : specs)
-        if (s.button == clicked)
-            return s.answer;
-    // Closed without a button (Escape): the set's cancel answer where it has one.
-    return specs.size() > 1 ? specs.back().answer : specs.front().answer;
+    // The prompt's button sets are numbered as the box's (OK 0 ... Retry/Cancel 5),
+    // and so are the answers; the box keeps the program's Escape rules.
+    uint32_t flags = uint32_t(buttons) | IconFlags(icon);
+    if (defaultButton > 0 && defaultButton < 16)
+        flags |= uint32_t(defaultButton) << 8;
+    return ShowMessageBoxCaptioned(m_parent.data(), QString::fromUtf8(text.data(), qsizetype(text.size())),
+                                   QString::fromUtf8(caption.data(), qsizetype(caption.size())), flags);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Questions from core code shown as modal message boxes over a parent widget.
+// Questions from core code shown in the program's own message box over a
+// parent widget, with its button order and Escape rules.
 // Texts are always plain text: they may carry names from files or the intercom.
 
 #include <QPointer>

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QAbstractButton>
-#include <QMessageBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -11,6 +13,7 @@
 #include "platform/WindowMessages.h"
 #include "platform/gui/MessageBoxPrompt.h"
 #include "platform/gui/WidgetMessageTarget.h"
+#include "ui/gui/MessageBoxEx.h"
 
 namespace {
 
@@ -68,18 +71,43 @@ TEST(MessageBoxPrompt, ShowsPlainTextAndMapsTheAnswer)
 {
     MessageBoxPrompt prompt;
     QString shownText;
+    QString shownCaption;
     Qt::TextFormat format = Qt::AutoText;
     QTimer::singleShot(0, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                shownText = box->text();
-                format = box->textFormat();
-                box->button(QMessageBox::No)->click();
-            }
+        if (auto* box = qobject_cast<CMessageBoxEx*>(QApplication::activeModalWidget())) {
+            shownText = box->TextLabel()->text();
+            shownCaption = box->windowTitle();
+            format = box->TextLabel()->textFormat();
+            box->Button(AnswerNo)->click();
+        }
     });
     const int answer = prompt.Ask("<b>Port 1</b> changed", "MEROedit", PromptButtons::YesNoCancel,
                                   PromptIcon::Question, 0);
     EXPECT_EQ(answer, AnswerNo);
     EXPECT_EQ(shownText, QStringLiteral("<b>Port 1</b> changed"));
+    EXPECT_EQ(shownCaption, QStringLiteral("MEROedit"));
     EXPECT_EQ(format, Qt::PlainText);
+}
+
+TEST(MessageBoxPrompt, EscapeFollowsTheProgramsRules)
+{
+    MessageBoxPrompt prompt;
+    // Yes/No has no Cancel: Escape is ignored and the question stays until answered.
+    bool stillOpenAfterEscape = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<CMessageBoxEx*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        QTest::keyClick(box, Qt::Key_Escape);
+        stillOpenAfterEscape = box->isVisible();
+        box->Button(AnswerYes)->click();
+    });
+    EXPECT_EQ(prompt.Ask("Save?", "MEROedit", PromptButtons::YesNo, PromptIcon::Question, 1), AnswerYes);
+    EXPECT_TRUE(stillOpenAfterEscape);
+
+    QTimer::singleShot(0, [] {
+        if (auto* box = qobject_cast<CMessageBoxEx*>(QApplication::activeModalWidget()))
+            QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(prompt.Ask("Save?", "MEROedit", PromptButtons::YesNoCancel, PromptIcon::Question, 0), AnswerCancel);
 }

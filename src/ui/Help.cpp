@@ -1,0 +1,25 @@
+#include "ui/Help.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<HelpService*> g_help{nullptr};
+bool g_contextHelpMode = false; // window thread only
+} // namespace
+
+HelpService* SetHelpService(HelpService* help) { return g_help.exchange(help); }
+
+void ShowAppHelp(uint32_t id, HelpCommand command)
+{
+    if (HelpService* help = g_help.load())
+        help->ShowHelp(id, command);
+}
+
+void SetFrameHelpId(uint32_t id)
+{
+    if (HelpService* help = g_help.load())
+        help->SetFrameHelpId(id);
+}
+
+bool ContextHelpMode() { return g_contextHelpMode; }
+void SetContextHelpMode(bool on) { g_contextHelpMode = on; }

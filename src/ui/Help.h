@@ -1,0 +1,53 @@
+#pragma once
+// Help as dialogs, property sheets, views and message boxes ask for it: the
+// help ids they compute and the application's help, which the shell provides
+// (until it registers one, help requests go nowhere).
+
+#include <cstdint>
+
+enum class HelpCommand : int {
+    Topic = 1,             // the topic of an id
+    Popup = 8,             // the popup text of one control
+    KeywordSearch = 0x105, // the keyword search (an empty key opens the index)
+};
+
+// The whole-window help of a dialog, view or property page tab.
+constexpr uint32_t kHelpTopicBase = 0x20000;
+// The frame's help id while a print preview is shown.
+constexpr uint32_t kPrintPreviewHelpId = 274;
+
+// Popup help of a control in a dialog or on a property page.
+constexpr uint32_t DialogControlHelpId(uint32_t dialogHelpId, int controlId)
+{
+    return ((dialogHelpId | 0x4000u) << 16) | (uint32_t(controlId) & 0xFFFFu);
+}
+// Topic of a whole dialog, view or page (F1, or a property sheet's tab).
+constexpr uint32_t TopicHelpId(uint32_t id) { return id | kHelpTopicBase; }
+// Help of a control under the help cursor in a view, before the view maps
+// it; -1 when the control has no id (static texts have none).
+constexpr int64_t ViewControlHelpId(uint32_t viewId, int controlId)
+{
+    if (controlId == 0xFFFF)
+        controlId = 0;
+    if (controlId == 0)
+        return -1;
+    return int64_t(((viewId | 0x8000u) & 0xFFFFu) << 16 | (uint32_t(controlId) & 0xFFFFu));
+}
+
+class HelpService {
+public:
+    virtual ~HelpService() = default;
+    virtual void ShowHelp(uint32_t id, HelpCommand command) = 0;
+    // The id the frame answers F1 with (the active view's, or the preview's).
+    virtual void SetFrameHelpId(uint32_t id) = 0;
+};
+
+// Registers the application's help (nullptr: none); returns the previous one.
+HelpService* SetHelpService(HelpService* help);
+void ShowAppHelp(uint32_t id, HelpCommand command);
+void SetFrameHelpId(uint32_t id);
+
+// Set while the help cursor is active in a dialog or property sheet (the
+// caption's help button); one flag shared by all of them.
+bool ContextHelpMode();
+void SetContextHelpMode(bool on);

@@ -1,0 +1,203 @@
+#include "ui/gui/ZunDialog.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+
+#include "platform/UserPrompt.h"
+#include "ui/Help.h"
+
+namespace {
+const char kControlIdProperty[] = "meroControlId";
+} // namespace
+
+void SetControlId(QWidget* widget, int id)
+{
+    if (widget)
+        widget->setProperty(kControlIdProperty, id);
+}
+
+int ControlIdOf(const QWidget* widget)
+{
+    return widget ? widget->property(kControlIdProperty).toInt() : 0;
+}
+
+int ControlIdAt(const QWidget* widget, const QWidget* top)
+{
+    for (const QWidget* w = widget; w && w != top; w = w->parentWidget()) {
+        if (const int id = ControlIdOf(w))
+            return id;
+        if (w->isWindow())
+            break;
+    }
+    return 0;
+}
+
+bool IsAcceptedFontPointSize(int size) { return size == 0 || (size >= 9 && size <= 14); }
+
+CDlgInfo RectOf(const QWidget& window)
+{
+    const QRect g = window.geometry();
+    return {g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
+}
+
+bool PlaceOnOpen(QWidget& window, PositionMemory& memory, uint16_t id)
+{
+    bool hasRecord = false;
+    if (const auto rect = memory.Open(id, RectOf(window), hasRecord)) {
+        window.setGeometry(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+        return hasRecord;
+    }
+    const QWidget* owner = window.parentWidget() ? window.parentWidget()->window() : nullptr;
+    QRect area;
+    if (owner && owner->isVisible())
+        area = owner->geometry();
+    else if (const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    if (area.isValid())
+        window.move(area.center() - QPoint(window.width() / 2, window.height() / 2));
+    return hasRecord;
+}
+
+WindowBodyDrag::WindowBodyDrag(QWidget* window) : QObject(window), m_window(window)
+{
+    window->installEventFilter(this);
+}
+
+bool WindowBodyDrag::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_window)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (e->button() != Qt::LeftButton)
+            return false;
+        m_dragging = true;
+        m_offset = e->globalPosition().toPoint() - m_window->pos();
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (!m_dragging || !(e->buttons() & Qt::LeftButton))
+            return false;
+        m_window->move(e->globalPosition().toPoint() - m_offset);
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (!m_dragging || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+            return false;
+        m_dragging = false;
+        return true;
+    default: return false;
+    }
+}
+
+CZunDialog::CZunDialog(uint16_t templateId, QWidget* parent)
+    : QDialog(parent), m_templateId(templateId), m_ownPointSize(font().pointSize())
+{
+    setWindowFlag(Qt::WindowContextHelpButtonHint, true);
+    new WindowBodyDrag(this);
+}
+
+void CZunDialog::SetFontPointSize(int size)
+{
+    if (IsAcceptedFontPointSize(size))
+        m_fontPointSize = uint16_t(size);
+}
+
+PositionMemory& CZunDialog::Positions()
+{
+    static PositionMemory memory;
+    return memory;
+}
+
+bool CZunDialog::GetRememberPositions() { return Positions().GetRememberPositions(); }
+void CZunDialog::SetRememberPositions(bool on) { Positions().SetRememberPositions(on); }
+void CZunDialog::ForgetAllPositions() { Positions().ForgetAllPositions(); }
+
+intptr_t CZunDialog::OnPrivateMessage(uint32_t, uintptr_t, intptr_t) { return 0; }
+
+void CZunDialog::accept() { done(AnswerOk); }
+void CZunDialog::reject() { done(AnswerCancel); }
+
+void CZunDialog::setVisible(bool visible)
+{
+    if (visible && !isVisible()) {
+        // The chosen size replaces the dialog's own for this showing only.
+        QFont f = font();
+        const int size = m_fontPointSize ? m_fontPointSize : m_ownPointSize;
+        if (size > 0 && f.pointSize() != size) {
+            f.setPointSize(size);
+            setFont(f);
+        }
+    }
+    QDialog::setVisible(visible);
+}
+
+void CZunDialog::OnInitDialog() { m_hasRecord = PlaceOnOpen(*this, Positions(), m_templateId); }
+
+void CZunDialog::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous())
+        OnInitDialog();
+    QDialog::showEvent(event);
+}
+
+void CZunDialog::hideEvent(QHideEvent* event)
+{
+    if (!event->spontaneous())
+        Positions().Close(m_templateId, m_hasRecord, RectOf(*this));
+    QDialog::hideEvent(event);
+}
+
+bool CZunDialog::OnHelp(const QWidget* control)
+{
+    const int id = ControlIdAt(control, this);
+    if (!id)
+        return false;
+    ShowAppHelp(DialogControlHelpId(m_templateId, id), HelpCommand::Popup);
+    SetContextHelpMode(false);
+    return true;
+}
+
+bool CZunDialog::event(QEvent* event)
+{
+    if (WidgetMessageTarget::Dispatch(event, *this))
+        return true;
+    switch (event->type()) {
+    case QEvent::EnterWhatsThisMode: SetContextHelpMode(true); break;
+    case QEvent::LeaveWhatsThisMode: SetContextHelpMode(false); break;
+    case QEvent::QueryWhatsThis:
+        if (ControlIdAt(childAt(static_cast<QHelpEvent*>(event)->pos()), this)) {
+            event->accept();
+            return true;
+        }
+        break;
+    case QEvent::WhatsThis:
+        // The help cursor clicked a control: its popup help.
+        if (OnHelp(childAt(static_cast<QHelpEvent*>(event)->pos()))) {
+            event->accept();
+            return true;
+        }
+        break;
+    default: break;
+    }
+    return QDialog::event(event);
+}
+
+void CZunDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1) {
+        if ((event->modifiers() & Qt::ShiftModifier) || ContextHelpMode()) {
+            if (OnHelp(focusWidget()))
+                return;
+        } else {
+            ShowAppHelp(TopicHelpId(m_templateId), HelpCommand::Topic);
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The base of every dialog: its font size can be overridden, it opens where
+// a dialog of its id was last closed in this run, it can be dragged by any
+// empty part of its body, and it gives per-control popup help. It takes the
+// program's private messages through one virtual.
+
+#include <QDialog>
+#include <QPoint>
+#include <QPointer>
+
+#include "platform/gui/WidgetMessageTarget.h"
+#include "ui/DlgMap.h"
+
+class QHelpEvent;
+class QWidget;
+
+// Control ids: the numbers help ids and some behaviour depend on, kept on
+// the widgets that stand for the program's dialog controls.
+void SetControlId(QWidget* widget, int id);
+// The widget's own control id, 0 when it has none.
+int ControlIdOf(const QWidget* widget);
+// The control id of widget or of its nearest parent below top that has one.
+int ControlIdAt(const QWidget* widget, const QWidget* top);
+
+// A point size of 0 means the window's own size; others must be 9 to 14.
+bool IsAcceptedFontPointSize(int size);
+
+// Window rectangles as the position maps keep them.
+CDlgInfo RectOf(const QWidget& window);
+// Opens window as the memory says: at its remembered rectangle, or centred
+// on its owner (the screen without one). Answers whether it has a record.
+bool PlaceOnOpen(QWidget& window, PositionMemory& memory, uint16_t id);
+
+// Moves its window when the user drags an empty part of the body (a press
+// that no control took reaches the window itself).
+class WindowBodyDrag : public QObject {
+public:
+    explicit WindowBodyDrag(QWidget* window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* m_window;
+    bool m_dragging = false;
+    QPoint m_offset; // press point minus the window's position
+};
+
+class CZunDialog : public QDialog, public PrivateMessageReceiver {
+    Q_OBJECT
+public:
+    explicit CZunDialog(uint16_t templateId, QWidget* parent = nullptr);
+
+    // Runs the dialog modally; answers the id it ended with (OK 1, Cancel 2 ...).
+    int DoModal() { return exec(); }
+
+    uint16_t GetFontPointSize() const { return m_fontPointSize; }
+    // Takes 0 (the dialog's own size) or 9 to 14; anything else is ignored.
+    void SetFontPointSize(int size);
+
+    static bool GetRememberPositions();
+    static void SetRememberPositions(bool on);
+    static void ForgetAllPositions();
+    static PositionMemory& Positions();
+
+    // The template id: the dialog's help id and its key in the position map.
+    uint16_t TemplateId() const { return m_templateId; }
+
+    intptr_t OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
+
+    void accept() override;
+    void reject() override;
+    void setVisible(bool visible) override;
+
+protected:
+    // Runs each time the dialog opens, before it is shown; derived dialogs
+    // fill their controls here and call the base first.
+    virtual void OnInitDialog();
+
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool OnHelp(const QWidget* control);
+
+    uint16_t m_templateId;
+    uint16_t m_fontPointSize = 0;
+    int m_ownPointSize = 0; // the font size the dialog was built with
+    bool m_hasRecord = false;
+};

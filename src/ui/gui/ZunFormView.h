@@ -1,0 +1,114 @@
+#pragma once
+// The base of every view shown in the main frame. It lays itself out on
+// each resize through RecalcLayout, answers the frame's clipboard commands
+// (private messages 0x8413 cut, 0x8414 copy, 0x8415 paste, 0x8416 paste
+// special: wParam 0 asks whether the command is possible, any other value
+// performs it), gives help per control and routes printing.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include <QString>
+#include <QWidget>
+
+#include "platform/gui/WidgetMessageTarget.h"
+
+class CContext;
+class QMenu;
+class QPrinter;
+
+// The MIME type under which a registered clipboard format travels.
+QString ClipboardFormatMimeType(int format);
+
+class CZunFormView : public QWidget, public PrivateMessageReceiver {
+    Q_OBJECT
+public:
+    explicit CZunFormView(uint32_t viewId, QWidget* parent = nullptr);
+
+    // Puts the view into the frame at rect with the chosen font size.
+    bool Create(QWidget* parent, const QRect& rect, bool visible);
+    // After creation: the view fills itself and the frame's help follows it.
+    virtual void OnInitialUpdate();
+    // The document changed; hint 1 with hint object 2 follows a cut or paste.
+    virtual void OnUpdate(int hint, int hintObject);
+
+    // Clipboard. Formats are numbered from 0; the first index whose format
+    // is 0 ends the view's list.
+    virtual bool CanCut();
+    virtual bool CanPaste(int formatIndex);
+    virtual bool CanPasteSpecial(int formatIndex);
+    virtual void DeleteSelectionAfterCut();
+    virtual bool PasteSpecial(int formatIndex);
+    virtual bool PasteFromClipboard(int formatIndex, std::span<const uint8_t> data);
+    // Fills buffer (the size GetCopyDataSize gave); 0 when nothing was written.
+    virtual int CopyToBuffer(int formatIndex, std::span<uint8_t> buffer);
+    virtual void ShowContextMenu(QWidget* window, int x, int y);
+    virtual int GetClipboardFormat(int formatIndex);
+    virtual size_t GetCopyDataSize(int formatIndex);
+
+    virtual void AddViewMenuItems();
+    virtual void SaveListLayouts();
+    virtual void ReloadListLayouts();
+    // Lays the view out for a new size; answers the new layout state.
+    virtual int RecalcLayout(int previousWidth, int previousHeight, int width, int height, int state);
+    virtual int GetFontPointSize() const { return m_fontPointSize; }
+    // Takes 0 (the view's own size) or 9 to 14; anything else is ignored.
+    virtual void SetFontPointSize(int size);
+    virtual int GetTitleStringId() const { return m_titleStringId; }
+    // Item number (1-based) of the selected resource that fits place; -1 for none.
+    virtual int GetSelectedResource(int listIndex, const CContext& place);
+    virtual void SelectResource(int itemNumber);
+    virtual void FocusMainControl() = 0;
+    virtual void FocusSecondaryControl();
+    virtual CContext* GetViewContext() = 0;
+    virtual uint32_t GetViewId() const { return m_viewId; }
+    virtual int64_t MapHelpId(int64_t helpId) { return helpId; }
+    // Help id of the control under point (view coordinates); -1 for none.
+    virtual int64_t HelpHitTest(const QPoint& point);
+
+    // The frame's print commands; both do nothing in SERVER state.
+    bool FilePrint();
+    bool FilePrintPreview();
+    // Set while a print preview is shown: views do not lay themselves out then.
+    static bool InPrintPreview();
+
+    // The default right-click menu (Undo, Redo, Copy, Paste ...) is built by
+    // the resource views; until they register a builder there is none.
+    using MenuBuilder = std::function<void(QMenu&, CZunFormView&)>;
+    static void SetDefaultMenuBuilder(MenuBuilder builder);
+
+    intptr_t OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
+
+    bool IsRefreshPending() const { return m_refreshPending; }
+    void SetRefreshPending(bool pending) { m_refreshPending = pending; }
+    int LayoutState() const { return m_layoutState; }
+
+protected:
+    // Draws the view on the printer or preview; the list views print their report.
+    virtual void PrintView(QPrinter& printer);
+    // Updates every view of the document; one view exists at a time.
+    virtual void UpdateAllViews(int hint, int hintObject);
+
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+    int m_titleStringId = 0;
+
+private:
+    intptr_t Cut(bool perform);
+    intptr_t Copy(bool perform);
+    intptr_t Paste(bool perform, bool special);
+    void RunLayout(int width, int height);
+
+    uint32_t m_viewId;
+    int m_fontPointSize = 0;
+    int m_ownPointSize = 0;
+    int m_previousWidth = -1;
+    int m_previousHeight = -1;
+    int m_layoutState = 0;
+    bool m_refreshPending = true;
+};
