@@ -22,7 +22,7 @@ enum Value : int {
     IFBSpecialList = 14,
     InterPanelDim = 32,
     GPIInput = 33,
-    ForcesInhibits = 34, // one map per output port
+    ForcesInhibits = 34, // one map per port, holding that port as the input
     Keypanel = 35,       // the keypanel of a port, named "Port" too
     InputOutputGains = 36,
     CrosspointGains = 38,

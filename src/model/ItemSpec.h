@@ -5,9 +5,24 @@
 
 #include <cstdint>
 
+class CMEROeditDoc;
+
 class CItemSpec {
 public:
     virtual ~CItemSpec() = default;
+
+    // Scroll flags of the item (kinds 0 to 5, 9, 13, 14; 0 for others) and
+    // their pending changes; answered by the document.
+    int IsLocalScrollFlagSet(const CMEROeditDoc& doc) const;
+    int IsTrunkScrollFlagSet(const CMEROeditDoc& doc) const;
+    int IsProgramScrollFlagSet(const CMEROeditDoc& doc) const;
+    int IsPanelScrollFlagSet(const CMEROeditDoc& doc) const;
+    int IsLocalScrollFlagChanged(const CMEROeditDoc& doc) const;
+    int IsTrunkScrollFlagChanged(const CMEROeditDoc& doc) const;
+    int IsProgramScrollFlagChanged(const CMEROeditDoc& doc) const;
+    int IsPanelScrollFlagChanged(const CMEROeditDoc& doc) const;
+    // 1 when the item exists and its pending-change test with argument holds.
+    int IsItemModified(const CMEROeditDoc& doc, int argument) const;
 
     int32_t specClass = 0; // 0 the object, 1 its alpha, 2 its description; more belong to the document
     int32_t kind = 0;      // ItemKind

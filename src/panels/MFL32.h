@@ -1,15 +1,18 @@
 #pragma once
-// An MFL-32 panel: inputs and outputs on two sets of setup pages. Its record
-// is kept whole for now.
+// An MFL-32 panel: inputs (set 1) and outputs (set 2) on two sets of setup
+// pages.
 
-#include "panels/AssignmentPanelRecord.h"
-#include "resources/OpaqueRecordObject.h"
+#include "model/ItemKind.h"
+#include "panels/AssignmentPanel.h"
 
-class CMFL32 : public COpaqueRecordObject<CIcomObject> {
+using CMFLSetupPage = CAssignmentPanelPage;
+
+class CMFL32 : public CAssignmentPanel {
 public:
-    static constexpr size_t kRecordSize = 1108;
-    static constexpr const char* kEditRights[] = {"MFL.Key.Assigns", "MFL.Key.Restricts", "MFL.Setup.Restricts",
-                                                  "MFL.Setup.Page.Map"};
+    static constexpr AssignmentPanelFamily kFamily{ItemKind::MFL32, "MFL.Key.Assigns", "MFL.Key.Restricts",
+                                                   "MFL.Setup.Restricts", "MFL.Setup.Page.Map"};
 
-    CMFL32() : COpaqueRecordObject(DefaultAssignmentPanelRecord(), kEditRights) {}
+    CMFL32() : CAssignmentPanel(kFamily) {}
+    CMFL32(const CMFL32&) = default;
+    CMFL32& operator=(const CMFL32&) = default;
 };

@@ -1,15 +1,18 @@
 #pragma once
-// An RWS-32 panel: program inputs and IFBs on two sets of setup pages. Its
-// record is kept whole for now.
+// An RWS-32 panel: program inputs (set 1) and IFBs (set 2) on two sets of
+// setup pages.
 
-#include "panels/AssignmentPanelRecord.h"
-#include "resources/OpaqueRecordObject.h"
+#include "model/ItemKind.h"
+#include "panels/AssignmentPanel.h"
 
-class CRWS32 : public COpaqueRecordObject<CIcomObject> {
+using CRWSSetupPage = CAssignmentPanelPage;
+
+class CRWS32 : public CAssignmentPanel {
 public:
-    static constexpr size_t kRecordSize = 1108;
-    static constexpr const char* kEditRights[] = {"RWS.Key.Assigns", "RWS.Key.Restricts", "RWS.Setup.Restricts",
-                                                  "RWS.Setup.Page.Map"};
+    static constexpr AssignmentPanelFamily kFamily{ItemKind::RWS32, "RWS.Key.Assigns", "RWS.Key.Restricts",
+                                                   "RWS.Setup.Restricts", "RWS.Setup.Page.Map"};
 
-    CRWS32() : COpaqueRecordObject(DefaultAssignmentPanelRecord(), kEditRights) {}
+    CRWS32() : CAssignmentPanel(kFamily) {}
+    CRWS32(const CRWS32&) = default;
+    CRWS32& operator=(const CRWS32&) = default;
 };

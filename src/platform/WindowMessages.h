@@ -12,6 +12,7 @@ constexpr uint32_t Cut = 0x8413;                // frame to view: edit protocol
 constexpr uint32_t Copy = 0x8414;
 constexpr uint32_t Paste = 0x8415;
 constexpr uint32_t PasteSpecial = 0x8416;
+constexpr uint32_t UplDuplicateWarning = 0x841E; // some UPL statements drive the same output
 constexpr uint32_t ProgressStep = 0x8424;       // one step of a registered progress window
 constexpr uint32_t TerminalChar = 0x8428;       // one character for the debug terminal
 constexpr uint32_t CommitEdit = 0x842B;         // commit the pending edit of the view

@@ -1,19 +1,117 @@
 #include "resources/DimTable.h"
 
+#include "model/ItemKind.h"
+#include "platform/ByteIO.h"
+#include "prefs/Rights.h"
+#include "resources/EditRules.h"
+#include "setup/Intercom.h"
+
 namespace {
 
-constexpr size_t kNameOffset = 128;
-constexpr size_t kNameWidth = 8;
-constexpr size_t kLevelOffset = 136;
-constexpr uint16_t kNewTableLevel = 12;
+constexpr size_t kMemberBytes = CDimTable::kMaxMembers / 8;
+
+// Members are ports: a user may put into a table the ports he may assign.
+int MemberRight() { return AssignRightOfTable(ResourceTypeToRestrictionTable(ItemKind::Port)); }
 
 } // namespace
 
-std::vector<uint8_t> CDimTable::DefaultRecord()
+CDimTable::CDimTable()
+    : members(kMaxMembers), name(kNameWidth, ' '), changedMembers(kMaxMembers)
 {
-    std::vector<uint8_t> r(kRecordSize, 0);
-    std::fill_n(r.begin() + kNameOffset, kNameWidth, uint8_t(' '));
-    r[kLevelOffset] = uint8_t(kNewTableLevel >> 8);
-    r[kLevelOffset + 1] = uint8_t(kNewTableLevel);
-    return r;
+}
+
+CDimTable& CDimTable::operator=(const CDimTable& source)
+{
+    if (&source == this)
+        return *this;
+    AssignState(source);
+    members = source.members;
+    name = source.name;
+    level = source.level;
+    levelChanged = source.levelChanged;
+    nameChanged = source.nameChanged;
+    changedMembers = source.changedMembers;
+    return *this;
+}
+
+void CDimTable::SetMember(int port, int on, int notify)
+{
+    if (port < 1 || port > kMaxMembers || members.GetAt(port - 1) == (on != 0))
+        return;
+    members.SetAt(port - 1, on != 0);
+    if (notify) {
+        changedMembers.SetAt(port - 1, true);
+        SetModified();
+    }
+}
+
+void CDimTable::SetName(std::string_view text)
+{
+    if (text.size() > kNameWidth)
+        return;
+    std::string padded(text);
+    padded.resize(kNameWidth, ' ');
+    name = std::move(padded);
+}
+
+void CDimTable::ClearChanges()
+{
+    ClearModified();
+    changedMembers.SetAll(false);
+    levelChanged = 0;
+    nameChanged = 0;
+}
+
+int CDimTable::Decode(std::span<const uint8_t> record, int, int kind, int number, int, int asEdit,
+                      const CIntercom& icom)
+{
+    if (record.size() < kRecordSize)
+        return kDecodeShortRecord;
+    const UserRights& rights = CurrentRights();
+    if (asEdit && number != 0 && rights.IsItemRestrictedInTable(number, ResourceTypeToRestrictionTable(kind)))
+        return 0;
+
+    ByteReader in(record.first(kRecordSize));
+    CBitArray taken(kMaxMembers);
+    taken.CopyBits(taken.Bytes(), in.view(kMemberBytes));
+    const std::string newName = in.text(kNameWidth);
+    uint16_t newLevel = in.u16be();
+    // A level the intercom does not offer falls back to the start of its range.
+    if (newLevel > icom.maxCrosspointLevel || newLevel < icom.minCrosspointLevel)
+        newLevel = icom.minCrosspointLevel;
+
+    if (!asEdit) {
+        members = taken;
+    } else if (rights.IsRightHeld("DIM.Membership")) {
+        // Only the ports the user may use change, and every one of them
+        // counts as changed.
+        CBitArray allowed(kMaxMembers);
+        rights.GetAllowedItems(allowed, MemberRight());
+        changedMembers |= allowed;
+        if (allowed.GetCount() > 0) {
+            SetModified();
+            CBitArray kept = ~allowed;
+            kept &= members;
+            members = taken & allowed;
+            members |= kept;
+        }
+    }
+
+    StoreRecordField(*this, name, newName, nameChanged, "DIM.Name", asEdit);
+    StoreRecordField(*this, level, newLevel, levelChanged, "DIM.Gain", asEdit);
+    return 1;
+}
+
+bool CDimTable::Encode(std::span<uint8_t> out, int, int clearChanges, const CIntercom&)
+{
+    if (out.size() < kRecordSize)
+        return false;
+    ByteWriter w(out.first(kRecordSize));
+    w.bytes(members.Bytes());
+    w.text(name, kNameWidth);
+    w.u16be(level);
+    w.zeros(4);
+    if (clearChanges)
+        ClearChanges();
+    return true;
 }

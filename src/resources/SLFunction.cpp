@@ -1,23 +1,102 @@
 #include "resources/SLFunction.h"
 
-#include "model/KeyAssn.h"
+#include <algorithm>
+
+#include "model/ItemKind.h"
 #include "platform/ByteIO.h"
+#include "prefs/Rights.h"
 
 namespace {
 
-constexpr int kSlots = 4;
+constexpr size_t kEntrySize = 4;
+constexpr size_t kCountSize = 2;
+constexpr size_t kReservedSize = 4;
+// Class of a GPI output assignment.
+constexpr uint16_t kGPIOutputClass = ItemKind::GPIOutput;
 
 } // namespace
 
-std::vector<uint8_t> CSLFunction::DefaultRecord()
+CSLFunction::CSLFunction() : slotChanged(kSlots)
 {
-    ByteWriter w;
-    w.u16be(kSlots);
-    for (int i = 0; i < kSlots; ++i) {
-        uint8_t slot[4];
-        KeyAssn::Empty().ToWire(slot);
-        w.bytes(slot, sizeof slot);
+    slots.fill(KeyAssn::Empty());
+}
+
+CSLFunction& CSLFunction::operator=(const CSLFunction& source)
+{
+    if (&source == this)
+        return *this;
+    AssignState(source);
+    slots = source.slots;
+    slotChanged = source.slotChanged;
+    return *this;
+}
+
+bool CSLFunction::SetAssignment(int slot, const KeyAssn& assignment, int notify, const CIntercom& icom)
+{
+    if (slot < 0 || slot >= kSlots)
+        return false;
+    if (!KeyAssn::Assign(slots[size_t(slot)], assignment, icom))
+        return false;
+    if (notify) {
+        slotChanged.SetAt(slot, true);
+        SetModified();
     }
-    w.zeros(4);
-    return w.take();
+    return true;
+}
+
+void CSLFunction::ClearChanges()
+{
+    ClearModified();
+    slotChanged.SetAll(false);
+}
+
+int CSLFunction::Decode(std::span<const uint8_t> record, int, int, int number, int option, int asEdit,
+                        const CIntercom& icom)
+{
+    ByteReader in(record);
+    const uint16_t count = in.u16be();
+    if (in.failed() || record.size() < kCountSize + size_t(count) * kEntrySize + kReservedSize)
+        return kDecodeShortRecord;
+    const UserRights& rights = CurrentRights();
+    if (asEdit) {
+        const int table = ResourceTypeToRestrictionTable(ItemKind::SpecialListFunction);
+        if (number != 0 && rights.IsItemRestrictedInTable(number, table))
+            return 0;
+        if (!rights.IsRightHeld("SL.Relays"))
+            return 0;
+    }
+
+    const int stored = std::min({int(count), int(icom.numSLFunctions), kSlots});
+    for (int i = 0; i < stored; ++i) {
+        const KeyAssn entry = KeyAssn::FromWire(in.view(kEntrySize), false, icom);
+        // Only a GPI output names a relay the user may be kept from.
+        if (option && entry.assnClass == kGPIOutputClass && entry.number != 0 &&
+            rights.IsItemRestrictedInTable(entry.number, ResourceTypeToRestrictionTable(ItemKind::GPIOutput)))
+            continue;
+        slots[size_t(i)] = entry;
+        if (asEdit) {
+            slotChanged.SetAt(i, true);
+            SetModified();
+        }
+    }
+    return 1;
+}
+
+bool CSLFunction::Encode(std::span<uint8_t> out, int, int clearChanges, const CIntercom& icom)
+{
+    const size_t size = RecordSize(0, icom);
+    if (out.size() < size)
+        return false;
+    const int count = std::min(int(icom.numSLFunctions), kSlots);
+    ByteWriter w(out.first(size));
+    w.u16be(uint16_t(count));
+    for (int i = 0; i < count; ++i) {
+        uint8_t wire[kEntrySize];
+        slots[size_t(i)].ToWire(wire);
+        w.bytes(wire, kEntrySize);
+    }
+    w.zeros(size - w.position());
+    if (clearChanges)
+        ClearChanges();
+    return true;
 }

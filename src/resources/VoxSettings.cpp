@@ -1,5 +1,7 @@
 #include "resources/VoxSettings.h"
 
+#include <algorithm>
+
 #include "platform/ByteIO.h"
 #include "prefs/Rights.h"
 #include "setup/Intercom.h"
@@ -49,7 +51,7 @@ int CVoxSettings::Decode(std::span<const uint8_t> record, int, int kind, int num
     if (asEdit && !rights.IsRightHeld("KP.Vox.Settings"))
         return 0;
 
-    ByteReader in(record);
+    ByteReader in(record.first(kRecordSize));
     const uint8_t level = in.u8();
     const uint8_t hold = in.u8();
     enabled = (hold & kEnabledBit) ? 1 : 0;
@@ -68,10 +70,11 @@ bool CVoxSettings::Encode(std::span<uint8_t> out, int, int clearChanges, const C
 {
     if (out.size() < kRecordSize)
         return false;
-    ByteWriter w(out.first(kRecordSize));
+    const size_t size = std::min(out.size(), kBlockSize);
+    ByteWriter w(out.first(size));
     w.u8(threshold);
     w.u8(uint8_t((holdTime & kHoldTimeBits) | (enabled ? kEnabledBit : 0)));
-    w.zeros(2);
+    w.zeros(size - 2);
     if (clearChanges)
         ClearChanges();
     return true;

@@ -9,9 +9,10 @@
 
 class CVoxSettings : public CIcomObject {
 public:
-    // Setup files and clipboard blocks give the settings four bytes, of which
-    // the last is always zero.
-    static constexpr size_t kRecordSize = 4;
+    // The record is three bytes: threshold, hold time with the enable bit,
+    // zero. Setup files and clipboard blocks give it four, the last zero.
+    static constexpr size_t kRecordSize = 3;
+    static constexpr size_t kBlockSize = 4;
     static constexpr uint8_t kDefaultThreshold = 195; // -30.0 dB
     static constexpr uint8_t kDefaultHoldTime = 5;    // 0.5 s
 
@@ -21,10 +22,14 @@ public:
     CVoxSettings& operator=(const CVoxSettings& source);
 
     void ClearChanges() override;
+    // Needs the three bytes of the record; a file or clipboard block of four
+    // has them. Nothing is stored for an intercom without VOX.
     int Decode(std::span<const uint8_t> record, int form, int kind, int number, int option, int asEdit,
                const CIntercom& icom) override;
+    // Writes the three bytes, and the zero fourth where out holds a block.
     bool Encode(std::span<uint8_t> out, int form, int clearChanges, const CIntercom& icom) override;
-    size_t RecordSize(int, const CIntercom&) const override { return kRecordSize; }
+    // The size of the file and clipboard block.
+    size_t RecordSize(int, const CIntercom&) const override { return kBlockSize; }
 
     uint8_t threshold = kDefaultThreshold; // level in dB is (threshold - 255) / 2
     uint8_t holdTime = kDefaultHoldTime;   // tenths of a second, 7 bits in the record

@@ -17,9 +17,9 @@ TEST_F(XptGainTable, EmptySettingsGiveTheDefaultLevels)
     EXPECT_EQ(table.unityIndex, 6);
     EXPECT_EQ(table.muteIndex, 27);
     EXPECT_EQ(table.entries[0].mixerValue, 8172);
-    EXPECT_EQ(table.entries[0].alpha4, "+6dB");
+    EXPECT_EQ(table.entries[0].Alpha4(), "+6dB");
     EXPECT_EQ(table.entries[26].mixerValue, 1);
-    EXPECT_EQ(table.entries[26].alpha4, "-80d");
+    EXPECT_EQ(table.entries[26].Alpha4(), "-80d");
     EXPECT_EQ(table.entries[27].index, 27);
     EXPECT_FALSE(table.entries[28].IsUsed());
     // Loading writes nothing.
@@ -35,12 +35,12 @@ TEST_F(XptGainTable, StoredEntries)
     CXptGainTable table;
     table.LoadGainTableFromRegistry();
     EXPECT_FALSE(table.entries[3].IsUsed());
-    EXPECT_EQ(table.entries[40].alpha4, "unit");
+    EXPECT_EQ(table.entries[40].Alpha4(), "unit");
     EXPECT_EQ(table.unityIndex, 40);
     EXPECT_EQ(table.muteIndex, 50);
     EXPECT_EQ(table.CountUsedEntries(), 29);
 
-    // Without such entries the indexes keep what they held.
+    // Without such entries the indexes name no entry, whatever they held.
     CXptGainTable kept;
     kept.unityIndex = 9;
     for (int i = 0; i < 28; ++i)
@@ -50,7 +50,7 @@ TEST_F(XptGainTable, StoredEntries)
     Reg().DeleteValue(Path(kTable), "Index040MixerValue");
     Reg().DeleteValue(Path(kTable), "Index050MixerValue");
     kept.LoadGainTableFromRegistry();
-    EXPECT_EQ(kept.unityIndex, 9);
+    EXPECT_EQ(kept.unityIndex, CXptGainTable::kNoIndex);
     EXPECT_EQ(kept.muteIndex, CXptGainTable::kNoIndex);
 }
 
@@ -67,8 +67,12 @@ TEST_F(XptGainTable, SaveAndClampTheCrosspointRange)
     // A table of 10 levels from the intercom, unity at 2, no mute level.
     CXptGainTable& table = CXptGainTable::Current();
     table = CXptGainTable();
-    for (int i = 0; i < 10; ++i)
-        table.entries[size_t(i)] = CXptGain{uint16_t(i == 2 ? 4096 : 5000 - i), i, "L" + std::to_string(i) + "  "};
+    for (int i = 0; i < 10; ++i) {
+        CXptGain& entry = table.entries[size_t(i)];
+        entry.mixerValue = uint16_t(i == 2 ? 4096 : 5000 - i);
+        entry.index = i;
+        entry.alpha.SetText("L" + std::to_string(i) + "  ", 4, 0, 0);
+    }
     table.unityIndex = 2;
     SetInt(kTable, "Index020MixerValue", 77);
 
@@ -80,7 +84,9 @@ TEST_F(XptGainTable, SaveAndClampTheCrosspointRange)
     EXPECT_EQ(icom.minCrosspointLevel, 2);
     EXPECT_EQ(Reg().GetInt(Path(kTable), "Index002MixerValue"), 4096);
     EXPECT_EQ(Reg().GetString(Path(kTable), "Index009GainAlpha"), "L9  ");
-    EXPECT_FALSE(Reg().GetValue(Path(kTable), "Index020MixerValue").has_value());
+    // An empty position with a default level is stored as absent.
+    EXPECT_EQ(Reg().GetInt(Path(kTable), "Index020MixerValue"), 65535);
+    EXPECT_FALSE(Reg().GetValue(Path(kTable), "Index020GainAlpha").has_value());
 
     // Loaded back, the saved levels come first.
     CXptGainTable back;

@@ -1,0 +1,623 @@
+// Item lookup by specifier, the counts of the local intercom and of trunked
+// matrices, and the copies of items that undo records, paste and drag keep.
+
+#include <algorithm>
+
+#include "devices/PXB16.h"
+#include "model/ItemKind.h"
+#include "model/KPPassword.h"
+#include "model/Keypanel.h"
+#include "model/KeypanelConfiguration.h"
+#include "model/MEROeditDoc.h"
+#include "model/Matrix.h"
+#include "model/PartyLine.h"
+#include "model/PgmLstnSrc.h"
+#include "model/Port.h"
+#include "model/PortVolumeArray.h"
+#include "model/SystemAlpha.h"
+#include "model/SystemDesc.h"
+#include "panels/DMT102.h"
+#include "panels/MFL32.h"
+#include "panels/RWS32.h"
+#include "platform/MessageTarget.h"
+#include "resources/AsgnGroup.h"
+#include "resources/DigitalInput.h"
+#include "resources/DimTable.h"
+#include "resources/IFB.h"
+#include "resources/IFBSpecialList.h"
+#include "resources/ISO.h"
+#include "resources/KPScreenSaver.h"
+#include "resources/Relay.h"
+#include "resources/SLFunction.h"
+#include "resources/SpecialList.h"
+#include "resources/Trim.h"
+#include "resources/UPLResource.h"
+#include "resources/UPLStatement.h"
+#include "resources/VoxSettings.h"
+#include "resources/XptFIMap.h"
+#include "setup/Intercom.h"
+
+namespace {
+
+// Private message to the main window: a restored UPL statement drives the
+// same output as another one.
+constexpr uint32_t kMsgUPLDuplicateWarning = 0x841E;
+
+// Spec classes.
+constexpr int kSpecObject = 0;
+constexpr int kSpecAlpha = 1;
+constexpr int kSpecDesc = 2;
+constexpr int kSpecColumn = 3;
+
+// Bits of the column snapshots.
+constexpr uint32_t kTrimPending = 0x10000;
+constexpr uint32_t kVoxEnabledChanged = 0x01;
+constexpr uint32_t kVoxThresholdChanged = 0x02;
+constexpr uint32_t kVoxHoldTimeChanged = 0x04;
+constexpr uint32_t kVoxEnabled = 0x08;
+
+// A new object of T copied from source with T's copy operation; null when
+// source is not a T.
+template <class T>
+std::unique_ptr<CIcomObject> CopyAs(const CIcomObject& source, std::unique_ptr<T> target = nullptr)
+{
+    const T* typed = dynamic_cast<const T*>(&source);
+    if (!typed)
+        return nullptr;
+    if (!target)
+        target = std::make_unique<T>();
+    *target = *typed;
+    return target;
+}
+
+// Copies source into target with T's copy operation when both are Ts.
+template <class T>
+bool AssignAs(CIcomObject& target, const CIcomObject& source)
+{
+    T* to = dynamic_cast<T*>(&target);
+    const T* from = dynamic_cast<const T*>(&source);
+    if (!to || !from)
+        return false;
+    *to = *from;
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Lookup
+
+CItemArray* CMEROeditDoc::FindItemArray(const CItemSpec& spec) const
+{
+    auto* self = const_cast<CMEROeditDoc*>(this);
+    switch (spec.specClass) {
+    case kSpecObject:
+        switch (spec.kind) {
+        case ItemKind::Port: return &self->m_ports;
+        case ItemKind::PartyLine: return &self->m_partyLines;
+        case ItemKind::IFB: return &self->m_ifbs;
+        case ItemKind::SpecialList: return &self->m_specialLists;
+        case ItemKind::GPIOutput: return &self->m_gpiOutputs;
+        case ItemKind::ISO: return &self->m_isos;
+        case ItemKind::UPLResource: return &self->m_uplResources;
+        case ItemKind::AssignmentGroup: return &self->m_groups;
+        case ItemKind::IFBSpecialList: return &self->m_ifbSpecialLists;
+        case ItemKind::InterPanelDim: return &self->m_dimTables;
+        case ItemKind::GPIInput: return &self->m_gpiInputs;
+        case ItemKind::ForcesInhibits: return &self->m_xptMaps;
+        case ItemKind::Keypanel: return &self->m_keypanels;
+        case ItemKind::InputOutputGains: return &self->m_trims;
+        case ItemKind::CrosspointGains: return &self->m_xptGains;
+        case ItemKind::PartyLineGains: return &self->m_partyLineGains;
+        case ItemKind::VoxSettings: return &self->m_voxSettings;
+        case ItemKind::DMT102: return &self->m_dmt102s;
+        case ItemKind::UPLStatement: return &self->m_uplStatements;
+        case ItemKind::KeypanelType: return &self->m_panelConfigurations;
+        case ItemKind::SpecialListFunction: return &self->m_slFunctions;
+        case ItemKind::KeypanelScreenSaver: return &self->m_screenSavers;
+        case ItemKind::KeypanelPasswords: return &self->m_kpPasswords;
+        case ItemKind::RWS32: return &self->m_rws32s;
+        case ItemKind::DalvexPasswords: return &self->m_dalvexPasswords;
+        case ItemKind::MFL32: return &self->m_mfl32s;
+        case ItemKind::PXB16: return &self->m_pxb16s;
+        case ItemKind::PGMListenSources: return &self->m_pgmListenSources;
+        // The matrices (kind 7) are no data objects; see GetMatrix.
+        default: return nullptr;
+        }
+    case kSpecAlpha:
+        if (spec.matrix != 0)
+            return nullptr; // a trunked matrix keeps its alphas itself
+        switch (spec.kind) {
+        case ItemKind::Port:
+            switch (spec.variant) {
+            case 0: return &self->m_portAlphas0;
+            case 1: return &self->m_portAlphas1;
+            case 2: return &self->m_portAlphas2;
+            default: return nullptr;
+            }
+        case ItemKind::PartyLine: return &self->m_partyLineAlphas;
+        case ItemKind::IFB: return &self->m_ifbAlphas;
+        case ItemKind::SpecialList: return &self->m_specialListAlphas;
+        case ItemKind::GPIOutput: return &self->m_gpiOutputAlphas;
+        case ItemKind::ISO: return &self->m_isoAlphas;
+        case ItemKind::SpecialFunction: return &self->m_specialFunctionAlphas;
+        case ItemKind::MTX: return &self->m_matrixAlphas;
+        case ItemKind::UPLResource: return &self->m_uplResourceAlphas;
+        case ItemKind::AssignmentGroup: return &self->m_groupAlphas;
+        case ItemKind::IFBSpecialList: return &self->m_ifbSpecialListAlphas;
+        default: return nullptr;
+        }
+    case kSpecDesc:
+        switch (spec.kind) {
+        case ItemKind::Port: return &self->m_portDescs;
+        case ItemKind::PartyLine: return &self->m_partyLineDescs;
+        case ItemKind::IFB: return &self->m_ifbDescs;
+        case ItemKind::SpecialList: return &self->m_specialListDescs;
+        case ItemKind::GPIOutput: return &self->m_gpiOutputDescs;
+        case ItemKind::ISO: return &self->m_isoDescs;
+        case ItemKind::UPLResource: return &self->m_uplResourceDescs;
+        case ItemKind::AssignmentGroup: return &self->m_groupDescs;
+        case ItemKind::IFBSpecialList: return &self->m_ifbSpecialListDescs;
+        case ItemKind::InterPanelDim: return &self->m_dimTableDescs;
+        case ItemKind::GPIInput: return &self->m_gpiInputDescs;
+        case ItemKind::RWS: return &self->m_rwsDescs;
+        case ItemKind::IOCard: return &self->m_ioCardDescs;
+        default: return nullptr;
+        }
+    default:
+        return nullptr;
+    }
+}
+
+CIcomObject* CMEROeditDoc::FindItem(const CItemSpec& spec) const
+{
+    if (spec.number <= 0 || spec.number > GetItemCount(spec.kind, spec.matrix))
+        return nullptr;
+    if (spec.specClass == kSpecAlpha && spec.matrix != 0) {
+        const CMatrix* matrix = GetMatrix(spec.matrix);
+        if (!matrix || CMatrix::SlotOfKind(spec.kind) < 0)
+            return nullptr;
+        return matrix->GetAlpha(spec.kind, spec.number);
+    }
+    const CItemArray* array = FindItemArray(spec);
+    return array ? array->GetAt(spec.number) : nullptr;
+}
+
+CMatrix* CMEROeditDoc::GetMatrix(int matrix) const
+{
+    const long item = long(matrix) + 1;
+    if (matrix < 0 || item >= long(m_matrices.size()))
+        return nullptr;
+    return m_matrices[size_t(item)].get();
+}
+
+namespace {
+
+int MatrixCount(const CMatrix* matrix, int kind) { return matrix ? matrix->GetCount(kind) : 0; }
+
+} // namespace
+
+int CMEROeditDoc::GetPortCount(int matrix) const
+{
+    return matrix == 0 ? CIntercom::Current().numPorts : MatrixCount(GetMatrix(matrix), ItemKind::Port);
+}
+
+int CMEROeditDoc::GetPartyLineCount(int matrix) const
+{
+    return matrix == 0 ? CIntercom::Current().numPartyLines : MatrixCount(GetMatrix(matrix), ItemKind::PartyLine);
+}
+
+int CMEROeditDoc::GetIFBCount(int matrix) const
+{
+    return matrix == 0 ? CIntercom::Current().numIFBs : MatrixCount(GetMatrix(matrix), ItemKind::IFB);
+}
+
+int CMEROeditDoc::GetSpecialListCount(int matrix) const
+{
+    return matrix == 0 ? CIntercom::Current().numSpecialLists
+                       : MatrixCount(GetMatrix(matrix), ItemKind::SpecialList);
+}
+
+int CMEROeditDoc::GetGPIOutputCount(int matrix) const
+{
+    return matrix == 0 ? CIntercom::Current().numGPIOutputs : MatrixCount(GetMatrix(matrix), ItemKind::GPIOutput);
+}
+
+int CMEROeditDoc::GetISOCount(int matrix) const
+{
+    return matrix == 0 ? CIntercom::Current().numISOs : MatrixCount(GetMatrix(matrix), ItemKind::ISO);
+}
+
+int CMEROeditDoc::GetSpecialFunctionCount(int matrix) const
+{
+    // Special functions belong to the local intercom only.
+    return matrix == 0 ? CIntercom::Current().numSpecialFunctions : 0;
+}
+
+int CMEROeditDoc::GetUPLResourceCount(int matrix) const
+{
+    return matrix == 0 ? CIntercom::Current().numUPLResources
+                       : MatrixCount(GetMatrix(matrix), ItemKind::UPLResource);
+}
+
+int CMEROeditDoc::GetGroupCount(int matrix) const
+{
+    // Groups have no place in a matrix's tables.
+    return matrix == 0 ? CIntercom::Current().numGroups : MatrixCount(GetMatrix(matrix), ItemKind::AssignmentGroup);
+}
+
+int CMEROeditDoc::GetIFBSpecialListCount(int matrix) const
+{
+    return matrix == 0 ? CIntercom::Current().numIFBSpecialLists
+                       : MatrixCount(GetMatrix(matrix), ItemKind::IFBSpecialList);
+}
+
+void CMEROeditDoc::SetItemCount(int kind, int count, int matrix)
+{
+    if (matrix == 0) {
+        if (count >= 0 && count <= 0xFFFF)
+            CIntercom::Current().SetMaxCount(uint16_t(count), kind);
+        return;
+    }
+    CMatrix* target = GetMatrix(matrix);
+    if (!target)
+        return;
+    switch (kind) {
+    case ItemKind::Port:
+    case ItemKind::PartyLine:
+    case ItemKind::IFB:
+    case ItemKind::SpecialList:
+    case ItemKind::GPIOutput:
+    case ItemKind::ISO:
+    case ItemKind::UPLResource:
+    case ItemKind::AssignmentGroup: // no place in the matrix: CMatrix ignores it
+    case ItemKind::IFBSpecialList:
+        target->SetCount(kind, count);
+        break;
+    case ItemKind::SpecialListFunction:
+        target->SetCount(ItemKind::SpecialList, count);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Clone and copy
+
+namespace {
+
+// The class copy of the kinds that have one; null for the others.
+std::unique_ptr<CIcomObject> CloneObject(int kind, const CIcomObject& source, int ports)
+{
+    switch (kind) {
+    case ItemKind::Port: return CopyAs<CPort>(source); // no links: a clone owns no keypanel
+    case ItemKind::PartyLine: return CopyAs<CPartyLine>(source);
+    case ItemKind::IFB: return CopyAs<CIFB>(source);
+    case ItemKind::SpecialList: return CopyAs<CSpecialList>(source);
+    case ItemKind::GPIOutput: return CopyAs<CRelay>(source);
+    case ItemKind::ISO: return CopyAs<CISO>(source);
+    case ItemKind::UPLResource: return CopyAs<CUPLResource>(source);
+    case ItemKind::AssignmentGroup: return CopyAs<CAsgnGroup>(source);
+    case ItemKind::IFBSpecialList: return CopyAs<CIFBSpecialList>(source);
+    case ItemKind::InterPanelDim: return CopyAs<CDimTable>(source);
+    case ItemKind::GPIInput: return CopyAs<CDigitalInput>(source);
+    case ItemKind::ForcesInhibits: return CopyAs<CXptFIMap>(source, std::make_unique<CXptFIMap>(ports));
+    case ItemKind::Keypanel: {
+        const auto* keypanel = dynamic_cast<const CKeypanel*>(&source);
+        if (!keypanel)
+            return nullptr;
+        return CopyAs<CKeypanel>(source, std::make_unique<CKeypanel>(keypanel->GetPageCount()));
+    }
+    case ItemKind::InputOutputGains: return CopyAs<CTrim>(source);
+    case ItemKind::CrosspointGains:
+    case ItemKind::PartyLineGains: return CopyAs<CPortVolumeArray>(source);
+    case ItemKind::VoxSettings: return CopyAs<CVoxSettings>(source);
+    case ItemKind::DMT102: return CopyAs<CDMT102>(source);
+    case ItemKind::UPLStatement: return CopyAs<CUPLStatement>(source);
+    case ItemKind::KeypanelType: return CopyAs<CKeypanelConfiguration>(source);
+    case ItemKind::SpecialListFunction: return CopyAs<CSLFunction>(source);
+    case ItemKind::KeypanelScreenSaver: return CopyAs<CKPScreenSaver>(source);
+    case ItemKind::KeypanelPasswords: return CopyAs<CKPPassword>(source);
+    case ItemKind::RWS32: return CopyAs<CRWS32>(source);
+    case ItemKind::MFL32: return CopyAs<CMFL32>(source);
+    case ItemKind::DalvexPasswords: return CopyAs<CDalvexPassword>(source);
+    case ItemKind::PXB16: return CopyAs<CPXB16>(source);
+    case ItemKind::PGMListenSources: return CopyAs<CPgmLstnSrc>(source);
+    default: return nullptr;
+    }
+}
+
+bool AssignObject(int kind, CIcomObject& target, const CIcomObject& source)
+{
+    switch (kind) {
+    case ItemKind::Port: return AssignAs<CPort>(target, source);
+    case ItemKind::PartyLine: return AssignAs<CPartyLine>(target, source);
+    case ItemKind::IFB: return AssignAs<CIFB>(target, source);
+    case ItemKind::SpecialList: return AssignAs<CSpecialList>(target, source);
+    case ItemKind::GPIOutput: return AssignAs<CRelay>(target, source);
+    case ItemKind::ISO: return AssignAs<CISO>(target, source);
+    case ItemKind::UPLResource: return AssignAs<CUPLResource>(target, source);
+    case ItemKind::AssignmentGroup: return AssignAs<CAsgnGroup>(target, source);
+    case ItemKind::IFBSpecialList: return AssignAs<CIFBSpecialList>(target, source);
+    case ItemKind::InterPanelDim: return AssignAs<CDimTable>(target, source);
+    case ItemKind::GPIInput: return AssignAs<CDigitalInput>(target, source);
+    case ItemKind::ForcesInhibits: return AssignAs<CXptFIMap>(target, source);
+    case ItemKind::Keypanel: return AssignAs<CKeypanel>(target, source);
+    case ItemKind::InputOutputGains: return AssignAs<CTrim>(target, source);
+    case ItemKind::CrosspointGains:
+    case ItemKind::PartyLineGains: return AssignAs<CPortVolumeArray>(target, source);
+    case ItemKind::VoxSettings: return AssignAs<CVoxSettings>(target, source);
+    case ItemKind::DMT102: return AssignAs<CDMT102>(target, source);
+    case ItemKind::UPLStatement: return AssignAs<CUPLStatement>(target, source);
+    case ItemKind::KeypanelType: return AssignAs<CKeypanelConfiguration>(target, source);
+    case ItemKind::SpecialListFunction: return AssignAs<CSLFunction>(target, source);
+    case ItemKind::KeypanelScreenSaver: return AssignAs<CKPScreenSaver>(target, source);
+    case ItemKind::KeypanelPasswords: return AssignAs<CKPPassword>(target, source);
+    case ItemKind::RWS32: return AssignAs<CRWS32>(target, source);
+    case ItemKind::MFL32: return AssignAs<CMFL32>(target, source);
+    case ItemKind::DalvexPasswords: return AssignAs<CDalvexPassword>(target, source);
+    case ItemKind::PXB16: return AssignAs<CPXB16>(target, source);
+    case ItemKind::PGMListenSources: return AssignAs<CPgmLstnSrc>(target, source);
+    default: return false;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<CItemSnapshot> CMEROeditDoc::CloneItem(const CItemSpec& spec)
+{
+    const CIntercom& icom = CIntercom::Current();
+    const int ports = icom.numPorts;
+    auto copy = std::make_unique<CItemCopy>();
+    switch (spec.specClass) {
+    case kSpecObject: {
+        if (spec.kind == ItemKind::ForcesInhibitsOfInput) {
+            // Port n as the listening side: element x tells how the crosspoint
+            // from port x to port n stands, as element n of port x's map.
+            const int n = spec.number;
+            if (n < 1 || n > ports)
+                return nullptr;
+            auto map = std::make_unique<CXptFIMap>(ports);
+            for (int x = 1; x <= ports; ++x) {
+                if (IsXptForced(n, x))
+                    map->SetForced(x, 0);
+                else if (IsXptInhibited(n, x))
+                    map->SetInhibited(x, 0);
+                if (IsXptChanged(n, x))
+                    map->MarkChanged(x);
+            }
+            copy->object = std::move(map);
+            return copy;
+        }
+        const CIcomObject* source = FindItem(spec);
+        if (!source)
+            return nullptr;
+        copy->object = CloneObject(spec.kind, *source, ports);
+        if (!copy->object)
+            return nullptr;
+        return copy;
+    }
+    case kSpecAlpha: {
+        const auto* alpha = dynamic_cast<const CSystemAlpha*>(FindItem(spec));
+        if (!alpha)
+            return nullptr;
+        copy->object = std::make_unique<CSystemAlpha>(*alpha);
+        return copy;
+    }
+    case kSpecDesc: {
+        const auto* desc = dynamic_cast<const CSystemDesc*>(FindItem(spec));
+        if (!desc)
+            return nullptr;
+        auto made = std::make_unique<CSystemDesc>();
+        *made = *desc;
+        copy->object = std::move(made);
+        return copy;
+    }
+    case kSpecColumn:
+        break;
+    default:
+        return nullptr;
+    }
+
+    // Column snapshots: one value per port.
+    std::vector<uint32_t>& column = copy->column;
+    switch (spec.kind) {
+    case ItemKind::InputOutputGains:
+        column.assign(size_t(ports), 0);
+        for (int i = 1; i <= ports; ++i) {
+            if (const CTrim* trim = m_trims.Get(i)) {
+                std::lock_guard<std::mutex> guard(m_lock);
+                column[size_t(i) - 1] = uint32_t(trim->inputGain) | uint32_t(trim->outputGain) << 8 |
+                                        (trim->IsModified(1) ? kTrimPending : 0);
+            }
+        }
+        return copy;
+    case ItemKind::VoxSettings:
+        column.assign(size_t(ports), 0);
+        for (int i = 1; i <= ports; ++i) {
+            if (const CVoxSettings* vox = m_voxSettings.Get(i)) {
+                column[size_t(i) - 1] = (vox->enabledChanged ? kVoxEnabledChanged : 0) |
+                                        (vox->thresholdChanged ? kVoxThresholdChanged : 0) |
+                                        (vox->holdTimeChanged ? kVoxHoldTimeChanged : 0) |
+                                        (vox->enabled ? kVoxEnabled : 0) | uint32_t(vox->threshold) << 16 |
+                                        uint32_t(vox->holdTime) << 24;
+            }
+        }
+        return copy;
+    case ItemKind::IFBListenDestinations:
+        column.assign(size_t(ports), 0);
+        for (int i = 1; i <= ports; ++i) {
+            if (const CPort* port = m_ports.Get(i)) {
+                const uint32_t destination = port->listenDestination ? port->listenDestination : uint32_t(i);
+                column[size_t(i) - 1] = (destination & 0xFFFF) | uint32_t(port->listenDestinationChanged) << 16;
+            }
+        }
+        return copy;
+    case ItemKind::IFBPriorities:
+        column.assign(size_t(ports), 0);
+        for (int i = 1; i <= ports; ++i) {
+            if (const CPort* port = m_ports.Get(i))
+                column[size_t(i) - 1] = uint16_t(port->ifbPriority | (port->ifbPriorityChanged & 0xFF) << 8);
+        }
+        return copy;
+    case ItemKind::PGMListenSources:
+        column.assign(size_t(ports) + 1, 0);
+        for (int i = 1; i <= ports + 1; ++i) {
+            if (const CPgmLstnSrc* source = m_pgmListenSources.Get(i))
+                column[size_t(i) - 1] = uint32_t(source->source) | uint32_t(source->sourceChanged) << 16;
+        }
+        return copy;
+    default:
+        return nullptr;
+    }
+}
+
+void CMEROeditDoc::CopyItemInto(const CItemSnapshot& snapshot, const CItemSpec& spec)
+{
+    const auto* copy = dynamic_cast<const CItemCopy*>(&snapshot);
+    if (!copy)
+        return;
+    const int ports = CIntercom::Current().numPorts;
+
+    if (spec.specClass == kSpecObject && spec.kind == ItemKind::ForcesInhibitsOfInput) {
+        const auto* source = dynamic_cast<const CXptFIMap*>(copy->object.get());
+        const int n = spec.number;
+        if (!source || n < 1 || n > ports)
+            return;
+        for (int x = 1; x <= ports; ++x) {
+            CXptFIMap* map = GetXptMapOfInput(x);
+            if (!map)
+                continue;
+            if (source->IsForced(x))
+                map->SetForced(n, 0);
+            else if (source->IsInhibited(x))
+                map->SetInhibited(n, 0);
+            else
+                map->Release(n, 0);
+            if (source->IsChanged(x))
+                map->MarkChanged(n);
+            else
+                map->ClearChanged(n);
+        }
+        return;
+    }
+
+    if (spec.specClass == kSpecObject || spec.specClass == kSpecAlpha || spec.specClass == kSpecDesc) {
+        CIcomObject* target = FindItem(spec);
+        if (!target || !copy->object)
+            return;
+        if (spec.specClass == kSpecAlpha) {
+            AssignAs<CSystemAlpha>(*target, *copy->object);
+            return;
+        }
+        if (spec.specClass == kSpecDesc) {
+            AssignAs<CSystemDesc>(*target, *copy->object);
+            return;
+        }
+        if (!AssignObject(spec.kind, *target, *copy->object))
+            return;
+        if (spec.kind == ItemKind::UPLStatement) {
+            int number = spec.number;
+            const int duplicate = FindDuplicateUPLStatement(static_cast<CUPLStatement*>(target), number);
+            m_uplDuplicateMarks.SetAt(spec.number - 1, duplicate != 0);
+            if (duplicate && m_shell) {
+                if (MessageTarget* main = m_shell->MainWindow())
+                    main->Post(kMsgUPLDuplicateWarning, 1, 0);
+            }
+        }
+        return;
+    }
+
+    if (spec.specClass != kSpecColumn)
+        return;
+    const std::vector<uint32_t>& column = copy->column;
+    // A snapshot taken before a rebuild may hold more or fewer ports.
+    switch (spec.kind) {
+    case ItemKind::InputOutputGains: {
+        const int count = std::min<int>(ports, int(column.size()));
+        for (int i = 1; i <= count; ++i) {
+            CTrim* trim = m_trims.Get(i);
+            if (!trim)
+                continue;
+            const uint32_t v = column[size_t(i) - 1];
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (trim->inputGain != uint8_t(v))
+                trim->inputGain = uint8_t(v);
+            if (trim->outputGain != uint8_t(v >> 8))
+                trim->outputGain = uint8_t(v >> 8);
+            if (v >= kTrimPending)
+                trim->SetModified();
+            else
+                trim->ClearModified();
+        }
+        break;
+    }
+    case ItemKind::VoxSettings: {
+        const int count = std::min<int>(ports, int(column.size()));
+        for (int i = 1; i <= count; ++i) {
+            CVoxSettings* vox = m_voxSettings.Get(i);
+            if (!vox)
+                continue;
+            const uint32_t v = column[size_t(i) - 1];
+            vox->ClearChanges();
+            vox->enabled = (v & kVoxEnabled) ? 1 : 0;
+            vox->threshold = uint8_t(v >> 16);
+            vox->holdTime = uint8_t(v >> 24);
+            vox->enabledChanged = (v & kVoxEnabledChanged) ? 1 : 0;
+            vox->thresholdChanged = (v & kVoxThresholdChanged) ? 1 : 0;
+            vox->holdTimeChanged = (v & kVoxHoldTimeChanged) ? 1 : 0;
+            if (v & (kVoxEnabledChanged | kVoxThresholdChanged | kVoxHoldTimeChanged))
+                vox->SetModified();
+        }
+        break;
+    }
+    case ItemKind::IFBListenDestinations: {
+        const int count = std::min<int>(ports, int(column.size()));
+        for (int i = 1; i <= count; ++i) {
+            CPort* port = m_ports.Get(i);
+            if (!port)
+                continue;
+            const uint32_t v = column[size_t(i) - 1];
+            if (port->listenDestination != uint16_t(v))
+                port->listenDestination = uint16_t(v);
+            port->listenDestinationChanged = int32_t(v >> 16);
+        }
+        break;
+    }
+    case ItemKind::IFBPriorities: {
+        const int count = std::min<int>(ports, int(column.size()));
+        for (int i = 1; i <= count; ++i) {
+            CPort* port = m_ports.Get(i);
+            if (!port)
+                continue;
+            const uint32_t v = column[size_t(i) - 1];
+            if (port->ifbPriority != uint8_t(v))
+                port->ifbPriority = uint8_t(v);
+            port->ifbPriorityChanged = int32_t((v >> 8) & 0xFF);
+        }
+        break;
+    }
+    case ItemKind::PGMListenSources: {
+        const int count = std::min<int>(ports + 1, int(column.size()));
+        for (int i = 1; i <= count; ++i) {
+            CPgmLstnSrc* source = m_pgmListenSources.Get(i);
+            if (!source)
+                continue;
+            const uint32_t v = column[size_t(i) - 1];
+            if (source->source != uint16_t(v))
+                source->source = uint16_t(v);
+            source->sourceChanged = int32_t(v >> 16);
+            if (v < 0x10000)
+                source->ClearModified();
+            else
+                source->SetModified();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+std::string CMEROeditDoc::GetItemKindName(int kind) const { return ::GetItemKindName(0, kind); }

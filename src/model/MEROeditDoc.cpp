@@ -1,0 +1,531 @@
+#include "model/MEROeditDoc.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+#include "devices/PXB16.h"
+#include "model/DocNaming.h"
+#include "model/DocumentLock.h"
+#include "model/ItemKind.h"
+#include "model/KPPassword.h"
+#include "model/Keypanel.h"
+#include "model/KeypanelConfiguration.h"
+#include "model/Matrix.h"
+#include "model/PartyLine.h"
+#include "model/PgmLstnSrc.h"
+#include "model/Port.h"
+#include "model/PortVolumeArray.h"
+#include "model/SystemAlpha.h"
+#include "model/SystemDesc.h"
+#include "panels/DMT102.h"
+#include "panels/MFL32.h"
+#include "panels/RWS32.h"
+#include "platform/UserPrompt.h"
+#include "prefs/AuthTable.h"
+#include "prefs/Rights.h"
+#include "resources/AsgnGroup.h"
+#include "resources/DigitalInput.h"
+#include "resources/DimTable.h"
+#include "resources/IFB.h"
+#include "resources/IFBSpecialList.h"
+#include "resources/ISO.h"
+#include "resources/KPScreenSaver.h"
+#include "resources/Relay.h"
+#include "resources/SLFunction.h"
+#include "resources/SpecialList.h"
+#include "resources/Trim.h"
+#include "resources/UPLResource.h"
+#include "resources/UPLStatement.h"
+#include "resources/VoxSettings.h"
+#include "resources/XptFIMap.h"
+#include "setup/Intercom.h"
+#include "setup/XptGainTable.h"
+
+namespace {
+
+// Restriction tables of the kinds the document flags at creation.
+constexpr int kTablePorts = 0;
+constexpr int kTablePartyLines = 1;
+constexpr int kTableIFBs = 2;
+constexpr int kTableIFBSpecialLists = 3;
+constexpr int kTableSpecialLists = 4;
+constexpr int kTableGPIOutputs = 5;
+constexpr int kTableISOs = 6;
+constexpr int kTableGPIInputs = 7;
+constexpr int kTableGroups = 9;
+constexpr int kTableUPLResources = 11;
+constexpr int kTableUPLStatements = 12;
+constexpr int kTableDims = 13;
+constexpr int kTableDMT102s = 14;
+constexpr int kTableRWS32s = 15;
+constexpr int kTableMFL32s = 16;
+constexpr int kTableIOCards = 17;
+
+// Features that decide the flag of the one-of-a-kind objects.
+constexpr int kFeatureScreenSaver = 29;
+constexpr int kFeatureKPPasswords = 30;
+constexpr int kFeatureDalvexPasswords = 181;
+constexpr int kFeaturePXB16 = 192;
+
+// Capability of the MERO-CS screen saver text.
+constexpr int kCapMeroCS = 43;
+
+// Ports numbered above this also scroll on the local and panel lists.
+constexpr int kLocalScrollFromPort = 200;
+
+constexpr int kKPPasswordCount = 2;
+constexpr int kScreenSaverLineWidth = 40;
+
+bool Restricted(int number, int table) { return CurrentRights().IsItemRestrictedInTable(number, table); }
+
+bool FeatureRestricted(int feature) { return !CurrentRights().IsFeatureAllowed(feature); }
+
+std::string Padded(std::string text, size_t width)
+{
+    text.resize(width, ' ');
+    return text;
+}
+
+// Test hook: the rebuild runs out of memory after this many objects.
+int g_objectLimit = -1;
+int g_objectsMade = 0;
+
+} // namespace
+
+void CMEROeditDoc::SetObjectLimitForTest(int limit) { g_objectLimit = limit; }
+
+CMEROeditDoc::CMEROeditDoc()
+{
+    try {
+        BuildArrayList();
+    } catch (const std::bad_alloc&) {
+        ShowMessage(kInsufficientMemoryText, PromptButtons::Ok, PromptIcon::Warning);
+    }
+}
+
+CMEROeditDoc::~CMEROeditDoc()
+{
+    m_busExpanderLinks.clear();
+    m_versionTexts.clear();
+    m_blockNames.clear();
+    DeleteDocumentData(1);
+}
+
+void CMEROeditDoc::BuildArrayList()
+{
+    m_arrayList = {&m_gpiInputs,         &m_gpiInputDescs,      &m_dimTables,
+                   &m_dimTableDescs,     &m_groups,             &m_groupAlphas,
+                   &m_groupDescs,        &m_ifbs,               &m_ifbAlphas,
+                   &m_ifbDescs,          &m_ifbSpecialLists,    &m_ifbSpecialListAlphas,
+                   &m_ifbSpecialListDescs, &m_isos,             &m_isoAlphas,
+                   &m_isoDescs,          &m_keypanels,          &m_panelConfigurations,
+                   &m_screenSavers,      &m_kpPasswords,        &m_dalvexPasswords,
+                   &m_ports,             &m_portAlphas1,        &m_portAlphas2,
+                   &m_portAlphas0,       &m_portDescs,          &m_xptGains,
+                   &m_partyLineGains,    &m_trims,              &m_voxSettings,
+                   &m_pgmListenSources,  &m_partyLines,         &m_partyLineAlphas,
+                   &m_partyLineDescs,    &m_specialLists,       &m_slFunctions,
+                   &m_specialListAlphas, &m_specialListDescs,   &m_specialFunctionAlphas,
+                   &m_gpiOutputs,        &m_gpiOutputAlphas,    &m_gpiOutputDescs,
+                   &m_xptMaps,           &m_dmt102s,            &m_rws32s,
+                   &m_mfl32s,            &m_pxb16s,             &m_uplStatements,
+                   &m_uplResources,      &m_uplResourceAlphas,  &m_uplResourceDescs,
+                   &m_ioCardDescs,       &m_rwsDescs,           &m_matrixAlphas};
+}
+
+int CMEROeditDoc::GetAppMode() const { return m_shell ? m_shell->GetAppMode() : kAppModeFile; }
+
+void CMEROeditDoc::AddObserver(DocumentObserver* observer)
+{
+    if (observer && std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
+        m_observers.push_back(observer);
+}
+
+void CMEROeditDoc::RemoveObserver(DocumentObserver* observer)
+{
+    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
+}
+
+void CMEROeditDoc::UpdateAllViews(DocumentObserver* sender, int hint, void* hintObject)
+{
+    // A view may register or leave while it reloads; tell the ones present now.
+    const std::vector<DocumentObserver*> observers = m_observers;
+    for (DocumentObserver* observer : observers) {
+        if (std::find(m_observers.begin(), m_observers.end(), observer) != m_observers.end())
+            observer->OnUpdate(sender, hint, hintObject);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Building and deleting the arrays
+
+namespace {
+
+// Stores a new object as item n with the restricted flag decided for it.
+template <class T, class... Args>
+T* Make(CItemArray& array, int n, bool restricted, Args&&... args)
+{
+    if (g_objectLimit >= 0 && g_objectsMade >= g_objectLimit)
+        throw std::bad_alloc();
+    ++g_objectsMade;
+    auto object = std::make_unique<T>(std::forward<Args>(args)...);
+    object->SetFlags(kStatusRestricted, restricted ? 1 : 0);
+    T* raw = object.get();
+    array.SetAt(n, std::move(object));
+    return raw;
+}
+
+// Sizes an array for count items (count + 1 elements, element 0 empty).
+void Size(CItemArray& array, int count) { array.SetSize(count + 1); }
+
+} // namespace
+
+int CMEROeditDoc::CreateDocumentData(int withMatrices)
+{
+    CIntercom& icom = CIntercom::Current();
+    if (icom.creatingDocument)
+        return 0;
+    icom.creatingDocument = 1;
+
+    CurrentAuthTable().Clear();
+    m_partialFile = 0;
+    if (m_shell)
+        m_shell->BeginWaitCursor();
+
+    bool done = true;
+    {
+        std::unique_lock<std::shared_mutex> rebuild(DocumentRebuildLock());
+        DeleteDocumentData(withMatrices);
+        g_objectsMade = 0;
+        try {
+            CreatePortData(icom);
+            CreateResourceData(icom);
+            if (withMatrices)
+                CreateMatrixData(icom);
+            Size(m_specialFunctionAlphas, icom.numSpecialFunctions);
+            for (int n = 1; n <= icom.numSpecialFunctions; ++n)
+                Make<CSystemAlpha>(m_specialFunctionAlphas, n, true);
+            InitDefaultAlphas();
+        } catch (const std::bad_alloc&) {
+            done = false;
+        }
+    }
+
+    icom.creatingDocument = 0;
+    if (m_shell)
+        m_shell->EndWaitCursor();
+    if (!done) {
+        ShowMessage(kCreateDataFailedText, PromptButtons::Ok, PromptIcon::Warning);
+        return 0;
+    }
+    UpdateAllViews(nullptr, kHintDocumentRebuilt, nullptr);
+    return 1;
+}
+
+void CMEROeditDoc::CreatePortData(const CIntercom& icom)
+{
+    const int ports = icom.numPorts;
+    const CXptGainTable& gains = CXptGainTable::Current();
+
+    Size(m_dalvexPasswords, 1);
+    Make<CDalvexPassword>(m_dalvexPasswords, 1, FeatureRestricted(kFeatureDalvexPasswords));
+    Size(m_kpPasswords, kKPPasswordCount);
+    for (int n = 1; n <= kKPPasswordCount; ++n)
+        Make<CKPPassword>(m_kpPasswords, n, FeatureRestricted(kFeatureKPPasswords));
+    Size(m_screenSavers, 1);
+    Make<CKPScreenSaver>(m_screenSavers, 1, FeatureRestricted(kFeatureScreenSaver));
+    InitScreenSaver(icom);
+
+    Size(m_pgmListenSources, ports + 1);
+    for (int n = 1; n <= ports + 1; ++n)
+        Make<CPgmLstnSrc>(m_pgmListenSources, n, Restricted(n, kTablePorts));
+
+    for (CItemArray* array : {static_cast<CItemArray*>(&m_ports), static_cast<CItemArray*>(&m_keypanels),
+                              static_cast<CItemArray*>(&m_panelConfigurations), static_cast<CItemArray*>(&m_xptMaps),
+                              static_cast<CItemArray*>(&m_portAlphas1), static_cast<CItemArray*>(&m_portAlphas2),
+                              static_cast<CItemArray*>(&m_portAlphas0), static_cast<CItemArray*>(&m_portDescs),
+                              static_cast<CItemArray*>(&m_xptGains), static_cast<CItemArray*>(&m_partyLineGains),
+                              static_cast<CItemArray*>(&m_trims), static_cast<CItemArray*>(&m_voxSettings)})
+        Size(*array, ports);
+    m_keyLabelsNotEnabled.SetSize(ports + 1);
+    m_noKeyLabelsAdded.SetSize(ports + 1);
+    m_someKeyLabelsNotAdded.SetSize(ports + 1);
+    m_portParams1.assign(size_t(ports) + 1, 0);
+    m_portParams2.assign(size_t(ports) + 1, 0);
+
+    for (int n = 1; n <= ports; ++n) {
+        const bool restricted = Restricted(n, kTablePorts);
+        CVoxSettings* vox = Make<CVoxSettings>(m_voxSettings, n, restricted);
+        CKeypanelConfiguration* configuration = Make<CKeypanelConfiguration>(m_panelConfigurations, n, restricted);
+        CKeypanel* keypanel = Make<CKeypanel>(m_keypanels, n, restricted, int(icom.pagesPerPort));
+        CPort* port = Make<CPort>(m_ports, n, restricted, keypanel, configuration, vox);
+        port->ifbPriority = 1;
+        port->trunkIfbPriority = 1;
+        port->trunkPriority = 1;
+        port->listenDestination = uint16_t(n);
+        if (n > kLocalScrollFromPort)
+            port->scrollFlags |= CScrollableIcomObject::kLocalScroll | CScrollableIcomObject::kPanelScroll;
+        // Force/inhibit maps are never flagged: the crosspoint view decides per crosspoint.
+        Make<CXptFIMap>(m_xptMaps, n, false, ports + 1);
+        Make<CSystemAlpha>(m_portAlphas1, n, restricted);
+        Make<CSystemAlpha>(m_portAlphas2, n, restricted);
+        Make<CSystemAlpha>(m_portAlphas0, n, restricted);
+        Make<CSystemDesc>(m_portDescs, n, restricted);
+        Make<CPortVolumeArray>(m_xptGains, n, restricted, ports, gains.unityIndex);
+        Make<CPortVolumeArray>(m_partyLineGains, n, restricted, int(icom.numPartyLines), gains.unityIndex);
+        Make<CTrim>(m_trims, n, restricted, icom);
+    }
+
+    FreeLiveTables();
+    m_liveStatusCount = std::max({ports + 1, icom.numCardSlots + 1, icom.numPanels + 1, icom.numPXB16Units + 1});
+    m_liveStatus = std::make_unique<LiveStatusEntry[]>(size_t(m_liveStatusCount));
+
+    m_xptState33.SetSize(ports);
+    m_xptState34.SetSize(ports);
+
+    m_gpiOutputStates.SetSize(icom.numGPIOutputs);
+    m_gpiInputStates.SetSize(icom.numGPIInputs);
+    m_dynamicPLMembers1.SetSize(ports);
+    m_dynamicPLMembers2.SetSize(ports);
+    m_localLogic1.assign(size_t(ports), 0);
+    m_localLogic2.assign(size_t(ports), 0);
+    for (CBitArray* set : {&m_portSet1, &m_portSet2, &m_localLogicBits, &m_phones, &m_portStatusBits})
+        set->SetSize(ports);
+    m_statusSummary.SetSize((ports + 6) / 8);
+    m_voxActivity1.SetSize(ports);
+    m_voxActivity2.SetSize(ports);
+
+    m_cardTable.assign(size_t(icom.numCardSlots) + 1, CardSlotEntry{});
+}
+
+void CMEROeditDoc::CreateResourceData(const CIntercom& icom)
+{
+    const CXptGainTable& gains = CXptGainTable::Current();
+
+    Size(m_partyLines, icom.numPartyLines);
+    Size(m_partyLineAlphas, icom.numPartyLines);
+    Size(m_partyLineDescs, icom.numPartyLines);
+    for (int n = 1; n <= icom.numPartyLines; ++n) {
+        const bool restricted = Restricted(n, kTablePartyLines);
+        Make<CPartyLine>(m_partyLines, n, restricted);
+        Make<CSystemAlpha>(m_partyLineAlphas, n, restricted);
+        Make<CSystemDesc>(m_partyLineDescs, n, restricted);
+    }
+
+    Size(m_specialLists, icom.numSpecialLists);
+    Size(m_slFunctions, icom.numSpecialLists);
+    Size(m_specialListAlphas, icom.numSpecialLists);
+    Size(m_specialListDescs, icom.numSpecialLists);
+    for (int n = 1; n <= icom.numSpecialLists; ++n) {
+        const bool restricted = Restricted(n, kTableSpecialLists);
+        Make<CSpecialList>(m_specialLists, n, restricted);
+        Make<CSLFunction>(m_slFunctions, n, restricted);
+        Make<CSystemAlpha>(m_specialListAlphas, n, restricted);
+        Make<CSystemDesc>(m_specialListDescs, n, restricted);
+    }
+
+    Size(m_ifbs, icom.numIFBs);
+    Size(m_ifbAlphas, icom.numIFBs);
+    Size(m_ifbDescs, icom.numIFBs);
+    for (int n = 1; n <= icom.numIFBs; ++n) {
+        const bool restricted = Restricted(n, kTableIFBs);
+        Make<CIFB>(m_ifbs, n, restricted, uint16_t(gains.muteIndex));
+        Make<CSystemAlpha>(m_ifbAlphas, n, restricted);
+        Make<CSystemDesc>(m_ifbDescs, n, restricted);
+    }
+
+    Size(m_groups, icom.numGroups);
+    Size(m_groupAlphas, icom.numGroups);
+    Size(m_groupDescs, icom.numGroups);
+    for (int n = 1; n <= icom.numGroups; ++n) {
+        const bool restricted = Restricted(n, kTableGroups);
+        Make<CAsgnGroup>(m_groups, n, restricted);
+        Make<CSystemAlpha>(m_groupAlphas, n, restricted);
+        Make<CSystemDesc>(m_groupDescs, n, restricted);
+    }
+
+    Size(m_ifbSpecialLists, icom.numIFBSpecialLists);
+    Size(m_ifbSpecialListAlphas, icom.numIFBSpecialLists);
+    Size(m_ifbSpecialListDescs, icom.numIFBSpecialLists);
+    for (int n = 1; n <= icom.numIFBSpecialLists; ++n) {
+        const bool restricted = Restricted(n, kTableIFBSpecialLists);
+        Make<CIFBSpecialList>(m_ifbSpecialLists, n, restricted);
+        Make<CSystemAlpha>(m_ifbSpecialListAlphas, n, restricted);
+        Make<CSystemDesc>(m_ifbSpecialListDescs, n, restricted);
+    }
+
+    Size(m_isos, icom.numISOs);
+    Size(m_isoAlphas, icom.numISOs);
+    Size(m_isoDescs, icom.numISOs);
+    for (int n = 1; n <= icom.numISOs; ++n) {
+        const bool restricted = Restricted(n, kTableISOs);
+        Make<CISO>(m_isos, n, restricted);
+        Make<CSystemAlpha>(m_isoAlphas, n, restricted);
+        Make<CSystemDesc>(m_isoDescs, n, restricted);
+    }
+
+    Size(m_gpiOutputs, icom.numGPIOutputs);
+    Size(m_gpiOutputAlphas, icom.numGPIOutputs);
+    Size(m_gpiOutputDescs, icom.numGPIOutputs);
+    for (int n = 1; n <= icom.numGPIOutputs; ++n) {
+        const bool restricted = Restricted(n, kTableGPIOutputs);
+        Make<CRelay>(m_gpiOutputs, n, restricted);
+        Make<CSystemAlpha>(m_gpiOutputAlphas, n, restricted);
+        Make<CSystemDesc>(m_gpiOutputDescs, n, restricted);
+    }
+
+    Size(m_gpiInputs, icom.numGPIInputs);
+    Size(m_gpiInputDescs, icom.numGPIInputs);
+    for (int n = 1; n <= icom.numGPIInputs; ++n) {
+        const bool restricted = Restricted(n, kTableGPIInputs);
+        Make<CDigitalInput>(m_gpiInputs, n, restricted);
+        Make<CSystemDesc>(m_gpiInputDescs, n, restricted);
+    }
+
+    Size(m_dimTables, icom.numDims);
+    Size(m_dimTableDescs, icom.numDims);
+    for (int n = 1; n <= icom.numDims; ++n) {
+        const bool restricted = Restricted(n, kTableDims);
+        CDimTable* dim = Make<CDimTable>(m_dimTables, n, restricted);
+        char name[24];
+        std::snprintf(name, sizeof name, "Dim %.2d  ", n);
+        // Three-digit numbers lose a trailing blank so the name still fits.
+        dim->SetName(std::string(name).substr(0, CDimTable::kNameWidth));
+        Make<CSystemDesc>(m_dimTableDescs, n, restricted);
+    }
+
+    Size(m_dmt102s, icom.numPanels);
+    for (int n = 1; n <= icom.numPanels; ++n)
+        Make<CDMT102>(m_dmt102s, n, Restricted(n, kTableDMT102s));
+    Size(m_rws32s, icom.numPanels);
+    Size(m_rwsDescs, icom.numPanels);
+    for (int n = 1; n <= icom.numPanels; ++n) {
+        const bool restricted = Restricted(n, kTableRWS32s);
+        Make<CRWS32>(m_rws32s, n, restricted);
+        Make<CSystemDesc>(m_rwsDescs, n, restricted);
+    }
+    Size(m_mfl32s, icom.numPanels);
+    for (int n = 1; n <= icom.numPanels; ++n)
+        Make<CMFL32>(m_mfl32s, n, Restricted(n, kTableMFL32s));
+
+    Size(m_pxb16s, icom.numPXB16Units);
+    for (int n = 1; n <= icom.numPXB16Units; ++n)
+        Make<CPXB16>(m_pxb16s, n, FeatureRestricted(kFeaturePXB16));
+
+    Size(m_ioCardDescs, icom.numCardSlots);
+    for (int n = 1; n <= icom.numCardSlots; ++n)
+        Make<CSystemDesc>(m_ioCardDescs, n, Restricted(n, kTableIOCards));
+
+    Size(m_uplStatements, icom.numUPLStatements);
+    for (int n = 1; n <= icom.numUPLStatements; ++n)
+        Make<CUPLStatement>(m_uplStatements, n, Restricted(n, kTableUPLStatements));
+    m_uplStatementStates.SetSize(icom.numUPLStatements);
+    m_uplDuplicateMarks.SetSize(icom.numUPLStatements);
+
+    Size(m_uplResources, icom.numUPLResources);
+    Size(m_uplResourceAlphas, icom.numUPLResources);
+    Size(m_uplResourceDescs, icom.numUPLResources);
+    for (int n = 1; n <= icom.numUPLResources; ++n) {
+        const bool restricted = Restricted(n, kTableUPLResources);
+        Make<CUPLResource>(m_uplResources, n, restricted);
+        Make<CSystemAlpha>(m_uplResourceAlphas, n, restricted);
+        Make<CSystemDesc>(m_uplResourceDescs, n, restricted);
+    }
+}
+
+void CMEROeditDoc::CreateMatrixData(const CIntercom& icom)
+{
+    const int items = icom.maxMatrices + 1;
+    m_definedMatrices.SetSize(icom.maxMatrices + 2);
+    m_trunkedIntercoms.SetSize(icom.maxMatrices + 2);
+    Size(m_matrixAlphas, items);
+    m_matrices.clear();
+    m_matrices.resize(size_t(items) + 1);
+    for (int n = 1; n <= items; ++n) {
+        Make<CSystemAlpha>(m_matrixAlphas, n, false);
+        if (g_objectLimit >= 0 && g_objectsMade >= g_objectLimit)
+            throw std::bad_alloc();
+        ++g_objectsMade;
+        m_matrices[size_t(n)] = std::make_unique<CMatrix>();
+    }
+}
+
+void CMEROeditDoc::InitScreenSaver(const CIntercom& icom)
+{
+    CKPScreenSaver* saver = m_screenSavers.Get(1);
+    if (!saver)
+        return;
+    std::string line1;
+    if (icom.isDalvex)
+        line1 = "DALVEX";
+    else if (icom.isVirn)
+        line1 = "  VIRN";
+    else if (icom.HasCapability(kCapMeroCS))
+        line1 = " MERO-CS";
+    else
+        line1 = "  MERO";
+    const std::string wanted[2] = {Padded(line1, kScreenSaverLineWidth), Padded("Intercom", kScreenSaverLineWidth)};
+    for (int line = 0; line < 2; ++line) {
+        if (saver->GetText(line) != wanted[line])
+            saver->SetText(wanted[line], line, 0);
+    }
+}
+
+void CMEROeditDoc::DeleteDocumentData(int withMatrices)
+{
+    for (CItemArray* array : m_arrayList) {
+        if (!withMatrices && array == &m_matrixAlphas)
+            continue;
+        array->DeleteAll();
+    }
+    if (withMatrices)
+        m_matrices.clear();
+    FreeLiveTables();
+    m_cardTable.clear();
+    m_localLogic1.clear();
+    m_localLogic2.clear();
+    m_portParams1.clear();
+    m_portParams2.clear();
+    m_lumoStatus.clear();
+    m_lumoConfigs.clear();
+}
+
+void CMEROeditDoc::FreeLiveTables()
+{
+    m_liveStatus.reset();
+    m_liveStatusCount = 0;
+}
+
+void CMEROeditDoc::InitDefaultAlphas()
+{
+    const CIntercom& icom = CIntercom::Current();
+    CSystemAlpha scratch;
+    for (int n = 1; n <= icom.numPorts; ++n) {
+        for (int variant = 0; variant <= 2; ++variant) {
+            CAlphaSpec spec;
+            spec.kind = ItemKind::Port;
+            spec.number = n;
+            spec.variant = variant;
+            if (auto* alpha = static_cast<CSystemAlpha*>(FindItem(spec))) {
+                BuildDefaultAlpha(icom, 0, ItemKind::Port, variant, n, scratch);
+                *alpha = scratch;
+            }
+        }
+    }
+    static constexpr int kKinds[] = {ItemKind::PartyLine,      ItemKind::SpecialList, ItemKind::IFB,
+                                     ItemKind::IFBSpecialList, ItemKind::ISO,         ItemKind::AssignmentGroup,
+                                     ItemKind::GPIOutput,      ItemKind::UPLResource, ItemKind::SpecialFunction};
+    for (int kind : kKinds) {
+        const int count = icom.GetMaxCount(kind);
+        for (int n = 1; n <= count; ++n) {
+            CAlphaSpec spec;
+            spec.kind = kind;
+            spec.number = n;
+            if (auto* alpha = static_cast<CSystemAlpha*>(FindItem(spec))) {
+                BuildDefaultAlpha(icom, 0, kind, 0, n, scratch);
+                *alpha = scratch;
+            }
+        }
+    }
+}
