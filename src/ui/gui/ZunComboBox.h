@@ -1,0 +1,78 @@
+#pragma once
+// The program's combo box for dialogs and property pages. Enter and Escape
+// on a closed list commit or revert a property page's field (0x8405,
+// 0x8406) or press OK or Cancel of a dialog; the combo tints itself in VIEW
+// and SERVER state and draws its items in the colours the owner chose
+// (ui/ControlRules.h ComboColor). Every item carries an int value.
+//
+// Notifications to the owner are the signals below, each with the control
+// id: the end of a choice (accepted or cancelled), the list opening and
+// closing and the edit text changing.
+
+#include <QComboBox>
+
+class QStyleOptionViewItem;
+
+class CZunComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit CZunComboBox(QWidget* parent = nullptr, int controlId = 0);
+
+    // Adds an item with its value; answers its index.
+    int AddItem(const QString& text, int value);
+    int ItemValue(int index) const;
+
+    // Index of the first item with that value, or 0 when none has it.
+    virtual int FindItemByData(int value) const;
+    virtual int FindItemByValue(int value) const { return FindItemByData(value); }
+    virtual int FindItemByKey(int value) const { return FindItemByData(value); }
+    // The same search on the low byte of the value.
+    virtual int FindItemByLowByte(int value) const;
+    virtual int GetOwnerFlag() const { return m_ownerFlag; }
+    // Answers whether the value changed.
+    virtual bool SetOwnerFlag(int value);
+    // The user's pick-list order (1 by alpha, 3 by number ...).
+    virtual int GetPickOrder() const { return m_pickOrder; }
+    virtual void SetPickOrder(int order) { m_pickOrder = order; }
+
+    int ColorFlags() const { return m_colorFlags; }
+    void SetColorFlags(int flags);
+    // Up and Down on a closed list open it.
+    void SetExtendedUI(bool on) { m_extendedUI = on; }
+    bool IsExtendedUI() const { return m_extendedUI; }
+
+    void showPopup() override;
+    void hidePopup() override;
+
+    // Item drawing, by the list and by the closed field.
+    virtual void DrawFocus(QPainter& painter, const QRect& rect) const;
+    virtual void DrawItemContent(QPainter& painter, const QRect& rect, int index, bool selected) const;
+    virtual void DrawItemText(QPainter& painter, const QRect& rect, const QString& text, bool selected) const;
+
+signals:
+    void selEndOk(int controlId);
+    void selEndCancel(int controlId);
+    void dropDown(int controlId);
+    void closeUp(int controlId);
+    void editUpdate(int controlId);
+
+protected:
+    int ControlId() const;
+    void CommitOwner();
+    // A choice in the list or by the arrow keys ended: the owner hears of it.
+    virtual void OnSelEndOk(int index);
+
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void FinishCloseUp();
+
+    int m_ownerFlag = 0;
+    int m_pickOrder = 1;
+    int m_colorFlags = 0;
+    bool m_extendedUI = false;
+    bool m_closing = false; // the popup closed; the choice may still follow
+    bool m_chosen = false;
+};

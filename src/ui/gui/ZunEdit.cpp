@@ -1,0 +1,248 @@
+#include "ui/gui/ZunEdit.h"
+
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "platform/WindowMessages.h"
+#include "ui/AppState.h"
+#include "ui/gui/ControlOwner.h"
+#include "ui/gui/ZunDialog.h"
+
+// ---------------------------------------------------------------- state
+
+namespace {
+bool Store(bool& field, bool value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+} // namespace
+
+bool CZunEditState::SetMarked(bool on)
+{
+    if (!Store(m_marked, on))
+        return false;
+    Redraw();
+    return true;
+}
+
+bool CZunEditState::SetMarkKind(bool positive)
+{
+    if (!m_marked || !Store(m_markPositive, positive))
+        return false;
+    Redraw();
+    return true;
+}
+
+bool CZunEditState::SetReadOnlyHighlight(bool on)
+{
+    if (!Store(m_readOnlyHighlight, on))
+        return false;
+    Redraw();
+    return true;
+}
+
+bool CZunEditState::SetHighlighted(bool on)
+{
+    if (!Store(m_highlighted, on))
+        return false;
+    Redraw();
+    return true;
+}
+
+bool CZunEditState::SetSelected(bool on)
+{
+    if (!Store(m_selected, on))
+        return false;
+    Redraw();
+    return true;
+}
+
+bool CZunEditState::SetLocked(bool on)
+{
+    if (!Store(m_locked, on))
+        return false;
+    Redraw();
+    return true;
+}
+
+bool CZunEditState::SetChanged(bool on)
+{
+    if (!Store(m_changed, on))
+        return false;
+    Redraw();
+    return true;
+}
+
+QWidget* CZunEditState::OwnerWindow() const { return m_owner ? m_owner.data() : ControlParent(m_self); }
+
+ColorPair CZunEditState::CurrentColors() const
+{
+    EditLook look;
+    look.selected = m_selected;
+    look.highlighted = m_highlighted;
+    look.readOnlyStyle = IsReadOnlyStyle();
+    look.readOnlyHighlight = m_readOnlyHighlight;
+    look.viewState = IsViewOrServerState();
+    look.locked = m_locked;
+    look.changed = m_changed;
+    look.marked = m_marked;
+    look.positiveMark = m_markPositive;
+    look.dimmed = IsDimmed();
+    look.dimStrong = IsDimStrong();
+    return EditColors(look, CurrentSystemColors());
+}
+
+void CZunEditState::ApplyColors()
+{
+    const ColorPair c = CurrentColors();
+    const QColor text = ToQColor(c.text);
+    const QColor base = ToQColor(c.background);
+    QPalette pal = m_self->palette();
+    if (pal.color(QPalette::Active, QPalette::Base) == base && pal.color(QPalette::Active, QPalette::Text) == text)
+        return;
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(group, QPalette::Base, base);
+        pal.setColor(group, QPalette::Text, text);
+    }
+    m_self->setPalette(pal);
+}
+
+void CZunEditState::Redraw()
+{
+    ApplyColors();
+    m_self->update();
+}
+
+// ---------------------------------------------------------------- edit
+
+CZunEdit::CZunEdit(QWidget* parent, int controlId) : QLineEdit(parent), CZunEditState(this)
+{
+    SetControlId(this, controlId);
+}
+
+int CZunEdit::ControlId() const { return ControlIdOf(this); }
+
+void CZunEdit::PostKeyToOwner(const QKeyEvent& event)
+{
+    if (QWidget* owner = OwnerWindow())
+        QCoreApplication::postEvent(owner, new QKeyEvent(event.type(), event.key(), event.modifiers(), event.text(),
+                                                         event.isAutoRepeat(), ushort(event.count())));
+}
+
+std::u32string CZunEdit::TypedChars(const QKeyEvent& event)
+{
+    // Ctrl with a letter types its control character (Ctrl+V is 0x16), as
+    // the field filters have always seen clipboard keys.
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier) && event.key() >= Qt::Key_A &&
+        event.key() <= Qt::Key_Z)
+        return std::u32string(1, char32_t(event.key() - Qt::Key_A + 1));
+    if (event.key() == Qt::Key_Backspace)
+        return std::u32string(1, char32_t(0x08));
+    // Delete, Tab, Enter, Escape and the like type nothing.
+    std::u32string out;
+    for (const uint c : event.text().toUcs4())
+        if (c >= 0x20 && c != 0x7F)
+            out.push_back(char32_t(c));
+    return out;
+}
+
+void CZunEdit::focusInEvent(QFocusEvent* event)
+{
+    if (CommitsOnFocus())
+        SendToWidget(OwnerWindow(), Msg::CommitEdit, 0, 0);
+    QLineEdit::focusInEvent(event);
+    m_selectAllPending = true;
+    m_selectionRecorded = false;
+    selectAll();
+}
+
+void CZunEdit::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        CancelAssignmentStamp();
+    QLineEdit::mousePressEvent(event);
+}
+
+void CZunEdit::mouseMoveEvent(QMouseEvent* event)
+{
+    QLineEdit::mouseMoveEvent(event);
+    if (!m_selectAllPending)
+        return;
+    const int start = selectionStart();
+    const int end = start < 0 ? start : start + int(selectedText().size());
+    if (!m_selectionRecorded) {
+        m_selectionRecorded = true;
+        m_recordedStart = start;
+        m_recordedEnd = end;
+    } else if (start != m_recordedStart || end != m_recordedEnd) {
+        // The user drags a selection of his own: keep it.
+        m_selectAllPending = false;
+        m_selectionRecorded = false;
+    }
+}
+
+void CZunEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    QLineEdit::mouseReleaseEvent(event);
+    if (!m_selectAllPending)
+        return;
+    m_selectAllPending = false;
+    m_selectionRecorded = false;
+    selectAll();
+}
+
+void CZunEdit::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        // The edit wants every key: Enter and Escape stay here unless a
+        // derived edit passes them on.
+        event->accept();
+        return;
+    default: break;
+    }
+    if (IsLocked() && !TypedChars(*event).empty()) {
+        event->accept();
+        return;
+    }
+    if (IsLocked() && event->matches(QKeySequence::Delete)) {
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void CZunEdit::paintEvent(QPaintEvent* event)
+{
+    // VIEW and SERVER state come and go without telling each control.
+    ApplyColors();
+    QLineEdit::paintEvent(event);
+}
+
+void CZunEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    // A locked field offers no menu that could paste into it.
+    if (IsLocked()) {
+        event->accept();
+        return;
+    }
+    QLineEdit::contextMenuEvent(event);
+}
+
+void CZunEdit::dropEvent(QDropEvent* event)
+{
+    if (IsLocked()) {
+        event->ignore();
+        return;
+    }
+    QLineEdit::dropEvent(event);
+}
