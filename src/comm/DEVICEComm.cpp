@@ -831,8 +831,8 @@ intptr_t CDEVICEComm::AskOwnerWindow(uint32_t msg, uintptr_t wParam, intptr_t lP
 {
     {
         std::lock_guard guard(m_questionLock);
-        if (m_closing)
-            return ifClosed;
+        if (m_closing || !m_owner)
+            return ifClosed; // no window to answer: never wait
         m_questionAsked = true;
         m_questionAnswered = false;
     }

@@ -161,8 +161,8 @@ bool BuildLUMOCardConfig(const CMsgDescriptor& d, const RequestContext& context,
         const LUMOCardConfig* config = doc->GetLUMOCardConfig(slot, 0);
         if (!config)
             continue;
-        const bool network = config->addressChanged[0] || config->addressChanged[1] || config->addressChanged[2];
-        const bool passThrough = config->addressChanged[3] || config->baudRateChanged;
+        const bool network = config->addressChanged || config->maskChanged || config->gatewayChanged;
+        const bool passThrough = config->passThroughAddressChanged || config->baudRateChanged;
         const int channels = std::min<int>(card.channels, LUMOCardConfig::kChannels);
 
         ByteWriter block;
@@ -184,8 +184,8 @@ bool BuildLUMOCardConfig(const CMsgDescriptor& d, const RequestContext& context,
         }
         for (int k = 0; k < channels; ++k) {
             const size_t c = size_t(k);
-            if (!config->channelAddressChanged[c] && !config->settingAChanged[c] && !config->settingBChanged[c] &&
-                !config->settingCChanged[c])
+            if (!config->deviceAddressChanged[c] && !config->deviceTypeChanged[c] && !config->deviceChannelChanged[c] &&
+                !config->rateIndexChanged[c])
                 continue;
             block.u8(uint8_t(k));
             block.u8(7);

@@ -5,7 +5,13 @@
 
 namespace {
 
-bool Restricted() { return !CurrentRights().IsRightHeld("GPIO.Configuration"); }
+// PXB-16 units are locked for the user while restrictions are in force and
+// either no user profile is loaded or the unit right is refused.
+bool Restricted()
+{
+    const UserRights& rights = CurrentRights();
+    return rights.IsEnabled() && (!rights.IsLoaded() || !rights.IsRightHeld("GPIO.Configuration"));
+}
 
 } // namespace
 

@@ -882,25 +882,25 @@ const LUMOCardConfig* CMEROeditDoc::FindLUMOCardConfig(int slot) const
 uint32_t CMEROeditDoc::GetLUMOCardAddress1(int slot) const
 {
     const LUMOCardConfig* config = FindLUMOCardConfig(slot);
-    return config ? config->address[0] : 0;
+    return config ? config->cardAddress : 0;
 }
 
 uint32_t CMEROeditDoc::GetLUMOCardAddress2(int slot) const
 {
     const LUMOCardConfig* config = FindLUMOCardConfig(slot);
-    return config ? config->address[1] : 0;
+    return config ? config->netMask : 0;
 }
 
 uint32_t CMEROeditDoc::GetLUMOCardAddress3(int slot) const
 {
     const LUMOCardConfig* config = FindLUMOCardConfig(slot);
-    return config ? config->address[2] : 0;
+    return config ? config->gateway : 0;
 }
 
 uint32_t CMEROeditDoc::GetLUMOCardAddress4(int slot) const
 {
     const LUMOCardConfig* config = FindLUMOCardConfig(slot);
-    return config ? config->address[3] : 0;
+    return config ? config->passThroughAddress : 0;
 }
 
 int CMEROeditDoc::GetLUMOCardBaudRate(int slot) const
@@ -922,23 +922,23 @@ bool ChannelInRange(const std::vector<CardSlotEntry>& cards, int slot, int chann
 uint32_t CMEROeditDoc::GetLUMOChannelAddress(int slot, int channel) const
 {
     const LUMOCardConfig* config = FindLUMOCardConfig(slot);
-    return config && ChannelInRange(m_cardTable, slot, channel) ? config->channelAddress[size_t(channel)] : 0;
+    return config && ChannelInRange(m_cardTable, slot, channel) ? config->deviceAddress[size_t(channel)] : 0;
 }
 
 int CMEROeditDoc::GetLUMOChannelSettingA(int slot, int channel) const
 {
     const LUMOCardConfig* config = FindLUMOCardConfig(slot);
-    return config && ChannelInRange(m_cardTable, slot, channel) ? config->settingA[size_t(channel)] : 0;
+    return config && ChannelInRange(m_cardTable, slot, channel) ? config->deviceType[size_t(channel)] : 0;
 }
 
 int CMEROeditDoc::GetLUMOChannelSettingB(int slot, int channel) const
 {
     const LUMOCardConfig* config = FindLUMOCardConfig(slot);
-    return config && ChannelInRange(m_cardTable, slot, channel) ? config->settingB[size_t(channel)] : 0;
+    return config && ChannelInRange(m_cardTable, slot, channel) ? config->deviceChannel[size_t(channel)] : 0;
 }
 
 int CMEROeditDoc::GetLUMOChannelSettingC(int slot, int channel) const
 {
     const LUMOCardConfig* config = FindLUMOCardConfig(slot);
-    return config && ChannelInRange(m_cardTable, slot, channel) ? config->settingC[size_t(channel)] : 0;
+    return config && ChannelInRange(m_cardTable, slot, channel) ? config->rateIndex[size_t(channel)] : 0;
 }

@@ -32,6 +32,7 @@
 #include "model/ItemSpec.h"
 #include "model/KeyAssn.h"
 #include "model/StatusEntries.h"
+#include "diagnostics/LUMOCard.h"
 #include "ui/UndoObject.h"
 
 class CIntercom;
@@ -111,26 +112,6 @@ class CItemCopy : public CItemSnapshot {
 public:
     std::unique_ptr<CIcomObject> object; // spec classes 0, 1 and 2
     std::vector<uint32_t> column;        // spec class 3: value of port i at i - 1
-};
-
-// The configuration record of one network audio card (kept per card slot).
-struct LUMOCardConfig {
-    static constexpr int kChannels = 8;
-    static constexpr size_t kRecordSize = 268;
-    std::array<uint32_t, 4> address{}; // IP address, network mask, gateway, pass-through target
-    uint16_t baudRate = 0;             // serial pass-through
-    std::array<uint32_t, kChannels> channelAddress{};
-    std::array<uint8_t, kChannels> settingA{}, settingB{}, settingC{};
-    std::array<int32_t, 4> addressChanged{};
-    int32_t baudRateChanged = 0;
-    std::array<int32_t, kChannels> channelAddressChanged{};
-    std::array<int32_t, kChannels> settingAChanged{}, settingBChanged{}, settingCChanged{};
-};
-
-// The status record of one network audio card, kept as received.
-struct LUMOCardStatus {
-    static constexpr size_t kRecordSize = 1688;
-    std::array<uint8_t, kRecordSize> bytes{};
 };
 
 // The state of one bus expander link as the intercom reports it.

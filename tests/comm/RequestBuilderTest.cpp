@@ -384,17 +384,20 @@ protected:
 TEST_F(LUMOBuilderTest, SendsTheChangedPartsOfChangedCards)
 {
     LUMOCardConfig& card3 = Config(3);
-    card3.address = {0x0A000001, 0xFFFFFF00, 0x0A0000FE, 0x0A000009};
-    card3.addressChanged[1] = 1;
-    card3.channelAddress[1] = 0x0A000020;
-    card3.settingA[1] = 7;
-    card3.settingB[1] = 2;
-    card3.settingC[1] = 1;
-    card3.settingBChanged[1] = 1;
+    card3.cardAddress = 0x0A000001;
+    card3.netMask = 0xFFFFFF00;
+    card3.gateway = 0x0A0000FE;
+    card3.passThroughAddress = 0x0A000009;
+    card3.maskChanged = 1;
+    card3.deviceAddress[1] = 0x0A000020;
+    card3.deviceType[1] = 7;
+    card3.deviceChannel[1] = 2;
+    card3.rateIndex[1] = 1;
+    card3.deviceChannelChanged[1] = 1;
     LUMOCardConfig& card6 = Config(6);
     card6.baudRate = 19200;
     card6.baudRateChanged = 1;
-    card6.address[3] = 0xC0A80002;
+    card6.passThroughAddress = 0xC0A80002;
     Config(4); // a LUMO card without changes
 
     CMEROMsg m;
@@ -409,19 +412,19 @@ TEST_F(LUMOBuilderTest, SendsTheChangedPartsOfChangedCards)
                               0x04, 0x01, // card 6: the pass-through
                               0xFE, 6, 0xC0, 0xA8, 0x00, 0x02, 0x4B, 0x00,
                           }));
-    EXPECT_EQ(Config(3).addressChanged[1], 1) << "the reply clears the change flags, not the request";
+    EXPECT_EQ(Config(3).maskChanged, 1) << "the reply clears the change flags, not the request";
 }
 
 TEST_F(LUMOBuilderTest, NothingWithoutASendableChange)
 {
     // A change on channel 5 of a card that reports 4 channels has nowhere to go.
-    Config(3).channelAddressChanged[5] = 1;
+    Config(3).deviceAddressChanged[5] = 1;
     CMEROMsg m;
     m.length = 9;
     EXPECT_FALSE(Build(3, 1, m));
     EXPECT_EQ(m.length, 9u);
 
-    Config(3).channelAddressChanged[3] = 1;
+    Config(3).deviceAddressChanged[3] = 1;
     ASSERT_TRUE(Build(3, 1, m));
     EXPECT_EQ(Payload(m), (Bytes{0x00, 0x02, 0x00, 0x01, 0x01, 0x04, 0x01, 0x03, 7, 0, 0, 0, 0, 0, 0, 0}));
 
@@ -432,7 +435,7 @@ TEST_F(LUMOBuilderTest, NothingWithoutASendableChange)
 
 TEST_F(LUMOBuilderTest, RightIsNeeded)
 {
-    Config(3).addressChanged[0] = 1;
+    Config(3).addressChanged = 1;
     FakeRights rights;
     rights.Withhold("LUMO.Config.Edit");
     CMEROMsg m;

@@ -65,3 +65,22 @@ TEST(PXB16, EditsNeedTheGPIORight)
     EXPECT_EQ(edited.ethernetChanged + edited.addressChanged, 0);
     EXPECT_EQ(edited.IsModified(0), 0);
 }
+
+TEST(PXB16, RestrictedWhileNoUserIsLoaded)
+{
+    // Restrictions in force without a loaded user lock the units even though
+    // no right is refused by name.
+    const CIntercom icom;
+    FakeRights rights;
+    rights.loaded = false;
+    CPXB16 unit;
+    unit.address = 0x0A000001;
+    const std::array<uint8_t, CPXB16::kRecordSize> record{1, 0x0A, 0, 0, 9, 0, 0, 0};
+    EXPECT_EQ(unit.Decode(record, 0, ItemKind::PXB16, 1, 0, 1, icom), 0);
+    EXPECT_EQ(unit.address, 0x0A000001u);
+    EXPECT_EQ(unit.ethernetChanged + unit.addressChanged, 0);
+    // A peek leaves the flag alone but takes the address.
+    EXPECT_EQ(unit.Decode(record, 0, ItemKind::PXB16, 1, 1, 0, icom), 1);
+    EXPECT_EQ(unit.ethernet, 0);
+    EXPECT_EQ(unit.address, 0x0A000009u);
+}

@@ -471,12 +471,13 @@ TEST_F(DocEdit, LUMOCardRecords)
     LUMOCardConfig* config = doc.GetLUMOCardConfig(slot, 1);
     ASSERT_NE(config, nullptr);
     EXPECT_EQ(doc.GetLUMOCardConfig(slot, 0), config);
-    EXPECT_EQ(doc.GetLUMOCardBaudRate(slot), 0);
+    EXPECT_EQ(doc.GetLUMOCardBaudRate(slot), 9600) << "a new record starts at 9600";
     config->baudRate = 38400;
-    config->address = {1, 2, 3, 4};
-    config->channelAddress[1] = 0x0A000001;
-    config->channelAddress[2] = 0x0A000002;
-    config->settingB[1] = 7;
+    config->cardAddress = 1;
+    config->passThroughAddress = 4;
+    config->deviceAddress[1] = 0x0A000001;
+    config->deviceAddress[2] = 0x0A000002;
+    config->deviceChannel[1] = 7;
     EXPECT_EQ(doc.GetLUMOCardBaudRate(slot), 38400);
     EXPECT_EQ(doc.GetLUMOCardAddress1(slot) + doc.GetLUMOCardAddress4(slot), 5u);
     EXPECT_EQ(doc.GetLUMOChannelAddress(slot, 1), 0x0A000001u);

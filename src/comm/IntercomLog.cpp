@@ -1,0 +1,52 @@
+#include "comm/IntercomLog.h"
+
+#include <array>
+#include <cstdio>
+
+#include "platform/TextFormat.h"
+#include "platform/UserPrompt.h"
+
+std::string CIntercomLog::FileNameForLine(std::span<const uint8_t> line, const std::tm& today)
+{
+    bool dated = line.size() >= 6;
+    for (size_t i = 0; dated && i < 6; ++i)
+        dated = line[i] >= '0' && line[i] <= '9';
+    if (dated)
+        return "20" + std::string(reinterpret_cast<const char*>(line.data()), 6) + kExtension;
+    char name[32];
+    // kDatePattern without its ignored zero flags, same digits.
+    std::snprintf(name, sizeof name, "%.4d%.2d%.2d", today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
+    return std::string(name) + kExtension;
+}
+
+bool CIntercomLog::Append(std::span<const uint8_t> line, const std::tm& today)
+{
+    // The line ends at its first zero byte and never runs past one record.
+    size_t length = 0;
+    while (length < line.size() && length < kRecordSize && line[length] != 0)
+        ++length;
+    std::array<uint8_t, kRecordSize> record;
+    record.fill(kPadByte);
+    for (size_t i = 0; i < length; ++i)
+        record[i] = line[i];
+
+    m_currentFile = m_folder + "/" + FileNameForLine(line.first(length), today);
+    bool ok = false;
+    if (FILE* file = std::fopen(m_currentFile.c_str(), "ab")) {
+        ok = std::fwrite(record.data(), 1, record.size(), file) == record.size();
+        ok = (std::fclose(file) == 0) && ok;
+    }
+    if (!ok && !m_failureReported) {
+        m_failureReported = true;
+        ShowMessage(FormatText(kWriteFailedText, {m_currentFile}), PromptButtons::Ok, PromptIcon::Error);
+    }
+    return ok;
+}
+
+bool CIntercomLog::Append(std::span<const uint8_t> line)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+    return Append(line, today);
+}

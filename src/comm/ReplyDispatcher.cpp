@@ -1,0 +1,193 @@
+#include "comm/ReplyDispatcher.h"
+
+#include <algorithm>
+
+#include "model/MEROeditDoc.h"
+#include "platform/ByteIO.h"
+#include "setup/Intercom.h"
+
+namespace {
+
+// Codes whose NAK is an answer the handler sees; every other NAK is a
+// failure and is dropped.
+constexpr int kNakAnswerCodes[] = {2, 3, 4, 38, 39, 46, 47, 56, 196, 272};
+
+// The replies still handled while the program works on files: the hello and
+// connect replies, sizing, logging, capabilities, the server state, the
+// network settings and the connected users.
+constexpr int kFileModeCodes[] = {1, 171, 40, 228, 67, 70, 93, 132, 219, 220, 261};
+
+// The login request's control slot.
+constexpr int kLoginControlSlot = 33;
+// The auxiliary ports read-back slot, and the answered marks of the inline
+// write confirmations.
+constexpr int kAuxPortsReadSlot = 18;
+constexpr int kNetworkSetSlot = 27;
+constexpr int kSnmpSetSlot = 36;
+constexpr int kLogConfigSetSlot = 38;
+
+bool Contains(std::span<const int> codes, int code)
+{
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+bool OnCommErrorsCleared(CMERODualMsg&, ReplyContext& context, int)
+{
+    NotifyFrame(context, 37, 0);
+    return true;
+}
+
+bool OnSearchResultReply(CMERODualMsg& pair, ReplyContext& context, int)
+{
+    if (context.frame && context.icom)
+        context.frame->SetSearchMarkedPorts(pair.ReplyData(), context.icom->numPorts);
+    return true;
+}
+
+bool OnAuxPortsSetReply(CMERODualMsg&, ReplyContext& context, int)
+{
+    if (context.link)
+        context.link->SetControlRequest(kAuxPortsReadSlot, 0, true);
+    return true;
+}
+
+bool OnSetConfirmed(CMERODualMsg&, ReplyContext& context, int slot)
+{
+    if (context.link)
+        context.link->MarkAnswered(slot);
+    return true;
+}
+
+} // namespace
+
+ReplyProgramFlags& ProgramReplyFlags()
+{
+    static ReplyProgramFlags flags;
+    return flags;
+}
+
+void ReplyHandlerTable::Register(int code, ReplyHandler handler, int argument)
+{
+    if (code < 0 || code > kMaxCode)
+        return;
+    m_entries[size_t(code)] = Entry{handler, argument};
+}
+
+const ReplyHandlerTable::Entry* ReplyHandlerTable::Find(int code) const
+{
+    if (code < 0 || code > kMaxCode || !m_entries[size_t(code)].handler)
+        return nullptr;
+    return &m_entries[size_t(code)];
+}
+
+void RegisterDispatcherReplies(ReplyHandlerTable& table)
+{
+    table.Register(37, OnCommErrorsCleared);
+    table.Register(41, OnSearchResultReply);
+    table.Register(134, OnAuxPortsSetReply);
+    table.Register(221, OnSetConfirmed, kNetworkSetSlot);
+    table.Register(263, OnSetConfirmed, kSnmpSetSlot);
+    table.Register(274, OnSetConfirmed, kLogConfigSetSlot);
+}
+
+uint32_t NakHandlingEntry(int code)
+{
+    if (code < 0 || code > ReplyHandlerTable::kMaxCode)
+        return 1;
+    return Contains(kNakAnswerCodes, code) ? 0 : 1;
+}
+
+bool IsNakAnswer(int code)
+{
+    return NakHandlingEntry(code) == 0;
+}
+
+CMERODualMsg::CMERODualMsg(const CDualMessage& pair)
+{
+    request.CopyFrom(pair.request);
+    reply.CopyFrom(pair.reply);
+}
+
+std::span<const uint8_t> CMERODualMsg::RequestData() const
+{
+    return {request.data.data(), std::min<size_t>(request.length, request.data.size())};
+}
+
+std::span<const uint8_t> CMERODualMsg::ReplyData() const
+{
+    return {reply.data.data(), std::min<size_t>(reply.length, reply.data.size())};
+}
+
+void NotifyFrame(ReplyContext& context, uintptr_t wParam, intptr_t lParam)
+{
+    if (context.frame)
+        context.frame->OnRequestStatus(wParam, lParam);
+}
+
+bool CMERODualMsg::Dispatch(ReplyContext& context)
+{
+    itemsChanged = 0;
+    const int appMode = context.frame ? context.frame->GetAppMode() : kAppModeFile;
+    const int code = reply.code;
+
+    if (reply.auth) {
+        // The intercom wants a login first: ask for it once, decode nothing.
+        ProgramReplyFlags().loggedIn = false;
+        if (context.link && !context.link->IsLoginQueued() && appMode == kAppModeOnline) {
+            context.link->SetControlRequest(kLoginControlSlot, 1, true);
+            context.link->SetLoginQueued(true);
+        }
+        return true;
+    }
+
+    if (reply.nak) {
+        if (!Contains(kNakAnswerCodes, code) && context.frame) {
+            context.frame->LightRefusedLamp();
+            if (!context.frame->IsLampTimerRunning())
+                context.frame->StartLampTimer(kLampPeriodMs);
+        }
+        if (NakHandlingEntry(code) == 1)
+            return true;
+    }
+
+    if (appMode == kAppModeFile && !Contains(kFileModeCodes, code))
+        return true;
+
+    const ReplyHandlerTable::Entry* entry = context.handlers ? context.handlers->Find(code) : nullptr;
+    if (!entry)
+        return true;
+    const bool result = entry->handler(*this, context, entry->argument);
+
+    if (itemsChanged)
+        NotifyFrame(context, kItemChanged, 0);
+    return result;
+}
+
+bool ReadItemRange(const CMERODualMsg& pair, const CIntercom& icom, uint32_t& first, uint32_t& count)
+{
+    ByteReader in(pair.RequestData());
+    if (icom.HasCapability(26)) {
+        first = in.u16be();
+        count = in.u16be();
+    } else {
+        first = in.u8();
+        count = in.u8();
+    }
+    return in.ok();
+}
+
+bool ReadPortRange(const CMERODualMsg& pair, uint32_t& first, uint32_t& count)
+{
+    ByteReader in(pair.RequestData());
+    first = in.u16be();
+    count = in.u16be();
+    return in.ok();
+}
+
+bool ReplyBit(std::span<const uint8_t> bits, uint32_t i)
+{
+    const size_t byte = i / 8;
+    if (byte >= bits.size())
+        return false;
+    return (bits[byte] >> (i % 8)) & 1;
+}

@@ -1,0 +1,203 @@
+#include "setup/FileContents.h"
+
+#include <algorithm>
+
+#include "model/ItemKind.h"
+
+namespace {
+
+constexpr int kAlphaKinds[] = {0, 1, 2, 3, 4, 5, 9, 13, 14};
+constexpr int kDescriptionKinds[] = {0, 1, 2, 3, 4, 5, 9, 13, 14, 32, 33, 55, 59};
+constexpr int kItemKinds[] = {0,  1,  2,  3,  4,  5,  9,  13, 14, 31, 32, 33, 34, 35, 36,
+                              38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 72, 74, 75, 76};
+static_assert(std::size(kItemKinds) == 29);
+
+template <size_t N>
+int IndexOf(const int (&kinds)[N], int kind)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (kinds[i] == kind)
+            return int(i);
+    return -1;
+}
+
+// Alpha kind codes of the alpha blocks: 10 is the port's input alphas (the
+// variant-1 array of kind 0), 0 its output alphas (an array of its own).
+CBitArray* AlphaArrayFor(CFileContents& contents, int alphaKind)
+{
+    if (alphaKind == ItemKind::PortInputAlphas)
+        return contents.GetBitArray(CFileContents::kGroupAlphas, ItemKind::Port);
+    if (alphaKind == ItemKind::Port)
+        return &contents.OutputAlphas();
+    return contents.GetBitArray(CFileContents::kGroupAlphas, alphaKind);
+}
+
+// The keypanel dimension bytes at the start of every extended keypanel record.
+constexpr size_t kKeypanelDimensionBytes = 5;
+
+bool ScanExtendedKeypanels(SetupFileReader& file, const SetupBlockHeader& header, CFileContents& contents)
+{
+    if (header.count == 0)
+        return true;
+    CBitArray& panels = *contents.GetBitArray(CFileContents::kGroupItems, ItemKind::Keypanel);
+    if (panels.GetSize() != header.count)
+        panels.SetSize(header.count);
+    CBitArray bits;
+    if (!ReadBlockBitmap(file, header.count, header.recordSize, bits))
+        return false;
+    panels |= bits;
+    const int present = bits.GetCount();
+    uint64_t rest = uint64_t(present) * header.recordSize;
+    // The dimensions are taken only when a record is there to hold them.
+    if (present > 0 && header.recordSize >= kKeypanelDimensionBytes) {
+        uint8_t d[kKeypanelDimensionBytes];
+        if (!file.Read(d, sizeof d))
+            return false;
+        contents.pagesPerPort = d[0];
+        contents.panelsPerPort = d[1];
+        contents.talkLevels = d[2];
+        contents.listenLevels = d[3];
+        contents.keysPerPage = d[4];
+        rest -= kKeypanelDimensionBytes;
+    }
+    return file.Skip(rest);
+}
+
+bool ScanKeyLabels(SetupFileReader& file, const SetupBlockHeader& header, CFileContents& contents)
+{
+    CBitArray& labels = *contents.GetBitArray(CFileContents::kGroupItems, 31);
+    const CBitArray& panels = *contents.GetBitArray(CFileContents::kGroupItems, ItemKind::Keypanel);
+    if (labels.GetSize() != panels.GetSize())
+        labels.SetSize(panels.GetSize());
+    bool present = false;
+    if (!ReadSingleRecordPresence(file, header, present))
+        return false;
+    if (!present)
+        return true;
+    if (header.recordSize < 2)
+        return file.Fail(SetupFileErrorKind::Malformed, "A key label record is too short for its port number.");
+    uint16_t port = 0;
+    if (!file.ReadU16(port))
+        return false;
+    if (port >= 1 && port <= labels.GetSize())
+        labels.SetAt(port - 1, true);
+    return file.Skip(header.recordSize - 2u);
+}
+
+bool ScanSizing(SetupFileReader& file, const SetupBlockHeader& header, CFileContents& contents)
+{
+    bool present = false;
+    if (!ReadSingleRecordPresence(file, header, present))
+        return false;
+    if (!present)
+        return true;
+    if (contents.SizingBlock().GetSize() != 1)
+        contents.SizingBlock().SetSize(1);
+    contents.SizingBlock().SetAt(0, true);
+    return file.Skip(header.recordSize);
+}
+
+} // namespace
+
+CFileContents::CFileContents() = default;
+
+CFileContents::CFileContents(const CIntercom& from) : CIntercom(from) {}
+
+CBitArray* CFileContents::GetBitArray(int group, int kind)
+{
+    int i = -1;
+    switch (group) {
+    case kGroupAlphas:
+        i = IndexOf(kAlphaKinds, kind);
+        return i < 0 ? nullptr : &m_alphas[size_t(i)];
+    case kGroupDescriptions:
+        i = IndexOf(kDescriptionKinds, kind);
+        return i < 0 ? nullptr : &m_descriptions[size_t(i)];
+    case kGroupItems:
+        i = IndexOf(kItemKinds, kind);
+        return i < 0 ? nullptr : &m_items[size_t(i)];
+    default:
+        return nullptr;
+    }
+}
+
+const CBitArray* CFileContents::GetBitArray(int group, int kind) const
+{
+    return const_cast<CFileContents*>(this)->GetBitArray(group, kind);
+}
+
+bool ScanSetupBlock(SetupFileReader& file, const SetupBlockHeader& header, const FileSigEntry& entry,
+                    CFileContents& contents)
+{
+    CBitArray* target = nullptr;
+    switch (entry.codec) {
+    case BlockCodec::KeyLabels:
+        return ScanKeyLabels(file, header, contents);
+    case BlockCodec::Sizing:
+        return ScanSizing(file, header, contents);
+    case BlockCodec::BlockNames:
+        target = &contents.BlockNames();
+        break;
+    case BlockCodec::Alpha:
+        target = AlphaArrayFor(contents, entry.kind);
+        break;
+    case BlockCodec::Description:
+        target = contents.GetBitArray(CFileContents::kGroupDescriptions, entry.kind);
+        break;
+    case BlockCodec::Object:
+    case BlockCodec::Gains:
+        if (entry.signature == 39)
+            return ScanExtendedKeypanels(file, header, contents);
+        target = contents.GetBitArray(CFileContents::kGroupItems, entry.kind);
+        break;
+    }
+    if (!target)
+        return SkipSetupBlock(file, header);
+    // Framed by the block's own header: its count and record size.
+    return ScanBlockBitmap(file, header.count, header.recordSize, *target);
+}
+
+int ScanSetupFile(SetupFileReader& file, CFileContents& contents)
+{
+    if (!file.SeekTo(0))
+        return kSetupFileError;
+    if (!ReadSetupFileHeader(file, contents.header))
+        return kSetupFileError;
+    if (!contents.header.magicValid)
+        return kSetupFileNotSetupFile;
+    const CFileSigTable& table = CFileSigTable::Global();
+    for (;;) {
+        SetupBlockHeader header;
+        const BlockHeaderResult r = ReadSetupBlockHeader(file, header);
+        if (r == BlockHeaderResult::End)
+            break;
+        if (r == BlockHeaderResult::Error)
+            return kSetupFileError;
+        const FileSigEntry* entry = table.EntryForSignature(header.signature);
+        if (!entry) {
+            if (std::find(contents.unknownSignatures.begin(), contents.unknownSignatures.end(), header.signature) ==
+                contents.unknownSignatures.end())
+                contents.unknownSignatures.push_back(header.signature);
+            if (!SkipSetupBlock(file, header))
+                return kSetupFileError;
+            continue;
+        }
+        if (entry->countSetter)
+            entry->countSetter(contents, header.count);
+        const bool ok = entry->scan ? entry->scan(file, header, *entry, contents) : SkipSetupBlock(file, header);
+        if (!ok)
+            return kSetupFileError;
+    }
+    return kSetupFileDone;
+}
+
+int ScanSetupFile(const std::string& path, CFileContents& contents, SetupFileError* error)
+{
+    SetupFileReader file;
+    int result = kSetupFileError;
+    if (file.Open(path))
+        result = ScanSetupFile(file, contents);
+    if (error)
+        *error = file.Error();
+    return result;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The read and write callbacks of every setup-file block kind: which document
+// array a block fills, with which counts and record sizes, what a merge leaves
+// out, and the blocks that do more than bind a generic codec (key labels,
+// block names, the intercom configuration). They are bound into the block
+// kind table once (BindSetupFileBlocks) and called by the read and write
+// passes (SetupFileIO.h).
+
+#include <cstdint>
+#include <string>
+
+#include "model/BitArray.h"
+#include "setup/FileSigTable.h"
+
+class CMEROeditDoc;
+class CIntercom;
+
+// Binds the read and write callbacks of every block kind into
+// CFileSigTable::Global(); safe to call more than once.
+void BindSetupFileBlocks();
+
+// Feature rights either of which lets a key-label record into a keypanel.
+constexpr int kFeatureKeyLabelsEdit = 176;
+constexpr int kFeatureTalkAssigns = 40;
+// Width of a name in the block-name table.
+constexpr size_t kBlockNameWidth = 32;
+
+// What the checking walk of a read pass finds out before the document or the
+// description is touched: every block framed by its own header, records long
+// enough for their decoders, key-label records holding their fields and an
+// intercom configuration the description accepts. The walk runs against a
+// scratch description (icom), to which it applies the sizing block on Open
+// exactly as the read will.
+struct BlockCheckContext {
+    CIntercom& icom;
+    SetupFileReader& file;
+    int merge = 0;
+};
+
+// Checks one known block and moves over it; false with the reason in
+// ctx.file.Error() when the block is malformed.
+bool CheckSetupBlock(BlockCheckContext& ctx, const SetupBlockHeader& header, const FileSigEntry& entry);

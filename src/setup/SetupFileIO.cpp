@@ -1,0 +1,395 @@
+#include "setup/SetupFileIO.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <new>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "model/KeyAssn.h"
+#include "model/MEROeditDoc.h"
+#include "model/Port.h"
+#include "platform/TextFormat.h"
+#include "platform/UserPrompt.h"
+#include "setup/FileContents.h"
+#include "setup/FileSigTable.h"
+#include "setup/Intercom.h"
+#include "setup/SetupFileBlocks.h"
+
+const char* const kKatakanaWarningText =
+    "The file you have selected was created with an older version of Qorvix with support for Katakana (J4 and "
+    "earlier).  The key assignments in this file will automatically be converted to be compatible with this and "
+    "future versions of Qorvix (J5 and later).  Note that files saved with this (and future) versions of Qorvix "
+    "cannot be opened by older versions of Qorvix with support for Katakana.";
+
+namespace {
+
+// Update hint that makes the views redraw after a file pass.
+constexpr int kHintFilePass = 1;
+
+// The file message with the file name and, on a second line, the cause.
+void ReportFileError(const char* text, const std::string& path, const std::string& cause)
+{
+    std::string message = FormatText(text, {path});
+    if (!cause.empty())
+        message += "\n" + cause;
+    ShowMessage(message, PromptButtons::Ok, PromptIcon::Error);
+}
+
+int ReportReadError(const SetupFileError& error, const std::string& path)
+{
+    if (error.kind == SetupFileErrorKind::NoMemory) {
+        ShowMessage(kNoMemoryText, PromptButtons::Ok, PromptIcon::Error);
+        return kSetupFileNoMemory;
+    }
+    ReportFileError(kReadFileErrorText, path, error.detail);
+    return kSetupFileError;
+}
+
+// The older key-assignment class numbering is in force for one read only.
+class OlderClassNumberingScope {
+public:
+    explicit OlderClassNumberingScope(bool on) : m_previous(OlderClassNumbering()) { SetOlderClassNumbering(on); }
+    ~OlderClassNumberingScope() { SetOlderClassNumbering(m_previous); }
+    OlderClassNumberingScope(const OlderClassNumberingScope&) = delete;
+    OlderClassNumberingScope& operator=(const OlderClassNumberingScope&) = delete;
+
+private:
+    bool m_previous;
+};
+
+void Show(SetupFileProgress* progress, long long position, long long total)
+{
+    if (progress)
+        progress->ShowProgress(position, total);
+}
+
+void Say(SetupFileProgress* progress, const std::string& text)
+{
+    if (progress)
+        progress->SetText(text);
+}
+
+std::string BlockText(const char* verb, int position)
+{
+    return std::string(verb) + CFileSigTable::Global().NameAt(position) + "...";
+}
+
+// Walks every block after the header and checks it against icom without
+// touching anything else.
+bool CheckWholeFile(SetupFileReader& file, CIntercom& icom, int merge)
+{
+    const CFileSigTable& table = CFileSigTable::Global();
+    BlockCheckContext ctx{icom, file, merge};
+    for (;;) {
+        SetupBlockHeader header;
+        const BlockHeaderResult next = ReadSetupBlockHeader(file, header);
+        if (next == BlockHeaderResult::End)
+            return true;
+        if (next == BlockHeaderResult::Error)
+            return false;
+        const FileSigEntry* entry = table.EntryForSignature(header.signature);
+        if (!(entry ? CheckSetupBlock(ctx, header, *entry) : SkipSetupBlock(file, header)))
+            return false;
+    }
+}
+
+// Applies every block. After CheckWholeFile has passed this fails only when
+// the file changes under the pass or the disk fails.
+bool ApplyWholeFile(BlockReadContext& ctx, SetupFileProgress* progress, SetupReadReport& report)
+{
+    const CFileSigTable& table = CFileSigTable::Global();
+    for (;;) {
+        SetupBlockHeader header;
+        const BlockHeaderResult next = ReadSetupBlockHeader(ctx.file, header);
+        if (next == BlockHeaderResult::End)
+            return true;
+        if (next == BlockHeaderResult::Error)
+            return false;
+        Show(progress, (long long)ctx.file.Position(), (long long)ctx.file.Size());
+        const int position = table.FindBySignature(header.signature);
+        const FileSigEntry* entry = table.EntryAt(position);
+        if (entry && entry->read) {
+            Say(progress, BlockText("Reading ", position));
+            if (!entry->read(ctx, header, *entry))
+                return false;
+            continue;
+        }
+        Say(progress, CFileSigTable::kUnknownDataTypeText);
+        int present = 0;
+        if (!SkipSetupBlock(ctx.file, header, &present))
+            return false;
+        if (present > 0) {
+            report.dataSkipped = true;
+            if (header.signature < CFileSigTable::kMaxNamedSignature)
+                report.skippedSignatures.SetAt(header.signature, true);
+        }
+    }
+}
+
+bool IsReadOnly(const struct stat& st, const std::string& path)
+{
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// Keeps the target's current contents under the backup name while the
+// target itself stays in place until the new file replaces it. A hard link
+// where the file system has them, else a copy.
+bool MakeBackupCopy(const std::string& path, const std::string& backup, std::string& cause)
+{
+    std::error_code ec;
+    std::filesystem::remove(backup, ec);
+    if (ec) {
+        cause = ec.message();
+        return false;
+    }
+    if (link(path.c_str(), backup.c_str()) == 0)
+        return true;
+    std::filesystem::copy_file(path, backup, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) {
+        cause = ec.message();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int ReadSetupFileWithProgress(const std::string& path, int openFlag, CMEROeditDoc& doc,
+                              const CFileContents& contents, SetupFileProgress* progress, SetupReadReport* reportOut)
+{
+    BindSetupFileBlocks();
+    SetupReadReport report;
+    const int merge = openFlag ? 0 : 1;
+    try {
+        SetupFileReader file;
+        Show(progress, 0, 1);
+        Say(progress, kReadingHeaderText);
+        if (!file.Open(path) || !ReadSetupFileHeader(file, report.header))
+            return ReportReadError(file.Error(), path);
+        if (!report.header.magicValid)
+            return kSetupFileNotSetupFile;
+
+        // First the whole file is checked against a scratch copy of the
+        // description it will be read against; nothing is changed before the
+        // file has passed.
+        {
+            CIntercom scratch = openFlag ? static_cast<const CIntercom&>(contents) : CIntercom::Current();
+            if (!CheckWholeFile(file, scratch, merge))
+                return ReportReadError(file.Error(), path);
+        }
+
+        if (report.header.katakana)
+            ShowMessage(kKatakanaWarningText, PromptButtons::Ok, PromptIcon::Warning);
+        const OlderClassNumberingScope numbering(report.header.katakana);
+
+        if (openFlag) {
+            const CIntercom previous = CIntercom::Current();
+            CIntercom::Current() = static_cast<const CIntercom&>(contents);
+            if (!doc.CreateDocumentData(1)) {
+                // The rebuild has already told the user; the description the
+                // document was built from is put back.
+                CIntercom::Current() = previous;
+                doc.CreateDocumentData(1);
+                return kSetupFileNoMemory;
+            }
+        }
+        doc.m_missingCapabilities.SetAll(false);
+
+        if (!file.SeekTo(kSetupFileHeaderSize))
+            return ReportReadError(file.Error(), path);
+        BlockReadContext ctx{doc, CIntercom::Current(), contents, file, merge, report.header.katakana};
+        const bool applied = ApplyWholeFile(ctx, progress, report);
+        if (applied) {
+            Show(progress, (long long)file.Size(), (long long)file.Size());
+            Say(progress, kDoneText);
+            // After a complete file nothing is archived; after a partial one
+            // the items it held stay archived.
+            if (!report.header.partial)
+                doc.SetFlagsOnAllItems(0, kStatusArchived);
+            // A port without a listen destination listens at itself.
+            for (int n = 1; n <= CIntercom::Current().numPorts; ++n)
+                if (CPort* port = doc.m_ports.Get(n); port && port->listenDestination == 0)
+                    port->listenDestination = uint16_t(n);
+            doc.m_partialFile =
+                openFlag && report.header.partial && doc.GetAppMode() != kAppModeOnline ? 1 : 0;
+        }
+        doc.UpdateAllViews(nullptr, kHintFilePass, nullptr);
+        if (reportOut)
+            *reportOut = report;
+        return applied ? kSetupFileDone : ReportReadError(file.Error(), path);
+    } catch (const std::bad_alloc&) {
+        ShowMessage(kNoMemoryText, PromptButtons::Ok, PromptIcon::Error);
+        return kSetupFileNoMemory;
+    }
+}
+
+int WriteSetupFileWithProgress(const std::string& path, int partialFlag, CMEROeditDoc& doc, int writeFlag,
+                               SetupFileProgress* progress)
+{
+    BindSetupFileBlocks();
+    namespace fs = std::filesystem;
+    struct stat st {};
+    const bool exists = stat(path.c_str(), &st) == 0;
+    if (exists && (!S_ISREG(st.st_mode) || IsReadOnly(st, path))) {
+        ReportFileError(kWriteFileErrorText, path, S_ISREG(st.st_mode) ? "The file is read-only." : "");
+        return kSetupFileError;
+    }
+
+    // The new file is written beside the target and renamed over it only
+    // when complete, so a failed save leaves the previous file as it was.
+    const fs::path target(path);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        ReportFileError(kWriteFileErrorText, path, std::strerror(errno));
+        return kSetupFileError;
+    }
+    fchmod(fd, exists ? (st.st_mode & 07777) : kNewSetupFileMode);
+    close(fd);
+
+    int result = kSetupFileDone;
+    std::string cause;
+    try {
+        SetupFileWriter file;
+        BlockWriteContext ctx{doc, CIntercom::Current(), file, writeFlag};
+        Say(progress, kWritingHeaderText);
+        bool ok = file.Open(temp) && WriteSetupFileHeader(file, partialFlag != 0);
+        const CFileSigTable& table = CFileSigTable::Global();
+        for (int i = 0; ok && i < table.GetCount(); ++i) {
+            Show(progress, i, table.GetCount());
+            Say(progress, BlockText("Writing ", i));
+            const FileSigEntry* entry = table.EntryAt(i);
+            ok = !entry->write || entry->write(ctx, *entry);
+        }
+        ok = file.Close() && ok;
+        if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+            ok = false;
+            cause = std::strerror(errno);
+        }
+        if (!ok) {
+            if (cause.empty())
+                cause = file.Error().detail;
+            result = file.Error().kind == SetupFileErrorKind::NoMemory ? kSetupFileNoMemory : kSetupFileError;
+        }
+    } catch (const std::bad_alloc&) {
+        result = kSetupFileNoMemory;
+    }
+
+    if (result != kSetupFileDone) {
+        unlink(temp.c_str());
+        if (result == kSetupFileNoMemory)
+            ShowMessage(kNoMemoryText, PromptButtons::Ok, PromptIcon::Error);
+        else
+            ReportFileError(kWriteFileErrorText, path, cause);
+    } else {
+        // The rename is on disk only once the folder is.
+        const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        if (dir >= 0) {
+            fsync(dir);
+            close(dir);
+        }
+        Show(progress, CFileSigTable::kEntryCount, CFileSigTable::kEntryCount);
+        Say(progress, kDoneText);
+        doc.m_partialFile = partialFlag && doc.GetAppMode() != kAppModeOnline ? 1 : 0;
+    }
+    doc.UpdateAllViews(nullptr, kHintFilePass, nullptr);
+    return result;
+}
+
+std::string BackupFileName(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = path.find_last_of('.');
+    std::string base = path;
+    if (dot != std::string::npos && dot > nameStart)
+        base = path.substr(0, dot);
+    return base + kBackupExtension;
+}
+
+int BackupAndWriteSetupFile(const std::string& path, int writeFlag, int partialFlag, CMEROeditDoc& doc,
+                            bool keepBackup, SetupFileProgress* progress)
+{
+    struct stat st {};
+    const bool exists = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (keepBackup && exists && !IsReadOnly(st, path)) {
+        const std::string backup = BackupFileName(path);
+        if (EqualNoCase(backup, path)) {
+            const std::string question = std::string(kBackupOfBackupText) + "\n" + kSaveAnywayText;
+            if (ShowMessage(question, PromptButtons::YesNo, PromptIcon::Question) != AnswerYes)
+                return 0;
+        } else if (std::string cause; !MakeBackupCopy(path, backup, cause)) {
+            const std::string question =
+                FormatText(kBackupFileErrorText, {backup}) + "\n" + cause + "\n" + kSaveAnywayText;
+            if (ShowMessage(question, PromptButtons::YesNo, PromptIcon::Error) != AnswerYes)
+                return 0;
+        }
+    }
+    return WriteSetupFileWithProgress(path, partialFlag, doc, writeFlag, progress);
+}
+
+std::vector<std::string> BuildUnknownContentsLines(const CMEROeditDoc& doc, const SetupReadReport& report)
+{
+    static const std::pair<int, const char*> kCapabilityTexts[] = {
+        {3, "Gains"},
+        {13, "Descriptions"},
+        {18, "DMT-102s"},
+        {22, "UPL Statements"},
+        {39, "Keypanel Types"},
+        {45, "Auto Dials"},
+        {50, "Keypanel Screen Saver"},
+        {55, "Keypanel Passwords"},
+        {61, "Unicode Alphas"},
+        {73, "Assignment Groups"},
+        {74, "RWS-32s"},
+        {75, "IFB Special Lists"},
+        {77, "Key Labels"},
+        {83, "Vox Settings"},
+        {84, "Dalvex Passwords"},
+        {89, "RWS and DMT Descriptions"},
+        {90, "I/O Card Descriptions"},
+        {94, "MFL-32s"},
+        {99, "PXB-16s"},
+        {100, "PGM Listen Sources"},
+    };
+    std::vector<std::string> lines;
+    const CBitArray& skipped = report.skippedSignatures;
+    if (skipped.FindNextSet(0) >= 0) {
+        lines.emplace_back("-- Unknown file signature --");
+        for (int sig = skipped.FindNextSet(0); sig >= 0; sig = skipped.FindNextSet(sig + 1)) {
+            if (size_t(sig) < doc.m_blockNames.size())
+                lines.push_back(DisplayTextFromFile(doc.m_blockNames[size_t(sig)]));
+            else
+                lines.push_back(FormatText("Unknown Signature: %1", {std::to_string(sig)}));
+        }
+    }
+    const CBitArray& missing = doc.m_missingCapabilities;
+    if (missing.FindNextSet(0) >= 0) {
+        lines.emplace_back("-- Intercom does not have capability --");
+        for (int bit = missing.FindNextSet(0); bit >= 0 && bit < kCapabilityCount;
+             bit = missing.FindNextSet(bit + 1)) {
+            const char* text = nullptr;
+            for (const auto& [number, name] : kCapabilityTexts)
+                if (number == bit)
+                    text = name;
+            lines.push_back(text ? std::string(text) : FormatText("Unknown Capability: #%1", {std::to_string(bit)}));
+        }
+    }
+    return lines;
+}

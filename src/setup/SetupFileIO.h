@@ -1,0 +1,89 @@
+#pragma once
+// The read and write passes over a setup file. A read first walks the whole
+// file and checks every block against a scratch description; only a file that
+// passes is applied, so a truncated or malformed file leaves the document and
+// the current description exactly as they were. A write goes to a temporary
+// file in the target's folder, which replaces the target only once it is
+// complete and on disk.
+//
+// Results: 1 done, 2 file error, 3 out of memory (both already reported
+// through UserPrompt), 5 not a setup file (nothing reported; read only).
+
+#include <string>
+#include <vector>
+
+#include "model/BitArray.h"
+#include "setup/SetupFileFormat.h"
+
+class CMEROeditDoc;
+class CFileContents;
+
+// Texts of the passes.
+constexpr const char* kReadFileErrorText = "Could not read from file:\n%1";
+constexpr const char* kWriteFileErrorText = "Could not write to file:\n%1";
+constexpr const char* kBackupFileErrorText = "Could not create backup file:\n%1";
+constexpr const char* kBackupOfBackupText = "Can't create backup file for file with .BAK extension.";
+constexpr const char* kSaveAnywayText = "Do you want to save anyway?";
+constexpr const char* kNoMemoryText = "Not enough memory to complete operation!";
+constexpr const char* kReadingHeaderText = "Reading File Header...";
+constexpr const char* kWritingHeaderText = "Writing File Header...";
+constexpr const char* kDoneText = "Done.";
+// The Katakana warning, its three parts joined.
+extern const char* const kKatakanaWarningText;
+// The extension a backup copy gets.
+constexpr const char* kBackupExtension = ".BAK";
+// Permissions of a setup file that did not exist before (an existing file
+// keeps its own).
+constexpr unsigned kNewSetupFileMode = 0644;
+
+// Where a pass shows how far it is. position -1: total is the table position
+// of the block being read or written (above 54, or -1, an unknown block).
+class SetupFileProgress {
+public:
+    virtual ~SetupFileProgress() = default;
+    virtual void ShowProgress(long long position, long long total) = 0;
+    virtual void SetText(const std::string& text) = 0;
+};
+
+// What a read found besides the data, for the unknown-contents list.
+struct SetupReadReport {
+    SetupFileHeaderInfo header;
+    // Data of a block this program does not know was passed over.
+    bool dataSkipped = false;
+    // Signatures below 1024 of skipped blocks that held items.
+    CBitArray skippedSignatures{1024};
+};
+
+// Reads the file at path into doc. openFlag 1 replaces the setup: the
+// contents (from the scan of the same file) become the current description,
+// the document is rebuilt and the file's intercom configuration applied;
+// openFlag 0 merges: values become pending user edits, restricted items and
+// the intercom configuration are left out. On success sets or clears the
+// document's partial-file flag. report (optional) gets what the
+// unknown-contents list shows.
+int ReadSetupFileWithProgress(const std::string& path, int openFlag, CMEROeditDoc& doc,
+                              const CFileContents& contents, SetupFileProgress* progress = nullptr,
+                              SetupReadReport* report = nullptr);
+
+// Writes every block of the document against the current description to
+// path, through a temporary file in the same folder. A read-only target is
+// refused. writeFlag clears the written items' changes; partialFlag marks the
+// header "P".
+int WriteSetupFileWithProgress(const std::string& path, int partialFlag, CMEROeditDoc& doc, int writeFlag,
+                               SetupFileProgress* progress = nullptr);
+
+// The save command's path: with keepBackup, an existing writable target is
+// first kept as "<name>.BAK" (asking whether to save anyway when that fails
+// or the name already ends in ".BAK"), then the file is written as above.
+// 1 written, 0 the user chose not to save, 2 or 3 failed.
+int BackupAndWriteSetupFile(const std::string& path, int writeFlag, int partialFlag, CMEROeditDoc& doc,
+                            bool keepBackup, SetupFileProgress* progress = nullptr);
+
+// The backup name of a path: its extension (from a last "." that is not the
+// first character of the name) replaced by ".BAK".
+std::string BackupFileName(const std::string& path);
+
+// The lines of the unknown-contents list: skipped signatures by the file's
+// block names, then the missing capabilities; texts from the file have their
+// control characters replaced.
+std::vector<std::string> BuildUnknownContentsLines(const CMEROeditDoc& doc, const SetupReadReport& report);

@@ -1,0 +1,28 @@
+#pragma once
+// Start-up services of the application on the settings tree and the file
+// system: the user key made from the "Default" template, and the loading of
+// the intercom's restrictions file with its cached copy.
+
+#include <string>
+
+class CAppRestrictions;
+class Registry;
+
+// Creates the user key from the user "Default" of intercom "Default" when
+// it does not exist yet; the copy never takes the template's
+// "authentication" group. userKey is relative to the profile root.
+void EnsureUserKey(Registry& registry, const std::string& userKey);
+
+// The restrictions file of an intercom in a folder ("<dir>/<intercom>.res");
+// empty when the folder is empty.
+std::string RestrictionsFilePath(const std::string& directory, const std::string& intercomName);
+
+// Loads the restrictions from resDir, copies a good file to the cache, else
+// loads the cached copy; reports failures to the user. True when loaded.
+bool LoadRestrictions(CAppRestrictions& restrictions, const std::string& resDir, const std::string& cacheDir,
+                      const std::string& intercomName);
+
+// The one-time move of the settings of the two older product keys
+// ("MEROedit", then "Qorvix") to "QorvixV3". askChoice asks which parts to
+// take: 0 intercoms and users, 1 intercoms only, 2 nothing.
+void ImportOldSettings(Registry& registry, int (*askChoice)());

@@ -1,0 +1,235 @@
+// Malformed setup files and failing saves: the documented result and message,
+// and nothing already held is lost.
+
+#include "SetupFileFixture.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include <sys/stat.h>
+
+#include "model/Port.h"
+#include "platform/TextFormat.h"
+
+namespace {
+
+class SetupFileErrors : public SetupFileFixture {
+protected:
+    SetupFileErrors()
+    {
+        doc.m_ports.Get(3)->ifbPriority = 2;
+        good = SaveComplete(dir.File("good.mro"));
+        blocks = ListBlocks(good);
+        // The document as it stands, to compare with after a failed read.
+        held = SaveComplete(dir.File("held.mro"));
+        description = CIntercom::Current();
+    }
+
+    const FileBlock& Block(uint16_t signature) const
+    {
+        for (const FileBlock& b : blocks)
+            if (b.signature == signature)
+                return b;
+        throw std::runtime_error("no such block");
+    }
+
+    void ExpectNothingChanged()
+    {
+        EXPECT_EQ(SaveComplete(dir.File("after.mro")), held);
+        EXPECT_TRUE(CIntercom::IsSameAs(CIntercom::Current(), description));
+        EXPECT_EQ(CIntercom::Current().numPorts, description.numPorts);
+        EXPECT_EQ(doc.m_ports.Get(3)->IsModified(0), 0);
+    }
+
+    std::vector<uint8_t> good, held;
+    std::vector<FileBlock> blocks;
+    CIntercom description;
+};
+
+TEST_F(SetupFileErrors, MalformedFilesGiveFileErrorAndLeaveEverythingAsItWas)
+{
+    const FileBlock ports = Block(5);
+    const FileBlock ifbs = Block(2);
+    const FileBlock sizing = Block(84);
+    struct Case {
+        const char* name;
+        std::function<std::vector<uint8_t>(std::vector<uint8_t>)> make;
+    };
+    const Case cases[] = {
+        {"empty file", [](auto) { return std::vector<uint8_t>(); }},
+        {"cut inside the header", [](auto f) { f.resize(100); return f; }},
+        {"cut inside a bitmap", [&](auto f) { f.resize(ports.offset + kSetupBlockHeaderSize + 3); return f; }},
+        {"cut inside the records", [&](auto f) { f.resize(ports.offset + ports.size - 5); return f; }},
+        {"last byte missing", [](auto f) { f.pop_back(); return f; }},
+        {"records shorter than an item",
+         [&](auto f) {
+             f[ifbs.offset + 9] = 10; // 14-byte IFB records declared as 10
+             return f;
+         }},
+        {"count larger than the data",
+         [&](auto f) {
+             f[ports.offset + 6] = 0x10; // 4096 + ports: bitmap and records run past the end
+             return f;
+         }},
+        {"sizing record of the wrong size",
+         [&](auto f) {
+             f[sizing.offset + 9] = uint8_t(f[sizing.offset + 9] - 1);
+             return f;
+         }},
+        {"key-label record shorter than its labels",
+         [](auto f) {
+             // port 1, 3 labels declared, room for none
+             const uint8_t block[] = {'X', 'X', 'X', 'X', 0, 80, 0, 1, 0, 4, 1, 0, 1, 0, 3};
+             f.insert(f.end(), std::begin(block), std::end(block));
+             return f;
+         }},
+        {"key-label record shorter than its port and count",
+         [](auto f) {
+             const uint8_t block[] = {'X', 'X', 'X', 'X', 0, 80, 0, 1, 0, 2, 1, 0, 1};
+             f.insert(f.end(), std::begin(block), std::end(block));
+             return f;
+         }},
+    };
+    for (int openFlag : {1, 0}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (openFlag ? " (open)" : " (merge)"));
+            const std::string path = dir.File("bad.mro");
+            PutBytes(path, c.make(good));
+            prompt.asked.clear();
+            // Straight into the read pass: it must hold even for a file the
+            // scan did not see.
+            CFileContents contents(CIntercom::Current());
+            EXPECT_EQ(ReadSetupFileWithProgress(path, openFlag, doc, contents), kSetupFileError);
+            ASSERT_EQ(prompt.asked.size(), 1u);
+            EXPECT_EQ(prompt.asked[0].text.rfind(FormatText(kReadFileErrorText, {path}), 0), 0u)
+                << prompt.asked[0].text;
+            ExpectNothingChanged();
+        }
+    }
+}
+
+TEST_F(SetupFileErrors, DirectoryIsAFileError)
+{
+    CFileContents contents(CIntercom::Current());
+    EXPECT_EQ(ReadSetupFileWithProgress(dir.Path(), 1, doc, contents), kSetupFileError);
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text.rfind(FormatText(kReadFileErrorText, {dir.Path()}), 0), 0u);
+    ExpectNothingChanged();
+}
+
+TEST_F(SetupFileErrors, WrongMagicIsNotASetupFileWithoutMessage)
+{
+    std::vector<uint8_t> f = good;
+    f[0] = 'm'; // "mEROedit"
+    PutBytes(dir.File("other.mro"), f);
+    CFileContents contents(CIntercom::Current());
+    EXPECT_EQ(ReadSetupFileWithProgress(dir.File("other.mro"), 1, doc, contents), kSetupFileNotSetupFile);
+    EXPECT_TRUE(prompt.asked.empty());
+    ExpectNothingChanged();
+}
+
+TEST_F(SetupFileErrors, UnknownBlocksAreSkippedAndListed)
+{
+    std::vector<uint8_t> f = good;
+    const uint8_t unknown[] = {'X', 'X', 'X', 'X', 0, 95, 0, 3, 0, 2, 0x07, 1, 2, 3, 4, 5, 6};
+    f.insert(f.begin() + long(kSetupFileHeaderSize), std::begin(unknown), std::end(unknown));
+    PutBytes(dir.File("unknown.mro"), f);
+    doc.CreateDocumentData(1);
+    CFileContents contents(CIntercom::Current());
+    SetupReadReport report;
+    ASSERT_EQ(ReadSetupFileWithProgress(dir.File("unknown.mro"), 1, doc, contents, nullptr, &report),
+              kSetupFileDone);
+    EXPECT_EQ(doc.m_ports.Get(3)->ifbPriority, 2); // the rest was read
+    EXPECT_TRUE(report.dataSkipped);
+    EXPECT_TRUE(report.skippedSignatures.GetAt(95));
+    const std::vector<std::string> lines = BuildUnknownContentsLines(doc, report);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "-- Unknown file signature --");
+}
+
+TEST_F(SetupFileErrors, SaveOverReadOnlyFileIsRefusedAndLeavesItIntact)
+{
+    const std::string path = dir.File("locked.mro");
+    PutBytes(path, good);
+    chmod(path.c_str(), 0444);
+    doc.m_ports.Get(3)->ifbPriority = 3;
+    doc.SetFlagsOnAllItems(1, kStatusArchived);
+    EXPECT_EQ(BackupAndWriteSetupFile(path, 0, 0, doc, true), kSetupFileError);
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text.rfind(FormatText(kWriteFileErrorText, {path}), 0), 0u);
+    EXPECT_EQ(FileBytes(path), good);
+    // Neither a backup nor a temporary file is left behind.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"good.mro", "held.mro", "locked.mro"}));
+}
+
+TEST_F(SetupFileErrors, SaveKeepsThePreviousFileAsBackup)
+{
+    const std::string path = dir.File("setup.mro");
+    PutBytes(path, good);
+    doc.m_ports.Get(3)->ifbPriority = 3;
+    doc.SetFlagsOnAllItems(1, kStatusArchived);
+    ASSERT_EQ(BackupAndWriteSetupFile(path, 0, 0, doc, true), kSetupFileDone);
+    EXPECT_TRUE(prompt.asked.empty());
+    EXPECT_EQ(FileBytes(dir.File("setup.BAK")), good);
+    EXPECT_NE(FileBytes(path), good);
+    EXPECT_EQ(FileBytes(path).size(), good.size());
+
+    // Without the preference no backup is touched.
+    PutBytes(dir.File("plain.mro"), good);
+    ASSERT_EQ(BackupAndWriteSetupFile(dir.File("plain.mro"), 0, 0, doc, false), kSetupFileDone);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("plain.BAK")));
+}
+
+TEST_F(SetupFileErrors, BackupQuestions)
+{
+    doc.SetFlagsOnAllItems(1, kStatusArchived);
+    struct Case { const char* name; int answer; bool written; };
+    for (const Case c : {Case{"no", AnswerNo, false}, Case{"yes", AnswerYes, true}}) {
+        SCOPED_TRACE(c.name);
+        // A name that already ends in ".BAK" (any case) cannot have a backup.
+        const std::string path = dir.File("old.bak");
+        PutBytes(path, std::vector<uint8_t>{1, 2, 3});
+        prompt.asked.clear();
+        prompt.Answer(c.answer);
+        EXPECT_EQ(BackupAndWriteSetupFile(path, 0, 0, doc, true), c.written ? kSetupFileDone : 0);
+        ASSERT_EQ(prompt.asked.size(), 1u);
+        EXPECT_EQ(prompt.asked[0].text, std::string(kBackupOfBackupText) + "\n" + kSaveAnywayText);
+        EXPECT_EQ(FileBytes(path).size() == 3, !c.written);
+
+        // A backup that cannot be made: its name is taken by a non-empty folder.
+        const std::string target = dir.File("blocked.mro");
+        PutBytes(target, std::vector<uint8_t>{1, 2, 3});
+        std::filesystem::create_directories(dir.File("blocked.BAK/x"));
+        prompt.asked.clear();
+        prompt.Answer(c.answer);
+        EXPECT_EQ(BackupAndWriteSetupFile(target, 0, 0, doc, true), c.written ? kSetupFileDone : 0);
+        ASSERT_EQ(prompt.asked.size(), 1u);
+        const std::string& q = prompt.asked[0].text;
+        EXPECT_EQ(q.rfind(FormatText(kBackupFileErrorText, {dir.File("blocked.BAK")}), 0), 0u) << q;
+        EXPECT_TRUE(q.ends_with(std::string("\n") + kSaveAnywayText)) << q;
+        EXPECT_EQ(FileBytes(target).size() == 3, !c.written);
+    }
+}
+
+TEST(SetupFileBackupName, ReplacesTheExtension)
+{
+    struct Case { const char* path; const char* backup; };
+    const Case cases[] = {
+        {"/d/setup.mro", "/d/setup.BAK"},
+        {"/d/setup", "/d/setup.BAK"},
+        {"/d.x/setup", "/d.x/setup.BAK"},
+        {"/d/.hidden", "/d/.hidden.BAK"},
+        {"/d/a.b.mro", "/d/a.b.BAK"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(BackupFileName(c.path), c.backup);
+    }
+}
+
+} // namespace
