@@ -73,6 +73,8 @@ public:
     static constexpr uint8_t kTrunkScroll = 0x02;
     static constexpr uint8_t kProgramScroll = 0x04;
     static constexpr uint8_t kPanelScroll = 0x08; // the DMT-102 and RWS panel lists
+    // A new resource appears in the local, trunk and program scroll lists.
+    static constexpr uint8_t kNewResourceScroll = kLocalScroll | kTrunkScroll | kProgramScroll;
 
     virtual CScrollableIcomObject& Assign(const CScrollableIcomObject& source);
 

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr uint8_t kNewGroupScroll =
-    CScrollableIcomObject::kLocalScroll | CScrollableIcomObject::kTrunkScroll | CScrollableIcomObject::kProgramScroll;
 constexpr size_t kSlotSize = 4;
 constexpr size_t kTrailingZeros = 8;
 
@@ -27,7 +25,7 @@ bool CAsgnGroup::IsOnlineMode() { return g_onlineModeQuery && g_onlineModeQuery(
 
 CAsgnGroup::CAsgnGroup()
 {
-    scrollFlags = kNewGroupScroll;
+    scrollFlags = kNewResourceScroll;
     members.reserve(kMaxMembers);
 }
 

@@ -6,16 +6,9 @@
 #include "setup/Intercom.h"
 #include "setup/XptGainTable.h"
 
-namespace {
-
-constexpr uint8_t kNewIFBScroll =
-    CScrollableIcomObject::kLocalScroll | CScrollableIcomObject::kTrunkScroll | CScrollableIcomObject::kProgramScroll;
-
-} // namespace
-
 CIFB::CIFB() : CIFB(CXptGainTable::Current().muteIndex) {}
 
-CIFB::CIFB(uint16_t muteIndex) : dimLevel(muteIndex) { scrollFlags = kNewIFBScroll; }
+CIFB::CIFB(uint16_t muteIndex) : dimLevel(muteIndex) { scrollFlags = kNewResourceScroll; }
 
 CIFB& CIFB::operator=(const CIFB& source)
 {

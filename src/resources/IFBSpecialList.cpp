@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr uint8_t kNewListScroll =
-    CScrollableIcomObject::kLocalScroll | CScrollableIcomObject::kTrunkScroll | CScrollableIcomObject::kProgramScroll;
 constexpr size_t kMemberBytes = CIFBSpecialList::kMaxMembers / 8;
 constexpr size_t kTrailingZeros = CIFBSpecialList::kRecordSize - 1 - kMemberBytes;
 
@@ -18,7 +16,7 @@ int MemberRight() { return AssignRightOfTable(ResourceTypeToRestrictionTable(Ite
 
 CIFBSpecialList::CIFBSpecialList() : members(kMaxMembers), pendingMembers(kMaxMembers)
 {
-    scrollFlags = kNewListScroll;
+    scrollFlags = kNewResourceScroll;
 }
 
 CIFBSpecialList& CIFBSpecialList::operator=(const CIFBSpecialList& source)

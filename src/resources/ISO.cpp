@@ -5,14 +5,7 @@
 #include "resources/EditRules.h"
 #include "setup/Intercom.h"
 
-namespace {
-
-constexpr uint8_t kNewISOScroll =
-    CScrollableIcomObject::kLocalScroll | CScrollableIcomObject::kTrunkScroll | CScrollableIcomObject::kProgramScroll;
-
-} // namespace
-
-CISO::CISO() { scrollFlags = kNewISOScroll; }
+CISO::CISO() { scrollFlags = kNewResourceScroll; }
 
 CISO& CISO::operator=(const CISO& source)
 {

@@ -5,14 +5,7 @@
 #include "resources/EditRules.h"
 #include "setup/Intercom.h"
 
-namespace {
-
-constexpr uint8_t kNewRelayScroll =
-    CScrollableIcomObject::kLocalScroll | CScrollableIcomObject::kTrunkScroll | CScrollableIcomObject::kProgramScroll;
-
-} // namespace
-
-CRelay::CRelay() { scrollFlags = kNewRelayScroll; }
+CRelay::CRelay() { scrollFlags = kNewResourceScroll; }
 
 CRelay& CRelay::operator=(const CRelay& source)
 {

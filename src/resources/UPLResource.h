@@ -14,7 +14,7 @@ public:
     static constexpr size_t kRecordSize = 5;
     // Local, trunk and program scrolling all set: a new resource shows in no
     // scroll list until the user enables it.
-    static constexpr uint8_t kDefaultScrollFlags = kLocalScroll | kTrunkScroll | kProgramScroll;
+    static constexpr uint8_t kDefaultScrollFlags = kNewResourceScroll;
 
     CUPLResource() { scrollFlags = kDefaultScrollFlags; }
     CUPLResource(const CUPLResource& other) = default;
