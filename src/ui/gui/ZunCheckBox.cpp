@@ -20,6 +20,14 @@ void DrawBoxImage(QPainter& painter, const QRect& item, int image, bool radio)
     painter.drawPixmap(item.left(), item.top() + s.destY, ControlBitmap(s.stripId), s.sourceX, s.sourceY, s.size, s.size);
 }
 
+void DrawBoxCaption(QPainter& painter, const QWidget& widget, const QRect& item, const QString& text)
+{
+    QRect textRect = item;
+    textRect.setLeft(item.left() + BoxSizeNow() + 4);
+    painter.setPen(widget.palette().color(widget.isEnabled() ? QPalette::ButtonText : QPalette::Dark));
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, text);
+}
+
 void DrawBoxFocus(QPainter& painter, const QWidget& widget, const QRect& item, const QString& text)
 {
     if (text.isEmpty())
@@ -109,10 +117,7 @@ void CZunCheckBox::paintEvent(QPaintEvent*)
     const QRect item = rect();
     p.fillRect(item, palette().color(QPalette::Button));
     DrawBox(p, item);
-    QRect textRect = item;
-    textRect.setLeft(item.left() + BoxSizeNow() + 4);
-    p.setPen(isEnabled() ? palette().color(QPalette::ButtonText) : palette().color(QPalette::Dark));
-    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, text());
+    DrawBoxCaption(p, *this, item, text());
     if (hasFocus())
         DrawFocus(p, item);
 }

@@ -55,5 +55,7 @@ private:
 int BoxSizeNow();
 // Draws box image n of a check box (radio false) or radio button into item.
 void DrawBoxImage(QPainter& painter, const QRect& item, int image, bool radio);
+// The caption to the right of the box.
+void DrawBoxCaption(QPainter& painter, const QWidget& widget, const QRect& item, const QString& text);
 // The focus rectangle around a box's caption.
 void DrawBoxFocus(QPainter& painter, const QWidget& widget, const QRect& item, const QString& text);

@@ -99,10 +99,7 @@ void CZunRadioButton::paintEvent(QPaintEvent*)
     const QRect item = rect();
     p.fillRect(item, palette().color(QPalette::Button));
     DrawCircle(p, item);
-    QRect textRect = item;
-    textRect.setLeft(item.left() + BoxSizeNow() + 4);
-    p.setPen(isEnabled() ? palette().color(QPalette::ButtonText) : palette().color(QPalette::Dark));
-    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, text());
+    DrawBoxCaption(p, *this, item, text());
     if (hasFocus())
         DrawFocus(p, item);
 }
