@@ -639,6 +639,7 @@ void CDEVICEComm::OnMessageReceived(CDualMessage& pair)
             PostToOwner(Msg::ReplyWaiting, 0, 0);
             m_announce = false;
         }
+        OnPairQueuedLocked(pair);
     }
     // The intercom needs a moment between finish-status questions.
     if (pair.request.code == TransferCode::kFinishStatus && m_worker)

@@ -248,6 +248,8 @@ public:
     virtual int NextMessage(CMessage& message);
     // Worker thread: queue the pair for the window thread.
     virtual void OnMessageReceived(CDualMessage& pair);
+    // Called by OnMessageReceived under the state lock once the pair is queued.
+    virtual void OnPairQueuedLocked(const CDualMessage&) {}
 
     void Suspend();
     void Resume();

@@ -260,21 +260,11 @@ int CMEROComm::NextControlMessage(CMessage& message)
     }
 }
 
-void CMEROComm::OnMessageReceived(CDualMessage& pair)
+void CMEROComm::OnPairQueuedLocked(const CDualMessage& pair)
 {
-    {
-        std::lock_guard guard(m_stateLock);
-        QueueReceived(pair);
-        if (m_announce) {
-            PostToOwner(Msg::ReplyWaiting, 0, 0);
-            m_announce = false;
-        }
-        m_repliesPending = true;
-        if (auto* f = UdpFrame(); f && pair.reply.linkId != f->GetLinkId() && pair.reply.linkId <= 0xFFFF)
-            f->SetLinkId(uint16_t(pair.reply.linkId));
-    }
-    if (pair.request.code == TransferCode::kFinishStatus && m_worker)
-        m_worker->SleepUnlessStopped(m_timings.afterFinishStatus);
+    m_repliesPending = true;
+    if (auto* f = UdpFrame(); f && pair.reply.linkId != f->GetLinkId() && pair.reply.linkId <= 0xFFFF)
+        f->SetLinkId(uint16_t(pair.reply.linkId));
 }
 
 int CMEROComm::ProcessReceived(int, int count)

@@ -130,7 +130,7 @@ public:
     int BuildCloseMessage(CMessage& message) override;
     void BuildPoll(CMessage& message) override;
     int NextMessage(CMessage& message) override;
-    void OnMessageReceived(CDualMessage& pair) override;
+    void OnPairQueuedLocked(const CDualMessage& pair) override;
 
     // The reply handling: each pair goes to the handler when one is set,
     // else to the reply dispatcher with the context (not owned), else it is
