@@ -46,6 +46,14 @@ public:
     int32_t GetNextItem() const { return m_nextItem; }
     void SetNextItem(int32_t item) { m_nextItem = item; }
     size_t QueuedCount() const { return m_queue.size(); }
+    // The list at the head of the queue; false when the queue is empty.
+    bool HeadKey(uint32_t& key) const
+    {
+        if (m_queue.empty())
+            return false;
+        key = m_queue.front();
+        return true;
+    }
     bool IsEmpty() const { return m_counters.empty() && m_setCounters.empty() && m_queue.empty(); }
 
 private:

@@ -275,6 +275,12 @@ bool OnHelloReply(CMERODualMsg& pair, ReplyContext& context, int longForm)
         if (CIntercom::IsSameAs(next, *context.icom)) {
             context.icom->statusFlags = record.statusFlags;
             frame.SetDescriptionChanged(false);
+            // The start-up sequence has run to its end for the description
+            // in use: the link driver's normal reading begins.
+            context.link->ConfirmConfiguration();
+            // The description is confirmed: the start-up requests are over
+            // and the link may read data.
+            context.link->ConfirmConfiguration();
             if (context.icom->HasCapability(58)) {
                 const int current = CIntercom::AlphaSizeIndex(context.icom->GetAlphaSize()) - 1;
                 for (int i = 0; i < 3; ++i) {

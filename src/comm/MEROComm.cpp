@@ -115,6 +115,34 @@ public:
         });
         c.WakeThread();
     }
+    void SetControllerRecords(const ControllerRecord& first, const ControllerRecord& partner,
+                              uint32_t presence) override
+    {
+        c.SetControllerRecords(first, partner, presence);
+    }
+    void SetModifyResult(uint32_t first, uint32_t second) override { c.SetModifyResult(first, second); }
+    void CopyLatestCounterToHeld(uint32_t key) override
+    {
+        c.WithAlpha([&](CAlphaCounterCache& held, CAlphaCounterCache& latest) {
+            uint16_t value = 0;
+            if (latest.FindCounter(key, value))
+                held.SetCounterByKey(key, value);
+            return 0;
+        });
+    }
+    void SetAlphaContinuation(uint32_t key, bool active, int32_t nextItem) override
+    {
+        c.WithAlpha([&](CAlphaCounterCache& held, CAlphaCounterCache&) {
+            uint32_t head = 0;
+            if (held.HeadKey(head) && head == (key & 0xFFFFFF)) {
+                held.SetHeadActive(active);
+                held.SetNextItem(nextItem);
+            }
+            return 0;
+        });
+    }
+    bool IsUploadOrProgressRunning() const override { return c.IsUploadOrProgress(); }
+    void ConfirmConfiguration() override { c.SetStartup(false); }
 
 private:
     CMEROComm& c;
@@ -426,6 +454,40 @@ void CMEROComm::SetControllerRecords(uint32_t first, uint32_t partner, uint32_t 
     m_controllerPresence = presence;
 }
 
+void CMEROComm::SetControllerRecords(const ControllerRecord& first, const ControllerRecord& partner,
+                                     uint32_t presence)
+{
+    std::lock_guard guard(m_stateLock);
+    m_controllerRecords = {first, partner};
+    m_controllerFirst = first.address;
+    m_controllerPartner = partner.address;
+    m_controllerPresence = presence;
+}
+
+std::array<ControllerRecord, 2> CMEROComm::GetControllerRecords() const
+{
+    std::lock_guard guard(m_stateLock);
+    return m_controllerRecords;
+}
+
+uint32_t CMEROComm::GetControllerPresence() const
+{
+    std::lock_guard guard(m_stateLock);
+    return m_controllerPresence;
+}
+
+void CMEROComm::SetModifyResult(uint32_t first, uint32_t second)
+{
+    std::lock_guard guard(m_stateLock);
+    m_modifyResult = {first, second};
+}
+
+std::array<uint32_t, 2> CMEROComm::GetModifyResult() const
+{
+    std::lock_guard guard(m_stateLock);
+    return m_modifyResult;
+}
+
 void CMEROComm::ProcessControllerAddressReply(const CDualMessage& pair)
 {
     uint32_t first = kNoAddress;
@@ -638,6 +700,12 @@ void CMEROComm::SetProgress(bool on)
     m_progress = on;
 }
 
+bool CMEROComm::IsUploadOrProgress() const
+{
+    std::lock_guard guard(m_stateLock);
+    return m_uploadRunning || m_progress;
+}
+
 uint32_t CMEROComm::MessagesSent() const
 {
     std::lock_guard guard(m_stateLock);
@@ -785,7 +853,8 @@ int CACVerify::OnEvent(CDualMessage& pair)
             o.m_state = kStateAskLinkId;
             return 0;
         }
-        if (reply.code > kLastTabledCode || (nakRepeated ? nakRepeated(reply.code) : true)) {
+        if (reply.code > kLastTabledCode ||
+            (nakRepeated ? nakRepeated(reply.code) : NakHandlingEntry(reply.code) == 1)) {
             if (nakRepeatsLeft != 0) {
                 o.PostToOwner(Msg::LinkLamps, kLampReadFailed, 0);
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));

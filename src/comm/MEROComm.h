@@ -89,8 +89,9 @@ public:
     static constexpr int kNakRepeats = 50;
     // Worker only.
     int nakRepeatsLeft = kNakRepeats;
-    // Whether a refused request of the code is repeated (the reply handling's
-    // NAK table); unset: every refused request is repeated.
+    // Whether a refused request of the code is repeated; unset: as the reply
+    // handling's NAK table says (a refusal that is itself an answer, such as
+    // a denied exclusive control, goes to its handler at once).
     std::function<bool(int code)> nakRepeated;
 
 private:
@@ -241,6 +242,13 @@ public:
     // The controller records of the controllers' addresses reply (code 220);
     // host byte order; presence bit 0 first, bit 1 partner.
     void SetControllerRecords(uint32_t first, uint32_t partner, uint32_t presence);
+    // The whole records as the reply handling stores them (active first).
+    void SetControllerRecords(const ControllerRecord& first, const ControllerRecord& partner, uint32_t presence);
+    std::array<ControllerRecord, 2> GetControllerRecords() const;
+    uint32_t GetControllerPresence() const;
+    // The two values of the last modify transfer's result (code 201).
+    void SetModifyResult(uint32_t first, uint32_t second);
+    std::array<uint32_t, 2> GetModifyResult() const;
 
     bool QueueTerminalChar(char c, int repeat);
     bool HasTerminalText() const;
@@ -262,6 +270,8 @@ public:
     void SetLoginQueued(bool on);
     bool IsLoginQueued() const;
     void SetProgress(bool on);
+    // A full upload runs or progress counts are posted.
+    bool IsUploadOrProgress() const;
     uint32_t MessagesSent() const;
     uint32_t ItemsTotal() const;
     uint32_t MessagesTotal() const;
@@ -310,6 +320,8 @@ private:
     uint32_t m_controllerFirst = 0;   // host order
     uint32_t m_controllerPartner = 0; // host order
     uint32_t m_controllerPresence = 0;
+    std::array<ControllerRecord, 2> m_controllerRecords{};
+    std::array<uint32_t, 2> m_modifyResult{};
 
     // Window thread while no link is open; read by the worker afterwards.
     bool m_networkLink = false;

@@ -34,6 +34,18 @@ class MessageTarget;
 class CMERODualMsg;
 struct ReplyContext;
 
+// One controller's block of the network settings reply (code 220), kept by
+// the link driver for the partner switch and the network settings dialog.
+struct ControllerRecord {
+    uint8_t flags = 0;    // bit 0: the controller uses DHCP
+    uint32_t address = 0; // IPv4, host order
+    uint32_t mask = 0;
+    uint32_t gateway = 0;
+    uint16_t value = 0;   // sent back unchanged with the network settings
+    std::string hardwareAddress; // "XX:XX:XX:XX:XX:XX"
+    friend bool operator==(const ControllerRecord&, const ControllerRecord&) = default;
+};
+
 // ---- What the handlers need of the link driver ----
 class ReplyLinkServices {
 public:
@@ -88,6 +100,27 @@ public:
     virtual void SetLatestCounter(uint32_t key, uint16_t value) = 0;
     // Queues an alpha list for reading again.
     virtual void QueueAlphaReread(uint32_t key) = 0;
+    // The list key has been read: the held cache takes its latest counter.
+    virtual void CopyLatestCounterToHeld(uint32_t key) { (void)key; }
+    // Where the read of list key goes on: active from nextItem, or (false,
+    // 0) once the list has been read to its end. Only the list being read
+    // again (the head of the held cache's queue) takes it.
+    virtual void SetAlphaContinuation(uint32_t key, bool active, int32_t nextItem)
+    {
+        (void)key, (void)active, (void)nextItem;
+    }
+    // A full upload runs or progress counts are being posted.
+    virtual bool IsUploadOrProgressRunning() const { return false; }
+
+    // The controllers' network settings (code 220): the active controller's
+    // record first, the standby's second; presence bit 0 and bit 1 tell
+    // which is valid. The link driver learns the partner's address from them.
+    virtual void SetControllerRecords(const ControllerRecord&, const ControllerRecord&, uint32_t) {}
+    // The two values of a modify transfer's result (code 201).
+    virtual void SetModifyResult(uint32_t, uint32_t) {}
+    // The hello matched the intercom description: the start-up requests are
+    // over and the link driver's normal reading begins.
+    virtual void ConfirmConfiguration() {}
 };
 
 // ---- What the handlers need of the main frame and the application ----
@@ -146,6 +179,8 @@ public:
     // Request flags cleared by replies.
     virtual void ClearScreenSaverRequest() = 0;
     virtual void ClearPasswordRequest() = 0;
+    // The card types reply answers the frame's card types request.
+    virtual void ClearCardTypesRequest() {}
     // The assignment search: in its refresh state (2) the port leaves the
     // set of ports still to be refreshed.
     virtual void OnSearchPortRefreshed(int port) = 0;
@@ -154,6 +189,30 @@ public:
     // The view flags of other subsystems re-armed when the start-up sequence
     // starts again.
     virtual void RearmFirstRequestFlags() = 0;
+    // After alphas or descriptions arrived: when the pending full refresh has
+    // finished, the views are told.
+    virtual void UpdateRefreshState() {}
+
+    // Link service replies. The shell implements them; each does nothing by
+    // default.
+    // The logging mode (0 off, 1 file, 2 serial port, -1 not known).
+    virtual void SetLogState(int) {}
+    // A status bar pane's text.
+    virtual void SetStatusPaneText(int, const std::string&) {}
+    // The logging destination byte and its receiver's IPv4 address (host order).
+    virtual void SetLogDestination(uint8_t, uint32_t) {}
+    // An auxiliary port's (0 or 1) baud rate and protocol codes, and their
+    // saving into the intercom profile.
+    virtual void SetAuxPortCodes(int, int, int) {}
+    virtual void SaveAuxPortSettings() {}
+    // Recreates the current view of the same kind.
+    virtual void RefreshCurrentView() {}
+    // Stores the remembered login of the current user (after a login).
+    virtual void SaveAuthenticationKey() {}
+    // The open debug terminal (null: none) and the move of its caret to the
+    // end of its text.
+    virtual MessageTarget* DebugTerminal() { return nullptr; }
+    virtual void MoveTerminalCaretToEnd() {}
 };
 
 // ---- Program-wide flags the replies keep ----

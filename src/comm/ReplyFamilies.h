@@ -11,6 +11,7 @@
 #include <span>
 
 #include "comm/ReplyDispatcher.h"
+#include "diagnostics/TrunkInspectResult.h"
 
 class CIntercomLog;
 
@@ -54,6 +55,28 @@ bool OnGroupMembersReply(CMERODualMsg& pair, ReplyContext& context, int argument
 bool OnForcesByOutputReply(CMERODualMsg& pair, ReplyContext& context, int argument);
 bool OnForcesByInputReply(CMERODualMsg& pair, ReplyContext& context, int argument);
 bool OnCrosspointStateReply(CMERODualMsg& pair, ReplyContext& context, int argument);
+bool OnIfbDimReply(CMERODualMsg& pair, ReplyContext& context, int argument);
+bool OnIfbListenSourceReply(CMERODualMsg& pair, ReplyContext& context, int argument);
+bool OnDimGainReply(CMERODualMsg& pair, ReplyContext& context, int argument);
+bool OnDimNameReply(CMERODualMsg& pair, ReplyContext& context, int argument);
+bool OnUplStatementsReply(CMERODualMsg& pair, ReplyContext& context, int argument);
+// Alphas (9, 50) and descriptions (78, 202).
+bool OnAlphasReply(CMERODualMsg& pair, ReplyContext& context, int argument);
+bool OnDescriptionsReply(CMERODualMsg& pair, ReplyContext& context, int argument);
+// Memberships and bit lists.
+bool OnPartyLineMembersReply(CMERODualMsg& pair, ReplyContext& context, int argument);
+bool OnSpecialListMembersReply(CMERODualMsg& pair, ReplyContext& context, int argument);
+bool OnIfbListMembersReply(CMERODualMsg& pair, ReplyContext& context, int argument);
+bool OnDimMembersReply(CMERODualMsg& pair, ReplyContext& context, int argument);
+bool OnDynamicMembersReply(CMERODualMsg& pair, ReplyContext& context, int argument);
+bool OnSpecialFunctionReply(CMERODualMsg& pair, ReplyContext& context, int argument);
+bool OnIsoSelfReply(CMERODualMsg& pair, ReplyContext& context, int argument);
+// argument 0: the local tally flags (114), 1: the trunk tally flags (188).
+bool OnPartyLineFlagReply(CMERODualMsg& pair, ReplyContext& context, int argument);
+bool OnGpiInputStatesReply(CMERODualMsg& pair, ReplyContext& context, int argument);
+bool OnGpiOutputStatesReply(CMERODualMsg& pair, ReplyContext& context, int argument);
+bool OnUplStatementStatesReply(CMERODualMsg& pair, ReplyContext& context, int argument);
+bool OnUplStatementListReply(CMERODualMsg& pair, ReplyContext& context, int argument);
 
 // ---- Status and cards ----
 bool OnMachineStatusReply(CMERODualMsg& pair, ReplyContext& context, int argument);
@@ -63,6 +86,10 @@ bool OnDeviceMemoryReply(CMERODualMsg& pair, ReplyContext& context, int argument
 bool OnBusExpanderStatusReply(CMERODualMsg& pair, ReplyContext& context, int argument);
 bool OnLUMOCardConfigReply(CMERODualMsg& pair, ReplyContext& context, int argument);
 bool OnCardTypesReply(CMERODualMsg& pair, ReplyContext& context, int argument);
+bool OnLUMOCardConfigSetReply(CMERODualMsg& pair, ReplyContext& context, int argument);
+
+// ---- Panel families (DMT-102, RWS-32, MFL-32) and PXB-16 units ----
+void RegisterPanelReplies(ReplyHandlerTable& table); // PanelReplies.cpp
 
 // ---- Link services ----
 // The intercom log writer the log line reply appends to (null: lines are
@@ -73,8 +100,29 @@ CIntercomLog* SetIntercomLogWriter(CIntercomLog* log);
 using IntercomLogPreference = bool (*)();
 void SetIntercomLogPreference(IntercomLogPreference query);
 
+// The answer to a trunk route inspection as the waiting view takes it from
+// the query data of its control slot: a refused inspection is not valid.
+struct TrunkInspectAnswer {
+    bool valid = false;
+    CTrunkInspectResult result;
+};
+
+bool OnLogStateReply(CMERODualMsg& pair, ReplyContext& context, int argument);
 bool OnIntercomLogReply(CMERODualMsg& pair, ReplyContext& context, int argument);
+bool OnLogConfigReply(CMERODualMsg& pair, ReplyContext& context, int argument);
+bool OnLoginReply(CMERODualMsg& pair, ReplyContext& context, int argument);
+bool OnUserTableReply(CMERODualMsg& pair, ReplyContext& context, int argument);
+bool OnUserTableEndReply(CMERODualMsg& pair, ReplyContext& context, int argument);
+bool OnOnlineUsersReply(CMERODualMsg& pair, ReplyContext& context, int argument);
+bool OnNetworkConfigReply(CMERODualMsg& pair, ReplyContext& context, int argument);
+bool OnSNMPSettingsReply(CMERODualMsg& pair, ReplyContext& context, int argument);
+bool OnServerStateReply(CMERODualMsg& pair, ReplyContext& context, int argument);
+bool OnAuxPortsReply(CMERODualMsg& pair, ReplyContext& context, int argument);
+bool OnFrameStatusReply(CMERODualMsg& pair, ReplyContext& context, int argument);
 bool OnXptInspectReply(CMERODualMsg& pair, ReplyContext& context, int argument);
+bool OnTrunkInspectReply(CMERODualMsg& pair, ReplyContext& context, int argument);
+bool OnModifyResultReply(CMERODualMsg& pair, ReplyContext& context, int argument);
 bool OnAllPortStatusReply(CMERODualMsg& pair, ReplyContext& context, int argument);
 bool OnTrunkedIntercomsReply(CMERODualMsg& pair, ReplyContext& context, int argument);
 bool OnStatusSummaryReply(CMERODualMsg& pair, ReplyContext& context, int argument);
+bool OnTerminalTextReply(CMERODualMsg& pair, ReplyContext& context, int argument);

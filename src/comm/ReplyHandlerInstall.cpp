@@ -1,4 +1,5 @@
 #include "comm/ReplyDispatcher.h"
+#include "comm/ReplyFamilies.h"
 
 // Kept apart from the dispatcher so that a program or test that uses only
 // some handler families links without the others.
@@ -10,4 +11,5 @@ void InstallAllReplyHandlers(ReplyHandlerTable& table)
     RegisterResourceReplies(table);
     RegisterStatusReplies(table);
     RegisterServiceReplies(table);
+    RegisterPanelReplies(table);
 }

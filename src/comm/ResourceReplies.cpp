@@ -1,5 +1,7 @@
 // Replies that carry the intercom's resources: GPI outputs and inputs, IFBs,
-// ISOs, assignment groups and crosspoint forces.
+// ISOs, DIM table levels and names, UPL statements, assignment groups and
+// crosspoint forces. The alpha and list replies (AlphaReplies.cpp,
+// ListReplies.cpp) are registered here too.
 
 #include <vector>
 
@@ -10,11 +12,14 @@
 #include "platform/ByteIO.h"
 #include "resources/AsgnGroup.h"
 #include "resources/DigitalInput.h"
+#include "resources/DimTable.h"
 #include "resources/IFB.h"
 #include "resources/ISO.h"
 #include "resources/Relay.h"
+#include "resources/UPLStatement.h"
 #include "resources/XptFIMap.h"
 #include "setup/Intercom.h"
+#include "setup/XptGainTable.h"
 
 namespace {
 
@@ -283,6 +288,129 @@ static void DoOnCrosspointStateReply(const CMEROMsg& request, const CMEROMsg& re
     env.notify(uint32_t(reply.code), 0);
 }
 
+// Bytes 0-1 first - 1, bytes 2-3 count, within the intercom's IFBs.
+static Range ReadIfbRange(const CMEROMsg& request, const CIntercom& icom)
+{
+    ByteReader in(RequestData(request));
+    Range r;
+    r.first = in.u16be();
+    r.count = in.u16be();
+    r.ok = in.ok() && r.first + r.count <= icom.numIFBs;
+    return r;
+}
+
+// One byte per IFB; 255 is the level a new IFB has, the gain table's mute.
+static void DoOnIfbDimReply(const CMEROMsg& request, const CMEROMsg& reply, ReplyEnv& env)
+{
+    const Range r = ReadIfbRange(request, env.icom);
+    if (!r.ok || !ExactEntries(reply, r.count, 1))
+        return;
+    ByteReader in(RequestData(reply));
+    for (uint32_t i = 0; i < r.count; ++i) {
+        const uint8_t wire = in.u8();
+        const uint16_t level = wire == 255 ? CXptGainTable::Current().muteIndex : wire;
+        const int item = int(r.first + i + 1);
+        CIFB* ifb = env.doc.m_ifbs.Get(item);
+        if (ifb && StoreUnlessPending(ifb->dimLevel, level, ifb->dimLevelChanged))
+            env.notify(kRefresh, uint32_t(item));
+    }
+    env.notify(127, 0);
+}
+
+static void DoOnIfbListenSourceReply(const CMEROMsg& request, const CMEROMsg& reply, ReplyEnv& env)
+{
+    const Range r = ReadIfbRange(request, env.icom);
+    if (!r.ok || !ExactEntries(reply, r.count, 2))
+        return;
+    ByteReader in(RequestData(reply));
+    for (uint32_t i = 0; i < r.count; ++i) {
+        const uint32_t port = Reference(in.u16be());
+        const int item = int(r.first + i + 1);
+        CIFB* ifb = env.doc.m_ifbs.Get(item);
+        if (ifb && StoreUnlessPending(ifb->listenSourcePort, port, ifb->listenSourceChanged))
+            env.notify(kRefresh, uint32_t(item));
+    }
+    env.notify(190, 0);
+}
+
+// A DIM table number in the width the intercom uses for item numbers.
+static bool ReadTable(const CMEROMsg& request, const CIntercom& icom, int& table)
+{
+    ByteReader in(RequestData(request));
+    table = int(icom.HasCapability(kCapWideItemNumbers) ? in.u16be() : in.u8()) + 1;
+    return in.ok();
+}
+
+static void DoOnDimGainReply(const CMEROMsg& request, const CMEROMsg& reply, ReplyEnv& env)
+{
+    int table = 0;
+    if (!ReadTable(request, env.icom, table) || !ExactEntries(reply, 1, 2))
+        return;
+    ByteReader in(RequestData(reply));
+    const uint16_t level = in.u16be();
+    CDimTable* dim = table <= env.icom.numDims ? env.doc.m_dimTables.Get(table) : nullptr;
+    if (dim && StoreUnlessPending(dim->level, level, dim->levelChanged))
+        env.notify(kRefresh, uint32_t(table));
+    env.notify(76, 0);
+}
+
+static void DoOnDimNameReply(const CMEROMsg& request, const CMEROMsg& reply, ReplyEnv& env)
+{
+    int table = 0;
+    if (!ReadTable(request, env.icom, table) || !ExactEntries(reply, 1, CDimTable::kNameWidth))
+        return;
+    ByteReader in(RequestData(reply));
+    // The document keeps a name the operator has changed.
+    if (env.doc.SetDimTableName(table, in.text(CDimTable::kNameWidth)))
+        env.notify(kRefresh, uint32_t(table));
+    env.notify(89, 0);
+}
+
+// Bytes 0-1 first - 1, bytes 2-3 count n; n statement records.
+static void DoOnUplStatementsReply(const CMEROMsg& request, const CMEROMsg& reply, ReplyEnv& env)
+{
+    ByteReader req(RequestData(request));
+    const uint32_t first = req.u16be();
+    const uint32_t n = req.u16be();
+    if (!req.ok() || !ExactEntries(reply, n, CUPLStatement::kRecordSize))
+        return;
+    ByteReader in(RequestData(reply));
+    for (uint32_t i = 0; i < n; ++i) {
+        const auto record = in.view(CUPLStatement::kRecordSize);
+        const uint32_t statement = first + i + 1;
+        // The document keeps a statement the operator has changed.
+        if (env.doc.SetUPLStatementRecord(int(statement), record))
+            env.notify(kRefresh, statement);
+    }
+    // The views learn the one-past-last and the first statement number.
+    env.notify(129, ((first + n + 1) << 16) | (first + 1));
+}
+
+bool OnIfbDimReply(CMERODualMsg& pair, ReplyContext& context, int)
+{
+    return RunReply(pair, context, DoOnIfbDimReply);
+}
+
+bool OnIfbListenSourceReply(CMERODualMsg& pair, ReplyContext& context, int)
+{
+    return RunReply(pair, context, DoOnIfbListenSourceReply);
+}
+
+bool OnDimGainReply(CMERODualMsg& pair, ReplyContext& context, int)
+{
+    return RunReply(pair, context, DoOnDimGainReply);
+}
+
+bool OnDimNameReply(CMERODualMsg& pair, ReplyContext& context, int)
+{
+    return RunReply(pair, context, DoOnDimNameReply);
+}
+
+bool OnUplStatementsReply(CMERODualMsg& pair, ReplyContext& context, int)
+{
+    return RunReply(pair, context, DoOnUplStatementsReply);
+}
+
 bool OnGpiOutputReply(CMERODualMsg& pair, ReplyContext& context, int)
 {
     return RunReply(pair, context, DoOnGpiOutputReply);
@@ -338,4 +466,38 @@ void RegisterResourceReplies(ReplyHandlerTable& table)
     table.Register(31, OnForcesByInputReply);
     table.Register(33, OnCrosspointStateReply);
     table.Register(34, OnCrosspointStateReply);
+    table.Register(127, OnIfbDimReply);
+    table.Register(190, OnIfbListenSourceReply);
+    table.Register(76, OnDimGainReply);
+    table.Register(155, OnDimGainReply);
+    table.Register(89, OnDimNameReply);
+    table.Register(163, OnDimNameReply);
+    table.Register(129, OnUplStatementsReply);
+
+    // Alphas and descriptions (AlphaReplies.cpp).
+    table.Register(9, OnAlphasReply);
+    table.Register(50, OnAlphasReply);
+    table.Register(78, OnDescriptionsReply);
+    table.Register(202, OnDescriptionsReply);
+
+    // Memberships and bit lists (ListReplies.cpp).
+    table.Register(17, OnPartyLineMembersReply);
+    table.Register(143, OnPartyLineMembersReply);
+    table.Register(19, OnSpecialListMembersReply);
+    table.Register(145, OnSpecialListMembersReply);
+    table.Register(226, OnIfbListMembersReply);
+    table.Register(74, OnDimMembersReply);
+    table.Register(153, OnDimMembersReply);
+    table.Register(113, OnDynamicMembersReply);
+    table.Register(165, OnDynamicMembersReply);
+    table.Register(57, OnSpecialFunctionReply);
+    table.Register(147, OnSpecialFunctionReply);
+    table.Register(59, OnIsoSelfReply);
+    table.Register(149, OnIsoSelfReply);
+    table.Register(114, OnPartyLineFlagReply, 0);
+    table.Register(188, OnPartyLineFlagReply, 1);
+    table.Register(106, OnGpiInputStatesReply);
+    table.Register(107, OnGpiOutputStatesReply);
+    table.Register(131, OnUplStatementStatesReply);
+    table.Register(170, OnUplStatementListReply);
 }

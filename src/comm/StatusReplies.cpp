@@ -12,6 +12,8 @@
 #include "diagnostics/LUMOCard.h"
 #include "model/MEROeditDoc.h"
 #include "platform/ByteIO.h"
+#include "platform/MessageTarget.h"
+#include "platform/WindowMessages.h"
 #include "setup/Intercom.h"
 
 namespace {
@@ -20,6 +22,10 @@ constexpr uint32_t kRefresh = 1028;
 // Network audio cards have their configuration records only with this bit.
 constexpr int kCapLumoCards = 63;
 constexpr uint8_t kLumoCardType = 5;
+// Sub-record types of a network audio card's configuration; 0..7 are its
+// channels.
+constexpr uint8_t kLumoNetworkRecord = 255;
+constexpr uint8_t kLumoPassThroughRecord = 254;
 
 // Status and comm status: bytes 1-2 table << 12 | first - 1, bytes 3-4 count.
 struct StatusRange {
@@ -199,7 +205,8 @@ void DoLUMOCardConfig(const CMEROMsg& request, const CMEROMsg& reply, ReplyEnv& 
     if (!req.ok() || bytes.size() < presence)
         return;
     ByteReader in(bytes.subspan(presence));
-    for (uint32_t i = 0; i < n && in.ok(); ++i) {
+    bool cutShort = false;
+    for (uint32_t i = 0; i < n && in.ok() && !cutShort; ++i) {
         if (!(bytes[i / 8] & (1u << (i % 8))))
             continue;
         const int slot = int(s0 + i);
@@ -209,41 +216,55 @@ void DoLUMOCardConfig(const CMEROMsg& request, const CMEROMsg& reply, ReplyEnv& 
         for (uint8_t k = 0; k < subRecords && in.has(2); ++k) {
             const uint8_t type = in.u8();
             const uint8_t length = in.u8();
-            // Fields are read only inside the sub-record's own length and
-            // inside the reply: a sub-record cut short reads as zeros and
-            // stores nothing.
-            if (!in.has(length))
+            // A sub-record that runs past the reply stores nothing, and
+            // nothing after it can be found: the reply ends there.
+            if (!in.has(length)) {
+                cutShort = true;
                 break;
+            }
             const auto data = in.rest().first(length);
             in.skip(length);
             const bool slotOk = slot <= int(env.icom.numCardSlots);
             auto record = [&]() { return slotOk ? env.doc.GetLUMOCardConfig(slot, 1) : nullptr; };
-            ByteReader sub(data);
-            if (type == 255 && data.size() >= 12) {
-                const uint32_t a1 = sub.u32be(), a2 = sub.u32be(), a3 = sub.u32be();
-                if (LUMOCardConfig* c = record()) {
-                    changed |= StoreLumo(c->cardAddress, a1, c->addressChanged);
-                    changed |= StoreLumo(c->netMask, a2, c->maskChanged);
-                    changed |= StoreLumo(c->gateway, a3, c->gatewayChanged);
+            // Each field is taken only when it lies wholly inside the
+            // sub-record's own length.
+            auto u32At = [&](size_t at, uint32_t& value) {
+                if (data.size() < at + 4)
+                    return false;
+                value = uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 |
+                        uint32_t(data[at + 3]);
+                return true;
+            };
+            uint32_t v32 = 0;
+            if (type == kLumoNetworkRecord) {
+                if (LUMOCardConfig* c = data.size() >= 4 ? record() : nullptr) {
+                    if (u32At(0, v32))
+                        changed |= StoreLumo(c->cardAddress, v32, c->addressChanged);
+                    if (u32At(4, v32))
+                        changed |= StoreLumo(c->netMask, v32, c->maskChanged);
+                    if (u32At(8, v32))
+                        changed |= StoreLumo(c->gateway, v32, c->gatewayChanged);
                 }
-            } else if (type == 254 && data.size() >= 6) {
-                const uint32_t address = sub.u32be();
-                const uint16_t port = sub.u16be();
-                if (LUMOCardConfig* c = record()) {
-                    changed |= StoreLumo(c->passThroughAddress, address, c->passThroughAddressChanged);
-                    changed |= StoreLumo(c->baudRate, port, c->baudRateChanged);
+            } else if (type == kLumoPassThroughRecord) {
+                if (LUMOCardConfig* c = data.size() >= 4 ? record() : nullptr) {
+                    if (u32At(0, v32))
+                        changed |= StoreLumo(c->passThroughAddress, v32, c->passThroughAddressChanged);
+                    if (data.size() >= 6)
+                        changed |= StoreLumo(c->baudRate, uint16_t(data[4] << 8 | data[5]), c->baudRateChanged);
                 }
-            } else if (type < LUMOCardConfig::kChannels && data.size() >= 7) {
+            } else if (type < LUMOCardConfig::kChannels) {
                 const size_t ch = type;
                 const bool inCard = slot >= 0 && size_t(slot) < env.doc.m_cardTable.size() &&
                                     type <= env.doc.m_cardTable[size_t(slot)].channels;
-                const uint32_t address = sub.u32be();
-                const uint8_t a = sub.u8(), b = sub.u8(), cc = sub.u8();
-                if (LUMOCardConfig* c = inCard ? record() : nullptr) {
-                    changed |= StoreLumo(c->deviceAddress[ch], address, c->deviceAddressChanged[ch]);
-                    changed |= StoreLumo(c->deviceType[ch], a, c->deviceTypeChanged[ch]);
-                    changed |= StoreLumo(c->deviceChannel[ch], b, c->deviceChannelChanged[ch]);
-                    changed |= StoreLumo(c->rateIndex[ch], cc, c->rateIndexChanged[ch]);
+                if (LUMOCardConfig* c = inCard && data.size() >= 4 ? record() : nullptr) {
+                    if (u32At(0, v32))
+                        changed |= StoreLumo(c->deviceAddress[ch], v32, c->deviceAddressChanged[ch]);
+                    if (data.size() > 4)
+                        changed |= StoreLumo(c->deviceType[ch], data[4], c->deviceTypeChanged[ch]);
+                    if (data.size() > 5)
+                        changed |= StoreLumo(c->deviceChannel[ch], data[5], c->deviceChannelChanged[ch]);
+                    if (data.size() > 6)
+                        changed |= StoreLumo(c->rateIndex[ch], data[6], c->rateIndexChanged[ch]);
                 }
             }
         }
@@ -279,6 +300,31 @@ void DoCardTypes(const CMEROMsg& request, const CMEROMsg& reply, ReplyEnv& env)
         env.notify(kRefresh, uint32_t(slot - 1));
     }
     env.notify(214, 0);
+    if (env.context.frame)
+        env.context.frame->ClearCardTypesRequest();
+}
+
+void DoLUMOCardConfigSet(const CMEROMsg& request, const CMEROMsg&, ReplyEnv& env)
+{
+    // The reply carries nothing more: the intercom took the cards the
+    // request sent, named by the request's own presence bits.
+    ByteReader req(RequestData(request));
+    const uint32_t first = uint32_t(req.u16be()) + 1;
+    const uint32_t n = req.u16be();
+    if (!req.ok() || n == 0)
+        return;
+    const auto presence = RequestData(request).subspan(4);
+    DocumentShell* shell = env.doc.GetShell();
+    MessageTarget* progress = shell ? shell->ProgressWindow() : nullptr;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (!ReplyBit(presence, i))
+            continue;
+        // Only a slot that may hold a configuration has one to clear.
+        if (LUMOCardConfig* config = env.doc.GetLUMOCardConfig(int(first + i), 0))
+            ClearLUMOCardChanges(*config);
+        if (progress)
+            progress->Post(Msg::ProgressStep, 0, 0);
+    }
 }
 
 } // namespace
@@ -290,6 +336,10 @@ bool OnDeviceMemoryReply(CMERODualMsg& pair, ReplyContext& context, int) { retur
 bool OnBusExpanderStatusReply(CMERODualMsg& pair, ReplyContext& context, int) { return RunReply(pair, context, DoBusExpanderStatus); }
 bool OnLUMOCardConfigReply(CMERODualMsg& pair, ReplyContext& context, int) { return RunReply(pair, context, DoLUMOCardConfig); }
 bool OnCardTypesReply(CMERODualMsg& pair, ReplyContext& context, int) { return RunReply(pair, context, DoCardTypes); }
+bool OnLUMOCardConfigSetReply(CMERODualMsg& pair, ReplyContext& context, int)
+{
+    return RunReply(pair, context, DoLUMOCardConfigSet);
+}
 
 void RegisterStatusReplies(ReplyHandlerTable& table)
 {
@@ -302,4 +352,5 @@ void RegisterStatusReplies(ReplyHandlerTable& table)
     table.Register(212, OnLUMOCardConfigReply);
     table.Register(275, OnLUMOCardConfigReply);
     table.Register(214, OnCardTypesReply);
+    table.Register(213, OnLUMOCardConfigSetReply);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 class CBitArray {
@@ -20,6 +21,13 @@ public:
     void SetSize(int count);
     // Grows to newCount keeping the old bits; never shrinks.
     void Grow(int newCount);
+    // Exchanges the bits and counts of two arrays; allocates nothing.
+    void Swap(CBitArray& other) noexcept
+    {
+        m_bits.swap(other.m_bits);
+        std::swap(m_count, other.m_count);
+        std::swap(m_cursor, other.m_cursor);
+    }
 
     int GetSize() const { return m_count; }
     // The buffer: (count + 7) / 8 bytes, empty when the array has no bits.

@@ -34,6 +34,8 @@ public:
         m_items[size_t(n)] = std::move(object);
         return true;
     }
+    // Exchanges the objects of two arrays; allocates nothing.
+    void Swap(CItemArray& other) noexcept { m_items.swap(other.m_items); }
     // Deletes the objects from the highest index down to 1, then size 0.
     void DeleteAll()
     {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <utility>
 
 #include "devices/PXB16.h"
 #include "model/DocNaming.h"
@@ -186,9 +187,16 @@ int CMEROeditDoc::CreateDocumentData(int withMatrices)
     CIntercom& icom = CIntercom::Current();
     if (icom.creatingDocument)
         return 0;
+    CurrentAuthTable().Clear();
+    return CreateDocumentData(withMatrices, icom);
+}
+
+int CMEROeditDoc::CreateDocumentData(int withMatrices, CIntercom& icom)
+{
+    if (icom.creatingDocument)
+        return 0;
     icom.creatingDocument = 1;
 
-    CurrentAuthTable().Clear();
     m_partialFile = 0;
     if (m_shell)
         m_shell->BeginWaitCursor();
@@ -206,7 +214,7 @@ int CMEROeditDoc::CreateDocumentData(int withMatrices)
             Size(m_specialFunctionAlphas, icom.numSpecialFunctions);
             for (int n = 1; n <= icom.numSpecialFunctions; ++n)
                 Make<CSystemAlpha>(m_specialFunctionAlphas, n, true);
-            InitDefaultAlphas();
+            InitDefaultAlphas(icom);
         } catch (const std::bad_alloc&) {
             done = false;
         }
@@ -497,9 +505,16 @@ void CMEROeditDoc::FreeLiveTables()
     m_liveStatusCount = 0;
 }
 
-void CMEROeditDoc::InitDefaultAlphas()
+void CMEROeditDoc::InitDefaultAlphas() { InitDefaultAlphas(CIntercom::Current()); }
+
+void CMEROeditDoc::InitDefaultAlphas(const CIntercom& icom)
 {
-    const CIntercom& icom = CIntercom::Current();
+    // The arrays are reached directly: FindItem checks numbers against the
+    // current description, which a scratch document is not built from.
+    const auto alphaAt = [this](const CAlphaSpec& spec) -> CSystemAlpha* {
+        const CItemArray* array = FindItemArray(spec);
+        return array ? static_cast<CSystemAlpha*>(array->GetAt(spec.number)) : nullptr;
+    };
     CSystemAlpha scratch;
     for (int n = 1; n <= icom.numPorts; ++n) {
         for (int variant = 0; variant <= 2; ++variant) {
@@ -507,7 +522,7 @@ void CMEROeditDoc::InitDefaultAlphas()
             spec.kind = ItemKind::Port;
             spec.number = n;
             spec.variant = variant;
-            if (auto* alpha = static_cast<CSystemAlpha*>(FindItem(spec))) {
+            if (CSystemAlpha* alpha = alphaAt(spec)) {
                 BuildDefaultAlpha(icom, 0, ItemKind::Port, variant, n, scratch);
                 *alpha = scratch;
             }
@@ -522,10 +537,220 @@ void CMEROeditDoc::InitDefaultAlphas()
             CAlphaSpec spec;
             spec.kind = kind;
             spec.number = n;
-            if (auto* alpha = static_cast<CSystemAlpha*>(FindItem(spec))) {
+            if (CSystemAlpha* alpha = alphaAt(spec)) {
                 BuildDefaultAlpha(icom, 0, kind, 0, n, scratch);
                 *alpha = scratch;
             }
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// Scratch copies for the setup-file passes
+
+namespace {
+
+// One more object for the copy; the rebuild's test limit applies too.
+void CountCopiedObject()
+{
+    if (g_objectLimit >= 0 && g_objectsMade >= g_objectLimit)
+        throw std::bad_alloc();
+    ++g_objectsMade;
+}
+
+// The whole status byte: an assignment carries only the modified state.
+void CopyStatus(CIcomObject& to, const CIcomObject& from)
+{
+    to.SetFlags(0xFF, 0);
+    to.SetFlags(from.TestFlags(0xFF), 1);
+}
+
+// Every object of from copied with its class's copy constructor, which
+// copies every field and the status byte.
+template <class T>
+void CopyArray(CTypedItemArray<T>& to, const CTypedItemArray<T>& from)
+{
+    to.DeleteAll();
+    to.SetSize(from.GetSize());
+    for (int n = 1; n < from.GetSize(); ++n) {
+        if (const T* object = from.Get(n)) {
+            CountCopiedObject();
+            to.SetAt(n, std::make_unique<T>(*object));
+        }
+    }
+}
+
+} // namespace
+
+bool CMEROeditDoc::CopyDocumentObjects(const CMEROeditDoc& source)
+{
+    if (m_arrayList.size() != source.m_arrayList.size())
+        return false;
+    g_objectsMade = 0;
+    try {
+        // A port and the keypanel, panel configuration and VOX settings it
+        // links: the port's assignment copies into this document's own
+        // linked objects; what assignments leave out is put right after.
+        for (CItemArray* array : {static_cast<CItemArray*>(&m_ports), static_cast<CItemArray*>(&m_keypanels),
+                                  static_cast<CItemArray*>(&m_panelConfigurations),
+                                  static_cast<CItemArray*>(&m_voxSettings)})
+            array->DeleteAll();
+        m_keypanels.SetSize(source.m_keypanels.GetSize());
+        m_panelConfigurations.SetSize(source.m_panelConfigurations.GetSize());
+        m_voxSettings.SetSize(source.m_voxSettings.GetSize());
+        m_ports.SetSize(source.m_ports.GetSize());
+        for (int n = 1; n < m_keypanels.GetSize(); ++n) {
+            if (const CKeypanel* from = source.m_keypanels.Get(n)) {
+                CountCopiedObject();
+                m_keypanels.SetAt(n, std::make_unique<CKeypanel>(from->GetPageCount()));
+            }
+        }
+        for (int n = 1; n < m_panelConfigurations.GetSize(); ++n) {
+            if (source.m_panelConfigurations.Get(n)) {
+                CountCopiedObject();
+                m_panelConfigurations.SetAt(n, std::make_unique<CKeypanelConfiguration>());
+            }
+        }
+        CopyArray(m_voxSettings, source.m_voxSettings);
+        for (int n = 1; n < m_ports.GetSize(); ++n) {
+            const CPort* from = source.m_ports.Get(n);
+            if (!from)
+                continue;
+            CountCopiedObject();
+            auto port = std::make_unique<CPort>(
+                from->GetKeypanel() == source.m_keypanels.Get(n) ? m_keypanels.Get(n) : nullptr,
+                from->GetPanelConfiguration() == source.m_panelConfigurations.Get(n) ? m_panelConfigurations.Get(n)
+                                                                                      : nullptr,
+                from->GetVoxSettings() == source.m_voxSettings.Get(n) ? m_voxSettings.Get(n) : nullptr);
+            *port = *from;
+            CopyStatus(*port, *from);
+            m_ports.SetAt(n, std::move(port));
+        }
+        for (int n = 1; n < m_keypanels.GetSize(); ++n) {
+            CKeypanel* to = m_keypanels.Get(n);
+            const CKeypanel* from = source.m_keypanels.Get(n);
+            if (!to || !from)
+                continue;
+            *to = *from;
+            CopyStatus(*to, *from);
+            to->talkKeyStates = from->talkKeyStates;
+            to->listenKeyStates = from->listenKeyStates;
+        }
+        for (int n = 1; n < m_panelConfigurations.GetSize(); ++n) {
+            CKeypanelConfiguration* to = m_panelConfigurations.Get(n);
+            const CKeypanelConfiguration* from = source.m_panelConfigurations.Get(n);
+            if (!to || !from)
+                continue;
+            *to = *from;
+            CopyStatus(*to, *from);
+            to->reportedType = from->reportedType;
+        }
+        for (int n = 1; n < m_voxSettings.GetSize(); ++n)
+            if (CVoxSettings* to = m_voxSettings.Get(n))
+                CopyStatus(*to, *source.m_voxSettings.Get(n));
+
+        CopyArray(m_screenSavers, source.m_screenSavers);
+        CopyArray(m_kpPasswords, source.m_kpPasswords);
+        CopyArray(m_dalvexPasswords, source.m_dalvexPasswords);
+        CopyArray(m_partyLines, source.m_partyLines);
+        CopyArray(m_specialLists, source.m_specialLists);
+        CopyArray(m_slFunctions, source.m_slFunctions);
+        CopyArray(m_ifbs, source.m_ifbs);
+        CopyArray(m_isos, source.m_isos);
+        CopyArray(m_gpiInputs, source.m_gpiInputs);
+        CopyArray(m_dimTables, source.m_dimTables);
+        CopyArray(m_gpiOutputs, source.m_gpiOutputs);
+        CopyArray(m_xptMaps, source.m_xptMaps);
+        CopyArray(m_groups, source.m_groups);
+        CopyArray(m_ifbSpecialLists, source.m_ifbSpecialLists);
+        CopyArray(m_xptGains, source.m_xptGains);
+        CopyArray(m_partyLineGains, source.m_partyLineGains);
+        {
+            const std::lock_guard<std::mutex> trims(source.m_lock);
+            CopyArray(m_trims, source.m_trims);
+        }
+        for (auto [to, from] : {std::pair{&m_portAlphas1, &source.m_portAlphas1},
+                                std::pair{&m_portAlphas2, &source.m_portAlphas2},
+                                std::pair{&m_portAlphas0, &source.m_portAlphas0},
+                                std::pair{&m_partyLineAlphas, &source.m_partyLineAlphas},
+                                std::pair{&m_specialListAlphas, &source.m_specialListAlphas},
+                                std::pair{&m_ifbAlphas, &source.m_ifbAlphas},
+                                std::pair{&m_isoAlphas, &source.m_isoAlphas},
+                                std::pair{&m_gpiOutputAlphas, &source.m_gpiOutputAlphas},
+                                std::pair{&m_specialFunctionAlphas, &source.m_specialFunctionAlphas},
+                                std::pair{&m_matrixAlphas, &source.m_matrixAlphas},
+                                std::pair{&m_uplResourceAlphas, &source.m_uplResourceAlphas},
+                                std::pair{&m_groupAlphas, &source.m_groupAlphas},
+                                std::pair{&m_ifbSpecialListAlphas, &source.m_ifbSpecialListAlphas}})
+            CopyArray(*to, *from);
+        for (auto [to, from] : {std::pair{&m_portDescs, &source.m_portDescs},
+                                std::pair{&m_partyLineDescs, &source.m_partyLineDescs},
+                                std::pair{&m_specialListDescs, &source.m_specialListDescs},
+                                std::pair{&m_ifbDescs, &source.m_ifbDescs},
+                                std::pair{&m_isoDescs, &source.m_isoDescs},
+                                std::pair{&m_gpiOutputDescs, &source.m_gpiOutputDescs},
+                                std::pair{&m_gpiInputDescs, &source.m_gpiInputDescs},
+                                std::pair{&m_dimTableDescs, &source.m_dimTableDescs},
+                                std::pair{&m_ioCardDescs, &source.m_ioCardDescs},
+                                std::pair{&m_rwsDescs, &source.m_rwsDescs},
+                                std::pair{&m_uplResourceDescs, &source.m_uplResourceDescs},
+                                std::pair{&m_groupDescs, &source.m_groupDescs},
+                                std::pair{&m_ifbSpecialListDescs, &source.m_ifbSpecialListDescs}})
+            CopyArray(*to, *from);
+        CopyArray(m_dmt102s, source.m_dmt102s);
+        CopyArray(m_rws32s, source.m_rws32s);
+        CopyArray(m_mfl32s, source.m_mfl32s);
+        CopyArray(m_pxb16s, source.m_pxb16s);
+        CopyArray(m_pgmListenSources, source.m_pgmListenSources);
+        CopyArray(m_uplStatements, source.m_uplStatements);
+        CopyArray(m_uplResources, source.m_uplResources);
+        m_blockNames = source.m_blockNames;
+        m_missingCapabilities = source.m_missingCapabilities;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    // An array added to the document but not to the copy above would come
+    // out empty: refuse the copy rather than lose its objects.
+    for (size_t i = 0; i < m_arrayList.size(); ++i)
+        if (m_arrayList[i]->GetSize() != source.m_arrayList[i]->GetSize())
+            return false;
+    return true;
+}
+
+void CMEROeditDoc::SwapDocumentData(CMEROeditDoc& other, int withRebuilt)
+{
+    for (size_t i = 0; i < m_arrayList.size() && i < other.m_arrayList.size(); ++i)
+        m_arrayList[i]->Swap(*other.m_arrayList[i]);
+    m_blockNames.swap(other.m_blockNames);
+    m_missingCapabilities.Swap(other.m_missingCapabilities);
+    if (!withRebuilt)
+        return;
+    m_matrices.swap(other.m_matrices);
+    m_liveStatus.swap(other.m_liveStatus);
+    std::swap(m_liveStatusCount, other.m_liveStatusCount);
+    m_cardTable.swap(other.m_cardTable);
+    m_localLogic1.swap(other.m_localLogic1);
+    m_localLogic2.swap(other.m_localLogic2);
+    m_portParams1.swap(other.m_portParams1);
+    m_portParams2.swap(other.m_portParams2);
+    m_lumoConfigs.swap(other.m_lumoConfigs);
+    m_lumoStatus.swap(other.m_lumoStatus);
+    for (auto [mine, theirs] :
+         {std::pair{&m_keyLabelsNotEnabled, &other.m_keyLabelsNotEnabled},
+          std::pair{&m_noKeyLabelsAdded, &other.m_noKeyLabelsAdded},
+          std::pair{&m_someKeyLabelsNotAdded, &other.m_someKeyLabelsNotAdded},
+          std::pair{&m_xptState33, &other.m_xptState33}, std::pair{&m_xptState34, &other.m_xptState34},
+          std::pair{&m_gpiOutputStates, &other.m_gpiOutputStates},
+          std::pair{&m_gpiInputStates, &other.m_gpiInputStates},
+          std::pair{&m_dynamicPLMembers1, &other.m_dynamicPLMembers1},
+          std::pair{&m_dynamicPLMembers2, &other.m_dynamicPLMembers2}, std::pair{&m_portSet1, &other.m_portSet1},
+          std::pair{&m_portSet2, &other.m_portSet2}, std::pair{&m_localLogicBits, &other.m_localLogicBits},
+          std::pair{&m_phones, &other.m_phones}, std::pair{&m_portStatusBits, &other.m_portStatusBits},
+          std::pair{&m_statusSummary, &other.m_statusSummary},
+          std::pair{&m_uplStatementStates, &other.m_uplStatementStates},
+          std::pair{&m_uplDuplicateMarks, &other.m_uplDuplicateMarks},
+          std::pair{&m_voxActivity1, &other.m_voxActivity1}, std::pair{&m_voxActivity2, &other.m_voxActivity2},
+          std::pair{&m_definedMatrices, &other.m_definedMatrices},
+          std::pair{&m_trunkedIntercoms, &other.m_trunkedIntercoms}})
+        mine->Swap(*theirs);
 }

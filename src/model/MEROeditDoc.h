@@ -169,12 +169,30 @@ public:
     // far as they were built), 1 when done. Takes DocumentRebuildLock()
     // exclusively for the rebuild.
     int CreateDocumentData(int withMatrices);
+    // The same rebuild from icom instead of the current description, and
+    // without clearing the authentication table: the setup-file passes build
+    // a scratch document this way, fill it and swap it in only on success.
+    int CreateDocumentData(int withMatrices, CIntercom& icom);
+    // Makes every array an exact copy of source's: status bytes, live key
+    // states and reported panel types included, each port linked to this
+    // document's own keypanel, panel configuration and VOX settings. A merge
+    // is applied to such a copy. False when memory ran out (the arrays are
+    // then partly copied and only fit for deleting).
+    bool CopyDocumentObjects(const CMEROeditDoc& source);
+    // Exchanges with other the arrays of data objects, alphas and
+    // descriptions, the block names and the missing capabilities; with
+    // withRebuilt also everything else CreateDocumentData builds (matrices,
+    // live tables, card table, port parameters, state sets). Allocates
+    // nothing and cannot fail. The caller holds DocumentRebuildLock()
+    // exclusively while a link may run.
+    void SwapDocumentData(CMEROeditDoc& other, int withRebuilt);
     // Deletes every object of every listed array; with withMatrices 0 the
     // matrices and their alphas survive. Takes no lock (CreateDocumentData
     // calls it under DocumentRebuildLock()).
     void DeleteDocumentData(int withMatrices);
     // Every alpha of the local intercom back to its default texts.
     void InitDefaultAlphas();
+    void InitDefaultAlphas(const CIntercom& icom);
     // For tests: the next rebuilds run out of memory after this many
     // objects (-1: never).
     static void SetObjectLimitForTest(int limit);

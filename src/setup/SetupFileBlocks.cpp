@@ -211,6 +211,13 @@ bool ReadRecordBlock(BlockReadContext& ctx, const SetupBlockHeader& header, cons
     } else if (!readable) {
         NoteMissing(ctx.doc, entry, ctx.icom);
     }
+    // Records too short for the decoder would be dropped one by one; the
+    // block disagrees with its data and the file is refused.
+    const size_t minimum = MinimumRecordSize(entry);
+    if (readable && header.recordSize < minimum)
+        return Malformed(ctx.file, entry,
+                         FormatText("records of %1 bytes are shorter than the %2 bytes of an item.",
+                                    {std::to_string(header.recordSize), std::to_string(minimum)}));
     // A gain block whose records are not one byte per port (or party line)
     // of the file cannot be told apart and is passed over.
     if (readable && entry.codec == BlockCodec::Gains &&
@@ -437,52 +444,4 @@ void BindSetupFileBlocks()
             }
         }
     });
-}
-
-bool CheckSetupBlock(BlockCheckContext& ctx, const SetupBlockHeader& header, const FileSigEntry& entry)
-{
-    SetupFileReader& file = ctx.file;
-    if (entry.codec == BlockCodec::KeyLabels || entry.codec == BlockCodec::Sizing) {
-        bool present = false;
-        if (!ReadSingleRecordPresence(file, header, present))
-            return false;
-        if (!present)
-            return true;
-        std::vector<uint8_t> record;
-        if (entry.codec == BlockCodec::KeyLabels) {
-            if (header.recordSize < kKeyLabelHeaderSize)
-                return Malformed(file, entry, "the record is shorter than its port and count.");
-            if (!file.Read(record, kKeyLabelHeaderSize))
-                return false;
-            const size_t labels = size_t(record[2] << 8 | record[3]);
-            if (kKeyLabelHeaderSize + labels * kKeyLabelEntrySize > header.recordSize)
-                return Malformed(file, entry, "the record is shorter than its labels.");
-            return file.Skip(header.recordSize - kKeyLabelHeaderSize);
-        }
-        if (!file.Read(record, header.recordSize))
-            return false;
-        // On Open the sizing applies to the scratch description here exactly
-        // as the read will apply it, so a record it refuses fails the file
-        // before anything is changed.
-        std::string why;
-        if (!ctx.merge && !ctx.icom.DecodeSizing(record, &why))
-            return Malformed(file, entry, why);
-        return true;
-    }
-
-    CBitArray present;
-    if (!ReadBlockBitmap(file, header.count, header.recordSize, present))
-        return false;
-    const int presentCount = CountSet(present);
-    if (presentCount == 0 || header.recordSize == 0)
-        return true;
-    bool decoded = entry.IsCapable(ctx.icom);
-    if (entry.codec == BlockCodec::Alpha)
-        decoded = AlphaRecordsReadable(header, ctx.icom);
-    const size_t minimum = MinimumRecordSize(entry);
-    if (decoded && header.recordSize < minimum)
-        return Malformed(file, entry,
-                         FormatText("records of %1 bytes are shorter than the %2 bytes of an item.",
-                                    {std::to_string(header.recordSize), std::to_string(minimum)}));
-    return file.Skip(uint64_t(presentCount) * header.recordSize);
 }

@@ -24,19 +24,3 @@ constexpr int kFeatureKeyLabelsEdit = 176;
 constexpr int kFeatureTalkAssigns = 40;
 // Width of a name in the block-name table.
 constexpr size_t kBlockNameWidth = 32;
-
-// What the checking walk of a read pass finds out before the document or the
-// description is touched: every block framed by its own header, records long
-// enough for their decoders, key-label records holding their fields and an
-// intercom configuration the description accepts. The walk runs against a
-// scratch description (icom), to which it applies the sizing block on Open
-// exactly as the read will.
-struct BlockCheckContext {
-    CIntercom& icom;
-    SetupFileReader& file;
-    int merge = 0;
-};
-
-// Checks one known block and moves over it; false with the reason in
-// ctx.file.Error() when the block is malformed.
-bool CheckSetupBlock(BlockCheckContext& ctx, const SetupBlockHeader& header, const FileSigEntry& entry);

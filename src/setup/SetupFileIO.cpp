@@ -4,17 +4,22 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <new>
+#include <shared_mutex>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "model/KeyAssn.h"
+#include "model/DocumentLock.h"
 #include "model/MEROeditDoc.h"
 #include "model/Port.h"
 #include "platform/TextFormat.h"
 #include "platform/UserPrompt.h"
+#include "prefs/AuthTable.h"
 #include "setup/FileContents.h"
 #include "setup/FileSigTable.h"
 #include "setup/Intercom.h"
@@ -79,28 +84,9 @@ std::string BlockText(const char* verb, int position)
     return std::string(verb) + CFileSigTable::Global().NameAt(position) + "...";
 }
 
-// Walks every block after the header and checks it against icom without
-// touching anything else.
-bool CheckWholeFile(SetupFileReader& file, CIntercom& icom, int merge)
-{
-    const CFileSigTable& table = CFileSigTable::Global();
-    BlockCheckContext ctx{icom, file, merge};
-    for (;;) {
-        SetupBlockHeader header;
-        const BlockHeaderResult next = ReadSetupBlockHeader(file, header);
-        if (next == BlockHeaderResult::End)
-            return true;
-        if (next == BlockHeaderResult::Error)
-            return false;
-        const FileSigEntry* entry = table.EntryForSignature(header.signature);
-        if (!(entry ? CheckSetupBlock(ctx, header, *entry) : SkipSetupBlock(file, header)))
-            return false;
-    }
-}
-
-// Applies every block. After CheckWholeFile has passed this fails only when
-// the file changes under the pass or the disk fails.
-bool ApplyWholeFile(BlockReadContext& ctx, SetupFileProgress* progress, SetupReadReport& report)
+// Reads every block after the header into ctx's document and description,
+// in one pass over the file.
+bool ReadWholeFile(BlockReadContext& ctx, SetupFileProgress* progress, SetupReadReport& report)
 {
     const CFileSigTable& table = CFileSigTable::Global();
     for (;;) {
@@ -184,54 +170,66 @@ int ReadSetupFileWithProgress(const std::string& path, int openFlag, CMEROeditDo
         if (!report.header.magicValid)
             return kSetupFileNotSetupFile;
 
-        // First the whole file is checked against a scratch copy of the
-        // description it will be read against; nothing is changed before the
-        // file has passed.
+        // The file is read into a scratch description and document: on Open
+        // a new document built from what the scan found, on Merge a copy of
+        // the current one. Only a file read to its end is swapped in, so a
+        // file that is malformed, changes while it is read, or meets a full
+        // memory leaves the user's setup exactly as it was.
+        CIntercom icom = openFlag ? static_cast<const CIntercom&>(contents) : CIntercom::Current();
+        icom.creatingDocument = 0;
+        CMEROeditDoc scratch;
+        if (openFlag) {
+            // The rebuild tells the user itself when memory runs out.
+            if (!scratch.CreateDocumentData(1, icom))
+                return kSetupFileNoMemory;
+            scratch.m_blockNames = doc.m_blockNames;
+        } else if (!scratch.CopyDocumentObjects(doc)) {
+            throw std::bad_alloc();
+        }
+        scratch.m_missingCapabilities.SetAll(false);
+
         {
-            CIntercom scratch = openFlag ? static_cast<const CIntercom&>(contents) : CIntercom::Current();
-            if (!CheckWholeFile(file, scratch, merge))
+            const OlderClassNumberingScope numbering(report.header.katakana);
+            BlockReadContext ctx{scratch, icom, contents, file, merge, report.header.katakana};
+            if (!ReadWholeFile(ctx, progress, report))
                 return ReportReadError(file.Error(), path);
         }
-
         if (report.header.katakana)
             ShowMessage(kKatakanaWarningText, PromptButtons::Ok, PromptIcon::Warning);
-        const OlderClassNumberingScope numbering(report.header.katakana);
-
-        if (openFlag) {
-            const CIntercom previous = CIntercom::Current();
-            CIntercom::Current() = static_cast<const CIntercom&>(contents);
-            if (!doc.CreateDocumentData(1)) {
-                // The rebuild has already told the user; the description the
-                // document was built from is put back.
-                CIntercom::Current() = previous;
-                doc.CreateDocumentData(1);
-                return kSetupFileNoMemory;
-            }
-        }
-        doc.m_missingCapabilities.SetAll(false);
-
-        if (!file.SeekTo(kSetupFileHeaderSize))
-            return ReportReadError(file.Error(), path);
-        BlockReadContext ctx{doc, CIntercom::Current(), contents, file, merge, report.header.katakana};
-        const bool applied = ApplyWholeFile(ctx, progress, report);
-        if (applied) {
-            Show(progress, (long long)file.Size(), (long long)file.Size());
-            Say(progress, kDoneText);
-            // After a complete file nothing is archived; after a partial one
-            // the items it held stay archived.
-            if (!report.header.partial)
-                doc.SetFlagsOnAllItems(0, kStatusArchived);
-            // A port without a listen destination listens at itself.
-            for (int n = 1; n <= CIntercom::Current().numPorts; ++n)
-                if (CPort* port = doc.m_ports.Get(n); port && port->listenDestination == 0)
-                    port->listenDestination = uint16_t(n);
-            doc.m_partialFile =
-                openFlag && report.header.partial && doc.GetAppMode() != kAppModeOnline ? 1 : 0;
-        }
-        doc.UpdateAllViews(nullptr, kHintFilePass, nullptr);
         if (reportOut)
             *reportOut = report;
-        return applied ? kSetupFileDone : ReportReadError(file.Error(), path);
+
+        // From here on nothing can fail. The document's swap allocates
+        // nothing; the description is copied into storage already as large
+        // as the copy (every description holds all capability bits, and the
+        // name's room is made here, before the first change).
+        if (openFlag)
+            CIntercom::Current().name.reserve(icom.name.size());
+        {
+            std::unique_lock<std::shared_mutex> rebuild(DocumentRebuildLock());
+            if (openFlag) {
+                icom.creatingDocument = CIntercom::Current().creatingDocument;
+                CIntercom::Current() = icom;
+            }
+            doc.SwapDocumentData(scratch, openFlag);
+        }
+        if (openFlag)
+            CurrentAuthTable().Clear();
+        Show(progress, (long long)file.Size(), (long long)file.Size());
+        Say(progress, kDoneText);
+        // After a complete file nothing is archived; after a partial one
+        // the items it held stay archived.
+        if (!report.header.partial)
+            doc.SetFlagsOnAllItems(0, kStatusArchived);
+        // A port without a listen destination listens at itself.
+        for (int n = 1; n <= CIntercom::Current().numPorts; ++n)
+            if (CPort* port = doc.m_ports.Get(n); port && port->listenDestination == 0)
+                port->listenDestination = uint16_t(n);
+        doc.m_partialFile = openFlag && report.header.partial && doc.GetAppMode() != kAppModeOnline ? 1 : 0;
+        // Every object was replaced: views drop what they hold, then reload.
+        doc.UpdateAllViews(nullptr, kHintDocumentRebuilt, nullptr);
+        doc.UpdateAllViews(nullptr, kHintFilePass, nullptr);
+        return kSetupFileDone;
     } catch (const std::bad_alloc&) {
         ShowMessage(kNoMemoryText, PromptButtons::Ok, PromptIcon::Error);
         return kSetupFileNoMemory;

@@ -1,10 +1,11 @@
 #pragma once
-// The read and write passes over a setup file. A read first walks the whole
-// file and checks every block against a scratch description; only a file that
-// passes is applied, so a truncated or malformed file leaves the document and
-// the current description exactly as they were. A write goes to a temporary
-// file in the target's folder, which replaces the target only once it is
-// complete and on disk.
+// The read and write passes over a setup file. A read fills a scratch
+// description and document (a new one on Open, a copy of the current one on
+// Merge) and swaps them in only when the whole file has been read, so a
+// truncated or malformed file, or one that meets a full memory, leaves the
+// document and the current description exactly as they were. A write goes
+// to a temporary file in the target's folder, which replaces the target only
+// once it is complete and on disk.
 //
 // Results: 1 done, 2 file error, 3 out of memory (both already reported
 // through UserPrompt), 5 not a setup file (nothing reported; read only).

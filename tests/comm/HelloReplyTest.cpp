@@ -126,13 +126,17 @@ TEST_F(HelloReplyTest, FirstHelloRebuildsUnderTheRebuildLockAndNeverRacesTheWork
     EXPECT_TRUE(frame.synchronised);
     EXPECT_EQ(frame.undoClears, 1);
     EXPECT_GE(frame.restarts, 1);
-    // The same description again rebuilds nothing.
+    // The rebuild itself confirms nothing: data reads wait for a hello that
+    // matches the description.
+    EXPECT_EQ(link.confirmations, 0);
+    // The same description again rebuilds nothing and lets reading begin.
     const int builds = link.managerBuilds;
     for (int i = 0; i < 8; ++i) {
         Send(171, {}, hello);
         link.answered.insert({0, 1, 2, 3, 4, 17, 18, 20, 21});
     }
     EXPECT_EQ(link.managerBuilds, builds);
+    EXPECT_GE(link.confirmations, 1);
 }
 
 TEST_F(HelloReplyTest, CapabilityReplyBitMap)

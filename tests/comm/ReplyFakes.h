@@ -55,6 +55,7 @@ public:
         ++managerBuilds;
     }
     void ResetRequests() override { ++managerResets; }
+    void ConfirmConfiguration() override { ++confirmations; }
     bool HasPendingUploadRequests() const override { return false; }
     bool IsNetworkLink() const override { return network; }
     bool IsLoginQueued() const override { return loginQueued; }
@@ -70,7 +71,7 @@ public:
     std::set<int> pending, answered;
     std::map<int, std::any> query;
     std::vector<std::pair<int, uint32_t>> items, upTo;
-    int managerBuilds = 0, managerResets = 0;
+    int managerBuilds = 0, managerResets = 0, confirmations = 0;
     bool network = false, loginQueued = false;
     std::map<int, uint16_t> latestSet;
     std::map<uint32_t, uint16_t> latest;

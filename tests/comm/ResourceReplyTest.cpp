@@ -114,3 +114,35 @@ TEST(ResourceReplies, GroupMembersKeepPendingAdditions)
     f.Run(OnGroupMembersReply, 224, {0, 0}, big);
     EXPECT_GE(group->FindMember(held), 0);
 }
+
+TEST(ResourceReplies, GroupMembersMergeUnlessListReplaced)
+{
+    const KeyAssn held = KeyAssn::UnpackWire(std::array<uint8_t, 3>{0, 0x00, 4});
+    const KeyAssn added = KeyAssn::UnpackWire(std::array<uint8_t, 3>{0, 0x00, 7});
+    const KeyAssn fresh = KeyAssn::UnpackWire(std::array<uint8_t, 3>{0, 0x00, 9});
+    struct Case {
+        const char* name;
+        int listReplaced;
+        std::vector<uint8_t> reply;
+        bool heldKept, addedKept, freshIn;
+    };
+    const Case cases[] = {
+        {"no members: only the pending addition stays", 0, {0, 0}, false, true, false},
+        {"a new member joins beside the pending addition", 0, {0, 2, 0, 0x00, 4, 0, 0x00, 9}, true, true, true},
+        {"a replaced list waiting to be sent is not merged", 1, {0, 2, 0, 0x00, 4, 0, 0x00, 9}, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        CAsgnGroup* group = f.doc.m_groups.Get(2);
+        ASSERT_NE(group, nullptr);
+        group->AddMember(held, 1);
+        group->members.push_back({added, CAGRPMember::kAddPending | CAGRPMember::kChanged});
+        group->pendingAdds = 1;
+        group->listReplaced = c.listReplaced;
+        f.Run(OnGroupMembersReply, 224, {0, 1}, c.reply);
+        EXPECT_EQ(group->FindMember(held) >= 0, c.heldKept);
+        EXPECT_EQ(group->FindMember(added) >= 0, c.addedKept);
+        EXPECT_EQ(group->FindMember(fresh) >= 0, c.freshIn);
+    }
+}

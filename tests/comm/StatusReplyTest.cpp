@@ -5,7 +5,9 @@
 
 #include <vector>
 
+#include "ReplyFakes.h"
 #include "comm/ReplyFamilies.h"
+#include "platform/WindowMessages.h"
 #include "diagnostics/LUMOCard.h"
 #include "model/MEROeditDoc.h"
 #include "setup/Intercom.h"
@@ -82,4 +84,106 @@ TEST(StatusReplies, LumoSubRecordCutShortStoresNothing)
     EXPECT_EQ(c->deviceAddress[4], 0x0A000002u);
     EXPECT_EQ(c->rateIndex[4], 3);
     icom.SetCapability(63, had);
+}
+
+namespace {
+
+// The document's shell as far as the card replies use it: the frame's
+// registered progress window.
+struct ProgressShell : DocumentShell {
+    int GetAppMode() const override { return kAppModeOnline; }
+    MessageTarget* MainWindow() override { return nullptr; }
+    MessageTarget* ProgressWindow() override { return withProgress ? &progress : nullptr; }
+    void PushUndoRecord(std::unique_ptr<CUndoEntry>) override {}
+    bool withProgress = true;
+    RecordingMessageTarget progress;
+};
+
+struct CardFrame : FakeReplyFrame {
+    void ClearCardTypesRequest() override { ++cardTypesAnswered; }
+    int cardTypesAnswered = 0;
+};
+
+struct CardFixture : Fixture {
+    CardFixture()
+    {
+        had63 = CIntercom::Current().HasCapability(63);
+        CIntercom::Current().SetCapability(63, true);
+        doc.SetShell(&shell);
+        context.frame = &frame;
+        for (int slot : {1, 2}) {
+            doc.m_cardTable[size_t(slot)].cardType = 5;
+            doc.m_cardTable[size_t(slot)].channels = 8;
+        }
+    }
+    ~CardFixture()
+    {
+        doc.SetShell(nullptr);
+        CIntercom::Current().SetCapability(63, had63);
+    }
+    bool had63 = false;
+    ProgressShell shell;
+    CardFrame frame;
+};
+
+} // namespace
+
+TEST(StatusReplies, LumoConfigSetClearsPresentCardsAndCountsEachStep)
+{
+    CardFixture f;
+    for (int slot : {1, 2}) {
+        LUMOCardConfig* c = f.doc.GetLUMOCardConfig(slot, 1);
+        ASSERT_NE(c, nullptr);
+        c->cardChanged = c->addressChanged = c->networkChanged = 1;
+    }
+    // Slots 1..3, present 1 and 3 (3 holds no LUMO card).
+    f.Run(OnLUMOCardConfigSetReply, 213, {0, 0, 0, 3, 0x05}, {});
+    EXPECT_EQ(f.doc.GetLUMOCardConfig(1, 0)->addressChanged, 0);
+    EXPECT_EQ(f.doc.GetLUMOCardConfig(2, 0)->addressChanged, 1);
+    const auto steps = f.shell.progress.Messages();
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0].msg, Msg::ProgressStep);
+    EXPECT_TRUE(f.frame.status.empty());
+    // A count of 0 does nothing.
+    f.Run(OnLUMOCardConfigSetReply, 213, {0, 0, 0, 0, 0xFF}, {});
+    EXPECT_EQ(f.shell.progress.Messages().size(), 2u);
+}
+
+TEST(StatusReplies, CardTypesAnswerTheFramesRequest)
+{
+    CardFixture f;
+    f.doc.GetLUMOCardConfig(2, 1)->cardAddress = 7;
+    // Slot 2 turns from a LUMO card into type 3: its records go.
+    f.Run(OnCardTypesReply, 214, {0, 1, 0, 1}, {3, 0, 4, 0, 0});
+    EXPECT_EQ(f.doc.m_lumoConfigs.count(2), 0u);
+    EXPECT_EQ(f.frame.cardTypesAnswered, 1);
+    ASSERT_FALSE(f.frame.status.empty());
+    EXPECT_EQ(f.frame.status.front(), (std::pair<uintptr_t, intptr_t>{1028, 1}));
+    // Differently sized: ignored, the request stays open.
+    f.Run(OnCardTypesReply, 214, {0, 1, 0, 1}, {3, 0, 4, 0});
+    EXPECT_EQ(f.frame.cardTypesAnswered, 1);
+}
+
+TEST(StatusReplies, LumoFieldsOnlyWithinTheirSubRecord)
+{
+    CardFixture f;
+    // Slot 1: a network sub-record of 8 bytes carries addresses 1 and 2
+    // only; then a channel sub-record of 5 bytes carries the address and
+    // setting A only.
+    f.Run(OnLUMOCardConfigReply, 212, {0, 0, 0, 1},
+          {0x01, 0, 2, 255, 8, 10, 0, 0, 1, 255, 255, 0, 0, 3, 5, 192, 168, 0, 9, 4});
+    const LUMOCardConfig* c = f.doc.GetLUMOCardConfig(1, 0);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->cardAddress, 0x0A000001u);
+    EXPECT_EQ(c->netMask, 0xFFFF0000u);
+    EXPECT_EQ(c->gateway, 0u);
+    EXPECT_EQ(c->deviceAddress[3], 0xC0A80009u);
+    EXPECT_EQ(c->deviceType[3], 4);
+    EXPECT_EQ(c->deviceChannel[3], 0);
+    // A pending user edit survives.
+    LUMOCardConfig* edit = f.doc.GetLUMOCardConfig(1, 0);
+    edit->cardAddress = 99;
+    edit->addressChanged = 1;
+    f.Run(OnLUMOCardConfigReply, 212, {0, 0, 0, 1}, {0x01, 0, 1, 255, 4, 10, 0, 0, 2});
+    EXPECT_EQ(edit->cardAddress, 99u);
 }

@@ -92,6 +92,18 @@ bool IntercomEmulator::StartPty(std::string* error)
 
 bool IntercomEmulator::StartUdp(uint16_t port, std::string* error)
 {
+    return StartUdpAt("127.0.0.1", port, error);
+}
+
+bool IntercomEmulator::StartUdpAt(const std::string& loopbackAddress, uint16_t port, std::string* error)
+{
+    in_addr local{};
+    // Loopback only: the tests never put a datagram on a real network.
+    if (inet_pton(AF_INET, loopbackAddress.c_str(), &local) != 1 || (ntohl(local.s_addr) >> 24) != 127) {
+        if (error)
+            *error = "not a loopback address: " + loopbackAddress;
+        return false;
+    }
     if (m_transport != Transport::None) {
         if (error)
             *error = "already started";
@@ -105,11 +117,11 @@ bool IntercomEmulator::StartUdp(uint16_t port, std::string* error)
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_addr = local;
     socklen_t len = sizeof addr;
     if (bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
         getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        Fail(error, "bind 127.0.0.1");
+        Fail(error, "bind " + loopbackAddress);
         close(fd);
         return false;
     }

@@ -142,6 +142,9 @@ public:
     bool StartPty(std::string* error = nullptr);
     // Binds a UDP socket to 127.0.0.1 (port 0: any free port) and serves it.
     bool StartUdp(uint16_t port = 0, std::string* error = nullptr);
+    // The same on another loopback address (127.x.x.x only), for the partner
+    // controller of a redundant intercom.
+    bool StartUdpAt(const std::string& loopbackAddress, uint16_t port = 0, std::string* error = nullptr);
     // Serves a byte stream on an fd the caller owns (an in-process link).
     bool StartStreamFd(int fd, std::string* error = nullptr);
     void Stop();
