@@ -14,6 +14,7 @@
 #include "platform/MessageTarget.h"
 #include "setup/Intercom.h"
 #include "setup/SysConfig.h"
+#include "setup/XptGainTable.h"
 
 namespace {
 
@@ -278,9 +279,6 @@ bool OnHelloReply(CMERODualMsg& pair, ReplyContext& context, int longForm)
             // The start-up sequence has run to its end for the description
             // in use: the link driver's normal reading begins.
             context.link->ConfirmConfiguration();
-            // The description is confirmed: the start-up requests are over
-            // and the link may read data.
-            context.link->ConfirmConfiguration();
             if (context.icom->HasCapability(58)) {
                 const int current = CIntercom::AlphaSizeIndex(context.icom->GetAlphaSize()) - 1;
                 for (int i = 0; i < 3; ++i) {
@@ -380,6 +378,16 @@ bool OnCapabilitiesReply(CMERODualMsg& pair, ReplyContext& context, int)
     return true;
 }
 
+// The intercom's crosspoint gain table, asked for while going online: it
+// replaces the program's table whole and goes to the intercom profile's
+// settings; a count of 0, above 256 or beyond the bytes changes nothing.
+bool OnGainTableReply(CMERODualMsg& pair, ReplyContext& context, int)
+{
+    if (context.icom)
+        CXptGainTable::Current().DecodeReply(pair.ReplyData(), *context.icom);
+    return true;
+}
+
 bool OnPrioritiesReply(CMERODualMsg& pair, ReplyContext& context, int)
 {
     if (!context.icom || !context.link)
@@ -456,7 +464,10 @@ bool OnSizeTestReply(CMERODualMsg& pair, ReplyContext& context, int)
     if (!context.link)
         return true;
     SizeTestResult result;
-    result.Decode(pair.ReplyData());
+    // An answer too short for the figures is no answer: marking it answered
+    // would show the size test's success for an intercom that said nothing.
+    if (!result.Decode(pair.ReplyData()))
+        return true;
     context.link->SetQueryData(kSlotSizeTest, result);
     context.link->MarkAnswered(kSlotSizeTest);
     const auto request = pair.RequestData();
@@ -514,6 +525,7 @@ void RegisterHelloReplies(ReplyHandlerTable& table)
     table.Register(219, OnConnectReply);
     table.Register(93, OnCapabilitiesReply);
     table.Register(98, OnPrioritiesReply);
+    table.Register(96, OnGainTableReply);
     table.Register(209, OnAlphaCountersReply);
     table.Register(40, OnSystemConfigReply);
     table.Register(228, OnSystemConfigReply);

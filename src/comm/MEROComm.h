@@ -160,6 +160,14 @@ public:
         std::lock_guard guard(m_stateLock);
         return fn(m_heldAlpha, m_latestAlpha);
     }
+    // Runs fn(context) on the request context under the state lock (the
+    // frame's settings that control messages carry).
+    template <class F>
+    auto WithContext(F fn)
+    {
+        std::lock_guard guard(m_stateLock);
+        return fn(m_context);
+    }
     void SetControlData(int slot, uint32_t value);
     void FreeControlData(int slot);
     // Query data is kept only for slots 1, 6, 8, 12, 13 and 22.

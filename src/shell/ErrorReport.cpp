@@ -51,18 +51,19 @@ void ErrorReporter::ShowErrorInformation(const std::function<bool(const std::str
     m_currentKind = -1;
 }
 
-std::string ErrorReporter::SuppressedText() const
+CBitArray ErrorReporter::SuppressedSet() const
 {
-    std::string text;
-    for (bool bit : m_suppressed)
-        text += bit ? '1' : '0';
-    return text;
+    CBitArray set(kErrorKindCount);
+    for (int i = 0; i < kErrorKindCount; ++i)
+        set.SetAt(i, m_suppressed[size_t(i)]);
+    return set;
 }
 
-void ErrorReporter::LoadSuppressedText(const std::string& text)
+void ErrorReporter::LoadSuppressedSet(const CBitArray& set)
 {
-    for (size_t i = 0; i < m_suppressed.size(); ++i)
-        m_suppressed[i] = i < text.size() && text[i] == '1';
+    // A shorter stored set leaves the kinds beyond it shown.
+    for (int i = 0; i < kErrorKindCount; ++i)
+        m_suppressed[size_t(i)] = i < set.GetSize() && set.GetAt(i);
 }
 
 const char* RestrictedErrorText(int kind)

@@ -7,7 +7,8 @@
 #include <functional>
 #include <string>
 
-constexpr int kErrorKindCount = 15;
+#include "model/BitArray.h"
+#include "prefs/Preferences.h" // kErrorKindCount, the suppressed set's home
 // Frame command that shows the current error.
 constexpr int kCmdErrorInformation = 32953;
 
@@ -29,9 +30,10 @@ public:
     // request while the box is open is ignored.
     void ShowErrorInformation(const std::function<bool(const std::string& text, bool suppressed)>& ask);
 
-    // The suppressed set as the "general" group stores it ("SuppressedErrors").
-    std::string SuppressedText() const;
-    void LoadSuppressedText(const std::string& text);
+    // The suppressed set as the preferences keep it ("SuppressedErrors" of
+    // the "general" group): loaded at start, saved at exit.
+    CBitArray SuppressedSet() const;
+    void LoadSuppressedSet(const CBitArray& set);
 
 private:
     std::function<void()> m_showInfo;

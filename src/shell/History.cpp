@@ -18,8 +18,14 @@ ViewContexts::ViewContexts()
 
 CContext* ViewContexts::Of(int viewKind)
 {
-    if (viewKind < 0 || viewKind >= kViewKindCount)
+    // The splash view and the kinds without a view have no place of their
+    // own; the two alpha views share one, as do the two gain views.
+    if (IsViewlessKind(viewKind) || viewKind == kViewKindSplashPlace)
         return nullptr;
+    if (viewKind == 13)
+        viewKind = 12;
+    else if (viewKind == 24)
+        viewKind = 23;
     return &m_contexts[size_t(viewKind)];
 }
 

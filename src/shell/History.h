@@ -9,6 +9,8 @@
 #include "ui/Stack.h"
 
 constexpr int kViewKindCount = 42;
+// The splash view: shown first, never a place to go back to.
+constexpr int kViewKindSplashPlace = 17;
 // View kinds that have no view of their own.
 bool IsViewlessKind(int viewKind);
 
@@ -16,7 +18,8 @@ bool IsViewlessKind(int viewKind);
 class ViewContexts {
 public:
     ViewContexts();
-    // nullptr for kinds outside 0..41.
+    // nullptr for kinds outside 0..41, the kinds without a view and the
+    // splash view; 12 and 13 share one place, as do 23 and 24.
     CContext* Of(int viewKind);
 
 private:

@@ -2,6 +2,9 @@
 
 #include "shell/Profile.h"
 
+#include <algorithm>
+#include <cctype>
+
 bool ChooseProfileName(const std::vector<std::string>& names, std::string& name, bool& given,
                        const std::function<std::string()>& readDefault, const SelectItemDialog& dialog)
 {
@@ -24,5 +27,20 @@ bool ChooseProfileName(const std::vector<std::string>& names, std::string& name,
     // A name from the dialog becomes a settings key: refuse what cannot be one.
     if (!IsValidProfileName(name))
         name = std::string(kDefaultProfileName);
+    return true;
+}
+
+bool IsAcceptableNewProfileName(const std::string& name, const std::vector<std::string>& existing)
+{
+    if (name.empty() || !IsValidProfileName(name))
+        return false;
+    if (name.find_first_of(":\\/*?\"<>|") != std::string::npos)
+        return false;
+    for (const std::string& other : existing)
+        if (other.size() == name.size() &&
+            std::equal(other.begin(), other.end(), name.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+            }))
+            return false;
     return true;
 }

@@ -18,3 +18,8 @@ using SelectItemDialog =
 // "<none>" when missing, written back). False when the user cancelled.
 bool ChooseProfileName(const std::vector<std::string>& names, std::string& name, bool& given,
                        const std::function<std::string()>& readDefault, const SelectItemDialog& dialog);
+
+// A name typed for a new intercom profile or user: refused when empty, when
+// it holds any of :\/*?"<>| or a control character, or when the list holds
+// it already (letter case ignored).
+bool IsAcceptableNewProfileName(const std::string& name, const std::vector<std::string>& existing);

@@ -6,7 +6,7 @@
 #include "platform/Registry.h"
 #include "platform/TextFormat.h"
 #include "platform/UserPrompt.h"
-#include "prefs/AppRestrictions.h"
+#include "prefs/MEROeditRestrictions.h"
 #include "shell/Profile.h"
 
 namespace {
@@ -47,9 +47,10 @@ std::string RestrictionsFilePath(const std::string& directory, const std::string
     return path + intercomName + ".res";
 }
 
-bool LoadRestrictions(CAppRestrictions& restrictions, const std::string& resDir, const std::string& cacheDir,
+bool LoadRestrictions(CMEROeditRestrictions& restrictions, const std::string& resDir, const std::string& cacheDir,
                       const std::string& intercomName)
 {
+    restrictions.SetIntercomName(intercomName);
     namespace fs = std::filesystem;
     const std::string source = RestrictionsFilePath(resDir, intercomName);
     const std::string cache = RestrictionsFilePath(cacheDir, intercomName);
@@ -80,6 +81,10 @@ bool LoadRestrictions(CAppRestrictions& restrictions, const std::string& resDir,
                                    {restrictions.GetErrorText(), cache}),
                         PromptButtons::Ok, PromptIcon::Error);
     }
+    if (loaded && !restrictions.IsDeviceMatch())
+        ShowMessage("The device specified in the restrictions file does not match the intercom name.\n"
+                    "No changes will be permitted if a restrictions file is required.",
+                    PromptButtons::Ok, PromptIcon::Error);
     return loaded;
 }
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-class CAppRestrictions;
+class CMEROeditRestrictions;
 class Registry;
 
 // Creates the user key from the user "Default" of intercom "Default" when
@@ -18,8 +18,10 @@ void EnsureUserKey(Registry& registry, const std::string& userKey);
 std::string RestrictionsFilePath(const std::string& directory, const std::string& intercomName);
 
 // Loads the restrictions from resDir, copies a good file to the cache, else
-// loads the cached copy; reports failures to the user. True when loaded.
-bool LoadRestrictions(CAppRestrictions& restrictions, const std::string& resDir, const std::string& cacheDir,
+// loads the cached copy; reports failures, and a file made for another
+// device, to the user. True when a file was read (a file of another device
+// grants nothing).
+bool LoadRestrictions(CMEROeditRestrictions& restrictions, const std::string& resDir, const std::string& cacheDir,
                       const std::string& intercomName);
 
 // The one-time move of the settings of the two older product keys

@@ -10,6 +10,8 @@ const std::set<int>& CommandsWithHandlers()
         32852, 32853,               // grow, shrink
         32949, 32950, 32941, 32942, 59393, // tool bars and status bar
         32953,                      // Error Information
+        32951,                      // Release Notes
+        33020, 33021, 33023, 33024, // customize a tool bar
     };
     return ids;
 }

@@ -305,7 +305,8 @@ TEST(ErrorReport, SuppressedKindsBeepAndKeepTheirText)
     errors.SetErrorSuppressed(2, true);
     errors.SetErrorSuppressed(20, true);
     ErrorReporter loaded(nullptr, nullptr);
-    loaded.LoadSuppressedText(errors.SuppressedText());
+    loaded.LoadSuppressedSet(errors.SuppressedSet());
+    EXPECT_EQ(errors.SuppressedSet().GetSize(), kErrorKindCount);
     EXPECT_TRUE(loaded.IsErrorSuppressed(2));
     EXPECT_FALSE(loaded.IsErrorSuppressed(6));
     EXPECT_FALSE(loaded.IsErrorSuppressed(20));

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "../prefs/RestrictionsTestFiles.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
 #include "platform/Registry.h"
@@ -107,4 +108,24 @@ TEST(Startup, RestrictionsFileErrorsAreReported)
     EXPECT_NE(prompt.asked[1].text.find(cache.File("HQ.res")), std::string::npos);
     EXPECT_EQ(RestrictionsFilePath("/x", "a/b"), "");
     EXPECT_EQ(RestrictionsFilePath("/x/", "HQ"), "/x/HQ.res");
+}
+
+TEST(Startup, RestrictionsFileOfAnotherDeviceIsReported)
+{
+    TempDir res, cache;
+    ScriptedPrompt prompt;
+    CMEROeditRestrictions restrictions;
+    std::ofstream(res.File("HQ.res")) << WithCrc("[DEVICE \"Studio-B\"]\n[USER alice]\n");
+    EXPECT_TRUE(LoadRestrictions(restrictions, res.Path(), cache.Path(), "HQ"));
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text, "The device specified in the restrictions file does not match the intercom name.\n"
+                                    "No changes will be permitted if a restrictions file is required.");
+    EXPECT_EQ(prompt.asked[0].icon, PromptIcon::Error);
+    EXPECT_FALSE(restrictions.IsLoaded()) << "a file of another device grants nothing";
+    // The good file of the right device is silent.
+    prompt.asked.clear();
+    std::ofstream(res.File("HQ.res"), std::ios::trunc) << WithCrc("[DEVICE \"hq\"]\n[USER alice]\n");
+    EXPECT_TRUE(LoadRestrictions(restrictions, res.Path(), cache.Path(), "HQ"));
+    EXPECT_TRUE(prompt.asked.empty());
+    EXPECT_TRUE(restrictions.IsLoaded());
 }

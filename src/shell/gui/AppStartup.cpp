@@ -4,8 +4,10 @@
 #include "shell/gui/AppStartup.h"
 
 #include <QApplication>
-#include <QInputDialog>
+#include <QDir>
+#include <QLocale>
 #include <QTimer>
+#include <QTranslator>
 
 #include <cstdlib>
 
@@ -16,13 +18,21 @@
 #include "prefs/MEROeditRestrictions.h"
 #include "resources/AsgnGroup.h"
 #include "setup/Intercom.h"
+#include "prefs/Preferences.h"
 #include "shell/AppMode.h"
+#include "shell/ClipboardFormats.h"
 #include "shell/CommandLine.h"
+#include "shell/Localization.h"
 #include "shell/InstanceLock.h"
 #include "shell/Profile.h"
 #include "shell/ProfileChoice.h"
 #include "shell/Startup.h"
+#include "shell/gui/AboutDlg.h"
+#include "shell/gui/AppHelp.h"
+#include "shell/gui/DlgImportReg.h"
+#include "shell/gui/DlgSelectItem.h"
 #include "shell/gui/MainFrame.h"
+#include "shell/gui/Splash.h"
 
 namespace {
 
@@ -39,28 +49,49 @@ public:
     void PushUndoRecord(std::unique_ptr<CUndoEntry>) override {}
 };
 
-// The selection dialog for intercom profiles and users: a plain list; a
-// given name that is listed is taken without asking.
-SelectItemDialog SelectionDialog(const QString& title)
+// The selection dialog for intercom profiles and users; a given name that
+// is listed is taken without asking.
+SelectItemDialog SelectionDialog(CDlgSelectItem::Mode mode, std::string section, bool fromFile)
 {
-    return [title](const std::vector<std::string>& names, const std::string& current,
-                   bool given) -> std::optional<std::string> {
-        QStringList items;
-        int currentIndex = 0;
-        for (const std::string& name : names) {
-            if (name == current) {
-                if (given)
-                    return name;
-                currentIndex = int(items.size());
-            }
-            items << QString::fromStdString(name);
-        }
-        bool ok = false;
-        const QString chosen = QInputDialog::getItem(nullptr, title, title, items, currentIndex, false, &ok);
-        if (!ok)
+    return [mode, section, fromFile](const std::vector<std::string>& names, const std::string& current,
+                                     bool given) -> std::optional<std::string> {
+        const MaintenancePreferences& m = CurrentPreferences().maintenance;
+        CDlgSelectItem::Options options;
+        options.mode = mode;
+        options.section = section;
+        options.names = names;
+        options.namesFromFile = fromFile;
+        const bool icom = mode == CDlgSelectItem::Intercoms;
+        options.allowAdd = icom ? m.AllowAddIntercom : m.AllowAddUser;
+        options.allowDelete = icom ? m.AllowDeleteIntercom : m.AllowDeleteUser;
+        options.allowChangeDefault = icom ? m.AllowChangeDefaultIntercom : m.AllowChangeDefaultUser;
+        options.current = current;
+        options.confirmAtOnce = given;
+        CDlgSelectItem dialog(options);
+        std::string chosen;
+        if (!dialog.Choose(chosen))
             return std::nullopt;
-        return chosen.toStdString();
+        return chosen;
     };
+}
+
+// The first start after an older version asks what to take over.
+int AskImportChoice()
+{
+    CDlgImportReg dialog;
+    dialog.DoModal();
+    return dialog.GetChoice();
+}
+
+// The translation of the chosen locale, when there is one beside the program.
+void LoadTranslation(QApplication& app, QTranslator& translator, const StartOptions& options)
+{
+    // The session has no locale number of its own: only the option picks one.
+    const int locale = ChosenLocale(options.localeGiven, options.localeText, 0);
+    const std::string file = locale ? TranslationFileName(locale) : std::string();
+    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromUtf8(kTranslationsFolder));
+    const bool loaded = locale && translator.load(QString::fromStdString(file), folder) && app.installTranslator(&translator);
+    SetResourceLibraryText(QString::fromStdString(ResourceLibraryText(loaded, file, translator.language().toStdString())));
 }
 
 } // namespace
@@ -92,14 +123,22 @@ int RunMeroedit(int argc, char* argv[])
     if (!IsValidProfileName(options.userName))
         options.userName = std::string(kDefaultProfileName);
 
-    // The intercom profile, then this session's lock on it.
+    QTranslator translator;
+    LoadTranslation(app, translator, options);
+    RegisterClipboardFormats();
+
+    // Settings of an older version are taken over once.
     Registry& registry = ProfileRegistry();
+    if (!quitAfterShow)
+        ImportOldSettings(registry, &AskImportChoice);
+
+    // The intercom profile, then this session's lock on it.
     std::vector<std::string> intercoms = registry.SubKeys(kIntercomsKeyPath);
     std::erase_if(intercoms, [](const std::string& n) { return !IsValidProfileName(n); });
     if (!ChooseProfileName(
             intercoms, options.intercomName, options.intercomGiven,
             [] { return GetProfileString(kIntercomsSection, "DefaultIntercom", "<none>"); },
-            SelectionDialog(QStringLiteral("Select Intercom"))))
+            SelectionDialog(CDlgSelectItem::Intercoms, std::string(kIntercomsSection), false)))
         return 0;
     InstanceLock lock = CreateIntercomMutex(options.intercomName);
     if (!lock.IsHeld())
@@ -113,7 +152,7 @@ int RunMeroedit(int argc, char* argv[])
     if (!ChooseProfileName(
             users, options.userName, options.userGiven,
             [&usersKey] { return GetProfileString(usersKey, "DefaultUser", "<none>"); },
-            SelectionDialog(QStringLiteral("Select User"))))
+            SelectionDialog(CDlgSelectItem::Users, usersKey, false)))
         return 0;
     SetCurrentUser(options.userName);
     EnsureUserKey(registry, CurrentUserKey());
@@ -130,6 +169,8 @@ int RunMeroedit(int argc, char* argv[])
 
     CMainFrame frame;
     g_frame = &frame;
+    frame.SetDocument(&document);
+    CAppHelp help([&frame] { return frame.ActiveView(); });
 
     // The user's rights: the restrictions file of the intercom.
     CMEROeditRestrictions& restrictions = TheRestrictions();
@@ -139,16 +180,36 @@ int RunMeroedit(int argc, char* argv[])
     LoadRestrictions(restrictions, GetProfileString(dirs, "ResFilesDirectory", ""),
                      GetProfileString(dirs, "ResFilesCacheDirectory", ""), CurrentIntercomName());
 
+    // This version opens no link at start: a launch ends in FILE mode.
+    if (frame.Mode().appMode == kAppModeLaunching)
+        frame.Mode().appMode = kAppModeFile;
     frame.UpdateModePanes();
-    frame.show();
+    if (frame.StartsMaximized() && !quitAfterShow)
+        frame.showMaximized();
+    else
+        frame.show();
+    if (!quitAfterShow)
+        CSplash::Start(cmdInfo, [&frame] { return frame.isVisible(); });
     // The keypanel view first, unless the user may not see it.
     frame.OpenView(IsCommandRestricted(32772) ? kViewKindSplash : kViewKindKeypanel, 0);
     frame.History().ClearHistory();
     frame.UpdateCommands();
 
+    // The welcome dialog, until the user asks not to see it again.
+    if (!quitAfterShow && GetProfileBool(CurrentUserKey() + "\\startup", "ShowWelcome", true))
+        frame.Target().Post(kMsgShowWelcome, 0, 0);
+
     if (quitAfterShow)
-        QTimer::singleShot(0, &app, [&frame] { frame.close(); });
+        QTimer::singleShot(0, &app, [&frame] {
+            // No one to answer a question: every prompt takes its default.
+            SetCurrentPrompt(nullptr);
+            frame.close();
+        });
     const int rc = app.exec();
+    CSplash::CloseIfShown();
+    // The start-up group and the silenced error kinds outlive the run.
+    CurrentPreferences().startup.SuppressedErrors = frame.Errors().SuppressedSet();
+    CurrentPreferences().SaveStartupPreferences();
     g_frame = nullptr;
     SetCurrentRights(nullptr);
     CKeypanelConfiguration::SetOnlineModeQuery(nullptr);

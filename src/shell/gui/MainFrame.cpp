@@ -3,20 +3,38 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
-#include <QToolBar>
+#include <QUrl>
 #include <QVBoxLayout>
 
-#include "prefs/Rights.h"
+#include "model/MEROeditDoc.h"
+#include "platform/Registry.h"
 #include "platform/UserPrompt.h"
+#include "prefs/Preferences.h"
+#include "prefs/Rights.h"
 #include "setup/Intercom.h"
 #include "shell/FrameState.h"
 #include "shell/MenuTable.h"
 #include "shell/Profile.h"
+#include "shell/ToolBarLayout.h"
 #include "shell/UnbuiltViewGate.h"
+#include "shell/ViewTable.h"
+#include "shell/gui/AboutDlg.h"
+#include "shell/gui/Splash.h"
+#include "ui/ControlMessages.h"
+#include "ui/MessageBoxRules.h"
+#include "ui/gui/ControlOwner.h"
+#include "ui/gui/MessageBoxEx.h"
+#include "ui/gui/ToolBarEx.h"
+#include "ui/gui/ZunDialog.h"
 #include "ui/gui/ZunStatusBar.h"
 
 namespace {
@@ -27,7 +45,12 @@ constexpr int kCmdGoForward = 32878;
 constexpr int kCmdGrowFont = 32852;
 constexpr int kCmdShrinkFont = 32853;
 constexpr int kCmdStatusBar = 59393;
-constexpr int kDefaultSplashColorRole = QPalette::Button;
+constexpr int kCmdReleaseNotes = 32951;
+constexpr int kErrorHelpBase = 0x30000;
+// The release notes beside the program.
+constexpr const char* kReleaseNotesFile = "WHATSNEW.HTM";
+// The dock layout's value in the user's "Toolbars" section.
+constexpr const char* kDockLayoutValue = "BarState";
 
 // A view kind whose view is not part of the program yet.
 class CPlaceholderView : public QWidget {
@@ -48,19 +71,9 @@ public:
     explicit CSplashView(QWidget* parent) : QWidget(parent)
     {
         setAutoFillBackground(true);
-        setBackgroundRole(QPalette::ColorRole(kDefaultSplashColorRole));
+        setBackgroundRole(QPalette::Button);
     }
 };
-
-QString ToolBarText(const char* menuText)
-{
-    QString text = QString::fromUtf8(menuText);
-    text = text.section(QLatin1Char('\t'), 0, 0);
-    text.remove(QLatin1Char('&'));
-    if (text.endsWith(QStringLiteral("...")))
-        text.chop(3);
-    return text;
-}
 
 const MenuItem* FindMenuCommand(const MenuItem& menu, int id)
 {
@@ -73,30 +86,144 @@ const MenuItem* FindMenuCommand(const MenuItem& menu, int id)
     }
     return nullptr;
 }
+
+// The short name of a command as its tool bar button shows it.
+QString ButtonText(int id)
+{
+    if (const MenuItem* item = FindMenuCommand(MainMenuTable(), id)) {
+        QString text = QString::fromUtf8(item->text).section(QLatin1Char('\t'), 0, 0);
+        text.remove(QLatin1Char('&'));
+        if (text.endsWith(QStringLiteral("...")))
+            text.chop(3);
+        return text;
+    }
+    // Commands that only the tool bars carry.
+    switch (id) {
+    case 33026: return QStringLiteral("Configure IFBs");
+    case 32881: return QStringLiteral("Configure Gains");
+    case 33011: return QStringLiteral("Edit Alphas");
+    case 33015: return QStringLiteral("Fonts");
+    case 33018: return QStringLiteral("Toolbars");
+    default: return QStringLiteral("Command %1").arg(id);
+    }
+}
+
+// Our own button pictures: a tile per command, coloured by its group, with
+// the first letter of its name.
+QImage ButtonStrip(const std::vector<CToolBarEx::ButtonDef>& buttons)
+{
+    int count = 0;
+    for (const auto& b : buttons)
+        count += b.commandId != 0;
+    QImage strip(16 * std::max(count, 1), 16, QImage::Format_ARGB32);
+    strip.fill(Qt::transparent);
+    QPainter painter(&strip);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(10);
+    font.setBold(true);
+    painter.setFont(font);
+    int index = 0;
+    for (const auto& b : buttons) {
+        if (!b.commandId)
+            continue;
+        const QRect tile(index * 16 + 1, 1, 14, 14);
+        const int hue = (b.commandId * 37) % 360;
+        painter.setPen(QColor::fromHsv(hue, 160, 110));
+        painter.setBrush(QColor::fromHsv(hue, 90, 235));
+        painter.drawRoundedRect(tile, 3, 3);
+        painter.setPen(QColor::fromHsv(hue, 200, 70));
+        painter.drawText(tile, Qt::AlignCenter, ButtonText(b.commandId).left(1));
+        ++index;
+    }
+    return strip;
+}
+
+// The drop-down menus of the tool bars.
+std::vector<int> DropDownCommands(int menuId)
+{
+    switch (menuId) {
+    case 32: return {32905, 32906, 32907, 32908, 0, 32852, 32853};
+    case 37: return {32949, 32950, 32941, 32942, 59393};
+    case 33: return {32872, 32867, 32868};
+    case 34: return {32803, 32797, 32798, 32799, 32800, 32801, 32891};
+    case 35: return {32885, 32886, 32887};
+    case 36: return {32776, 32808};
+    default: return {};
+    }
+}
 } // namespace
 
 CMainFrame::CMainFrame(QWidget* parent)
     : QMainWindow(parent), m_target(this),
-      m_errors([this] { m_target.Post(0x0111 /* command */, kCmdErrorInformation, 0); }, [] { QApplication::beep(); })
+      m_errors([this] { m_target.Post(CtlMsg::Command, kCmdErrorInformation, 0); }, [] { QApplication::beep(); })
 {
     setObjectName(QStringLiteral("MainFrame"));
+    // View font size: the screen's default unless a usable size is stored.
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int width = screen ? screen->geometry().width() : 1024;
     const int deflt = DefaultViewFontSize(width, screen && screen->logicalDotsPerInchX() == 120);
     const int stored = GetProfileInt(CurrentUserKey() + "\\window", "ViewFontSize", deflt);
     m_fontSizes.fill(EffectiveViewFontSize(stored, deflt));
 
+    // The preference groups, in the program's order.
+    AppPreferences& prefs = CurrentPreferences();
+    prefs.LoadCommPreferences();
+    prefs.LoadStartupPreferences();
+    prefs.LoadAlphaPreferences();
+    prefs.LoadLoggingPreferences();
+    prefs.LoadGeneralPreferences();
+    prefs.LoadAdvancedPreferences();
+    prefs.LoadMaintenancePreferences();
+    prefs.LoadDirectories();
+    m_errors.LoadSuppressedSet(prefs.startup.SuppressedErrors);
+    m_mode.view = prefs.startup.AutoEnterViewMode;
+    const bool autoServer = prefs.startup.AutoEnterServerMode && prefs.advanced.EnableServerModeSupport;
+    if (prefs.startup.AutoConnectAtStart || autoServer) {
+        m_mode.appMode = kAppModeLaunching;
+        m_firstTickFile = false;
+    } else {
+        m_mode.appMode = kAppModeFile;
+        m_firstTickFile = true;
+    }
+
+    m_toolBarFont = QFont(QStringLiteral("Tahoma"), 9);
+    for (size_t i = 0; i < m_pollTimers.size(); ++i)
+        m_pollTimers[i].setObjectName(QStringLiteral("PollTimer%1").arg(kPollTimerIds[i]));
+
     BuildMenus();
     BuildToolBars();
     BuildStatusBar();
+    LoadToolbarState();
     SwitchView(0, kViewKindSplash);
     UpdateModePanes();
     UpdateFrameTitle();
     UpdateCommands();
-    resize(1024, 720);
+    ApplyStoredPlacement();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    CToolBarEx::SetCommandEnabledQuery(nullptr);
+    CToolBarEx::SetDropDownMenuSource(nullptr);
+}
+
+void CMainFrame::ApplyStoredPlacement()
+{
+    const std::string window = CurrentUserKey() + "\\window";
+    FramePlacement placement;
+    placement.top = GetProfileInt(window, "FrameTop", -1);
+    placement.bottom = GetProfileInt(window, "FrameBottom", -1);
+    placement.left = GetProfileInt(window, "FrameLeft", -1);
+    placement.right = GetProfileInt(window, "FrameRight", -1);
+    if (placement.IsUsable()) {
+        setGeometry(placement.left, placement.top, placement.right - placement.left, placement.bottom - placement.top);
+        m_startMaximized = false;
+    } else {
+        resize(1024, 720);
+        m_startMaximized = true;
+    }
+}
 
 void CMainFrame::BuildMenus()
 {
@@ -135,32 +262,63 @@ void CMainFrame::AddMenuItems(QMenu* menu, const MenuItem& parent)
 
 void CMainFrame::BuildToolBars()
 {
-    struct Bar { int id; const char* title; Qt::ToolBarArea area; std::vector<int> buttons; };
+    CToolBarEx::SetCommandEnabledQuery(
+        [this](int id) { return id == kCmdExit || (IsCommandEnabled(id, *this) && !IsCommandGated(id)); });
+    CToolBarEx::SetDropDownMenuSource([this](int menuId, QMenu& menu) { FillDropDownMenu(menuId, menu); });
+    struct Bar {
+        int id;
+        const char* title;
+        int textOption;
+        Qt::ToolBarArea area;
+        bool shown;
+    };
     const Bar bars[] = {
-        {32949, "Standard", Qt::TopToolBarArea, {57600, 57601, 32888, 32821, 32889, 32822, 32900, 32898, 32825, 32824, 57643, 57644, 32877, 32878, 57664}},
-        {32950, "Standard 2", Qt::TopToolBarArea, {32823, 32827, 57609, 57606, 32897, 33031, 33033, 32852, 32853, 32873, 32793, 32796, 32953}},
-        {32941, "Navigation", Qt::BottomToolBarArea, {32772, 32775, 33026, 32777, 32778, 32779, 32780, 32815, 32881, 33011, 32783, 32862, 32828}},
-        {32942, "Navigation 2", Qt::BottomToolBarArea, {32890, 33005, 33006, 32776, 32861, 32872, 32867, 32803, 32835}},
+        {kBarStandard, "Standard", 2, Qt::TopToolBarArea, true},
+        {kBarStandard2, "Standard 2", 0, Qt::TopToolBarArea, false},
+        {kBarNavigation, "Navigation", 0, Qt::BottomToolBarArea, true},
+        {kBarNavigation2, "Navigation 2", 1, Qt::BottomToolBarArea, false},
     };
     for (size_t i = 0; i < std::size(bars); ++i) {
         const Bar& def = bars[i];
-        auto* bar = new QToolBar(QString::fromUtf8(def.title), this);
+        auto* bar = new CToolBarEx(def.textOption, ToolBarIcons::Small, this);
+        SetControlId(bar, def.id);
         bar->setObjectName(QString::fromUtf8(def.title));
-        bar->setProperty("commandId", def.id);
-        for (int id : def.buttons) {
-            const MenuItem* item = FindMenuCommand(MainMenuTable(), id);
-            // Commands that only the tool bars carry have no menu text.
-            QString text = item ? ToolBarText(item->text) : QString();
-            if (!item)
-                text = id == 33026 ? QStringLiteral("Configure IFBs")
-                     : id == 32881 ? QStringLiteral("Configure Gains")
-                     : id == 33011 ? QStringLiteral("Edit Alphas") : QString::number(id);
-            QAction* action = bar->addAction(text);
-            action->setData(id);
-            connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
-        }
+        bar->setWindowTitle(QString::fromUtf8(def.title));
+        bar->setFont(m_toolBarFont);
         addToolBar(def.area, bar);
+        // Both bars of a pair load the whole set, then keep their own part.
+        std::vector<CToolBarEx::ButtonDef> buttons;
+        for (int id : ToolBarResourceButtons(def.id))
+            buttons.push_back({id, id ? ButtonText(id) : QString()});
+        bar->LoadToolBar(ButtonStrip(buttons), buttons);
+        if (def.id == kBarStandard || def.id == kBarStandard2) {
+            bar->AddDropDownButton(33015, 32, false);
+            bar->AddDropDownButton(33018, 37, false);
+        } else {
+            bar->AddDropDownButton(32881, 33, true);
+            bar->AddDropDownButton(33011, 34, true);
+            bar->AddDropDownButton(32849, 35, true);
+            bar->AddDropDownButton(33026, 36, true);
+        }
+        bar->InitButtonInfo();
+        bar->SetCurrentButtons(ToolBarButtonsOf(def.id));
+        bar->UpdateDefaultButtons();
+        bar->RestoreState();
+        bar->setVisible(def.shown);
         m_toolBars[i] = bar;
+    }
+}
+
+void CMainFrame::FillDropDownMenu(int menuId, QMenu& menu)
+{
+    for (int id : DropDownCommands(menuId)) {
+        if (!id) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = menu.addAction(ButtonText(id));
+        action->setData(id);
+        ApplyCommandState(action, id);
     }
 }
 
@@ -187,10 +345,10 @@ void CMainFrame::BuildStatusBar()
     }
 }
 
-QToolBar* CMainFrame::ToolBar(int commandId) const
+CToolBarEx* CMainFrame::ToolBar(int commandId) const
 {
-    for (QToolBar* bar : m_toolBars)
-        if (bar && bar->property("commandId").toInt() == commandId)
+    for (CToolBarEx* bar : m_toolBars)
+        if (bar && bar->BarId() == commandId)
             return bar;
     return nullptr;
 }
@@ -201,15 +359,42 @@ QAction* CMainFrame::Action(int commandId) const
     return it == m_actions.end() ? nullptr : it->second;
 }
 
+void CMainFrame::SaveToolbarState()
+{
+    for (CToolBarEx* bar : m_toolBars)
+        if (bar)
+            bar->SaveState();
+    const QByteArray layout = saveState();
+    const std::string section = std::string(kProfileRoot) + "\\" + CurrentUserKey() + "\\Toolbars";
+    ProfileRegistry().SetBinary(section, kDockLayoutValue,
+                                std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(layout.constData()),
+                                                         size_t(layout.size())));
+}
+
+void CMainFrame::LoadToolbarState()
+{
+    const std::string section = std::string(kProfileRoot) + "\\" + CurrentUserKey() + "\\Toolbars";
+    if (auto stored = ProfileRegistry().GetBinary(section, kDockLayoutValue)) {
+        // A layout that names bars we do not have is ignored whole by Qt.
+        restoreState(QByteArray(reinterpret_cast<const char*>(stored->data()), qsizetype(stored->size())));
+    }
+    for (int barId : {kBarNavigation, kBarNavigation2})
+        if (CToolBarEx* bar = ToolBar(barId))
+            for (int id : UnofferedNavigationCommands())
+                bar->RemoveButton(id);
+}
+
 void CMainFrame::SwitchView(int item, int viewKind)
 {
     if (IsViewlessKind(viewKind))
         return;
-    if (viewKind == m_viewKind && !m_forceRecreate)
-        return;
+    if (viewKind == m_viewKind && !m_forceRecreate && !IsRecreatedOnSameKind(viewKind))
+        return; // the views are only told to update
     m_forceRecreate = false;
-    if (CContext* context = m_contexts.Of(viewKind))
+    if (CContext* context = m_contexts.Of(viewKind); context && StoresItemAsKind(viewKind)) {
+        context->viewKind = viewKind;
         context->kind = item;
+    }
     QWidget* view = viewKind == kViewKindSplash ? static_cast<QWidget*>(new CSplashView(this))
                                                 : new CPlaceholderView(viewKind, this);
     m_viewKind = viewKind;
@@ -221,8 +406,19 @@ void CMainFrame::SwitchView(int item, int viewKind)
 void CMainFrame::OpenView(int viewKind, int item)
 {
     CContext* current = m_contexts.Of(m_viewKind);
-    if (current && m_contexts.Of(viewKind) && viewKind != m_viewKind)
-        m_history.PushHistory(*current);
+    CContext* target = m_contexts.Of(viewKind);
+    if (current && target) {
+        if (const std::optional<int> rule = SelectionFollowRule(viewKind, m_viewKind)) {
+            const CContext before(*current);
+            ApplySelectionFollow(*rule, *current, *target);
+            if (!before.IsSamePlace(*target))
+                m_history.PushHistory(before);
+        } else if (viewKind != m_viewKind) {
+            m_history.PushHistory(*current);
+        } else if (StoresItemAsKind(viewKind) && item != target->kind) {
+            m_history.PushHistory(*current);
+        }
+    }
     SwitchView(item, viewKind);
 }
 
@@ -289,18 +485,33 @@ void CMainFrame::UpdateCommands()
 {
     for (auto& [id, action] : m_actions)
         ApplyCommandState(action, id);
-    for (QToolBar* bar : m_toolBars)
-        for (QAction* action : bar->actions())
-            ApplyCommandState(action, action->data().toInt());
+    for (CToolBarEx* bar : m_toolBars) {
+        if (!bar)
+            continue;
+        for (const auto& info : bar->ButtonInfos())
+            if (!info.IsSeparator() && info.commandId)
+                if (QAction* action = bar->ActionOf(info.commandId))
+                    ApplyCommandState(action, info.commandId);
+    }
 }
 
 void CMainFrame::SetFontSizeForAll(int size)
 {
-    if (size <= 0)
+    if (size <= 0 || size == ViewFontSize())
         return;
     m_fontSizes.fill(size);
+    // Re-create the current view; the alpha, status, version and gain views
+    // keep the kind they show.
+    const CContext* context = m_contexts.Of(m_viewKind);
     m_forceRecreate = true;
-    SwitchView(m_contexts.Of(m_viewKind) ? m_contexts.Of(m_viewKind)->kind : 0, m_viewKind);
+    SwitchView(context && StoresItemAsKind(m_viewKind) ? context->kind : 0, m_viewKind);
+}
+
+void CMainFrame::CommandPreamble()
+{
+    CSplash::CloseIfShown();
+    if (m_view)
+        PostToWidget(m_view, kMsgCommitEdit, 0, 0);
 }
 
 void CMainFrame::OnCommand(int commandId)
@@ -311,6 +522,13 @@ void CMainFrame::OnCommand(int commandId)
     switch (commandId) {
     case kCmdExit:
         close();
+        break;
+    case kCmdAbout:
+        ShowAbout();
+        break;
+    case kCmdReleaseNotes:
+        CommandPreamble();
+        OpenReleaseNotes();
         break;
     case kCmdGoBack:
         GoBack();
@@ -332,18 +550,63 @@ void CMainFrame::OnCommand(int commandId)
         m_statusBar->setVisible(!m_statusBar->isVisible());
         break;
     case kCmdErrorInformation:
-        m_errors.ShowErrorInformation([](const std::string& text, bool suppressed) {
-            const int answer = ShowMessage(text, PromptButtons::Ok, PromptIcon::Error);
-            (void)answer;
-            return suppressed;
-        });
+        ShowErrorInformation();
+        break;
+    case 33020: case 33021: case 33023: case 33024:
+        for (CToolBarEx* bar : m_toolBars)
+            if (bar && bar->CustomizeCommand() == commandId) {
+                CommandPreamble();
+                bar->Customize();
+            }
         break;
     default:
-        if (QToolBar* bar = ToolBar(commandId))
+        if (CToolBarEx* bar = ToolBar(commandId))
             bar->setVisible(!bar->isVisible());
         break;
     }
     UpdateCommands();
+}
+
+void CMainFrame::ShowErrorInformation()
+{
+    m_errors.ShowErrorInformation([this](const std::string& text, bool suppressed) {
+        uint32_t flags = MsgBox::kOk | MsgBox::kIconError | MsgBox::kDontTellAgain;
+        if (suppressed)
+            flags |= MsgBox::kCheckedAtStart;
+        const uint32_t help = uint32_t(kErrorHelpBase + m_errors.CurrentErrorKind());
+        const int answer = ShowMessageBoxEx(this, QString::fromStdString(text), flags, help);
+        return (uint32_t(answer) & MsgBox::kDontTellAgain) != 0;
+    });
+    CurrentPreferences().startup.SuppressedErrors = m_errors.SuppressedSet();
+}
+
+void CMainFrame::ShowAbout()
+{
+    if (m_showingDialog)
+        return;
+    CommandPreamble();
+    m_showingDialog = true;
+    CAboutDlg dialog(this);
+    dialog.DoModal();
+    m_showingDialog = false;
+}
+
+void CMainFrame::ShowWelcome()
+{
+    if (m_showingDialog)
+        return;
+    CommandPreamble();
+    m_showingDialog = true;
+    RunWelcomeDialog(this);
+    m_showingDialog = false;
+}
+
+void CMainFrame::OpenReleaseNotes()
+{
+    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromUtf8(kReleaseNotesFile));
+    // Like the shell's "open": nothing happens when the file is not there.
+    if (QFileInfo::exists(path))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 bool CMainFrame::IsRestricted(int commandId) const { return ::IsCommandRestricted(commandId); }
@@ -354,10 +617,25 @@ bool CMainFrame::IsFeatureAllowed(const char* feature) const
 }
 bool CMainFrame::HasCapability(int bit) const { return CIntercom::Current().HasCapability(bit); }
 
-int CMainFrame::Count(CountOf) const
+int CMainFrame::Count(CountOf kind) const
 {
-    // Counts come from the document's description once the views that use
-    // them exist; until then their commands are gated anyway.
+    const CIntercom& icom = CIntercom::Current();
+    switch (kind) {
+    case CountOf::PartyLines: return icom.numPartyLines;
+    case CountOf::IFBs: return icom.numIFBs;
+    case CountOf::SpecialLists: return icom.numSpecialLists;
+    case CountOf::GPIOutputs: return icom.numGPIOutputs;
+    case CountOf::ISOs: return icom.numISOs;
+    case CountOf::GPIInputs: return icom.numGPIInputs;
+    case CountOf::DimTables: return icom.numDims;
+    case CountOf::UPLResources: return icom.numUPLResources;
+    case CountOf::UPLStatements: return icom.numUPLStatements;
+    case CountOf::IFBSpecialLists: return icom.numIFBSpecialLists;
+    case CountOf::AssignmentGroups: return icom.numGroups;
+    case CountOf::AssignmentPanels: return icom.numPanels;
+    case CountOf::IOCards: return icom.numCardSlots;
+    case CountOf::PXB16Units: return icom.numPXB16Units;
+    }
     return 0;
 }
 
@@ -368,6 +646,10 @@ bool CMainFrame::Query(FrameQuery query) const
         return !const_cast<NavigationHistory&>(m_history).Back().IsEmpty();
     case FrameQuery::ForwardStack:
         return !const_cast<NavigationHistory&>(m_history).Forward().IsEmpty();
+    case FrameQuery::EnableServerModeSupport:
+        return CurrentPreferences().advanced.EnableServerModeSupport;
+    case FrameQuery::EnableStandardLogging:
+        return CurrentPreferences().logging.EnableStandardLogging;
     default:
         return false;
     }
@@ -382,15 +664,17 @@ std::optional<bool> CMainFrame::IsBarVisible(int commandId) const
 {
     if (commandId == kCmdStatusBar)
         return m_statusBar && m_statusBar->isVisible();
-    if (QToolBar* bar = ToolBar(commandId))
+    if (CToolBarEx* bar = ToolBar(commandId))
         return bar->isVisible();
     return std::nullopt;
 }
 
 intptr_t CMainFrame::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t)
 {
-    if (msg == 0x0111)
+    if (msg == CtlMsg::Command)
         OnCommand(int(wParam));
+    else if (msg == kMsgShowWelcome)
+        ShowWelcome();
     return 0;
 }
 
@@ -403,28 +687,30 @@ bool CMainFrame::event(QEvent* event)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    const CloseQuestion question = CloseQuestionFor(false, m_mode.appMode, m_mode.server,
-                                                    GetProfileBool(CurrentUserKey() + "\\startup", "ConfirmExit", false));
+    const StartupPreferences& startup = CurrentPreferences().startup;
+    const bool pending = m_document && (m_document->HasPendingChanges() || m_document->IsModified());
+    const CloseQuestion question = CloseQuestionFor(pending, m_mode.appMode, m_mode.server, startup.ConfirmExit);
     if (question != CloseQuestion::None) {
         const bool yesNo = question == CloseQuestion::ServerMode;
         const int answer = ShowMessage(CloseQuestionText(question), yesNo ? PromptButtons::YesNo : PromptButtons::OkCancel,
                                        yesNo ? PromptIcon::Error : PromptIcon::Warning);
-        if (answer != (yesNo ? AnswerYes : AnswerOk)) {
+        if (answer != AnswerOk && answer != AnswerYes) {
             event->ignore();
             return;
         }
     }
-    const std::string window = CurrentUserKey() + "\\window";
-    if (GetProfileBool(CurrentUserKey() + "\\startup", "SaveWindowPosition", true)) {
-        const QRect r = geometry();
-        const FramePlacement placement{r.top(), r.bottom() + 1, r.left(), r.right() + 1};
-        if (!isMinimized() && placement.IsUsable()) {
-            WriteProfileInt(window, "FrameTop", placement.top);
-            WriteProfileInt(window, "FrameBottom", placement.bottom);
-            WriteProfileInt(window, "FrameLeft", placement.left);
-            WriteProfileInt(window, "FrameRight", placement.right);
+    if (startup.SaveWindowPosition) {
+        const std::string window = CurrentUserKey() + "\\window";
+        // A minimised window keeps the rectangle stored before.
+        if (!isMinimized()) {
+            const QRect r = geometry();
+            WriteProfileInt(window, "FrameTop", r.top());
+            WriteProfileInt(window, "FrameBottom", r.bottom() + 1);
+            WriteProfileInt(window, "FrameLeft", r.left());
+            WriteProfileInt(window, "FrameRight", r.right() + 1);
         }
         WriteProfileInt(window, "ViewFontSize", ViewFontSize());
     }
+    SaveToolbarState();
     event->accept();
 }

@@ -8,6 +8,10 @@
 #include "Screenshot.h"
 #include "shell/UnbuiltViewGate.h"
 #include "shell/gui/MainFrame.h"
+#include <QDialog> // ToolBarEx.h leans on it
+#include "ui/gui/ToolBarEx.h"
+
+#include <algorithm>
 #include "ui/gui/ZunStatusBar.h"
 
 TEST(MainFrame, ComesUpWithTitleMenusPanesAndToolBars)
@@ -21,10 +25,27 @@ TEST(MainFrame, ComesUpWithTitleMenusPanesAndToolBars)
     EXPECT_EQ(frame.StatusBar().GetItemId(13), 10);
     EXPECT_EQ(frame.StatusBar().GetPaneText(10), QStringLiteral("FILE"));
     EXPECT_EQ(frame.StatusBar().GetPaneText(11), QStringLiteral("----"));
-    for (int id : {32949, 32950, 32941, 32942}) {
+    // "Standard 2" and "Navigation 2" start hidden.
+    for (auto [id, shown] : {std::pair{32949, true}, {32950, false}, {32941, true}, {32942, false}}) {
         SCOPED_TRACE(id);
         ASSERT_NE(frame.ToolBar(id), nullptr);
-        EXPECT_TRUE(frame.ToolBar(id)->isVisible());
+        EXPECT_EQ(frame.ToolBar(id)->isVisible(), shown);
+        EXPECT_EQ(frame.ToolBar(id)->font(), frame.ToolBarFont());
+    }
+    EXPECT_EQ(frame.ToolBarFont().family(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(frame.ToolBarFont().pointSize(), 9);
+    // Each bar of a pair keeps its own buttons of the shared set.
+    EXPECT_NE(frame.ToolBar(32949)->ActionOf(57601), nullptr);
+    EXPECT_TRUE(frame.ToolBar(32949)->CurrentButtons() != frame.ToolBar(32950)->CurrentButtons());
+    const std::vector<int> standard = frame.ToolBar(32949)->CurrentButtons();
+    for (int id : frame.ToolBar(32950)->CurrentButtons()) {
+        if (id) {
+            EXPECT_EQ(std::count(standard.begin(), standard.end(), id), 0) << id;
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(frame.PollTimer(i).objectName(), QStringLiteral("PollTimer%1").arg(kPollTimerIds[size_t(i)]));
+        EXPECT_FALSE(frame.PollTimer(i).IsRunning()) << "started by the timer code";
     }
     EXPECT_GE(frame.menuBar()->actions().size(), 5);
     EXPECT_EQ(frame.CurrentViewKind(), kViewKindSplash);
@@ -76,4 +97,38 @@ TEST(MainFrame, ToolBarCommandsToggleTheirBars)
     standard->trigger();
     EXPECT_FALSE(frame.ToolBar(32949)->isVisible());
     EXPECT_FALSE(standard->isChecked());
+    frame.Action(32950)->trigger();
+    EXPECT_TRUE(frame.ToolBar(32950)->isVisible());
+    QApplication::processEvents();
+    SaveScreenshot(frame, QStringLiteral("main-frame-standard-2"));
+}
+
+TEST(MainFrame, OpenViewFollowsTheSelectedAssignment)
+{
+    CMainFrame frame;
+    frame.OpenView(kViewKindKeypanel, 0);
+    frame.History().ClearHistory();
+    // The keypanel view has party line 12 selected on key 3.
+    CContext& keypanel = *frame.Contexts().Of(kViewKindKeypanel);
+    keypanel.item = 4;
+    keypanel.assnSelected = 1;
+    keypanel.keyB.assnClass = 1;
+    keypanel.keyB.number = 12;
+    keypanel.keyB.intercom = 0;
+    frame.Contexts().Of(1)->kind = 1; // the party line view shows kind 1
+    frame.OpenView(1, 0);
+    EXPECT_EQ(frame.CurrentViewKind(), 1);
+    EXPECT_EQ(frame.Contexts().Of(1)->item, 12);
+    EXPECT_EQ(frame.Contexts().Of(1)->item2, 4);
+    ASSERT_EQ(frame.History().Back().GetCount(), 1u);
+    EXPECT_EQ(frame.History().Back().GetHead()->viewKind, kViewKindKeypanel);
+    // Opening the kind shown again pushes nothing.
+    frame.OpenView(1, 0);
+    EXPECT_EQ(frame.History().Back().GetCount(), 1u);
+    // The alpha views keep the kind they show and share one place.
+    frame.OpenView(12, 5);
+    EXPECT_EQ(frame.Contexts().Of(13)->kind, 5);
+    EXPECT_EQ(frame.Contexts().Of(13)->viewKind, 12);
+    frame.OpenView(12, 6);
+    EXPECT_EQ(frame.History().Back().GetCount(), 3u) << "another alpha kind is another place";
 }

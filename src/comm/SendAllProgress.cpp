@@ -1,0 +1,99 @@
+#include "comm/SendAllProgress.h"
+
+#include <memory>
+
+#include "comm/DEVICEComm.h"
+#include "comm/MEROSendAll.h"
+#include "model/MEROeditDoc.h"
+#include "platform/WindowMessages.h"
+
+CSendAllProgress::CSendAllProgress(CDEVICEComm& link, const WriteContext& context) : m_link(link), m_context(context)
+{
+}
+
+bool CSendAllProgress::Start()
+{
+    m_status = kTextInitializing;
+    m_sent = 0;
+    m_total = 0;
+    m_cancelled = false;
+    m_finished = false;
+    m_succeeded = false;
+    if (!m_context.document)
+        return false;
+    m_context.document->ClearSendResultBits();
+    auto generator = std::make_unique<CMEROSendAll>(m_context);
+    generator->Reset();
+    CMessage message;
+    while (generator->GetNextMessage(message))
+        ++m_total;
+    // The link resets the generator, so the transfer walks from the start.
+    if (!m_link.BeginSession(std::move(generator))) {
+        m_finished = true;
+        return false;
+    }
+    return true;
+}
+
+bool CSendAllProgress::OnTransferMessage(uint32_t msg, uintptr_t, intptr_t lParam)
+{
+    switch (msg) {
+    case Msg::BulkNeedMessages:
+        if (!m_cancelled) {
+            m_link.PullSessionMessages(1);
+            if (m_link.GetState() != kStateSending)
+                m_link.ContinueSession();
+        }
+        return true;
+    case Msg::BulkContinue:
+        if (!m_cancelled) {
+            m_status = kTextSending;
+            m_link.ContinueSession();
+        }
+        return true;
+    case Msg::BulkMessageTaken:
+        if (!m_cancelled) {
+            ++m_sent;
+            m_status = kTextSending;
+        }
+        return true;
+    case Msg::BulkAllSent:
+        if (!m_cancelled) {
+            m_status = kTextActivating;
+            m_link.AcknowledgeSession();
+        }
+        return true;
+    case Msg::BulkDone:
+        m_sent = m_total;
+        m_finished = true;
+        if (!m_cancelled) {
+            // The intercom has committed every message and released control:
+            // only now are the changes no longer pending.
+            m_status = kTextDone;
+            m_context.document->ReportKeyLabelFailures();
+            m_context.document->ClearAllChanges();
+            m_succeeded = true;
+        }
+        return true;
+    case Msg::BulkFailed:
+        m_cancelled = true;
+        m_finished = true;
+        m_status = lParam != 0 ? int(lParam) : kTextFailedUnknown;
+        m_link.EndSession();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CSendAllProgress::Cancel()
+{
+    m_status = kTextAborting;
+    m_link.EndSession();
+    m_cancelled = true;
+    // Cancelled before exclusive control was asked for: the link went back to
+    // idle at once and no release will be reported, so nothing is left to
+    // wait for.
+    if (m_link.GetState() == kStateOnline)
+        m_finished = true;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// What the send progress window does besides drawing: it counts the
+// messages of a send-all of the pending changes, begins the transfer with
+// the generator, keeps exactly one message queued while the link sends, and
+// clears the document's pending changes only once the intercom has taken
+// every message and released exclusive control. A transfer that fails or is
+// cancelled leaves every change pending, so nothing is lost.
+//
+// Window thread only: the window hands it the transfer messages the link
+// posts (0x8501 to 0x8506).
+
+#include <cstdint>
+
+#include "comm/WriteBuilder.h"
+
+class CDEVICEComm;
+class CMEROeditDoc;
+
+class CSendAllProgress {
+public:
+    // String numbers of the status line.
+    static constexpr int kTextInitializing = 4785;
+    static constexpr int kTextSending = 4372;
+    static constexpr int kTextActivating = 4336;
+    static constexpr int kTextAborting = 4786;
+    static constexpr int kTextDone = 4788;
+    static constexpr int kTextFailedUnknown = 4794;
+
+    // context.document is the document whose changes are sent; it must be
+    // set, as must the link.
+    CSendAllProgress(CDEVICEComm& link, const WriteContext& context);
+
+    // Clears the send results, counts the messages and begins the transfer.
+    // False when the link could not begin one (not online and idle).
+    bool Start();
+    // Handles one transfer message; false for a message that is not one.
+    bool OnTransferMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam);
+    // The user's cancel: the link releases exclusive control and the window
+    // stays until that is answered (or a failure is reported).
+    void Cancel();
+
+    int Total() const { return m_total; }
+    int Sent() const { return m_sent; }
+    // The status line's string number.
+    int StatusText() const { return m_status; }
+    bool IsCancelled() const { return m_cancelled; }
+    // The transfer is over (released, failed or cancelled); the window may close.
+    bool IsFinished() const { return m_finished; }
+    // Every message was taken and the changes were cleared.
+    bool Succeeded() const { return m_succeeded; }
+
+private:
+    CDEVICEComm& m_link;
+    WriteContext m_context;
+    int m_total = 0;
+    int m_sent = 0;
+    int m_status = kTextInitializing;
+    bool m_cancelled = false;
+    bool m_finished = false;
+    bool m_succeeded = false;
+};

@@ -1,0 +1,51 @@
+#pragma once
+// The common part of the dialogs that run a read or write pass over a setup
+// file: a text line saying what is being read or written and a progress
+// bar. The dialog posts itself a command when it opens and runs the whole
+// pass in that command's handler, letting waiting events through between
+// blocks so that it repaints; the pass's result ends the dialog.
+
+#include <string>
+
+#include "setup/SetupFileIO.h"
+#include "ui/gui/Progress.h"
+#include "ui/gui/ZunDialog.h"
+
+class QLabel;
+
+class CDlgFileProgress : public CZunDialog, public SetupFileProgress {
+    Q_OBJECT
+public:
+    // The command the dialog posts itself to start its pass.
+    static constexpr int kRunPassCommand = 33823;
+    static constexpr int kTextId = 1001;
+    static constexpr int kPlaceholderId = 1002;
+
+    // position -1: "<verb><name of table entry total>..." as the text line;
+    // else the bar moves to position + total / 200 of total.
+    void ShowProgress(long long position, long long total) override;
+    void SetText(const std::string& text) override;
+
+    QString Text() const;
+    CProgress& Bar() { return m_bar; }
+    // The pass's result once it has run, 0 before.
+    int Result() const { return m_result; }
+
+    intptr_t OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
+
+protected:
+    CDlgFileProgress(uint16_t templateId, const char* title, const char* verb, QWidget* parent);
+    void OnInitDialog() override;
+    // Runs the pass and answers its result (1, 2, 3 or 5).
+    virtual int RunPass() = 0;
+
+private:
+    void Pump();
+
+    const char* m_verb;
+    QLabel* m_text;
+    QLabel* m_placeholder;
+    CProgress m_bar;
+    WidgetMessageTarget m_self;
+    int m_result = 0;
+};

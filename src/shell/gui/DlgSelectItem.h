@@ -1,0 +1,55 @@
+#pragma once
+// The list of intercom profiles or users to choose from at start-up and on
+// Change Intercom / Change User. It can make the highlighted entry the
+// default (the "DefaultIntercom" / "DefaultUser" value), and confirms
+// itself at once when asked to and the current name is listed.
+
+#include <string>
+#include <vector>
+
+#include "ui/gui/ZunDialog.h"
+
+class QListWidget;
+class QPushButton;
+
+class CDlgSelectItem : public CZunDialog {
+    Q_OBJECT
+public:
+    static constexpr uint16_t kTemplateId = 460;
+    enum Mode { Intercoms = 0, Users = 1 };
+    struct Options {
+        Mode mode = Intercoms;
+        std::string section;          // profile section holding the default value
+        std::vector<std::string> names;
+        bool namesFromFile = false;   // users listed from a restrictions file
+        bool allowAdd = true, allowDelete = true, allowChangeDefault = true;
+        std::string current;
+        bool confirmAtOnce = false;
+    };
+
+    CDlgSelectItem(const Options& options, QWidget* parent = nullptr);
+
+    // Runs the dialog; true with the chosen name (possibly empty) on OK.
+    bool Choose(std::string& chosen);
+    const std::string& ChosenName() const { return m_chosen; }
+    QListWidget* List() const { return m_list; }
+    QPushButton* SetDefaultButton() const { return m_setDefault; }
+    // Whether the dialog closed itself in its initialisation.
+    bool ConfirmedAtOnce() const { return m_confirmedAtOnce; }
+
+    void accept() override;
+
+protected:
+    void OnInitDialog() override;
+
+private:
+    void SetDefault();
+
+    Options m_options;
+    QListWidget* m_list;
+    QPushButton* m_setDefault;
+    QPushButton* m_add;
+    QPushButton* m_delete;
+    std::string m_chosen;
+    bool m_confirmedAtOnce = false;
+};
