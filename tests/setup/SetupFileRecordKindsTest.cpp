@@ -51,7 +51,9 @@ struct RecordKind {
     std::function<void(CMEROeditDoc&)> check;
 };
 
-std::vector<RecordKind> RecordKinds()
+// topPort is the description's last port, so records sized by the port count
+// carry a value at their far end.
+std::vector<RecordKind> RecordKinds(uint16_t topPort)
 {
     return {
         {"GPI inputs", 0, [](CMEROeditDoc& d) -> CItemArray& { return d.m_gpiInputs; },
@@ -113,19 +115,25 @@ std::vector<RecordKind> RecordKinds()
              EXPECT_EQ(d.m_gpiOutputs.Get(3)->output, 14u);
          }},
         {"special lists", 8, [](CMEROeditDoc& d) -> CItemArray& { return d.m_specialLists; },
-         [](CMEROeditDoc& d) { EXPECT_EQ(d.SetSpecialListMember(2, 1, 0, 17), 1); },
-         [](CMEROeditDoc& d) {
+         [topPort](CMEROeditDoc& d) {
+             EXPECT_EQ(d.SetSpecialListMember(2, 1, 0, 17), 1);
+             EXPECT_EQ(d.SetSpecialListMember(2, 1, 0, topPort), 1);
+         },
+         [topPort](CMEROeditDoc& d) {
              EXPECT_EQ(d.IsSpecialListMember(2, 17), 1);
+             EXPECT_EQ(d.IsSpecialListMember(2, topPort), 1);
              EXPECT_EQ(d.IsSpecialListMember(2, 16), 0);
          }},
         {"force and inhibit maps", 9, [](CMEROeditDoc& d) -> CItemArray& { return d.m_xptMaps; },
-         [](CMEROeditDoc& d) {
+         [topPort](CMEROeditDoc& d) {
              d.SetXptForced(0, 5, 3);
              d.SetXptInhibited(0, 6, 3);
+             d.SetXptInhibited(0, topPort, topPort - 1);
          },
-         [](CMEROeditDoc& d) {
+         [topPort](CMEROeditDoc& d) {
              EXPECT_EQ(d.IsXptForced(5, 3), 1);
              EXPECT_EQ(d.IsXptInhibited(6, 3), 1);
+             EXPECT_EQ(d.IsXptInhibited(topPort, topPort - 1), 1);
              EXPECT_EQ(d.IsXptForced(3, 5), 0);
          }},
         {"trims", 19, [](CMEROeditDoc& d) -> CItemArray& { return d.m_trims; },
@@ -175,13 +183,13 @@ std::vector<RecordKind> RecordKinds()
              EXPECT_EQ(d.m_screenSavers.Get(1)->GetText(1).rfind("Night shift", 0), 0u);
          }},
         {"assignment groups", 69, [](CMEROeditDoc& d) -> CItemArray& { return d.m_groups; },
-         [](CMEROeditDoc& d) {
-             for (uint16_t port : {20, 21, 136})
+         [topPort](CMEROeditDoc& d) {
+             for (uint16_t port : {uint16_t(20), uint16_t(21), topPort})
                  EXPECT_TRUE(d.m_groups.Get(3)->AddMember(PortKey(port), 1));
          },
-         [](CMEROeditDoc& d) {
+         [topPort](CMEROeditDoc& d) {
              EXPECT_EQ(d.m_groups.Get(3)->GetEntryCount(), 3);
-             for (uint16_t port : {20, 21, 136})
+             for (uint16_t port : {uint16_t(20), uint16_t(21), topPort})
                  EXPECT_GE(d.m_groups.Get(3)->FindMember(PortKey(port)), 0) << port;
          }},
         {"IFB special lists", 74, [](CMEROeditDoc& d) -> CItemArray& { return d.m_ifbSpecialLists; },
@@ -238,21 +246,46 @@ std::vector<std::vector<uint8_t>> Records(CItemArray& array, const CIntercom& ic
     return records;
 }
 
-class SetupFileRecordKinds : public SetupFileFixture {
+// The description the document is built over: the default one, or the
+// largest the program allows (every port, page, key and level it can hold).
+enum class Description { Default, Largest };
+
+class SetupFileRecordKinds : public SetupFileFixture, public ::testing::WithParamInterface<Description> {
 protected:
     SetupFileRecordKinds()
     {
-        CIntercom::Current() = CIntercom();
+        CIntercom& icom = CIntercom::Current();
+        icom = CIntercom();
         for (int bit = 0; bit < kCapabilityCount; ++bit)
-            CIntercom::Current().SetCapability(bit, true);
-        CIntercom::Current().RecalcSlotLayout();
+            icom.SetCapability(bit, true);
+        if (GetParam() == Description::Largest) {
+            icom.SetPortCount(kMaxPorts);
+            icom.pagesPerPort = 15;
+            icom.keysPerPage = 16;
+            icom.talkLevels = 4;
+            icom.listenLevels = 2;
+        }
+        icom.RecalcSlotLayout();
         doc.CreateDocumentData(1);
     }
 };
 
-TEST_F(SetupFileRecordKinds, EveryKindRoundTripsFieldByField)
+INSTANTIATE_TEST_SUITE_P(Descriptions, SetupFileRecordKinds,
+                         ::testing::Values(Description::Default, Description::Largest),
+                         [](const ::testing::TestParamInfo<Description>& info) {
+                             return info.param == Description::Largest ? "Largest" : "Default";
+                         });
+
+TEST_P(SetupFileRecordKinds, EveryKindRoundTripsFieldByField)
 {
-    const std::vector<RecordKind> kinds = RecordKinds();
+    const uint16_t topPort = CIntercom::Current().numPortsCopy1;
+    if (GetParam() == Description::Largest) {
+        // The description really is the largest: nothing clamped it.
+        ASSERT_EQ(topPort, kMaxPorts);
+        ASSERT_EQ(CIntercom::Current().pagesPerPort, 15);
+        ASSERT_EQ(doc.m_xptMaps.GetSize(), kMaxPorts + 1);
+    }
+    const std::vector<RecordKind> kinds = RecordKinds(topPort);
     for (const RecordKind& k : kinds) {
         SCOPED_TRACE(k.name);
         // Only kinds the save writes with data belong here.
