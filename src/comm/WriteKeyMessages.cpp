@@ -514,40 +514,56 @@ PresenceBitmap PutPanelTableHeader(ByteWriter& out, int first, int count, bool f
     return PutPresenceBitmap(out, count);
 }
 
+// The per-panel tables of a family share one layout: the header, the
+// presence bitmap, then the entries of each panel that has a change.
+// changed(panel, firstSet, pages) picks the panels; write(out, panel,
+// firstSet, pages) lays out the entries of one picked panel.
+template <typename Changed, typename Write>
+bool BuildPanelTable(const CMsgDescriptor& d, CMEROMsg& message, const WriteContext& context, int kind, int code,
+                     bool keysByte, Changed changed, Write write)
+{
+    const bool firstSet = d.param3 != 0;
+    const int pages = std::clamp(d.param4, 0, kMaxPanelPagesOnWire);
+    const int count = ClippedPanelCount(d.param1, d.param2, context.intercom->numPanels);
+    ByteWriter out = StartPayload(message);
+    const PresenceBitmap presence = PutPanelTableHeader(out, d.param1, count, firstSet, pages, keysByte);
+    if (!out.ok())
+        return false;
+    int included = 0;
+    for (int i = 0; i < count; ++i) {
+        const CAssignmentPanel* panel = WritablePanel(context, kind, d.param1 + i);
+        if (!panel || !changed(*panel, firstSet, pages))
+            continue;
+        MarkPresent(message, presence, i);
+        ++included;
+        write(out, *panel, firstSet, pages);
+    }
+    return included > 0 && FinishPayload(message, code, out);
+}
+
 // 234 / 267: the key restricts of the panels with a restrict change.
 bool BuildPanelKeyRestricts(const CMsgDescriptor& d, CMEROMsg& message, const WriteContext& context,
                             const AssignmentPanelFamily& family, int code)
 {
     if (!IsWriteRightHeld(family.keyAssigns) || !IsWriteRightHeld(family.keyRestricts))
         return false;
-    const bool firstSet = d.param3 != 0;
-    const int pages = std::clamp(d.param4, 0, kMaxPanelPagesOnWire);
-    const int count = ClippedPanelCount(d.param1, d.param2, context.intercom->numPanels);
-    ByteWriter out = StartPayload(message);
-    const PresenceBitmap presence = PutPanelTableHeader(out, d.param1, count, firstSet, pages, true);
-    if (!out.ok())
-        return false;
-    int included = 0;
-    for (int i = 0; i < count; ++i) {
-        const CAssignmentPanel* panel = WritablePanel(context, family.kind, d.param1 + i);
-        if (!panel)
-            continue;
-        bool changed = false;
-        for (int p = 0; p < pages && !changed; ++p) {
-            const CAssignmentPanelPage* page = PanelPage(*panel, p, firstSet);
-            changed = page && page->restrictChanged.GetCount() > 0;
-        }
-        if (!changed)
-            continue;
-        MarkPresent(message, presence, i);
-        ++included;
-        for (int p = 0; p < pages; ++p) {
-            const CAssignmentPanelPage* page = PanelPage(*panel, p, firstSet);
-            PutKeyBits(out, page ? &page->restrictChanged : nullptr);
-            PutKeyBits(out, page ? &page->restrictBits : nullptr);
-        }
-    }
-    return included > 0 && FinishPayload(message, code, out);
+    return BuildPanelTable(
+        d, message, context, family.kind, code, true,
+        [](const CAssignmentPanel& panel, bool firstSet, int pages) {
+            for (int p = 0; p < pages; ++p) {
+                const CAssignmentPanelPage* page = PanelPage(panel, p, firstSet);
+                if (page && page->restrictChanged.GetCount() > 0)
+                    return true;
+            }
+            return false;
+        },
+        [](ByteWriter& out, const CAssignmentPanel& panel, bool firstSet, int pages) {
+            for (int p = 0; p < pages; ++p) {
+                const CAssignmentPanelPage* page = PanelPage(panel, p, firstSet);
+                PutKeyBits(out, page ? &page->restrictChanged : nullptr);
+                PutKeyBits(out, page ? &page->restrictBits : nullptr);
+            }
+        });
 }
 
 // 236 / 269: the page locks of the panels with a lock change.
@@ -556,36 +572,27 @@ bool BuildPanelSetupRestricts(const CMsgDescriptor& d, CMEROMsg& message, const 
 {
     if (!IsWriteRightHeld(family.setupRestricts))
         return false;
-    const bool firstSet = d.param3 != 0;
-    const int pages = std::clamp(d.param4, 0, kMaxPanelPagesOnWire);
-    const int count = ClippedPanelCount(d.param1, d.param2, context.intercom->numPanels);
-    ByteWriter out = StartPayload(message);
-    const PresenceBitmap presence = PutPanelTableHeader(out, d.param1, count, firstSet, pages, false);
-    if (!out.ok())
-        return false;
-    int included = 0;
-    for (int i = 0; i < count; ++i) {
-        const CAssignmentPanel* panel = WritablePanel(context, family.kind, d.param1 + i);
-        if (!panel)
-            continue;
-        std::vector<bool> changed(size_t(pages), false), locked(size_t(pages), false);
-        bool any = false;
-        for (int p = 0; p < pages; ++p) {
-            const CAssignmentPanelPage* page = PanelPage(*panel, p, firstSet);
-            if (!page)
-                continue;
-            changed[size_t(p)] = page->pageLockChanged != 0;
-            locked[size_t(p)] = page->pageLock != 0;
-            any = any || page->pageLockChanged;
-        }
-        if (!any)
-            continue;
-        MarkPresent(message, presence, i);
-        ++included;
-        PutBits(out, changed);
-        PutBits(out, locked);
-    }
-    return included > 0 && FinishPayload(message, code, out);
+    return BuildPanelTable(
+        d, message, context, family.kind, code, false,
+        [](const CAssignmentPanel& panel, bool firstSet, int pages) {
+            for (int p = 0; p < pages; ++p) {
+                const CAssignmentPanelPage* page = PanelPage(panel, p, firstSet);
+                if (page && page->pageLockChanged)
+                    return true;
+            }
+            return false;
+        },
+        [](ByteWriter& out, const CAssignmentPanel& panel, bool firstSet, int pages) {
+            std::vector<bool> changed(size_t(pages), false), locked(size_t(pages), false);
+            for (int p = 0; p < pages; ++p) {
+                if (const CAssignmentPanelPage* page = PanelPage(panel, p, firstSet)) {
+                    changed[size_t(p)] = page->pageLockChanged != 0;
+                    locked[size_t(p)] = page->pageLock != 0;
+                }
+            }
+            PutBits(out, changed);
+            PutBits(out, locked);
+        });
 }
 
 // 238 / 271: the page each physical panel shows.
@@ -594,28 +601,17 @@ bool BuildPanelSetupPageMap(const CMsgDescriptor& d, CMEROMsg& message, const Wr
 {
     if (!IsWriteRightHeld(family.setupPageMap))
         return false;
-    const bool firstSet = d.param3 != 0;
-    const int entries = std::clamp(d.param4, 0, kMaxPanelPagesOnWire);
-    const int count = ClippedPanelCount(d.param1, d.param2, context.intercom->numPanels);
-    ByteWriter out = StartPayload(message);
-    const PresenceBitmap presence = PutPanelTableHeader(out, d.param1, count, firstSet, entries, false);
-    if (!out.ok())
-        return false;
-    int included = 0;
-    for (int i = 0; i < count; ++i) {
-        const CAssignmentPanel* panel = WritablePanel(context, family.kind, d.param1 + i);
-        if (!panel)
-            continue;
-        const auto& shown = firstSet ? panel->panelPage1 : panel->panelPage2;
-        const auto& changed = firstSet ? panel->panelPageChanged1 : panel->panelPageChanged2;
-        if (std::none_of(changed.begin(), changed.end(), [](uint32_t c) { return c != 0; }))
-            continue;
-        MarkPresent(message, presence, i);
-        ++included;
-        for (int e = 0; e < entries; ++e)
-            out.u8(e < CAssignmentPanel::kPanelsPerSet ? uint8_t(shown[size_t(e)]) : kNoPanelPage);
-    }
-    return included > 0 && FinishPayload(message, code, out);
+    return BuildPanelTable(
+        d, message, context, family.kind, code, false,
+        [](const CAssignmentPanel& panel, bool firstSet, int) {
+            const auto& changed = firstSet ? panel.panelPageChanged1 : panel.panelPageChanged2;
+            return std::any_of(changed.begin(), changed.end(), [](uint32_t c) { return c != 0; });
+        },
+        [](ByteWriter& out, const CAssignmentPanel& panel, bool firstSet, int entries) {
+            const auto& shown = firstSet ? panel.panelPage1 : panel.panelPage2;
+            for (int e = 0; e < entries; ++e)
+                out.u8(e < CAssignmentPanel::kPanelsPerSet ? uint8_t(shown[size_t(e)]) : kNoPanelPage);
+        });
 }
 
 bool BuildPanelFamilyMessage(const CMsgDescriptor& d, CMEROMsg& message, const WriteContext& context,
