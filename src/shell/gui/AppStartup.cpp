@@ -169,6 +169,8 @@ int RunMeroedit(int argc, char* argv[])
 
     CMainFrame frame;
     g_frame = &frame;
+    if (frame.StartTimers() != 0)
+        return 1;
     frame.SetDocument(&document);
     CAppHelp help([&frame] { return frame.ActiveView(); });
 

@@ -13,8 +13,12 @@
 #include <QPainter>
 #include <QScreen>
 #include <QUrl>
+#include <QMetaObject>
 #include <QVBoxLayout>
 
+#include <utility>
+
+#include "comm/MEROComm.h"
 #include "model/MEROeditDoc.h"
 #include "platform/Registry.h"
 #include "platform/UserPrompt.h"
@@ -191,6 +195,15 @@ CMainFrame::CMainFrame(QWidget* parent)
     for (size_t i = 0; i < m_pollTimers.size(); ++i)
         m_pollTimers[i].setObjectName(QStringLiteral("PollTimer%1").arg(kPollTimerIds[i]));
 
+    RegisterTimerHandlers();
+    RegisterLinkHandlers();
+    RegisterUndoMenuHandlers();
+    RegisterUserHandlers();
+    RegisterFileHandlers();
+    RegisterOnlineHandlers();
+    RegisterServerHandlers();
+    RegisterCommandTable();
+
     BuildMenus();
     BuildToolBars();
     BuildStatusBar();
@@ -263,7 +276,7 @@ void CMainFrame::AddMenuItems(QMenu* menu, const MenuItem& parent)
 void CMainFrame::BuildToolBars()
 {
     CToolBarEx::SetCommandEnabledQuery(
-        [this](int id) { return id == kCmdExit || (IsCommandEnabled(id, *this) && !IsCommandGated(id)); });
+        [this](int id) { return id == kCmdExit || (IsCommandEnabled(id, *this) && !IsGated(id)); });
     CToolBarEx::SetDropDownMenuSource([this](int menuId, QMenu& menu) { FillDropDownMenu(menuId, menu); });
     struct Bar {
         int id;
@@ -478,7 +491,7 @@ void CMainFrame::ApplyCommandState(QAction* action, int commandId)
     action->setCheckable(mark.has_value());
     if (mark)
         action->setChecked(*mark);
-    action->setEnabled(result.enabled && !IsCommandGated(commandId));
+    action->setEnabled(result.enabled && !IsGated(commandId));
 }
 
 void CMainFrame::UpdateCommands()
@@ -500,11 +513,8 @@ void CMainFrame::SetFontSizeForAll(int size)
     if (size <= 0 || size == ViewFontSize())
         return;
     m_fontSizes.fill(size);
-    // Re-create the current view; the alpha, status, version and gain views
-    // keep the kind they show.
-    const CContext* context = m_contexts.Of(m_viewKind);
-    m_forceRecreate = true;
-    SwitchView(context && StoresItemAsKind(m_viewKind) ? context->kind : 0, m_viewKind);
+    // The alpha, status, version and gain views keep the kind they show.
+    RefreshCurrentView();
 }
 
 void CMainFrame::CommandPreamble()
@@ -517,8 +527,17 @@ void CMainFrame::CommandPreamble()
 void CMainFrame::OnCommand(int commandId)
 {
     UpdateCommands();
-    if (commandId != kCmdExit && (!IsCommandEnabled(commandId, *this) || IsCommandGated(commandId)))
+    if (commandId != kCmdExit && (!IsCommandEnabled(commandId, *this) || IsGated(commandId)))
         return;
+    if (InPumpingWait() && IsHeldDuringWait(commandId)) {
+        m_heldCommands.push_back(commandId);
+        return;
+    }
+    if (const auto handler = m_commandHandlers.find(commandId); handler != m_commandHandlers.end()) {
+        handler->second();
+        UpdateCommands();
+        return;
+    }
     switch (commandId) {
     case kCmdExit:
         close();
@@ -669,8 +688,10 @@ std::optional<bool> CMainFrame::IsBarVisible(int commandId) const
     return std::nullopt;
 }
 
-intptr_t CMainFrame::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t)
+intptr_t CMainFrame::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam)
 {
+    if (const auto handler = m_messageHandlers.find(msg); handler != m_messageHandlers.end())
+        return handler->second(wParam, lParam);
     if (msg == CtlMsg::Command)
         OnCommand(int(wParam));
     else if (msg == kMsgShowWelcome)
@@ -687,6 +708,12 @@ bool CMainFrame::event(QEvent* event)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    if (InPumpingWait()) {
+        // The wait still uses the frame and the document: close afterwards.
+        m_closeHeld = true;
+        event->ignore();
+        return;
+    }
     const StartupPreferences& startup = CurrentPreferences().startup;
     const bool pending = m_document && (m_document->HasPendingChanges() || m_document->IsModified());
     const CloseQuestion question = CloseQuestionFor(pending, m_mode.appMode, m_mode.server, startup.ConfirmExit);
@@ -713,4 +740,57 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     }
     SaveToolbarState();
     event->accept();
+}
+
+void CMainFrame::SetCommandHandler(int commandId, CommandHandler handler)
+{
+    m_commandHandlers[commandId] = std::move(handler);
+}
+
+void CMainFrame::SetMessageHandler(uint32_t msg, MessageHandler handler)
+{
+    m_messageHandlers[msg] = std::move(handler);
+}
+
+bool CMainFrame::IsGated(int commandId) const
+{
+    return IsCommandGated(commandId) && !HasCommandHandler(commandId);
+}
+
+bool CMainFrame::IsHeldDuringWait(int commandId)
+{
+    switch (commandId) {
+    case kCmdExit:
+    case kCmdFileNew:
+    case kCmdFileOpen:
+    case kCmdChangeIntercom:
+    case kCmdChangeUser:
+        return true;
+    default:
+        return false;
+    }
+}
+
+CMainFrame::PumpingWait::PumpingWait(CMainFrame& frame) : m_frame(frame) { ++m_frame.m_pumpingWaits; }
+
+CMainFrame::PumpingWait::~PumpingWait()
+{
+    if (--m_frame.m_pumpingWaits == 0)
+        m_frame.RunHeldCommands();
+}
+
+void CMainFrame::RunHeldCommands()
+{
+    // Posted, so that they run after the wait's caller has finished.
+    for (int id : std::exchange(m_heldCommands, {}))
+        m_target.Post(CtlMsg::Command, uintptr_t(id), 0);
+    if (std::exchange(m_closeHeld, false))
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void CMainFrame::RefreshCurrentView()
+{
+    const CContext* context = m_contexts.Of(m_viewKind);
+    m_forceRecreate = true;
+    SwitchView(context && StoresItemAsKind(m_viewKind) ? context->kind : 0, m_viewKind);
 }

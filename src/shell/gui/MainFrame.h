@@ -9,8 +9,12 @@
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "platform/gui/WidgetMessageTarget.h"
 #include "shell/AppMode.h"
@@ -19,8 +23,10 @@
 #include "shell/History.h"
 #include "ui/gui/WndTimer.h"
 
+class CMEROComm;
 class CMEROeditDoc;
 class CToolBarEx;
+class CUndoEntry;
 class CZunStatusBar;
 class QAction;
 class QMenu;
@@ -36,6 +42,11 @@ constexpr uint32_t kMsgCommitEdit = 0x842B;
 // The poll timers' ids; their periods and ticks belong to the timer code.
 constexpr std::array<int, 4> kPollTimerIds = {56, 57, 58, 59};
 constexpr int kFrameTimerPeriodMs = 1000;
+// Commands that a pumping wait holds back.
+constexpr int kCmdFileNew = 57600;
+constexpr int kCmdFileOpen = 57601;
+constexpr int kCmdChangeIntercom = 33031;
+constexpr int kCmdChangeUser = 33033;
 
 class CMainFrame : public QMainWindow, public PrivateMessageReceiver, public CommandEnvironment {
     Q_OBJECT
@@ -105,6 +116,97 @@ public:
     std::optional<bool> IsBarVisible(int commandId) const override;
     int CurrentErrorKind() const override { return m_errors.CurrentErrorKind(); }
 
+
+    // ---- Command and message tables. Each group of the frame's commands
+    // registers its handlers at construction; a command without a handler
+    // stays disabled.
+    using CommandHandler = std::function<void()>;
+    using MessageHandler = std::function<intptr_t(uintptr_t wParam, intptr_t lParam)>;
+    void SetCommandHandler(int commandId, CommandHandler handler);
+    void SetMessageHandler(uint32_t msg, MessageHandler handler);
+    bool HasCommandHandler(int commandId) const { return m_commandHandlers.count(commandId) != 0; }
+
+    // ---- Waits that pump messages. While one runs, commands that would
+    // destroy or replace the frame or the document (close, New, Open,
+    // Change Intercom, Change User) are held back and run when the last
+    // wait ends.
+    class PumpingWait {
+    public:
+        explicit PumpingWait(CMainFrame& frame);
+        ~PumpingWait();
+        PumpingWait(const PumpingWait&) = delete;
+        PumpingWait& operator=(const PumpingWait&) = delete;
+
+    private:
+        CMainFrame& m_frame;
+    };
+    bool InPumpingWait() const { return m_pumpingWaits > 0; }
+    // Re-creates the current view of the same kind.
+    void RefreshCurrentView();
+    CMEROeditDoc* Document() const { return m_document; }
+
+    // ---- Frame timers, polling and lamps (MainFrameTimers.cpp)
+    int StartTimers();
+    // Starts a full refresh of the intercom's setup; the wake result.
+    int RestartPolling();
+    int UpdateRefreshState();
+    // Clears the refresh-in-progress and remote-alphas-phase flags.
+    void ClearRefreshFlags();
+    // Queues a control request and pumps messages until it is answered or
+    // the time (whole seconds) has passed; true at once outside ONLINE.
+    bool SendRequestAndWait(int request, int timeoutSeconds, uint32_t data);
+    // An immediate tick of the frame timer (the going-online step).
+    void PostImmediateTick();
+    // ---- end of frame timers
+
+    // ---- Link outcome and message routing (MainFrameLink.cpp)
+    // The link driver of the current intercom profile; null before it exists.
+    CMEROComm* Comm() const { return m_comm.get(); }
+    void OnLinkResult(bool up);
+    // The dialog that receives progress and bulk-step messages while an
+    // operation runs; null: none.
+    void SetProgressWindow(QWidget* window);
+    QWidget* ProgressWindow() const { return m_progressWindow; }
+    // The check of the name the intercom reports (off while the intercom
+    // is being changed).
+    void SetNameCheckEnabled(bool on);
+    // Connect and Change Intercom start a new attempt: the
+    // description-received flag and the failure reason are cleared.
+    void ResetLinkAttempt();
+    // ---- end of link outcome
+
+    // ---- Undo, redo and the menu (MainFrameUndo.cpp)
+    void ClearUndo();
+    void PushUndoRecord(std::unique_ptr<CUndoEntry> record);
+    void RebuildMenu();
+    // ---- end of undo and menu
+
+    // ---- User, intercom and password commands (MainFrameUser.cpp)
+    // ---- end of user commands
+
+    // ---- Setup-file operations (MainFrameFile.cpp)
+    bool ResetToFileMode(bool checkConfiguration, bool resetDescription, int createFlag, bool closeLink);
+    // how 1 opens a file in place of the setup, 0 merges it.
+    bool OpenSetupFile(int how);
+    void SetPickerTitle(const std::string& title) { m_pickerTitle = title; }
+    // ---- end of setup-file operations
+
+    // ---- ONLINE commands (MainFrameOnline.cpp)
+    // ---- end of ONLINE commands
+
+    // ---- SERVER mode, logging and the server log (MainFrameServer.cpp)
+    void WriteServerLog(const char* levelAndText);
+    bool AppendLogLine(const char* line, bool serverLog);
+    bool IsIntercomLoggingAvailable() const;
+    bool IsLoggingCommandAllowed() const;
+    // The intercom's logging mode: 0 off, 1 file, 2 serial port, -1 unknown.
+    int IntercomLogMode() const { return m_intercomLogMode; }
+    void SetIntercomLogMode(int mode) { m_intercomLogMode = mode; }
+    // ---- end of SERVER mode
+
+    // ---- Command table (MainFrameCommands.cpp)
+    // ---- end of command table
+
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -142,4 +244,53 @@ private:
     bool m_startMaximized = true;
     bool m_firstTickFile = false;
     bool m_showingDialog = false; // about or welcome open
+
+    // Each file of the frame registers its commands and messages here.
+    void RegisterTimerHandlers();
+    void RegisterLinkHandlers();
+    void RegisterUndoMenuHandlers();
+    void RegisterUserHandlers();
+    void RegisterFileHandlers();
+    void RegisterOnlineHandlers();
+    void RegisterServerHandlers();
+    void RegisterCommandTable();
+    // Runs the commands held back while a wait pumped messages.
+    void RunHeldCommands();
+    // Gated: no handler and not carried out by the frame itself yet.
+    bool IsGated(int commandId) const;
+    static bool IsHeldDuringWait(int commandId);
+
+    std::map<int, CommandHandler> m_commandHandlers;
+    std::map<uint32_t, MessageHandler> m_messageHandlers;
+    int m_pumpingWaits = 0;
+    std::vector<int> m_heldCommands; // held back during a pumping wait
+    bool m_closeHeld = false;        // a close asked for during a pumping wait
+
+    // ---- frame timers members
+    // ---- end of frame timers members
+
+    // ---- link outcome members
+    std::unique_ptr<CMEROComm> m_comm;
+    QWidget* m_progressWindow = nullptr;
+    // ---- end of link outcome members
+
+    // ---- undo and menu members
+    // ---- end of undo and menu members
+
+    // ---- user commands members
+    // ---- end of user commands members
+
+    // ---- setup-file members
+    std::string m_pickerTitle;
+    // ---- end of setup-file members
+
+    // ---- ONLINE command members
+    // ---- end of ONLINE command members
+
+    // ---- SERVER mode members
+    int m_intercomLogMode = -1;
+    // ---- end of SERVER mode members
+
+    // ---- command table members
+    // ---- end of command table members
 };
