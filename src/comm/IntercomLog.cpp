@@ -6,17 +6,18 @@
 #include "platform/TextFormat.h"
 #include "platform/UserPrompt.h"
 
-std::string CIntercomLog::FileNameForLine(std::span<const uint8_t> line, const std::tm& today)
+std::string CIntercomLog::FileNameForLine(std::span<const uint8_t> line, const std::tm& today,
+                                          const std::string& extension)
 {
     bool dated = line.size() >= 6;
     for (size_t i = 0; dated && i < 6; ++i)
         dated = line[i] >= '0' && line[i] <= '9';
     if (dated)
-        return "20" + std::string(reinterpret_cast<const char*>(line.data()), 6) + kExtension;
+        return "20" + std::string(reinterpret_cast<const char*>(line.data()), 6) + extension;
     char name[32];
     // kDatePattern without its ignored zero flags, same digits.
     std::snprintf(name, sizeof name, "%.4d%.2d%.2d", today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
-    return std::string(name) + kExtension;
+    return std::string(name) + extension;
 }
 
 bool CIntercomLog::Append(std::span<const uint8_t> line, const std::tm& today)
@@ -30,7 +31,7 @@ bool CIntercomLog::Append(std::span<const uint8_t> line, const std::tm& today)
     for (size_t i = 0; i < length; ++i)
         record[i] = line[i];
 
-    m_currentFile = m_folder + "/" + FileNameForLine(line.first(length), today);
+    m_currentFile = m_folder + "/" + FileNameForLine(line.first(length), today, m_extension);
     bool ok = false;
     if (FILE* file = std::fopen(m_currentFile.c_str(), "ab")) {
         ok = std::fwrite(record.data(), 1, record.size(), file) == record.size();

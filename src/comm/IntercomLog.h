@@ -2,7 +2,8 @@
 // The intercom's own log, kept for this program: one file per day in the log
 // folder, each line of the intercom one fixed 72-byte record appended to the
 // file of the line's date. The log viewer reads the files as a row of 72-byte
-// records, so every record is written whole.
+// records, so every record is written whole. The program's own server log
+// uses the same day files and records with its own extension.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,12 +24,16 @@ public:
     // Shown once per run when a line cannot be written (%1 the path).
     static constexpr const char* kWriteFailedText = "Could not write to log file:\n%1";
 
-    explicit CIntercomLog(std::string folder) : m_folder(std::move(folder)) {}
+    explicit CIntercomLog(std::string folder, std::string extension = kExtension)
+        : m_folder(std::move(folder)), m_extension(std::move(extension))
+    {
+    }
 
     // The file a line goes to: "20" and the line's first six characters when
     // all six are digits (the intercom starts its lines with its own date),
-    // otherwise the given local date.
-    static std::string FileNameForLine(std::span<const uint8_t> line, const std::tm& today);
+    // otherwise the given local date. extension includes its dot.
+    static std::string FileNameForLine(std::span<const uint8_t> line, const std::tm& today,
+                                       const std::string& extension = kExtension);
 
     // Appends one line (the bytes up to the first zero, at most 72), padded
     // to a whole record. Answers false when the file could not be written;
@@ -39,11 +44,14 @@ public:
     bool Append(std::span<const uint8_t> line);
 
     const std::string& Folder() const { return m_folder; }
+    // The log folder may change during the run (a preference, a fallback).
+    void SetFolder(std::string folder) { m_folder = std::move(folder); }
     // The file the last line went to; empty before the first line.
     const std::string& CurrentFile() const { return m_currentFile; }
 
 private:
     std::string m_folder;
+    std::string m_extension;
     std::string m_currentFile;
     bool m_failureReported = false;
 };

@@ -5,9 +5,14 @@
 
 #include <set>
 
-// The commands the frame carries out today; every other command is gated.
+// The commands the frame itself carries out without a registered handler.
 const std::set<int>& CommandsWithHandlers();
+// Without a handler, every other command is gated.
 inline bool IsCommandGated(int commandId)
 {
     return commandId > 18 && CommandsWithHandlers().count(commandId) == 0;
 }
+// Commands whose view or dialog is not built yet: gated even when a handler
+// is registered (tests call such handlers directly).
+const std::set<int>& CommandsWithUnbuiltTargets();
+inline bool IsTargetUnbuilt(int commandId) { return CommandsWithUnbuiltTargets().count(commandId) != 0; }

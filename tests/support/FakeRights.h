@@ -14,6 +14,19 @@ class FakeRights : public UserRights {
 public:
     FakeRights() { m_previous = SetCurrentRights(this); }
     ~FakeRights() override { SetCurrentRights(m_previous); }
+    FakeRights(const FakeRights&) = delete;
+    // Takes the other's rules; which rights were installed before stays
+    // this object's own (a temporary's would point back at this object).
+    FakeRights& operator=(const FakeRights& other)
+    {
+        enabled = other.enabled;
+        loaded = other.loaded;
+        m_withheld = other.m_withheld;
+        m_withheldFeatures = other.m_withheldFeatures;
+        m_restricted = other.m_restricted;
+        m_restrictedCommands = other.m_restrictedCommands;
+        return *this;
+    }
 
     void Withhold(const std::string& name) { m_withheld.insert(name); }
     void Grant(const std::string& name) { m_withheld.erase(name); }

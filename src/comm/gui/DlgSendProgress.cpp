@@ -71,7 +71,8 @@ CDlgSendProgress::CDlgSendProgress(CDEVICEComm& link, const WriteContext& contex
 void CDlgSendProgress::OnInitDialog()
 {
     CZunDialog::OnInitDialog();
-    setWindowTitle(QString::fromStdString(TransferStatusText(TransferText::kSendProgressCaption)));
+    setWindowTitle(QString::fromStdString(m_caption.empty() ? TransferStatusText(TransferText::kSendProgressCaption)
+                                                            : m_caption));
     layout()->activate();
 
     const SystemColors system = CurrentSystemColors();
@@ -91,6 +92,12 @@ void CDlgSendProgress::OnInitDialog()
         ShowStatus(TransferText::kReasonUnknown);
         ShowOk();
     }
+}
+
+void CDlgSendProgress::SetCaptionAndText(const std::string& caption, const std::string& text)
+{
+    m_caption = caption;
+    m_message->setText(QString::fromStdString(text));
 }
 
 void CDlgSendProgress::ShowStatus(int textId)

@@ -5,6 +5,8 @@
 // message and released exclusive control; after a failure or the user's
 // Cancel it waits for OK.
 
+#include <string>
+
 #include "comm/SendAllProgress.h"
 #include "ui/gui/Progress.h"
 #include "ui/gui/ZunDialog.h"
@@ -21,6 +23,10 @@ public:
     static constexpr int kIdStatus = 1543, kIdMessage = 1972, kIdPlaceholder = 1544;
 
     CDlgSendProgress(CDEVICEComm& link, const WriteContext& context, QWidget* parent = nullptr);
+
+    // Send File's caption and message in place of the window's own; set
+    // before the window opens.
+    void SetCaptionAndText(const std::string& caption, const std::string& text);
 
     // The transfer messages 0x8501 to 0x8506, routed here by the frame.
     intptr_t OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
@@ -41,6 +47,7 @@ private:
     void ShowOk();
 
     CDEVICEComm& m_link;
+    std::string m_caption; // empty: the window's own
     CSendAllProgress m_progress;
     CProgress m_bar;
     QLabel* m_status;

@@ -18,6 +18,7 @@
 #include "prefs/MEROeditRestrictions.h"
 #include "resources/AsgnGroup.h"
 #include "setup/Intercom.h"
+#include "setup/gui/DlgFileReadProgress.h"
 #include "prefs/Preferences.h"
 #include "shell/AppMode.h"
 #include "shell/ClipboardFormats.h"
@@ -30,6 +31,7 @@
 #include "shell/gui/AboutDlg.h"
 #include "shell/gui/AppHelp.h"
 #include "shell/gui/DlgImportReg.h"
+#include "shell/gui/DlgRestrictedList.h"
 #include "shell/gui/DlgSelectItem.h"
 #include "shell/gui/MainFrame.h"
 #include "shell/gui/Splash.h"
@@ -37,6 +39,8 @@
 namespace {
 
 CMainFrame* g_frame = nullptr;
+// The Connect command, whose restriction keeps the program from launching.
+constexpr int kCmdConnect = 32822;
 
 bool IsOnline() { return g_frame && g_frame->AppMode() == kAppModeOnline; }
 
@@ -46,7 +50,11 @@ public:
     int GetAppMode() const override { return g_frame ? g_frame->AppMode() : kAppModeFile; }
     MessageTarget* MainWindow() override { return g_frame ? &g_frame->Target() : nullptr; }
     MessageTarget* ProgressWindow() override { return nullptr; }
-    void PushUndoRecord(std::unique_ptr<CUndoEntry>) override {}
+    void PushUndoRecord(std::unique_ptr<CUndoEntry> record) override
+    {
+        if (g_frame)
+            g_frame->PushUndoRecord(std::move(record));
+    }
 };
 
 // The selection dialog for intercom profiles and users; a given name that
@@ -172,6 +180,11 @@ int RunMeroedit(int argc, char* argv[])
     if (frame.StartTimers() != 0)
         return 1;
     frame.SetDocument(&document);
+    // Change Intercom swaps the session's lock on the intercom.
+    frame.AdoptInstanceLock(std::move(lock));
+    // After a merge the read dialog lists the items the user may not edit.
+    CDlgRestrictedList::SetDocument(&document);
+    CDlgFileReadProgress::SetRestrictedListDialog(&CDlgRestrictedList::ShowForCurrentDocument);
     CAppHelp help([&frame] { return frame.ActiveView(); });
 
     // The user's rights: the restrictions file of the intercom.
@@ -182,8 +195,17 @@ int RunMeroedit(int argc, char* argv[])
     LoadRestrictions(restrictions, GetProfileString(dirs, "ResFilesDirectory", ""),
                      GetProfileString(dirs, "ResFilesCacheDirectory", ""), CurrentIntercomName());
 
-    // This version opens no link at start: a launch ends in FILE mode.
-    if (frame.Mode().appMode == kAppModeLaunching)
+    // The link of the profile's connection settings; when it cannot be
+    // opened the first tick of the frame timer switches to FILE mode.
+    {
+        // A run that only shows the window has nobody to answer a box.
+        UserPrompt* asking = quitAfterShow ? SetCurrentPrompt(nullptr) : nullptr;
+        frame.OpenLink();
+        if (quitAfterShow)
+            SetCurrentPrompt(asking);
+    }
+    // A user who may not connect does not launch either.
+    if (frame.Mode().appMode == kAppModeLaunching && IsCommandRestricted(kCmdConnect))
         frame.Mode().appMode = kAppModeFile;
     frame.UpdateModePanes();
     if (frame.StartsMaximized() && !quitAfterShow)

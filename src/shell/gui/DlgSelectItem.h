@@ -4,6 +4,7 @@
 // default (the "DefaultIntercom" / "DefaultUser" value), and confirms
 // itself at once when asked to and the current name is listed.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,19 @@ public:
         bool allowAdd = true, allowDelete = true, allowChangeDefault = true;
         std::string current;
         bool confirmAtOnce = false;
+        // The intercom profile whose users are listed; empty: the current one.
+        std::string intercom;
     };
+
+    // The add dialogs; tests replace them. An intercom: name, main and
+    // partner address. A user (given the intercom and the selected name):
+    // name, source intercom and source user.
+    using AddIntercomRunner = std::function<bool(QWidget* parent, std::string& name, std::string& mainAddress,
+                                                 std::string& partnerAddress)>;
+    using AddUserRunner = std::function<bool(QWidget* parent, const std::string& intercom, const std::string& selected,
+                                             std::string& name, std::string& sourceIntercom,
+                                             std::string& sourceUser)>;
+    static void SetAddRunnersForTest(AddIntercomRunner intercom, AddUserRunner user);
 
     CDlgSelectItem(const Options& options, QWidget* parent = nullptr);
 
@@ -34,6 +47,9 @@ public:
     const std::string& ChosenName() const { return m_chosen; }
     QListWidget* List() const { return m_list; }
     QPushButton* SetDefaultButton() const { return m_setDefault; }
+    QPushButton* AddButton() const { return m_add; }
+    QPushButton* DeleteButton() const { return m_delete; }
+    const std::vector<std::string>& Names() const { return m_options.names; }
     // Whether the dialog closed itself in its initialisation.
     bool ConfirmedAtOnce() const { return m_confirmedAtOnce; }
 
@@ -44,6 +60,13 @@ protected:
 
 private:
     void SetDefault();
+    void OnAdd();
+    void OnDelete();
+    void FillList(const std::string& select);
+    void UpdateButtons();
+    // The settings key that holds the listed entries.
+    std::string ListKey() const;
+    std::string Title() const;
 
     Options m_options;
     QListWidget* m_list;

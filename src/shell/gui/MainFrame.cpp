@@ -238,40 +238,7 @@ void CMainFrame::ApplyStoredPlacement()
     }
 }
 
-void CMainFrame::BuildMenus()
-{
-    for (const MenuItem& top : MainMenuTable().items) {
-        if (top.kind != MenuItem::Kind::SubMenu)
-            continue;
-        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(top.text));
-        AddMenuItems(menu, top);
-        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands);
-    }
-}
-
-void CMainFrame::AddMenuItems(QMenu* menu, const MenuItem& parent)
-{
-    for (const MenuItem& item : parent.items) {
-        switch (item.kind) {
-        case MenuItem::Kind::Separator:
-            menu->addSeparator();
-            break;
-        case MenuItem::Kind::SubMenu: {
-            QMenu* sub = menu->addMenu(QString::fromUtf8(item.text));
-            AddMenuItems(sub, item);
-            break;
-        }
-        case MenuItem::Kind::Command: {
-            QAction* action = menu->addAction(QString::fromUtf8(item.text));
-            const int id = item.id;
-            action->setData(id);
-            connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
-            m_actions.emplace(id, action);
-            break;
-        }
-        }
-    }
-}
+// BuildMenus is in MainFrameUndo.cpp: the menu is rebuilt and trimmed there.
 
 void CMainFrame::BuildToolBars()
 {
@@ -471,7 +438,7 @@ void CMainFrame::UpdateModePanes()
     const FamilyFlags family{icom.isMero != 0, icom.isMeroSlave != 0, icom.isDalvex != 0, icom.isVirn != 0,
                              icom.isRn9x != 0};
     m_statusBar->SetPaneText(kPaneIntercomType, QString::fromStdString(IntercomTypePaneText(m_mode, family, nullptr)));
-    std::string message = StatusMessageText(m_mode, LinkState(), false, false);
+    std::string message = StatusMessageText(m_mode, LinkState(), IsRefreshInProgress(), IsRemoteAlphasPhase());
     if (message.empty())
         message = IdlePromptText(::IsCommandRestricted(57667));
     m_statusBar->SetPaneText(kPaneMessage, QString::fromStdString(message));
@@ -527,7 +494,8 @@ void CMainFrame::CommandPreamble()
 void CMainFrame::OnCommand(int commandId)
 {
     UpdateCommands();
-    if (commandId != kCmdExit && (!IsCommandEnabled(commandId, *this) || IsGated(commandId)))
+    const bool menuRules = commandId != kCmdExit && !IsUnlistedCommand(commandId);
+    if ((menuRules && !IsCommandEnabled(commandId, *this)) || (commandId != kCmdExit && IsGated(commandId)))
         return;
     if (InPumpingWait() && IsHeldDuringWait(commandId)) {
         m_heldCommands.push_back(commandId);
@@ -669,6 +637,16 @@ bool CMainFrame::Query(FrameQuery query) const
         return CurrentPreferences().advanced.EnableServerModeSupport;
     case FrameQuery::EnableStandardLogging:
         return CurrentPreferences().logging.EnableStandardLogging;
+    case FrameQuery::LoggingAvailable:
+        return IsIntercomLoggingAvailable();
+    case FrameQuery::ViewCanCopy:
+        return CanViewEdit(57634);
+    case FrameQuery::ViewCanCut:
+        return CanViewEdit(57635);
+    case FrameQuery::ViewCanPaste:
+        return CanViewEdit(57637);
+    case FrameQuery::ViewCanPasteSpecial:
+        return CanViewEdit(57639);
     default:
         return false;
     }
@@ -754,7 +732,9 @@ void CMainFrame::SetMessageHandler(uint32_t msg, MessageHandler handler)
 
 bool CMainFrame::IsGated(int commandId) const
 {
-    return IsCommandGated(commandId) && !HasCommandHandler(commandId);
+    // A command whose view or dialog is not built stays gated even with a
+    // handler; any other command is gated only while nothing carries it out.
+    return IsTargetUnbuilt(commandId) || (IsCommandGated(commandId) && !HasCommandHandler(commandId));
 }
 
 bool CMainFrame::IsHeldDuringWait(int commandId)

@@ -7,8 +7,10 @@
 
 #include <QFont>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,12 +23,20 @@
 #include "shell/CommandUI.h"
 #include "shell/ErrorReport.h"
 #include "shell/History.h"
+#include "shell/AlphaCopy.h"
+#include "shell/CommandTable.h"
+#include "shell/FramePolling.h"
+#include "shell/LinkOutcome.h"
+#include "shell/gui/FrameReplyServices.h"
 #include "ui/gui/WndTimer.h"
 
+class CDlgIcomStatus;
 class CMEROComm;
 class CMEROeditDoc;
 class CToolBarEx;
 class CUndoEntry;
+class CItemSpec;
+class UndoFrame;
 class CZunStatusBar;
 class QAction;
 class QMenu;
@@ -104,14 +114,15 @@ public:
     int AppMode() const override { return m_mode.appMode; }
     bool IsServer() const override { return m_mode.server; }
     bool IsView() const override { return m_mode.view; }
-    bool IsPreferencesUnlocked() const override { return false; }
+    // The preferences lock (Ctrl+Alt+Shift+U), in MainFrameUser.cpp.
+    bool IsPreferencesUnlocked() const override;
     bool IsRestricted(int commandId) const override;
     bool IsFeatureAllowed(const char* feature) const override;
     bool HasCapability(int bit) const override;
     int Count(CountOf kind) const override;
     bool Query(FrameQuery query) const override;
-    int LinkState() const override { return 0; }
-    int LogMode() const override { return 0; }
+    int LinkState() const override { return m_linkPhase; }
+    int LogMode() const override { return m_intercomLogMode; }
     int ViewFontSize() const override;
     std::optional<bool> IsBarVisible(int commandId) const override;
     int CurrentErrorKind() const override { return m_errors.CurrentErrorKind(); }
@@ -157,6 +168,39 @@ public:
     bool SendRequestAndWait(int request, int timeoutSeconds, uint32_t data);
     // An immediate tick of the frame timer (the going-online step).
     void PostImmediateTick();
+    // One tick of the frame timer (1, 50), a poll timer (56..59) or a lamp
+    // timer (16..19).
+    void OnTimer(int timerId);
+    // Link traffic: lamp 0 write done, 1 read done, 2 write failed, 3 read
+    // failed; the lamp goes out 250 ms later.
+    void OnLinkActivity(int lamp);
+    // The lamps one at a time (the refused-message retry lights lamp 3 and
+    // starts its timer itself).
+    void SetLinkLamp(int lamp, bool on);
+    void StartLampTimer(int lamp, int periodMs);
+    bool IsLampTimerRunning(int lamp) const;
+    // The card types reply arrived: the per-card check may follow.
+    void ClearCardTypesRequest();
+    // One step of the walk over the trunked matrices' alphas: 1 while it
+    // goes on, 0 when it is finished.
+    int RequestNextRemoteAlphas();
+    bool IsRefreshInProgress() const { return m_refresh.IsRefreshing(); }
+    bool IsRemoteAlphasPhase() const { return m_refresh.IsRemotePhase(); }
+    // Polling pause: 0 running, 1 minimized, 2 focus lost, 3 inactivity.
+    int PollingPauseState() const { return m_pause.State(); }
+    void OnActivateApp(bool active);
+    void OnMinimized();
+    // Maximize or restore out of the minimized state.
+    void OnRestored();
+    // Command 32999 and the Pause key.
+    void OnPauseAutoRefresh();
+    // The operator's keyboard or mouse input (the application's event
+    // filter calls it).
+    void StampInput() { m_pause.StampInput(); }
+    // Tests put in their own monotonic clock.
+    void SetPollClock(PollClock clock);
+    FramePolling& Polling() { return m_polling; }
+    bool IsFrameTimerRunning() const;
     // ---- end of frame timers
 
     // ---- Link outcome and message routing (MainFrameLink.cpp)
@@ -173,15 +217,76 @@ public:
     // Connect and Change Intercom start a new attempt: the
     // description-received flag and the failure reason are cleared.
     void ResetLinkAttempt();
+    // Reads the profile's connection settings and opens the link; false
+    // when it cannot be opened (the first tick then switches to FILE).
+    bool OpenLink();
+    // Stops and joins the worker (closing the link) before the data of the
+    // control slots and the request managers are freed.
+    void ShutDownLink();
+    // The frame's handlers of the link's messages.
+    intptr_t OnCommError(uintptr_t wParam, intptr_t lParam);
+    void OnRequestStatus(uintptr_t wParam, intptr_t lParam);
+    intptr_t OnShowSearchHit(uintptr_t wParam, intptr_t lParam);
+    void OnResizeFailed(uintptr_t bits);
+    void OnIntercomNameMismatch(intptr_t lParam);
+    void OnConfigurationDiffers(uintptr_t wParam);
+    // The link phase of the status message: 3 connected, 0 otherwise.
+    int LinkPhase() const { return m_linkPhase; }
+    bool IsAutoServerPending() const { return m_autoServerPending; }
+    // The connection-status dialog while it is open; null otherwise.
+    CDlgIcomStatus* StatusDialog() const { return m_statusDialog; }
+    // What the reply handlers use of the frame.
+    ReplyFrameServices& ReplyServices();
+    // The longest the search-hit wait lasts (tests shorten it).
+    void SetSearchHitWaitLimit(std::chrono::milliseconds limit) { m_searchHitWaitLimit = limit; }
     // ---- end of link outcome
 
     // ---- Undo, redo and the menu (MainFrameUndo.cpp)
     void ClearUndo();
     void PushUndoRecord(std::unique_ptr<CUndoEntry> record);
+    // Records the item's present state before an edit (specifier class 1:
+    // its alpha); answers 0.
+    int PushUndo(int specClass, int kind, int number);
+    void PushUndoCopy(const CItemSpec& spec);
+    // Undo (57643) and Redo (57644) without the command preamble.
+    void Undo();
+    void Redo();
+    int UndoCount() const;
+    int RedoCount() const;
+    // The description of the newest undo (redo) entry, as its prompt shows it.
+    std::string UndoPrompt(bool redo) const;
+    // The frame's side of the undo records (places, navigation).
+    UndoFrame* GetUndoFrame();
+    // Rebuilds the menu bar from the program's menu, trimmed to what the
+    // current intercom offers and greyed by the user's rights.
     void RebuildMenu();
+    // Removes the commands the current intercom cannot offer from a menu
+    // (the tool bars' drop-down menus), then its stray separators.
+    void TrimMenu(QMenu* menu) const;
+    static void PruneMenuSeparators(QMenu* menu);
+    // Set by Reset Capabilities: the next system configuration reply treats
+    // every setting as changed. Reading it clears it.
+    bool TakeConfigurationRecheck()
+    {
+        const bool on = m_configRecheck;
+        m_configRecheck = false;
+        return on;
+    }
     // ---- end of undo and menu
 
     // ---- User, intercom and password commands (MainFrameUser.cpp)
+    // The command bodies, after the command preamble.
+    void OnChangeIntercom();
+    void OnChangeUser();
+    void OnChangePassword();
+    void OnLogin();
+    void OnAuthConfiguration();
+    void OnShowConnectedUsers();
+    void OnCreateShortcut();
+    void OnTogglePreferencesLock();
+    // The session's single-instance lock, handed over by the start-up so
+    // that Change Intercom can exchange it for the new profile's.
+    void AdoptInstanceLock(class InstanceLock lock);
     // ---- end of user commands
 
     // ---- Setup-file operations (MainFrameFile.cpp)
@@ -189,9 +294,34 @@ public:
     // how 1 opens a file in place of the setup, 0 merges it.
     bool OpenSetupFile(int how);
     void SetPickerTitle(const std::string& title) { m_pickerTitle = title; }
+    const std::string& PickerTitle() const { return m_pickerTitle; }
+    void OnFileNew();
+    void OnFileOpen();
+    // Merge in FILE mode, Load File in ONLINE mode.
+    void OnMergeOrLoad();
+    // Save (0, 0), Save As (0, 1) and Partial Save (1, 0).
+    void SaveCommand(bool partial, bool saveAs);
+    void WriteSetupFile(bool saveAs, bool partial);
+    void OfferDuplicateAlphaCheck();
+    // The setup file being edited: "Untitled" until one is named.
+    const std::string& FilePath() const { return m_filePath; }
+    bool IsFileNamed() const { return m_fileNamed; }
+    // The link the file commands use in place of Comm() (null: Comm()),
+    // for runs where the frame does not own the link itself.
+    void SetFileCommandLink(CMEROComm* link) { m_fileCommandLink = link; }
     // ---- end of setup-file operations
 
     // ---- ONLINE commands (MainFrameOnline.cpp)
+    void OnConnect();
+    void OnAbortChanges();
+    void OnSendChanges();
+    void OnSendFile();
+    void OnRefreshAlphas();
+    void OnCommunications();
+    // Runs the send progress window over the pending changes as the
+    // registered progress window (caption and text empty: its own); 1 when
+    // every change reached the intercom, 2 when cancelled or failed.
+    int RunSendProgress(const std::string& caption, const std::string& text);
     // ---- end of ONLINE commands
 
     // ---- SERVER mode, logging and the server log (MainFrameServer.cpp)
@@ -202,9 +332,69 @@ public:
     // The intercom's logging mode: 0 off, 1 file, 2 serial port, -1 unknown.
     int IntercomLogMode() const { return m_intercomLogMode; }
     void SetIntercomLogMode(int mode) { m_intercomLogMode = mode; }
+    void OnServerMode();
+    // The intercom asks for a setup file (0x841D).
+    void OnIntercomFileRequest(uintptr_t wParam, intptr_t lParam);
+    // The UPL output conflict warning (0x841E); armed by the hello reply and
+    // the UPL statement view.
+    void OnUplConflictWarning(uintptr_t wParam);
+    void ArmUplConflictWarning() { m_uplWarningArmed = true; }
+    void OnDisableLogging();
+    void OnLogToFile();
+    void OnLogToSerialPort();
+    // Whether the log folder can take files; offers another one or falls
+    // back to the current working folder for the run.
+    void CheckLogDirectory();
+    // The folder the log files go to now.
+    std::string LogDirectory() const;
+    // The files the last server-log and intercom-log lines went to.
+    std::string LastServerLogFile() const;
+    std::string LastIntercomLogFile() const;
+    bool IsServingFileRequest() const { return m_requestInService; }
     // ---- end of SERVER mode
 
     // ---- Command table (MainFrameCommands.cpp)
+    // A view command: the view of its table entry, or the information box
+    // when the kind has no items.
+    void OnViewCommand(int commandId);
+    // Memory view, debug terminal and communication diagnostics, with the
+    // restricted-operation report when the user may not see them.
+    void OnRestrictedDiagnostic(int commandId);
+    // Copy, Cut, Paste and Paste Special, performed by the active view.
+    void OnEditCommand(int commandId);
+    // Whether the active view can do an edit command now (its query form).
+    bool CanViewEdit(int commandId) const;
+    // Download commands 20064, 20067 and 20068, started by the active view.
+    void OnFirmwareDownload(int commandId);
+    // One step of the view font size; without apply only whether one is possible.
+    bool CanGrowFont(bool apply);
+    bool CanShrinkFont(bool apply);
+    void OnIntercomConfiguration();
+    void OnPreferences();
+    // Advanced copy utility: the choices, then the copy.
+    void OnAdvancedAlphaCopy();
+    // The copy of the advanced alpha copy once its choices are made.
+    void RunAdvancedAlphaCopy(const AlphaCopyRequest& request);
+    // Other System Alphas and Display Software Versions: a choice, then the view.
+    void OnOtherAlphas();
+    void OnDisplayVersions();
+    // The keypanel option commands' wait for their data: true when the
+    // dialog may open (at once outside ONLINE mode). Nothing in SERVER mode.
+    bool WaitForKeypanelOption(int commandId);
+    // The link's reply handling ends a keypanel option wait.
+    void ClearWaitingForReply() { m_waitingForReply = false; }
+    bool IsWaitingForReply() const { return m_waitingForReply; }
+    // The monotonic clock of the keypanel option waits (tests inject one).
+    void SetWaitClock(SteadyClockNow now) { m_waitClock = std::move(now); }
+    // The hidden factory command, and what it does with the prompt's values:
+    // true when control request 19 was accepted for sending.
+    void OnFactoryCommand();
+    bool FinishFactoryCommand(bool ok, bool confirmed, const std::string& entry);
+    // The last kind chosen in Other Alphas and the device kind of the versions.
+    int LastOtherAlphasKind() const { return m_otherAlphasKind; }
+    int LastVersionDeviceKind() const { return m_versionDeviceKind; }
+    // Tests put a view of their own in place of the active one.
+    void SetActiveViewForTests(QWidget* view);
     // ---- end of command table
 
 protected:
@@ -213,7 +403,6 @@ protected:
 
 private:
     void BuildMenus();
-    void AddMenuItems(QMenu* menu, const MenuItem& item);
     void BuildStatusBar();
     void BuildToolBars();
     void ApplyCommandState(QAction* action, int commandId);
@@ -267,21 +456,83 @@ private:
     bool m_closeHeld = false;        // a close asked for during a pumping wait
 
     // ---- frame timers members
+    PollConditions CurrentPollConditions() const;
+    PausePreferences CurrentPausePreferences() const;
+    void CarryOut(const TickActions& actions);
+    // The first-tick FILE switch and the status message.
+    void OnFrameTick();
+    void RefreshStatusMessage();
+    void NotifyRefreshFinished();
+    void SuspendLink(PauseChange change);
+
+    PollClock m_pollClock = SteadyNow;
+    PollingPause m_pause{SteadyNow};
+    FramePolling m_polling;
+    RefreshTracker m_refresh;
+    QTimer* m_frameTimer = nullptr;
+    std::array<QTimer*, kLampCount> m_lampTimers{};
+    bool m_pausePosted = false; // the inactivity pause is on its way
     // ---- end of frame timers members
 
     // ---- link outcome members
+    friend class CFrameReplyServices;
+    // The reply handling outlives the link driver that dispatches into it.
+    CFrameReplyServices m_replyServices{*this};
+    ReplyHandlerTable m_replyHandlers;
+    ReplyContext m_replyContext;
     std::unique_ptr<CMEROComm> m_comm;
-    QWidget* m_progressWindow = nullptr;
+    QPointer<QWidget> m_progressWindow;
+    LinkAttempt m_attempt;
+    CDlgIcomStatus* m_statusDialog = nullptr;
+    bool m_autoServerPending = false;
+    bool m_configurationRefused = false;  // the hello refused the device
+    bool m_descriptionSynchronised = false; // a description arrived on this connection
+    bool m_descriptionChanged = false;
+    bool m_nameCheckEnabled = true;
+    bool m_inCommError = false;           // a 0x0942 is being handled
+    int m_linkPhase = 0;
+    std::string m_reportedName;           // the name an intercom answered under
+    int m_lastHitPort = -1;
+    KeyAssn m_lastHitAssignment = KeyAssn::Empty();
+    std::chrono::milliseconds m_searchHitWaitLimit{5000};
+    // Destroyed before the link driver: closes the link first.
+    struct LinkShutdown {
+        CMainFrame& frame;
+        ~LinkShutdown() { frame.ShutDownLink(); }
+    };
+    LinkShutdown m_linkShutdown{*this};
     // ---- end of link outcome members
 
     // ---- undo and menu members
+    void OnCancelChanges();
+    void OnResetCapabilities();
+    void UpdateUndoPrompts();
+    // The undo and redo stacks and the frame's undo adapter; shared_ptr so
+    // that the entry types stay private to MainFrameUndo.cpp.
+    std::shared_ptr<struct UndoMenuState> m_undoState;
+    bool m_configRecheck = false;
     // ---- end of undo and menu members
 
     // ---- user commands members
+    bool AskLosingChanges();
+    void ReloadProfile();
+    // The session's lock and the login dialog's guard.
+    std::shared_ptr<struct UserCommandState> m_userState;
     // ---- end of user commands members
 
     // ---- setup-file members
     std::string m_pickerTitle;
+    std::string m_filePath = "Untitled";
+    bool m_fileNamed = false;
+    CMEROComm* m_fileCommandLink = nullptr;
+    CMEROComm* FileLink() const { return m_fileCommandLink ? m_fileCommandLink : Comm(); }
+    // Runs the open or save picker with the picker title; false on Cancel.
+    bool RunFilePicker(bool open, std::string& path, bool& preview);
+    // The description of the intercom profile, or the current one kept
+    // (and perhaps made the default), as the user chooses when they differ.
+    void ConfirmIntercomConfiguration(bool wholeDescription, bool& resetDescription);
+    // Ends a save whose upload will not happen: nothing stays requested.
+    void CancelSaveUpload();
     // ---- end of setup-file members
 
     // ---- ONLINE command members
@@ -289,8 +540,29 @@ private:
 
     // ---- SERVER mode members
     int m_intercomLogMode = -1;
+    void ServeFileRequest(const std::string& path, const std::string& shownName);
+    void ShowQueuedRequestMessage(const std::string& shownName, bool fileMissing);
+    void SetLogMode(int mode);
+    bool m_requestInService = false;     // a file request is being served
+    bool m_showingQueuedMessage = false; // the queued-request message is up
+    bool m_showingMissingMessage = false; // the missing-file message is up
+    bool m_uplWarningArmed = false;
+    bool m_showingUplWarning = false;
+    std::string m_logDirectoryOfRun;     // the fallback folder of this run; empty: the preference
+    std::shared_ptr<class CIntercomLog> m_serverLog;   // the server log's day files
+    std::shared_ptr<class CIntercomLog> m_intercomLog; // the intercom log's day files
+    std::shared_ptr<void> m_intercomLogHookup;   // gives the reply handling m_intercomLog while it lives
     // ---- end of SERVER mode members
 
     // ---- command table members
+    // Commands that no menu item carries (context menus and keys send them):
+    // they skip the menu's enabling rules and decide in their handlers.
+    static bool IsUnlistedCommand(int commandId);
+    void RegisterViewCommands();
+    bool m_waitingForReply = false; // a keypanel option command waits for its data
+    SteadyClockNow m_waitClock;
+    int m_otherAlphasKind = 1;
+    int m_versionDeviceKind = 0;
+    bool m_sameFontForAll = true; // a font step applies to every view kind
     // ---- end of command table members
 };

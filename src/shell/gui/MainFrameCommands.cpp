@@ -3,4 +3,352 @@
 
 #include "shell/gui/MainFrame.h"
 
-void CMainFrame::RegisterCommandTable() {}
+#include <QApplication>
+#include <thread>
+
+#include "comm/MEROComm.h"
+#include "model/MEROeditDoc.h"
+#include "platform/UserPrompt.h"
+#include "prefs/Preferences.h"
+#include "prefs/Rights.h"
+#include "prefs/gui/PreferencesSheet.h"
+#include "setup/Intercom.h"
+#include "setup/gui/ConfigSheet.h"
+#include "shell/gui/DlgFirstBirthday.h"
+#include "shell/gui/DlgOtherAlphas.h"
+#include "shell/gui/DlgPasteAlphas.h"
+#include "shell/gui/DlgSelectDevice.h"
+#include "shell/gui/FrameConfigHooks.h"
+#include "ui/gui/ControlOwner.h"
+
+namespace {
+
+constexpr int kCmdIntercomConfiguration = 32826;
+constexpr int kCmdPreferences = 32793;
+constexpr int kCmdOtherAlphas = 25;
+constexpr int kCmdAdvancedAlphaCopy = 32909;
+constexpr int kCmdDisplayVersions = 32849;
+constexpr int kCmdGrow = 32852;
+constexpr int kCmdShrink = 32853;
+// Private message from the keypanel view: re-create the current view.
+constexpr uint32_t kMsgRecreateView = 0x8417;
+constexpr int kViewKindAlphas = 13;
+constexpr int kViewKindVersions = 19;
+constexpr int kViewKindMemory = 20;
+constexpr int kViewKindDebugTerminal = 34;
+// How long a pumping wait sleeps between two passes over the events.
+constexpr auto kPumpSleep = std::chrono::milliseconds(10);
+
+constexpr const char* kConfigFileWarning =
+    "WARNING! Changing these settings may cause a mismatch between Qorvix and the settings in the intercom.\r\n\r\n"
+    "Normally, we recommend that you change the settings for the intercom first (in ONLINE mode), then accept those "
+    "settings as the defaults for Qorvix.\r\n\r\nFor further information, press F1.";
+constexpr const char* kConfigSaveFirst = "\r\n\r\nPress CANCEL and save your intercom setup to disk before proceeding!";
+constexpr const char* kConfigOnlineWarning =
+    "WARNING! Changing these settings will ERASE the online intercom setup and reset the intercom system! You must "
+    "then restore your setup from disk.\r\n\r\nFor further information, press F1.\r\n\r\nPress CANCEL and save the "
+    "online intercom setup to disk before proceeding! ";
+
+std::tm LocalDateNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm date{};
+    localtime_r(&now, &date);
+    return date;
+}
+
+} // namespace
+
+void CMainFrame::RegisterCommandTable()
+{
+    m_waitClock = [] { return std::chrono::steady_clock::now(); };
+    RegisterViewCommands();
+    for (int id : {kCmdMemoryView, kCmdDebugTerminal, kCmdCommDiagnostics})
+        SetCommandHandler(id, [this, id] { OnRestrictedDiagnostic(id); });
+    for (int id : {57634, 57635, 57637, 57639})
+        SetCommandHandler(id, [this, id] { OnEditCommand(id); });
+    for (int id : {20064, 20067, 20068})
+        SetCommandHandler(id, [this, id] { OnFirmwareDownload(id); });
+    SetCommandHandler(kCmdGrow, [this] { CanGrowFont(true); });
+    SetCommandHandler(kCmdShrink, [this] { CanShrinkFont(true); });
+    SetCommandHandler(kCmdIntercomConfiguration, [this] { OnIntercomConfiguration(); });
+    SetCommandHandler(kCmdPreferences, [this] { OnPreferences(); });
+    SetCommandHandler(kCmdOtherAlphas, [this] { OnOtherAlphas(); });
+    SetCommandHandler(kCmdAdvancedAlphaCopy, [this] { OnAdvancedAlphaCopy(); });
+    SetCommandHandler(kCmdDisplayVersions, [this] { OnDisplayVersions(); });
+    SetCommandHandler(kCmdFactory, [this] { OnFactoryCommand(); });
+    SetMessageHandler(kMsgRecreateView, [this](uintptr_t, intptr_t) -> intptr_t {
+        RefreshCurrentView();
+        return 0;
+    });
+}
+
+void CMainFrame::RegisterViewCommands()
+{
+    for (const ViewCommand& command : ViewCommands()) {
+        const int id = command.id;
+        SetCommandHandler(id, [this, id] { OnViewCommand(id); });
+    }
+}
+
+bool CMainFrame::IsUnlistedCommand(int commandId)
+{
+    switch (commandId) {
+    case 20064:
+    case 20067:
+    case 20068:
+    case kCmdFactory:
+    case kCmdDebugTerminal:
+    case 32884: // edit the current item's alpha
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CMainFrame::OnViewCommand(int commandId)
+{
+    const ViewCommand* command = FindViewCommand(commandId);
+    if (!command)
+        return;
+    ViewCommandEnv env;
+    env.appMode = m_mode.appMode;
+    env.hasCapability = [](int bit) { return CIntercom::Current().HasCapability(bit); };
+    env.count = [](int kind) { return int(CIntercom::Current().GetMaxCount(kind)); };
+    const ViewCommandOutcome outcome = DecideViewCommand(*command, env);
+    if (outcome.info) {
+        ShowMessage(outcome.info, PromptButtons::Ok, PromptIcon::Information);
+        return;
+    }
+    if (!outcome.open)
+        return;
+    if (outcome.rememberDeviceKind)
+        m_versionDeviceKind = outcome.item;
+    OpenView(outcome.viewKind, outcome.item);
+}
+
+void CMainFrame::OnRestrictedDiagnostic(int commandId)
+{
+    const UserRights& rights = CurrentRights();
+    DiagnosticEnv env;
+    env.online = m_mode.appMode == kAppModeOnline;
+    env.debugTerminalCapability = CIntercom::Current().HasCapability(66);
+    env.allowDebugTerminal = CurrentPreferences().advanced.AllowDebugTerminal;
+    env.restrictionsInForce = rights.IsEnabled();
+    env.restrictionsLoaded = rights.IsLoaded();
+    env.featureAllowed = [&rights](int feature) { return rights.IsFeatureAllowed(feature); };
+    env.unlocked = IsPreferencesUnlocked();
+    const DiagnosticOutcome outcome = DecideDiagnostic(commandId, env);
+    switch (outcome.action) {
+    case DiagnosticOutcome::Action::Nothing:
+        return;
+    case DiagnosticOutcome::Action::Report:
+        ReportError(outcome.errorKind, outcome.text);
+        return;
+    case DiagnosticOutcome::Action::Show:
+        if (commandId == kCmdMemoryView)
+            OpenView(kViewKindMemory, 0);
+        else if (commandId == kCmdDebugTerminal)
+            OpenView(kViewKindDebugTerminal, 0);
+        // The communication diagnostics window comes with the diagnostics;
+        // its command stays gated until then.
+        return;
+    }
+}
+
+bool CMainFrame::CanViewEdit(int commandId) const
+{
+    const EditCommand* command = FindEditCommand(commandId);
+    if (!command || !m_view)
+        return false;
+    return SendToWidget(m_view, command->message, kEditQuery, 0) != 0;
+}
+
+void CMainFrame::OnEditCommand(int commandId)
+{
+    const EditCommand* command = FindEditCommand(commandId);
+    if (!command || !IsEditAllowedInState(*command, m_mode.view, m_mode.server))
+        return;
+    if (command->commitFirst)
+        CommandPreamble();
+    if (m_view)
+        SendToWidget(m_view, command->message, kEditPerform, 0);
+}
+
+void CMainFrame::OnFirmwareDownload(int commandId)
+{
+    const CIntercom& icom = CIntercom::Current();
+    FirmwareEnv env;
+    env.online = m_mode.appMode == kAppModeOnline;
+    env.capability0 = icom.HasCapability(0);
+    env.capability63 = icom.HasCapability(63);
+    env.allowFirmwareDownload = CurrentPreferences().advanced.AllowFirmwareDownload;
+    env.keypanelViewActive = m_viewKind == kViewKindKeypanel;
+    if (const std::optional<intptr_t> argument = FirmwareDownloadArgument(commandId, env); argument && m_view)
+        SendToWidget(m_view, kMsgStartFirmwareDownload, 0, *argument);
+}
+
+bool CMainFrame::CanGrowFont(bool apply)
+{
+    const bool step = StepViewFontSize(m_fontSizes, m_viewKind >= 0 ? m_viewKind : 0, true, m_sameFontForAll, apply);
+    if (step && apply)
+        RefreshCurrentView();
+    return step;
+}
+
+bool CMainFrame::CanShrinkFont(bool apply)
+{
+    const bool step = StepViewFontSize(m_fontSizes, m_viewKind >= 0 ? m_viewKind : 0, false, m_sameFontForAll, apply);
+    if (step && apply)
+        RefreshCurrentView();
+    return step;
+}
+
+void CMainFrame::OnIntercomConfiguration()
+{
+    CommandPreamble();
+    const bool online = m_mode.appMode == kAppModeOnline;
+    if (!online) {
+        std::string text = kConfigFileWarning;
+        if (m_document && m_document->HasPendingChanges())
+            text += kConfigSaveFirst;
+        if (ShowMessage(text, PromptButtons::OkCancel, PromptIcon::Warning) != AnswerOk)
+            return;
+    } else if (CurrentPreferences().advanced.AllowOnlineResizing) {
+        if (ShowMessage(kConfigOnlineWarning, PromptButtons::OkCancel, PromptIcon::Error) != AnswerOk)
+            return;
+    }
+    CConfigurationSheet sheet(CIntercom::Current(), ConfigSheetEnv::FromProgram(m_mode.appMode),
+                              MakeFrameConfigHooks(*this), this);
+    if (sheet.DoModal() != CZunPropertySheet::kIdOk)
+        return;
+    // The setup no longer matches any file: it is a new, unnamed one.
+    SetDocumentName("Untitled");
+    UpdateFrameTitle();
+}
+
+void CMainFrame::OnPreferences()
+{
+    CommandPreamble();
+    CPreferencesSheet sheet(this, [this] { return IsPreferencesUnlocked(); }, Comm());
+    sheet.DoModal();
+    RebuildMenu();
+}
+
+void CMainFrame::OnAdvancedAlphaCopy()
+{
+    if (!m_document)
+        return;
+    CommandPreamble();
+    const CContext* context = m_contexts.Of(m_viewKind);
+    CDlgPasteAlphas dialog(*m_document, context ? context->kind : 0, context && context->item > 0 ? context->item : 1,
+                           this);
+    if (dialog.DoModal() != QDialog::Accepted)
+        return;
+    AlphaCopyRequest request;
+    request.kind = dialog.m_kind;
+    request.items = dialog.m_selection;
+    request.destField = dialog.m_destField;
+    request.sourceField = dialog.m_sourceField;
+    RunAdvancedAlphaCopy(request);
+}
+
+void CMainFrame::OnOtherAlphas()
+{
+    CommandPreamble();
+    CDlgOtherAlphas dialog(m_otherAlphasKind, this);
+    if (dialog.DoModal() != QDialog::Accepted)
+        return;
+    m_otherAlphasKind = dialog.m_kind;
+    if (CIntercom::Current().GetMaxCount(m_otherAlphasKind) != 0)
+        OpenView(kViewKindAlphas, m_otherAlphasKind);
+}
+
+void CMainFrame::OnDisplayVersions()
+{
+    CommandPreamble();
+    if (m_mode.appMode != kAppModeOnline)
+        return;
+    CDlgSelectDevice dialog(this);
+    dialog.m_deviceKind = m_versionDeviceKind;
+    if (dialog.DoModal() != QDialog::Accepted)
+        return;
+    m_versionDeviceKind = dialog.m_deviceKind;
+    OpenView(kViewKindVersions, m_versionDeviceKind);
+}
+
+void CMainFrame::RunAdvancedAlphaCopy(const AlphaCopyRequest& request)
+{
+    if (!m_document)
+        return;
+    AlphaCopyResult result = RunAlphaCopy(*m_document, request, CIntercom::Current(), m_contexts.Of(m_viewKind));
+    if (!result.ran)
+        return;
+    if (result.undo)
+        PushUndoRecord(std::move(result.undo));
+    m_document->UpdateAllViews(nullptr, 1, nullptr);
+}
+
+bool CMainFrame::WaitForKeypanelOption(int commandId)
+{
+    if (m_mode.server)
+        return false;
+    if (m_mode.appMode != kAppModeOnline)
+        return true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_waitingForReply = true;
+    if (CMEROComm* comm = Comm(); comm && comm->AreManagersBuilt()) {
+        if (CRequestMgr* manager = comm->GetManager(KeypanelOptionManagerSlot(commandId))) {
+            manager->MarkAll();
+            comm->WakeThread();
+        }
+    }
+    {
+        PumpingWait wait(*this);
+        PumpUntilCleared([this] { return m_waitingForReply; },
+                         [] {
+                             QCoreApplication::processEvents();
+                             std::this_thread::sleep_for(kPumpSleep);
+                         },
+                         m_waitClock, kKeypanelOptionWait);
+    }
+    QApplication::restoreOverrideCursor();
+    // Data that did not arrive in time: the dialog stays closed, silently.
+    return !std::exchange(m_waitingForReply, false);
+}
+
+void CMainFrame::OnFactoryCommand()
+{
+    const FactoryStep step = DecideFactoryCommand(m_mode.view || m_mode.server,
+                                                  IsAppFeatureAllowed(kFeatureAppFirstBirthday),
+                                                  m_mode.appMode == kAppModeOnline,
+                                                  CurrentPreferences().advanced.AllowFirstBirthday);
+    if (step == FactoryStep::ReportRestricted) {
+        ReportError(kFirstBirthdayRestrictedKind, kFirstBirthdayRestrictedText);
+        return;
+    }
+    if (step != FactoryStep::Run)
+        return;
+    CommandPreamble();
+    if (m_document && m_document->HasPendingChanges() &&
+        ShowMessage(kFactoryPendingChangesText, PromptButtons::OkCancel, PromptIcon::Warning) != AnswerOk)
+        return;
+    CDlgFirstBirthday dialog(this);
+    const bool ok = dialog.DoModal() == QDialog::Accepted;
+    FinishFactoryCommand(ok, dialog.m_confirmed, dialog.m_entry);
+}
+
+bool CMainFrame::FinishFactoryCommand(bool ok, bool confirmed, const std::string& entry)
+{
+    if (!ok || !confirmed || !IsFactoryEntryAccepted(entry, CurrentFactoryEntries(LocalDateNow())))
+        return false;
+    if (CMEROComm* comm = Comm())
+        comm->SetControlRequest(kFactoryControlRequest, 0, true);
+    return true;
+}
+
+void CMainFrame::SetActiveViewForTests(QWidget* view)
+{
+    setCentralWidget(view);
+    m_view = view;
+}

@@ -4,14 +4,453 @@
 
 #include "shell/gui/MainFrame.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QThread>
+
+#include <atomic>
+#include <utility>
+
 #include "comm/MEROComm.h"
+#include "comm/gui/ExclCtlRetry.h"
+#include "devices/gui/DlgIcomStatus.h"
+#include "model/MEROeditDoc.h"
+#include "platform/UserPrompt.h"
+#include "platform/WindowMessages.h"
+#include "prefs/Preferences.h"
+#include "prefs/Rights.h"
+#include "setup/Intercom.h"
+#include "shell/Profile.h"
+#include "shell/gui/DlgWarnCapabilities.h"
+#include "shell/gui/DlgWarnIcomConfigChange.h"
+#include "ui/gui/ControlOwner.h"
+#include "ui/gui/MessageBoxEx.h"
 
-void CMainFrame::RegisterLinkHandlers() {}
+namespace {
+constexpr uint32_t kMsgShowSearchHit = 0x850F;
+constexpr uint32_t kMsgConfigurationDiffers = 0x8412;
+constexpr uint32_t kMsgResizeFailed = 0x841C;
+constexpr uint32_t kMsgNameMismatch = 0x842C;
+// The result that ends a progress dialog whose operation is already over.
+constexpr int kProgressEndedResult = 1476;
+// The keypanels' requests of one port.
+constexpr int kKeypanelResourceType = 35;
+// Update hints: everything changed; the read-only state changed.
+constexpr int kHintAll = 1;
+constexpr int kHintReadOnly = 3;
 
-void CMainFrame::OnLinkResult(bool) {}
+// Turns the SERVER or VIEW flag and tells the views when the read-only
+// state changed.
+void SetReadOnlyFlag(AppModeState& mode, bool& flag, bool on, bool otherFlag, CMEROeditDoc* document)
+{
+    if (flag == on)
+        return;
+    flag = on;
+    if (document && ReadOnlyHintNeeded(on, otherFlag))
+        document->UpdateAllViews(nullptr, kHintReadOnly, nullptr);
+    (void)mode;
+}
+
+// The progress window's own message handling, for messages sent to it.
+intptr_t SendTo(QWidget* window, uint32_t msg, uintptr_t wParam, intptr_t lParam)
+{
+    if (auto* receiver = dynamic_cast<PrivateMessageReceiver*>(window))
+        return receiver->OnPrivateMessage(msg, wParam, lParam);
+    return 0;
+}
+
+bool IsFileName(const std::string& documentName)
+{
+    return documentName != LinkText::kDocumentUntitled && documentName != LinkText::kDocumentOnline;
+}
+} // namespace
+
+void CMainFrame::RegisterLinkHandlers()
+{
+    const AppPreferences& prefs = CurrentPreferences();
+    m_autoServerPending = prefs.startup.AutoEnterServerMode && prefs.advanced.EnableServerModeSupport;
+
+    InstallAllReplyHandlers(m_replyHandlers);
+    m_comm = std::make_unique<CMEROComm>();
+    m_replyContext = ReplyContext{m_document, &CIntercom::Current(), &m_comm->ReplyServices(), &m_replyServices,
+                                  &m_replyHandlers};
+    m_comm->SetReplyContext(&m_replyContext);
+
+    LinkFrameHooks hooks;
+    hooks.askExclusiveRetry = [this] {
+        PumpingWait wait(*this);
+        CExclCtlRetry retry(m_progressWindow ? m_progressWindow.data() : this);
+        return retry.DoModal();
+    };
+    hooks.cancelTransferDialog = [this] {
+        if (auto* dialog = qobject_cast<QDialog*>(m_progressWindow.data()))
+            dialog->done(AnswerCancel);
+    };
+    hooks.onLinkResult = [this](bool up) {
+        if (up)
+            m_linkPhase = kLinkStateUp;
+        OnLinkResult(up);
+    };
+    hooks.configurationRefused = [this] { return m_configurationRefused; };
+    // The worker asks while it chooses the next message.
+    hooks.appMode = [this] { return std::atomic_ref<int>(m_mode.appMode).load(std::memory_order_relaxed); };
+    m_comm->SetFrameHooks(std::move(hooks));
+
+    SetMessageHandler(Msg::Refresh, [this](uintptr_t w, intptr_t l) -> intptr_t {
+        OnRequestStatus(w, l);
+        return 0;
+    });
+    SetMessageHandler(Msg::ProgressCount, [this](uintptr_t w, intptr_t l) -> intptr_t {
+        if (m_progressWindow)
+            PostToWidget(m_progressWindow, Msg::ProgressCount, w, l);
+        return 0;
+    });
+    for (uint32_t msg = Msg::BulkNeedMessages; msg <= Msg::BulkAllSent; ++msg)
+        SetMessageHandler(msg, [this, msg](uintptr_t w, intptr_t l) -> intptr_t {
+            if (QWidget* target = m_progressWindow ? m_progressWindow.data() : m_view)
+                PostToWidget(target, msg, w, l);
+            return 0;
+        });
+    SetMessageHandler(Msg::ReplyWaiting, [this](uintptr_t, intptr_t) -> intptr_t {
+        if (m_comm) {
+            m_replyContext.doc = m_document;
+            m_comm->ProcessReceived(0, kAllPairs);
+        }
+        UpdateRefreshState();
+        return 0;
+    });
+    SetMessageHandler(Msg::LinkRefused, [this](uintptr_t w, intptr_t l) { return OnCommError(w, l); });
+    SetMessageHandler(kMsgShowSearchHit, [this](uintptr_t w, intptr_t l) { return OnShowSearchHit(w, l); });
+    SetMessageHandler(kMsgResizeFailed, [this](uintptr_t w, intptr_t) -> intptr_t {
+        OnResizeFailed(w);
+        return 0;
+    });
+    SetMessageHandler(kMsgNameMismatch, [this](uintptr_t, intptr_t l) -> intptr_t {
+        OnIntercomNameMismatch(l);
+        return 0;
+    });
+    SetMessageHandler(kMsgConfigurationDiffers, [this](uintptr_t w, intptr_t) -> intptr_t {
+        OnConfigurationDiffers(w);
+        return 0;
+    });
+}
+
+ReplyFrameServices& CMainFrame::ReplyServices() { return m_replyServices; }
+
+bool CMainFrame::OpenLink()
+{
+    if (!m_comm)
+        return false;
+    m_comm->WithContext([this](RequestContext& context) {
+        context.document = m_document;
+        context.intercom = &CIntercom::Current();
+    });
+    m_replyContext.doc = m_document;
+    ResetLinkAttempt();
+    m_comm->LoadConnectionSettings();
+    const bool opened = m_comm->OpenConnection(&m_target);
+    if (!opened)
+        m_firstTickFile = true;
+    return opened;
+}
+
+void CMainFrame::ShutDownLink()
+{
+    if (!m_comm)
+        return;
+    // The worker reads the slots' data while it builds a message: it is
+    // stopped and joined before anything it may read is freed.
+    m_comm->Close();
+    for (int slot = 0; slot < kControlSlots; ++slot) {
+        m_comm->FreeQueryData(slot);
+        m_comm->FreeControlData(slot);
+    }
+    m_comm->ResetRequests();
+}
 
 void CMainFrame::SetProgressWindow(QWidget* window) { m_progressWindow = window; }
 
-void CMainFrame::SetNameCheckEnabled(bool) {}
+void CMainFrame::SetNameCheckEnabled(bool on) { m_nameCheckEnabled = on; }
 
-void CMainFrame::ResetLinkAttempt() {}
+void CMainFrame::ResetLinkAttempt()
+{
+    m_attempt.Reset();
+    m_descriptionSynchronised = false;
+}
+
+void CMainFrame::OnLinkResult(bool up)
+{
+    if (m_statusDialog)
+        m_statusDialog->SetConnected(up);
+    // Only an automatic start asks whether the user may serve files.
+    const bool serverAllowed = m_mode.appMode != kAppModeLaunching || !IsRestricted(kCmdServerMode);
+    const int mode = m_mode.appMode;
+
+    if (up) {
+        switch (mode) {
+        case kAppModeOnline:
+        case kAppModeFile:
+            return;
+        case kAppModeLaunching:
+            m_mode.appMode = kAppModeOnline;
+            SetReadOnlyFlag(m_mode, m_mode.view, false, m_mode.server, m_document);
+            if (!serverAllowed)
+                m_autoServerPending = false;
+            if (std::exchange(m_autoServerPending, false)) {
+                ClearUndo();
+                if (m_document)
+                    m_document->ClearAllChanges();
+                SetReadOnlyFlag(m_mode, m_mode.server, true, m_mode.view, m_document);
+                WriteServerLog(LinkText::kLogAutoServer);
+            }
+            RestartPolling();
+            SetDocumentName(LinkText::kDocumentOnline);
+            break;
+        case kAppModeGoingOnline:
+            m_mode.appMode = kAppModeOnline;
+            SetReadOnlyFlag(m_mode, m_mode.view, false, m_mode.server, m_document);
+            SetDocumentName(LinkText::kDocumentOnline);
+            break;
+        default:
+            m_mode.appMode = kAppModeOnline;
+            SetReadOnlyFlag(m_mode, m_mode.view, false, m_mode.server, m_document);
+            break;
+        }
+        UpdateModePanes();
+        UpdateCommands();
+        return;
+    }
+
+    switch (mode) {
+    case kAppModeOnline: {
+        if (m_statusDialog)
+            return;
+        int answer = 0;
+        {
+            PumpingWait wait(*this);
+            CDlgIcomStatus dialog(this);
+            m_statusDialog = &dialog;
+            dialog.SetConnected(false);
+            answer = dialog.DoModal();
+            m_statusDialog = nullptr;
+        }
+        if (answer != AnswerCancel)
+            return;
+        ClearUndo();
+        History().ClearHistory();
+        m_mode.appMode = kAppModeFile;
+        if (m_mode.server) {
+            WriteServerLog(LinkText::kLogLostContact);
+            WriteServerLog(LinkText::kLogExitServer);
+            SetReadOnlyFlag(m_mode, m_mode.server, false, m_mode.view, m_document);
+        }
+        CIntercom::Current().LoadFromRegistry();
+        RebuildMenu();
+        if (m_comm)
+            m_comm->ResetRequests();
+        if (m_document)
+            m_document->CreateDocumentData(0);
+        SetDocumentName(LinkText::kDocumentUntitled);
+        if (m_progressWindow)
+            PostToWidget(m_progressWindow, Msg::ProgressCount, 0, 0);
+        break;
+    }
+    case kAppModeFile:
+        return;
+    case kAppModeLaunching:
+    case kAppModeGoingOnline:
+        // The mode changes first: a failure that arrives while the box is
+        // shown finds FILE mode and does nothing.
+        m_mode.appMode = kAppModeFile;
+        UpdateModePanes();
+        if (const auto text = m_attempt.TakeFailureText())
+            ShowMessage(*text, PromptButtons::Ok, PromptIcon::Warning);
+        if (mode == kAppModeLaunching) {
+            if (std::exchange(m_autoServerPending, false)) {
+                ShowMessage(LinkText::kAutoServerFailed, PromptButtons::Ok, PromptIcon::Error);
+                WriteServerLog(LinkText::kLogAutoServerFailed);
+            }
+            if (m_viewKind != kViewKindSplash && m_document)
+                m_document->UpdateAllViews(nullptr, kHintAll, nullptr);
+            if (!IsFileName(m_documentName))
+                SetDocumentName(LinkText::kDocumentUntitled);
+        }
+        break;
+    default:
+        m_mode.appMode = kAppModeFile;
+        break;
+    }
+    UpdateModePanes();
+    UpdateCommands();
+}
+
+intptr_t CMainFrame::OnCommError(uintptr_t wParam, intptr_t lParam)
+{
+    const CommErrorKind kind = ClassifyCommError(wParam, lParam);
+    if (m_statusDialog && kind == CommErrorKind::LinkFailure)
+        m_statusDialog->SetConnected(false);
+    if (m_inCommError) {
+        // The worker waits for an answer to every refusal it asks about.
+        if (kind == CommErrorKind::Refusal && m_comm)
+            m_comm->AnswerOwnerWindow(0);
+        return 0;
+    }
+    m_inCommError = true;
+    intptr_t result = 0;
+    if (kind == CommErrorKind::Refusal) {
+        const bool running = m_comm && IsLinkOperationRunning(m_comm->GetState(), m_comm->IsUploadOrProgress());
+        if (m_progressWindow && running) {
+            int answer = CTimedARIDlg::kIdRetry;
+            {
+                PumpingWait wait(*this);
+                CTimedARIDlg dialog(this);
+                dialog.SetMessage(QString::fromStdString(RefusalText(wParam)));
+                answer = dialog.DoModal();
+            }
+            if (answer == CTimedARIDlg::kIdRetry) {
+                result = 1;
+            } else if (answer == CTimedARIDlg::kIdAbort) {
+                const bool stillRunning =
+                    m_comm && IsLinkOperationRunning(m_comm->GetState(), m_comm->IsUploadOrProgress());
+                if (stillRunning && m_progressWindow)
+                    SendTo(m_progressWindow, Msg::BulkFailed, wParam, 1);
+                else if (auto* dialog = qobject_cast<QDialog*>(m_progressWindow.data()))
+                    dialog->done(kProgressEndedResult);
+            }
+        }
+        if (m_comm)
+            m_comm->AnswerOwnerWindow(result);
+    } else {
+        ProgramReplyFlags().helloReceived = false;
+        ProgramReplyFlags().extendedHello = false;
+        m_mode.configured = false;
+        m_linkPhase = 0;
+        UpdateModePanes();
+        OnLinkResult(false);
+    }
+    m_inCommError = false;
+    return result;
+}
+
+void CMainFrame::OnRequestStatus(uintptr_t wParam, intptr_t lParam)
+{
+    const bool running = m_comm && IsLinkOperationRunning(m_comm->GetState(), m_comm->IsUploadOrProgress());
+    if (m_progressWindow && running)
+        SendTo(m_progressWindow, Msg::Refresh, wParam, lParam);
+    else if (m_view)
+        PostToWidget(m_view, Msg::Refresh, wParam, lParam);
+}
+
+intptr_t CMainFrame::OnShowSearchHit(uintptr_t wParam, intptr_t lParam)
+{
+    // The assignment travels as the program's own object; the sender keeps
+    // it alive until the hit is shown.
+    auto* assignment = reinterpret_cast<KeyAssn*>(lParam);
+    const int port = int(wParam) - 1;
+    if (!assignment || port < 0)
+        return 0;
+    const bool otherHit = port != m_lastHitPort || !(*assignment == m_lastHitAssignment);
+    if (otherHit || m_viewKind != kViewKindKeypanel) {
+        m_lastHitAssignment = *assignment;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (m_comm && m_comm->AreManagersBuilt()) {
+            m_comm->RequestItemsOfKind(0, kKeypanelResourceType, true, port + 1);
+            m_comm->WakeThread();
+            m_comm->SetReloadWanted();
+            // The port's keypanels are read again before the view shows
+            // them; an intercom that stops answering ends the wait at its
+            // limit.
+            PumpingWait wait(*this);
+            const auto end = std::chrono::steady_clock::now() + m_searchHitWaitLimit;
+            while (m_comm->HasPendingUploadRequests() && m_mode.appMode == kAppModeOnline &&
+                   ProgramReplyFlags().helloReceived && std::chrono::steady_clock::now() < end) {
+                QCoreApplication::processEvents();
+                QThread::msleep(10);
+            }
+            QCoreApplication::processEvents();
+        }
+        QApplication::restoreOverrideCursor();
+    }
+    if (m_viewKind != kViewKindKeypanel || port != m_lastHitPort)
+        if (const CContext* context = m_contexts.Of(m_viewKind))
+            m_history.PushHistory(*context);
+    m_lastHitPort = port;
+    SwitchView(0, kViewKindKeypanel);
+    delete assignment;
+    return 0;
+}
+
+void CMainFrame::OnResizeFailed(uintptr_t bits)
+{
+    ShowMessage(ResizeFailedText(bits), PromptButtons::Ok, PromptIcon::Warning);
+}
+
+void CMainFrame::OnIntercomNameMismatch(intptr_t lParam)
+{
+    // Only the name this frame was given by the reply handling is read.
+    if (lParam != reinterpret_cast<intptr_t>(&m_reportedName) || !m_nameCheckEnabled)
+        return;
+    CommandPreamble();
+    m_nameCheckEnabled = false;
+    ResetToFileMode(false, true, 1, false);
+    ShowMessage(NameMismatchText(CurrentIntercomName(), m_reportedName), PromptButtons::Ok, PromptIcon::Error);
+    m_nameCheckEnabled = true;
+    m_reportedName.clear();
+}
+
+namespace {
+// The connected intercom's description becomes the profile's default.
+void StoreDescriptionAsDefault()
+{
+    const CIntercom& icom = CIntercom::Current();
+    icom.SaveCapabilities();
+    icom.SaveOptions();
+    icom.SaveResources();
+    icom.SaveKeypanels();
+    icom.SavePriorities();
+}
+} // namespace
+
+void CMainFrame::OnConfigurationDiffers(uintptr_t wParam)
+{
+    bool reread = false;
+    if (wParam == 1) {
+        if (m_comm)
+            m_comm->Suspend();
+        CDlgWarnIcomConfigChange dialog(this);
+        {
+            PumpingWait wait(*this);
+            dialog.DoModal();
+        }
+        if (dialog.MakeDefault())
+            StoreDescriptionAsDefault();
+        reread = true;
+    } else if (wParam == 0) {
+        StartupPreferences& startup = CurrentPreferences().startup;
+        if (startup.WarnOnCapabilities) {
+            if (m_comm)
+                m_comm->Suspend();
+            CDlgWarnCapabilities dialog(this);
+            {
+                PumpingWait wait(*this);
+                dialog.DoModal();
+            }
+            if (dialog.Choice() == CDlgWarnCapabilities::kChoiceYes) {
+                StoreDescriptionAsDefault();
+                if (dialog.DontShowAgain()) {
+                    startup.WarnOnCapabilities = false;
+                    WriteProfileString(CurrentUserKey() + "\\startup", "WarnOnCapabilities", "N");
+                }
+            }
+            reread = true;
+        } else {
+            StoreDescriptionAsDefault();
+        }
+    }
+    if (reread && m_comm) {
+        m_comm->SetAllRequests(false);
+        m_comm->StartFullUpload();
+        m_comm->Resume();
+    }
+    RefreshCurrentView();
+}

@@ -3,4 +3,326 @@
 
 #include "shell/gui/MainFrame.h"
 
-void CMainFrame::RegisterUserHandlers() {}
+#include <QAction>
+#include <QKeySequence>
+
+#include "comm/MEROComm.h"
+#include "devices/gui/DlgShortcut.h"
+#include "devices/gui/DlgShowUsers.h"
+#include "model/MEROeditDoc.h"
+#include "platform/Registry.h"
+#include "platform/UserPrompt.h"
+#include "prefs/AuthTable.h"
+#include "prefs/LoginCredentials.h"
+#include "prefs/MEROeditRestrictions.h"
+#include "prefs/Preferences.h"
+#include "prefs/UserEditRules.h"
+#include "prefs/gui/DlgAuthConfig.h"
+#include "prefs/gui/DlgEditUser.h"
+#include "prefs/gui/DlgPrefPass.h"
+#include "shell/InstanceLock.h"
+#include "shell/Profile.h"
+#include "shell/ProfileSwitch.h"
+#include "shell/Startup.h"
+#include "shell/gui/DlgSelectItem.h"
+
+namespace {
+
+constexpr int kCmdChangePassword = 33039;
+constexpr int kCmdLogin = 33037;
+constexpr int kCmdAuthConfiguration = 33030;
+constexpr int kCmdShowConnectedUsers = 33036;
+constexpr int kCmdCreateShortcut = 33032;
+constexpr int kCmdTogglePreferencesLock = 33040;
+constexpr int kCmdConnect = 32822;
+// Control requests of the link driver.
+constexpr int kRequestReadAuthTable = 30;
+constexpr int kRequestChangePassword = 32;
+constexpr int kRequestLogin = 33;
+constexpr int kRequestOnlineUsers = 34;
+// How long the intercom has to answer before a dialog opens.
+constexpr int kAnswerWaitSeconds = 5;
+constexpr int kCapAuthentication = 86;
+
+constexpr const char* kTextUnsentLost =
+    "There are changes that have not been sent to the intercom; they will be lost if you continue."; // 5417
+constexpr const char* kTextUnsavedLost =
+    "There are changes that have not been saved to file; they will be lost if you continue."; // 5421
+
+// The selection of intercom profiles or users, never confirmed by itself.
+SelectItemDialog ProfileSelection(CDlgSelectItem::Mode mode, std::string section, bool fromFile, QWidget* parent)
+{
+    return [mode, section, fromFile, parent](const std::vector<std::string>& names, const std::string& current,
+                                             bool) -> std::optional<std::string> {
+        const MaintenancePreferences& m = CurrentPreferences().maintenance;
+        CDlgSelectItem::Options options;
+        options.mode = mode;
+        options.section = section;
+        options.names = names;
+        options.namesFromFile = fromFile;
+        const bool icom = mode == CDlgSelectItem::Intercoms;
+        options.allowAdd = icom ? m.AllowAddIntercom : m.AllowAddUser;
+        options.allowDelete = icom ? m.AllowDeleteIntercom : m.AllowDeleteUser;
+        options.allowChangeDefault = icom ? m.AllowChangeDefaultIntercom : m.AllowChangeDefaultUser;
+        options.current = current;
+        options.confirmAtOnce = false;
+        CDlgSelectItem dialog(options, parent);
+        std::string chosen;
+        if (!dialog.Choose(chosen))
+            return std::nullopt;
+        return chosen;
+    };
+}
+
+int ChooseUser(QWidget* parent)
+{
+    const DirectoryPreferences& dirs = CurrentPreferences().directories;
+    const UserList users = ListUsersOf(ProfileRegistry(), CurrentIntercomName(), dirs.ResFilesDirectory,
+                                       dirs.ResFilesCacheDirectory);
+    return SelectUser(ProfileRegistry(), users,
+                      ProfileSelection(CDlgSelectItem::Users, UsersKeyOf(CurrentIntercomName()), users.fromFile, parent));
+}
+
+} // namespace
+
+struct UserCommandState {
+    InstanceLock lock;
+    bool loginOpen = false;
+};
+
+bool CMainFrame::IsPreferencesUnlocked() const { return PreferencesUnlocked(); }
+
+void CMainFrame::AdoptInstanceLock(InstanceLock lock) { m_userState->lock = std::move(lock); }
+
+void CMainFrame::RegisterUserHandlers()
+{
+    m_userState = std::make_shared<UserCommandState>();
+    SetCommandHandler(kCmdChangeIntercom, [this] { OnChangeIntercom(); });
+    SetCommandHandler(kCmdChangeUser, [this] { OnChangeUser(); });
+    SetCommandHandler(kCmdChangePassword, [this] { OnChangePassword(); });
+    SetCommandHandler(kCmdLogin, [this] { OnLogin(); });
+    SetCommandHandler(kCmdAuthConfiguration, [this] { OnAuthConfiguration(); });
+    SetCommandHandler(kCmdShowConnectedUsers, [this] { OnShowConnectedUsers(); });
+    SetCommandHandler(kCmdCreateShortcut, [this] { OnCreateShortcut(); });
+    // The lock has no menu entry and no enabling rule: only its key opens it.
+    auto* lockKey = new QAction(this);
+    lockKey->setObjectName(QStringLiteral("PreferencesLockKey"));
+    lockKey->setData(kCmdTogglePreferencesLock);
+    lockKey->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_U));
+    lockKey->setShortcutContext(Qt::ApplicationShortcut);
+    connect(lockKey, &QAction::triggered, this, [this] { OnTogglePreferencesLock(); });
+    addAction(lockKey);
+}
+
+bool CMainFrame::AskLosingChanges()
+{
+    if (!m_document || !(m_document->HasPendingChanges() || m_document->IsModified()))
+        return true;
+    const char* text = m_mode.appMode == kAppModeOnline ? kTextUnsentLost : kTextUnsavedLost;
+    return ShowMessage(text, PromptButtons::OkCancel, PromptIcon::Warning) == AnswerOk;
+}
+
+void CMainFrame::ReloadProfile()
+{
+    LoginState& login = CurrentLogin();
+    login.record.Reset();
+    login.record.SetUserName(CurrentUserName());
+    AppPreferences& prefs = CurrentPreferences();
+    prefs.LoadAuthenticationKey();
+    prefs.LoadCommPreferences();
+    prefs.LoadStartupPreferences();
+    prefs.LoadAlphaPreferences();
+    prefs.LoadLoggingPreferences();
+    prefs.LoadGeneralPreferences();
+    prefs.LoadAdvancedPreferences();
+    prefs.LoadMaintenancePreferences();
+    LoadToolbarState();
+
+    // The new user's rights: the loaded file's profile of that user, never
+    // the previous user's.
+    CMEROeditRestrictions& rights = TheRestrictions();
+    rights.SetUserName(CurrentUserName());
+    if (rights.IsLoaded())
+        rights.ApplyRestrictions();
+    else if (login.record.requiresRestrictions)
+        rights.SetEnabled(true);
+    else
+        rights.Unload();
+    RebuildMenu();
+    RefreshCurrentView();
+}
+
+void CMainFrame::OnChangeIntercom()
+{
+    CommandPreamble();
+    if (!AskLosingChanges())
+        return;
+    SaveToolbarState();
+    CurrentPreferences().SaveStartupPreferences();
+
+    SetNameCheckEnabled(false);
+    IntercomChangeSteps steps;
+    steps.chooseIntercom = ProfileSelection(CDlgSelectItem::Intercoms, std::string(kIntercomsSection), false, this);
+    steps.takeLock = [](const std::string& name) { return CreateIntercomMutex(name); };
+    steps.readDirectories = [] { CurrentPreferences().LoadDirectories(); };
+    steps.selectUser = [this] { return ChooseUser(this); };
+    if (!ChangeIntercomProfile(ProfileRegistry(), m_userState->lock, steps)) {
+        SetNameCheckEnabled(true);
+        return;
+    }
+
+    if (CMEROComm* link = Comm()) {
+        link->SetAllRequests(false);
+        link->FlushQueue();
+    }
+    const bool wasOnline = m_mode.appMode == kAppModeOnline;
+    SetNameCheckEnabled(true);
+    ResetToFileMode(false, true, 1, true);
+
+    // The new profile's directories, rights and preferences.
+    CurrentPreferences().LoadDirectories();
+    CMEROeditRestrictions& rights = TheRestrictions();
+    rights.Unload();
+    rights.SetIntercomName(CurrentIntercomName());
+    rights.SetUserName(CurrentUserName());
+    const DirectoryPreferences& dirs = CurrentPreferences().directories;
+    LoadRestrictions(rights, dirs.ResFilesDirectory, dirs.ResFilesCacheDirectory, CurrentIntercomName());
+    ReloadProfile();
+    UpdateFrameTitle();
+
+    const bool opened = OpenLink();
+    if (opened && wasOnline && !::IsCommandRestricted(kCmdConnect)) {
+        ResetLinkAttempt();
+        m_mode.appMode = kAppModeGoingOnline;
+        m_mode.view = false;
+        PostImmediateTick();
+    }
+    UpdateModePanes();
+    UpdateCommands();
+}
+
+void CMainFrame::OnChangeUser()
+{
+    CommandPreamble();
+    const bool hadChanges = m_document && (m_document->HasPendingChanges() || m_document->IsModified());
+    if (!AskLosingChanges())
+        return;
+    SaveToolbarState();
+    CurrentPreferences().SaveStartupPreferences();
+    if (ChooseUser(this) != kUserChosen)
+        return;
+    ReloadProfile();
+
+    const bool online = m_mode.appMode == kAppModeOnline;
+    const bool connectRestricted = ::IsCommandRestricted(kCmdConnect);
+    if (!online || !connectRestricted) {
+        ClearUndo();
+        m_history.ClearHistory();
+        UpdateFrameTitle();
+        if (hadChanges) {
+            if (!online) {
+                ResetToFileMode(false, true, 0, false);
+            } else {
+                m_document->ClearAllChanges();
+                RestartPolling();
+            }
+        }
+    } else {
+        // The new user may not be connected to the intercom.
+        ResetToFileMode(false, true, 0, false);
+    }
+    if (CMEROComm* link = Comm())
+        link->SetControlRequest(kRequestLogin, 0, true);
+    UpdateModePanes();
+    UpdateCommands();
+}
+
+void CMainFrame::OnChangePassword()
+{
+    CommandPreamble();
+    CDlgEditUser dialog(int(UserEditMode::Password), nullptr, -1, this);
+    dialog.LoadCurrentUser();
+    if (dialog.DoModal() != QDialog::Accepted)
+        return;
+    dialog.StoreCurrentUser();
+    CurrentPreferences().SaveAuthenticationKey();
+    if (CMEROComm* link = Comm())
+        link->SetControlRequest(kRequestChangePassword, 0, true);
+}
+
+void CMainFrame::OnLogin()
+{
+    if (m_userState->loginOpen)
+        return;
+    CommandPreamble();
+    m_userState->loginOpen = true;
+    CDlgEditUser dialog(int(UserEditMode::Login), nullptr, -1, this);
+    dialog.LoadCurrentUser();
+    const bool ok = dialog.DoModal() == QDialog::Accepted;
+    m_userState->loginOpen = false;
+    if (!ok) {
+        // Without a login the intercom serves nothing: work on in FILE mode.
+        ResetToFileMode(false, false, 0, false);
+        UpdateModePanes();
+        return;
+    }
+    dialog.StoreCurrentUser();
+    CurrentPreferences().SaveAuthenticationKey();
+    if (CMEROComm* link = Comm())
+        link->SetControlRequest(kRequestLogin, 1, true);
+}
+
+void CMainFrame::OnAuthConfiguration()
+{
+    CommandPreamble();
+    if (!HasCapability(kCapAuthentication))
+        return;
+    if (!SendRequestAndWait(kRequestReadAuthTable, kAnswerWaitSeconds, 0))
+        return;
+    CDlgAuthConfig dialog(CurrentAuthTable(), Comm(), [this] { return AppMode(); }, this);
+    dialog.DoModal();
+}
+
+void CMainFrame::OnShowConnectedUsers()
+{
+    CommandPreamble();
+    if (!SendRequestAndWait(kRequestOnlineUsers, kAnswerWaitSeconds, 0))
+        return;
+    CDlgShowUsers dialog(this);
+    dialog.DoModal();
+}
+
+void CMainFrame::OnCreateShortcut()
+{
+    CommandPreamble();
+    CDlgShortcut dialog(this);
+    dialog.m_strIntercom = CurrentIntercomName();
+    dialog.BuildName();
+    dialog.m_strUser = CurrentUserName();
+    dialog.BuildName();
+    dialog.DoModal();
+}
+
+void CMainFrame::OnTogglePreferencesLock()
+{
+    CommandPreamble();
+    PreferencesPasswordState& prefs = PreferencesPassword();
+    if (prefs.unlocked) {
+        prefs.unlocked = false;
+        RebuildMenu();
+        return;
+    }
+    CurrentPreferences().LoadPrefsPassword();
+    CDlgPrefPass dialog(this);
+    if (dialog.DoModal() != QDialog::Accepted)
+        return;
+    // A wrong password is refused without a word.
+    if (!PreferencesPasswordMatches(dialog.password, prefs.record.GetPassword()))
+        return;
+    if (dialog.change) {
+        prefs.record.SetPassword(dialog.newPassword);
+        CurrentPreferences().SavePrefsPassword();
+    }
+    prefs.unlocked = true;
+    RebuildMenu();
+}

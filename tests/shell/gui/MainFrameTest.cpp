@@ -56,9 +56,9 @@ TEST(MainFrame, CommandsOfUnbuiltViewsAreGated)
 {
     CMainFrame frame;
     frame.UpdateCommands();
-    ASSERT_NE(frame.Action(57601), nullptr); // Open: enabled by the rules, no handler yet
-    EXPECT_TRUE(IsCommandEnabled(57601, frame));
-    EXPECT_FALSE(frame.Action(57601)->isEnabled());
+    ASSERT_NE(frame.Action(32772), nullptr); // Keypanel Assignment: enabled by the rules, view not built
+    EXPECT_TRUE(IsCommandEnabled(32772, frame));
+    EXPECT_FALSE(frame.Action(32772)->isEnabled());
     ASSERT_NE(frame.Action(57665), nullptr); // Exit
     EXPECT_TRUE(frame.Action(57665)->isEnabled());
     ASSERT_NE(frame.Action(32877), nullptr); // Go Back with an empty history

@@ -1,0 +1,81 @@
+#include "prefs/ProfileListEdit.h"
+
+#include "platform/Registry.h"
+#include "ui/RegistryTools.h"
+
+namespace {
+
+std::string Join(std::string_view parent, std::string_view name)
+{
+    std::string path(parent);
+    path += '\\';
+    path += name;
+    return path;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : char(c); };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool HasForbiddenNameCharacter(std::string_view name)
+{
+    return name.find_first_of(kForbiddenNameCharacters) != std::string_view::npos;
+}
+
+std::string ForbiddenNameMessage()
+{
+    std::string text = "The name cannot contain any of the following characters:\n\n";
+    for (size_t i = 0; i < kForbiddenNameCharacters.size(); ++i) {
+        if (i)
+            text += ' ';
+        text += kForbiddenNameCharacters[i];
+    }
+    return text;
+}
+
+int FindNameNoCase(const std::vector<std::string>& names, std::string_view name)
+{
+    for (size_t i = 0; i < names.size(); ++i)
+        if (EqualNoCase(names[i], name))
+            return int(i);
+    return -1;
+}
+
+bool CreateIntercomProfile(Registry& registry, std::string_view listKey, std::string_view name,
+                           std::string_view mainAddress, std::string_view partnerAddress)
+{
+    const std::string key = Join(Join(listKey, name), "qorvix");
+    registry.BeginBatch();
+    bool ok = registry.SetString(key, "NetAddress", mainAddress);
+    ok = registry.SetString(key, "PartnerAddress", partnerAddress) && ok;
+    ok = registry.SetString(key, "ConnectToPartner", "N") && ok;
+    ok = registry.SetString(key, "ConnectionType", "NET") && ok;
+    ok = registry.SetString(key, "IntercomName", name) && ok;
+    registry.EndBatch();
+    return ok;
+}
+
+bool CreateUserProfile(Registry& registry, std::string_view usersKey, std::string_view name,
+                       std::string_view sourceUserKey)
+{
+    const std::string key = Join(usersKey, name);
+    if (registry.KeyExists(key))
+        return false;
+    if (sourceUserKey.empty() || !registry.KeyExists(sourceUserKey))
+        return registry.CreateKey(key);
+    if (CopyRegistryTree(registry, sourceUserKey, usersKey, name, false) != RegistryResult::Ok)
+        return false;
+    // A copied login would let the new user in as the source user.
+    registry.DeleteKey(Join(key, kUserLoginSubkey));
+    return true;
+}

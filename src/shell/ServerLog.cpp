@@ -1,0 +1,70 @@
+#include "shell/ServerLog.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <span>
+#include <unistd.h>
+
+#include "comm/IntercomLog.h"
+#include "platform/TextFormat.h"
+
+std::string FormatServerLogLine(std::string_view levelAndText, const std::tm& when)
+{
+    char head[kServerLogHeadSize + 1];
+    std::snprintf(head, sizeof head, "%02d%02d%02d,%02d%02d%02d,", (when.tm_year % 100 + 100) % 100,
+                  (when.tm_mon + 1) % 100, when.tm_mday % 100, when.tm_hour % 100, when.tm_min % 100,
+                  when.tm_sec % 100);
+    std::string line(head, kServerLogHeadSize);
+    for (const char c : levelAndText) {
+        if (line.size() == kServerLogLineSize - 2)
+            break;
+        // A line break or other control character would split the record.
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            continue;
+        line += c;
+    }
+    line.resize(kServerLogLineSize - 2, ' ');
+    line += "\r\n";
+    return line;
+}
+
+std::string ServerLogFileName(std::string_view line, const std::tm& today)
+{
+    return CIntercomLog::FileNameForLine(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(line.data()), line.size()), today,
+        kServerLogExtension);
+}
+
+std::string LogFolderOrCurrent(const std::string& configured)
+{
+    return configured.empty() ? std::string(".") : configured;
+}
+
+bool IsLogFolderUsable(const std::string& folder)
+{
+    const std::string probe = LogFolderOrCurrent(folder) + "/" + kLogProbeFileName;
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return ::unlink(probe.c_str()) == 0;
+}
+
+std::string QueuedRequestMessage(const std::string& shownName, const std::string& setupFolder,
+                                 const QueuedRequestFacts& facts)
+{
+    std::string text = FormatText("The intercom has requested a file named: %1\n", {shownName});
+    if (facts.serverModeRestricted)
+        return text + "\nHowever, server mode is restricted, so this request cannot be completed.\n";
+    if (facts.fileMissing)
+        text += FormatText("\nHowever, this file is not in: %1\n", {setupFolder});
+    text += "\nIn order to service this request you will have to:\n";
+    if (facts.fileMissing)
+        text += "\n- locate or create the file and place it in the directory,";
+    if (facts.pendingChanges)
+        text += "\n- save or abort your current changes, and";
+    if (!facts.online)
+        text += "\n- connect to the intercom, and";
+    text += "\n- enter SERVER mode.";
+    return text;
+}

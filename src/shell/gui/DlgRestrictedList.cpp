@@ -1,0 +1,71 @@
+#include "shell/gui/DlgRestrictedList.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "platform/UserPrompt.h"
+#include "model/MEROeditDoc.h"
+#include "prefs/Rights.h"
+#include "shell/ItemRangeList.h"
+#include "shell/gui/DlgSendAllList.h"
+#include "ui/gui/ZunListCtrl.h"
+
+namespace {
+constexpr const char* kIntroText = "You do not have permission to edit some of the items stored in this file.  The "
+                                   "items listed below were not loaded from the file.";
+} // namespace
+
+CDlgRestrictedList::CDlgRestrictedList(CMEROeditDoc& doc, QWidget* parent)
+    : CZunDialog(kTemplateId, parent), m_doc(doc)
+{
+    setWindowTitle(QStringLiteral("Restricted Items in File..."));
+    auto* layout = new QVBoxLayout(this);
+    auto* intro = new QLabel(QString::fromLatin1(kIntroText), this);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+    m_list = MakeItemRangeListCtrl(this);
+    layout->addWidget(m_list, 1);
+    auto* buttons = new QHBoxLayout;
+    m_details = new QCheckBox(QStringLiteral(" &Details..."), this);
+    SetControlId(m_details, kDetailsId);
+    buttons->addWidget(m_details);
+    buttons->addStretch(1);
+    auto* ok = new QPushButton(QStringLiteral("&OK"), this);
+    SetControlId(ok, 1);
+    ok->setDefault(true);
+    buttons->addWidget(ok);
+    layout->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, &CDlgRestrictedList::accept);
+    connect(m_details, &QCheckBox::toggled, this, [this] { FillList(); });
+}
+
+int CDlgRestrictedList::FillList()
+{
+    RestrictedItemFilter filter(m_doc, CurrentRights());
+    return FillItemRangeListCtrl(*m_list, m_details->isChecked(), m_doc, filter);
+}
+
+void CDlgRestrictedList::OnInitDialog()
+{
+    CZunDialog::OnInitDialog();
+    if (FillList() == 0)
+        QTimer::singleShot(0, this, [this] { done(AnswerCancel); });
+}
+
+namespace {
+CMEROeditDoc* g_document = nullptr;
+} // namespace
+
+void CDlgRestrictedList::SetDocument(CMEROeditDoc* doc) { g_document = doc; }
+
+void CDlgRestrictedList::ShowForCurrentDocument(QWidget* parent)
+{
+    if (!g_document)
+        return;
+    CDlgRestrictedList dialog(*g_document, parent);
+    dialog.DoModal();
+}

@@ -1,0 +1,41 @@
+#include "shell/gui/FrameCommHost.h"
+
+#include "model/MEROeditDoc.h"
+#include "prefs/Rights.h"
+#include "shell/gui/MainFrame.h"
+
+namespace {
+// Capability of intercoms that run several sessions (auxiliary ports).
+constexpr int kCapSeveralSessions = 24;
+} // namespace
+
+CMEROComm& CFrameCommHost::Link() { return *m_frame.Comm(); }
+
+MessageTarget* CFrameCommHost::LinkOwner() { return &m_frame.Target(); }
+
+bool CFrameCommHost::IsOnline() const { return m_frame.AppMode() == kAppModeOnline; }
+
+bool CFrameCommHost::IsFileMode() const { return m_frame.AppMode() == kAppModeFile; }
+
+bool CFrameCommHost::IsServerState() const { return m_frame.IsServer(); }
+
+bool CFrameCommHost::IsViewState() const { return m_frame.IsView(); }
+
+bool CFrameCommHost::HasSeveralSessions() const { return m_frame.HasCapability(kCapSeveralSessions); }
+
+bool CFrameCommHost::MayChangeConnection() const { return m_frame.IsFeatureAllowed("Icom.Comm"); }
+
+bool CFrameCommHost::MayChangeAuxPorts() const { return m_frame.IsFeatureAllowed("Icom.Comm.Advanced"); }
+
+void CFrameCommHost::DropToFileMode()
+{
+    m_frame.History().ClearHistory();
+    m_frame.ClearUndo();
+    if (m_frame.Mode().appMode != kAppModeFile) {
+        m_frame.Mode().appMode = kAppModeFile;
+        m_frame.UpdateModePanes();
+        m_frame.UpdateCommands();
+    }
+    if (CMEROeditDoc* doc = m_frame.Document())
+        doc->CreateDocumentData(0);
+}

@@ -1,0 +1,99 @@
+#include "shell/gui/FrameReplyServices.h"
+
+#include "comm/MEROComm.h"
+#include "platform/WindowMessages.h"
+#include "prefs/Preferences.h"
+#include "shell/Profile.h"
+#include "shell/gui/MainFrame.h"
+#include "ui/gui/ZunStatusBar.h"
+
+namespace {
+// The lamp a refused reply lights.
+constexpr uintptr_t kRefusedLamp = 3;
+} // namespace
+
+int CFrameReplyServices::GetAppMode() const { return m_frame.AppMode(); }
+
+MessageTarget* CFrameReplyServices::MainWindow() { return &m_frame.Target(); }
+
+void CFrameReplyServices::OnRequestStatus(uintptr_t wParam, intptr_t lParam) { m_frame.OnRequestStatus(wParam, lParam); }
+
+// The lamp message lights the lamp and runs the lamp's own timer, as for
+// any other traffic, so no timer is started here.
+bool CFrameReplyServices::IsLampTimerRunning() const { return false; }
+void CFrameReplyServices::LightRefusedLamp() { m_frame.OnPrivateMessage(Msg::LinkLamps, kRefusedLamp, 0); }
+void CFrameReplyServices::StartLampTimer(int) {}
+
+void CFrameReplyServices::RestartPolling() { m_frame.RestartPolling(); }
+void CFrameReplyServices::RebuildMenu() { m_frame.RebuildMenu(); }
+void CFrameReplyServices::ClearUndo() { m_frame.ClearUndo(); }
+void CFrameReplyServices::ClearHistory() { m_frame.History().ClearHistory(); }
+void CFrameReplyServices::ClearRefreshStates() { m_frame.ClearRefreshFlags(); }
+
+void CFrameReplyServices::UpdateIntercomTypeIndicator()
+{
+    // The family pane names the intercom once its hello has arrived.
+    m_frame.Mode().configured = ProgramReplyFlags().helloReceived.load();
+    m_frame.UpdateModePanes();
+}
+
+void CFrameReplyServices::ReportError(int kind, const std::string& text) { m_frame.ReportError(kind, text); }
+
+void CFrameReplyServices::SetRefusal(bool refused, int code)
+{
+    m_frame.m_configurationRefused = refused;
+    if (refused)
+        m_frame.m_attempt.SetReason(code);
+}
+
+bool CFrameReplyServices::IsDescriptionSynchronised() const { return m_frame.m_descriptionSynchronised; }
+void CFrameReplyServices::SetDescriptionSynchronised(bool on) { m_frame.m_descriptionSynchronised = on; }
+void CFrameReplyServices::SetDescriptionChanged(bool on) { m_frame.m_descriptionChanged = on; }
+std::string CFrameReplyServices::ProfileName() const { return CurrentIntercomName(); }
+
+const std::string* CFrameReplyServices::SetReportedName(const std::string& name)
+{
+    m_frame.m_reportedName = name;
+    return &m_frame.m_reportedName;
+}
+
+int CFrameReplyServices::GetLogState() const { return m_frame.IntercomLogMode(); }
+bool CFrameReplyServices::LogDestinationTest() const { return m_frame.IsIntercomLoggingAvailable(); }
+bool CFrameReplyServices::LogPermissionTest() const { return m_frame.IsLoggingCommandAllowed(); }
+int CFrameReplyServices::LogModePreference() const { return CurrentPreferences().logging.AutoSetLogMode; }
+bool CFrameReplyServices::ServerModeSupport() const { return CurrentPreferences().advanced.EnableServerModeSupport; }
+bool CFrameReplyServices::SaveAdvancedCommLocally() const { return CurrentPreferences().startup.AutoSetAdvancedComm; }
+
+// The auxiliary port settings, the keypanel option waits, the card type
+// check and the assignment search keep their state with their own parts
+// of the frame; until those exist the replies have nothing to tell them.
+void CFrameReplyServices::SendSavedAuxPortSettings() {}
+void CFrameReplyServices::ClearScreenSaverRequest() {}
+void CFrameReplyServices::ClearPasswordRequest() {}
+void CFrameReplyServices::ClearCardTypesRequest() {}
+void CFrameReplyServices::OnSearchPortRefreshed(int) {}
+void CFrameReplyServices::SetSearchMarkedPorts(std::span<const uint8_t>, int) {}
+void CFrameReplyServices::RearmFirstRequestFlags() {}
+void CFrameReplyServices::SetAuxPortCodes(int, int, int) {}
+void CFrameReplyServices::SaveAuxPortSettings() {}
+
+void CFrameReplyServices::UpdateRefreshState() { m_frame.UpdateRefreshState(); }
+void CFrameReplyServices::SetLogState(int state) { m_frame.SetIntercomLogMode(state); }
+
+void CFrameReplyServices::SetStatusPaneText(int pane, const std::string& text)
+{
+    m_frame.StatusBar().SetPaneText(pane, QString::fromStdString(text));
+}
+
+void CFrameReplyServices::SetLogDestination(uint8_t target, uint32_t address)
+{
+    // The logging dialog shows them and the link sends them back from there.
+    if (CMEROComm* comm = m_frame.Comm())
+        comm->WithContext([&](RequestContext& context) {
+            context.frame.logTarget = target;
+            context.frame.logReceiver = address;
+        });
+}
+
+void CFrameReplyServices::RefreshCurrentView() { m_frame.RefreshCurrentView(); }
+void CFrameReplyServices::SaveAuthenticationKey() { CurrentPreferences().SaveAuthenticationKey(); }

@@ -1,0 +1,357 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "ScriptedPrompt.h"
+#include "TempDir.h"
+#include "gui/Screenshot.h"
+#include "platform/Registry.h"
+#include "prefs/gui/DlgAddIcom.h"
+#include "prefs/gui/DlgAddUser.h"
+#include "shell/Profile.h"
+#include "shell/gui/DlgSelectItem.h"
+
+namespace {
+
+constexpr uint32_t kLoopback = 0x7F000001;
+
+// A UDP socket on 127.0.0.1 standing in for intercom controllers.
+class FakeController {
+public:
+    FakeController()
+    {
+        m_fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(kLoopback);
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t size = sizeof a;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &size);
+        port = ntohs(a.sin_port);
+    }
+    ~FakeController() { ::close(m_fd); }
+    bool QueryArrived()
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        uint8_t buffer[64];
+        return ::poll(&p, 1, 5000) > 0 && ::recv(m_fd, buffer, sizeof buffer, 0) == 8;
+    }
+    void Answer(uint16_t toPort, const std::string& name, bool active)
+    {
+        std::vector<uint8_t> p = {0x00, 0x01, 0xDE, 0x00, 0x00, 2, uint8_t(active), 0, 4, 0, 2, 127, 0, 0, 2};
+        p.push_back(uint8_t(name.size()));
+        p.insert(p.end(), name.begin(), name.end());
+        p.push_back(0);
+        const std::vector<uint8_t> framed = CIcomSearchSocket::FramePayload(p);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(kLoopback);
+        to.sin_port = htons(toPort);
+        ::sendto(m_fd, framed.data(), framed.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    }
+    uint16_t port = 0;
+
+private:
+    int m_fd = -1;
+};
+
+uint16_t FreePort()
+{
+    FakeController probe;
+    return probe.port;
+}
+
+IcomSearchEndpoints TestEndpoints(uint16_t replyPort, uint16_t queryPort)
+{
+    IcomSearchEndpoints e;
+    e.listenAddress = kLoopback;
+    e.replyPort = replyPort;
+    e.queryAddress = kLoopback;
+    e.queryPort = queryPort;
+    return e;
+}
+
+template <class Done>
+bool PumpUntil(Done done)
+{
+    for (int i = 0; i < 500 && !done(); ++i)
+        QTest::qWait(10);
+    return done();
+}
+
+} // namespace
+
+TEST(DlgAddIcom, NameIsShortAndUpperCase)
+{
+    CDlgAddIcom dialog;
+    FakeController controller;
+    dialog.SetSearchEndpoints(TestEndpoints(FreePort(), controller.port));
+    dialog.show();
+    EXPECT_FALSE(dialog.OkButton()->isEnabled());
+    struct Case {
+        const char* typed;
+        const char* shown;
+        std::string name;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"s", "S", "S", true},
+        {"st1x9", "ST1X", "ST1X", true},
+        {"  ", "  ", "", false},
+        {" ab ", " AB ", "AB", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dialog.NameEdit()->clear();
+        QTest::keyClicks(dialog.NameEdit(), c.typed);
+        EXPECT_EQ(dialog.NameEdit()->text(), c.shown);
+        EXPECT_EQ(dialog.GetIntercomName(), c.name);
+        EXPECT_EQ(dialog.OkButton()->isEnabled(), c.ok);
+        EXPECT_EQ(dialog.TakeButton()->isEnabled(), c.ok);
+    }
+}
+
+TEST(DlgAddIcom, DiscoveryOnLoopbackAndTake)
+{
+    FakeController controller;
+    const uint16_t replyPort = FreePort();
+    CDlgAddIcom dialog;
+    dialog.SetSearchEndpoints(TestEndpoints(replyPort, controller.port));
+    dialog.show();
+    ASSERT_TRUE(controller.QueryArrived());
+    ASSERT_TRUE(dialog.TakeButton()->isVisible());
+    QTest::keyClicks(dialog.NameEdit(), "st1");
+
+    // A standby controller of that name is not taken.
+    controller.Answer(replyPort, "st1", false);
+    ASSERT_TRUE(PumpUntil([&] { return dialog.Discovered().size() == 1; }));
+    dialog.TakeButton()->click();
+    EXPECT_EQ(dialog.MainEdit()->text(), "");
+
+    // The later answer from the same address replaces the earlier one.
+    controller.Answer(replyPort, "ST1", true);
+    ASSERT_TRUE(PumpUntil([&] { return dialog.Discovered().begin()->second.m_bActive; }));
+    EXPECT_EQ(dialog.Discovered().size(), 1u);
+
+    // Another typed name takes nothing.
+    dialog.NameEdit()->clear();
+    QTest::keyClicks(dialog.NameEdit(), "ST2");
+    dialog.TakeButton()->click();
+    EXPECT_EQ(dialog.MainEdit()->text(), "");
+
+    dialog.NameEdit()->clear();
+    QTest::keyClicks(dialog.NameEdit(), "St1");
+    dialog.TakeButton()->click();
+    EXPECT_EQ(dialog.MainEdit()->text(), "127.0.0.1");
+    EXPECT_EQ(dialog.PartnerEdit()->text(), "127.0.0.2");
+    SaveScreenshot(dialog, "add_intercom");
+
+    // Typing the main address clears the partner.
+    QTest::keyClick(dialog.MainEdit(), Qt::Key_Backspace);
+    QTest::keyClicks(dialog.MainEdit(), "5");
+    EXPECT_EQ(dialog.MainEdit()->text(), "127.0.0.5");
+    EXPECT_EQ(dialog.PartnerEdit()->text(), "0.0.0.0");
+    EXPECT_TRUE(dialog.PartnerEdit()->isReadOnly());
+    dialog.OkButton()->click();
+    EXPECT_EQ(dialog.result(), 1);
+    EXPECT_EQ(dialog.GetIntercomName(), "ST1");
+    EXPECT_EQ(dialog.GetMainAddress(), "127.0.0.5");
+    EXPECT_EQ(dialog.GetPartnerAddress(), "0.0.0.0");
+}
+
+TEST(DlgAddIcom, NoListeningSocketHidesTake)
+{
+    FakeController controller;
+    FakeController portInUse; // the reply port is taken
+    CDlgAddIcom dialog;
+    dialog.SetSearchEndpoints(TestEndpoints(portInUse.port, controller.port));
+    dialog.show();
+    EXPECT_FALSE(dialog.TakeButton()->isVisible());
+    QTest::keyClicks(dialog.NameEdit(), "X");
+    EXPECT_FALSE(dialog.TakeButton()->isEnabled());
+    EXPECT_TRUE(dialog.OkButton()->isEnabled());
+    // The query goes out all the same.
+    EXPECT_TRUE(controller.QueryArrived());
+}
+
+namespace {
+
+// Intercom profiles STU1 (users alice, bob) and STU2 (no users) in a
+// settings file of their own.
+class ProfileListTest : public ::testing::Test {
+protected:
+    ProfileListTest() : reg(dir.File("settings.reg"))
+    {
+        SetProfileRegistry(&reg);
+        SetCurrentIntercom("STU1");
+        SetCurrentUser("alice");
+        reg.SetString(Key("Intercoms\\STU1\\qorvix"), "NetAddress", "10.0.0.1");
+        reg.SetInt(Key("Intercoms\\STU1\\Users\\alice\\alphas"), "PreferredAlphaSize", 8);
+        reg.SetString(Key("Intercoms\\STU1\\Users\\alice\\authentication"), "AuthenticationKey", "x");
+        reg.CreateKey(Key("Intercoms\\STU1\\Users\\bob"));
+        reg.CreateKey(Key("Intercoms\\STU2"));
+    }
+    ~ProfileListTest() override
+    {
+        CDlgSelectItem::SetAddRunnersForTest({}, {});
+        SetCurrentIntercom(kDefaultProfileName);
+        SetCurrentUser(kDefaultProfileName);
+        SetProfileRegistry(nullptr);
+    }
+    static std::string Key(const std::string& section) { return std::string(kProfileRoot) + "\\" + section; }
+
+    CDlgSelectItem::Options Intercoms(std::vector<std::string> names)
+    {
+        CDlgSelectItem::Options o;
+        o.mode = CDlgSelectItem::Intercoms;
+        o.section = "Intercoms";
+        o.names = std::move(names);
+        return o;
+    }
+
+    TempDir dir;
+    Registry reg;
+    ScriptedPrompt prompt;
+};
+
+} // namespace
+
+TEST_F(ProfileListTest, AddUserChoosesTheSource)
+{
+    struct Case {
+        const char* name;
+        std::string intercom, user;
+        std::string chosenIntercom, chosenUser;
+        int users;
+    };
+    const Case cases[] = {
+        {"by any case", "stu1", "BOB", "STU1", "bob", 3},
+        {"unknown user", "STU1", "carol", "STU1", "<none>", 3},
+        {"no such profile", "NOPE", "alice", "<none>", "<none>", 1},
+        {"profile without users", "STU2", "alice", "STU2", "<none>", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDlgAddUser dialog(c.intercom, c.user);
+        dialog.show();
+        EXPECT_EQ(dialog.GetSourceIntercom(), c.chosenIntercom);
+        EXPECT_EQ(dialog.GetSourceUser(), c.chosenUser);
+        EXPECT_EQ(dialog.UserCombo()->count(), c.users);
+        EXPECT_EQ(dialog.IntercomCombo()->itemText(0), "<none>");
+    }
+    CDlgAddUser dialog("STU1", "alice");
+    dialog.show();
+    EXPECT_FALSE(dialog.OkButton()->isEnabled());
+    QTest::keyClicks(dialog.NameEdit(), "   ");
+    EXPECT_FALSE(dialog.OkButton()->isEnabled());
+    QTest::keyClicks(dialog.NameEdit(), "Carol  ");
+    EXPECT_TRUE(dialog.OkButton()->isEnabled());
+    SaveScreenshot(dialog, "add_user");
+    dialog.accept();
+    EXPECT_EQ(dialog.GetUserName(), "Carol");
+    EXPECT_EQ(dialog.NameEdit()->maxLength(), 24);
+    // Nothing is written by the dialog itself.
+    EXPECT_FALSE(reg.KeyExists(Key("Intercoms\\STU1\\Users\\Carol")));
+}
+
+TEST_F(ProfileListTest, AddAndDeleteIntercoms)
+{
+    std::string next;
+    CDlgSelectItem::SetAddRunnersForTest(
+        [&next](QWidget*, std::string& name, std::string& main, std::string& partner) {
+            name = next;
+            main = "10.0.0.7";
+            partner = "0.0.0.0";
+            return true;
+        },
+        {});
+    CDlgSelectItem dialog(Intercoms({"STU1", "STU2"}));
+    struct Case {
+        const char* name;
+        std::string added;
+        bool created;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"new", "NEWY", true, ""},
+        {"exists in another case", "stu2", false, "Cannot add the Intercom named 'stu2', as it already exists!"},
+        {"forbidden character", "A:B", false, "The name cannot contain any of the following characters:"},
+        {"empty", "", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.asked.clear();
+        next = c.added;
+        dialog.AddButton()->click();
+        EXPECT_EQ(reg.KeyExists(Key("Intercoms\\" + c.added + "\\qorvix")) && !c.added.empty(), c.created);
+        if (c.message.empty())
+            EXPECT_TRUE(prompt.asked.empty());
+        else
+            EXPECT_EQ(prompt.asked.at(0).text.rfind(c.message, 0), 0u) << prompt.asked.at(0).text;
+    }
+    EXPECT_EQ(dialog.Names(), (std::vector<std::string>{"STU1", "STU2", "NEWY"}));
+    EXPECT_EQ(dialog.List()->currentItem()->text(), "NEWY");
+    EXPECT_EQ(reg.GetString(Key("Intercoms\\NEWY\\qorvix"), "NetAddress"), "10.0.0.7");
+
+    // The intercom in use stays; another goes after the question.
+    prompt.asked.clear();
+    dialog.List()->setCurrentRow(0);
+    dialog.DeleteButton()->click();
+    EXPECT_EQ(prompt.asked.at(0).text, "STU1 is currently in-use.  You cannot delete the active Intercom.");
+    dialog.List()->setCurrentRow(1);
+    prompt.Answer(AnswerCancel);
+    dialog.DeleteButton()->click();
+    EXPECT_TRUE(reg.KeyExists(Key("Intercoms\\STU2")));
+    prompt.Answer(AnswerOk);
+    dialog.DeleteButton()->click();
+    EXPECT_EQ(prompt.asked.back().text, "Are you sure you want to delete the Intercom named 'STU2'?");
+    EXPECT_FALSE(reg.KeyExists(Key("Intercoms\\STU2")));
+    EXPECT_EQ(dialog.Names(), (std::vector<std::string>{"STU1", "NEWY"}));
+    EXPECT_EQ(dialog.List()->currentItem()->text(), "NEWY");
+    dialog.show();
+    SaveScreenshot(dialog, "select_intercom");
+}
+
+TEST_F(ProfileListTest, AddUserCopiesWithoutLogin)
+{
+    CDlgSelectItem::SetAddRunnersForTest({}, [](QWidget*, const std::string& intercom, const std::string& selected,
+                                                std::string& name, std::string& srcIcom, std::string& srcUser) {
+        EXPECT_EQ(intercom, "STU1");
+        EXPECT_EQ(selected, "bob");
+        name = "carol";
+        srcIcom = "STU1";
+        srcUser = "alice";
+        return true;
+    });
+    CDlgSelectItem::Options o;
+    o.mode = CDlgSelectItem::Users;
+    o.section = UsersKeyOf("STU1");
+    o.names = {"alice", "bob"};
+    o.current = "bob";
+    CDlgSelectItem dialog(o);
+    dialog.show();
+    dialog.AddButton()->click();
+    EXPECT_EQ(reg.GetInt(Key("Intercoms\\STU1\\Users\\carol\\alphas"), "PreferredAlphaSize"), 8);
+    EXPECT_FALSE(reg.KeyExists(Key("Intercoms\\STU1\\Users\\carol\\authentication")));
+    EXPECT_EQ(dialog.List()->currentItem()->text(), "carol");
+
+    // Users from a restrictions file are neither added nor deleted here.
+    o.namesFromFile = true;
+    CDlgSelectItem fromFile(o);
+    fromFile.AddButton()->click();
+    fromFile.List()->setCurrentRow(1);
+    fromFile.DeleteButton()->click();
+    ASSERT_EQ(prompt.asked.size(), 2u);
+    EXPECT_EQ(prompt.asked[0].text.rfind("You cannot add or delete users in Qorvix", 0), 0u);
+    EXPECT_TRUE(reg.KeyExists(Key("Intercoms\\STU1\\Users\\bob")));
+}

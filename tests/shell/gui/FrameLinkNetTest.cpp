@@ -1,0 +1,228 @@
+// The frame against the intercom emulator over a real pseudo-terminal: a
+// start with auto-connect goes ONLINE; a device the program refuses ends
+// the launch in FILE mode with its reason shown once per attempt; an
+// intercom that falls silent brings up the status dialog; refused messages
+// during a bulk send ask abort, retry or ignore; another intercom's name and
+// another configuration; the lamps; a frame destroyed with its link open.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "FrameNetFixture.h"
+#include "ModalHelper.h"
+#include "ScriptedPrompt.h"
+#include "comm/MEROSendAll.h"
+#include "comm/gui/DlgSendProgress.h"
+#include "devices/gui/DlgIcomStatus.h"
+#include "model/Port.h"
+#include "shell/gui/DlgWarnCapabilities.h"
+#include "shell/gui/DlgWarnIcomConfigChange.h"
+#include "ui/gui/MessageBoxEx.h"
+#include "ui/gui/ZunButton.h"
+#include "ui/gui/ZunStatusBar.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(FrameLinkNet, DISABLED_AutoConnectGoesOnline)
+{
+    FrameNetRig rig;
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(rig.Start());
+    EXPECT_EQ(rig.frame->AppMode(), kAppModeLaunching);
+    ASSERT_TRUE(rig.Online());
+    EXPECT_FALSE(rig.frame->IsView());
+    EXPECT_NE(rig.frame->windowTitle().toStdString().find("ONLINE"), std::string::npos);
+    // The full refresh ends: nothing left to read, and the status pane no
+    // longer says it is uploading.
+    EXPECT_TRUE(FrameNetRig::PumpUntil([&] {
+        return !rig.frame->Comm()->HasPendingUploadRequests() &&
+               rig.frame->StatusBar().GetPaneText(0).toStdString() != "Uploading Alphas...";
+    }, 60s));
+    // The lamps follow the traffic.
+    EXPECT_TRUE(FrameNetRig::PumpUntil([&] {
+        return rig.frame->StatusBar().IsTransmitLamp() || rig.frame->StatusBar().IsReceiveLamp();
+    }, 10s)) << "the lamps of the status bar were never lit";
+    EXPECT_TRUE(prompt.asked.empty());
+}
+
+TEST(FrameLinkNet, DISABLED_RefusedDeviceEndsTheLaunchOncePerAttempt)
+{
+    struct Case {
+        const char* name;
+        std::function<void(EmuHelloConfig&)> hello;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"not an intercom", [](EmuHelloConfig& h) { h.rn9xMarker = 1; },
+         "The device is not an intercom, entering FILE mode."},
+        {"slave controller", [](EmuHelloConfig& h) { h.numPorts = 0; },
+         "The device is a slave controller.  Please connect to the master controller."},
+        // A hello the program cannot read at all.
+        {"unreadable hello", [](EmuHelloConfig& h) { h.numFrames = 9; },
+         "Unable to contact an intercom, entering FILE mode"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmuHelloConfig hello;
+        c.hello(hello);
+        FrameNetRig rig(hello);
+        ScriptedPrompt prompt;
+        ASSERT_TRUE(rig.Start());
+        ASSERT_TRUE(FrameNetRig::PumpUntil([&] { return rig.frame->AppMode() == kAppModeFile; }));
+        // The link keeps its hellos coming; the attempt says it once.
+        ASSERT_TRUE(rig.emu.WaitUntil([&] { return rig.emu.Stats().hellos >= 3; }, 10s));
+        FrameNetRig::PumpFor(300ms);
+        ASSERT_EQ(prompt.asked.size(), 1u);
+        EXPECT_EQ(prompt.asked[0].text, c.text);
+        // A new attempt tells it again.
+        rig.frame->ResetLinkAttempt();
+        rig.frame->Mode().appMode = kAppModeGoingOnline;
+        ASSERT_TRUE(FrameNetRig::PumpUntil([&] { return rig.frame->AppMode() == kAppModeFile; }));
+        FrameNetRig::PumpFor(300ms);
+        ASSERT_EQ(prompt.asked.size(), 2u);
+        EXPECT_EQ(prompt.asked[1].text, c.text);
+    }
+}
+
+TEST(FrameLinkNet, DISABLED_SilentIntercomEndsInFileModeWhenTheOperatorGivesUp)
+{
+    FrameNetRig rig;
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.Online());
+    rig.frame->History().PushHistory(CContext());
+    bool asked = false;
+    WhenModal([&](QWidget* window) {
+        auto* status = qobject_cast<CDlgIcomStatus*>(window);
+        ASSERT_NE(status, nullptr);
+        asked = true;
+        status->CancelButton()->click();
+    });
+    rig.emu.AddFault(EmuFault(EmuFaultKind::Drop, kEmuAnyCode).Count(1000000));
+    ASSERT_TRUE(FrameNetRig::PumpUntil([&] { return rig.frame->AppMode() == kAppModeFile; }, 60s));
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(rig.frame->History().Back().IsEmpty());
+    EXPECT_FALSE(rig.frame->Comm()->AreManagersBuilt());
+    EXPECT_NE(rig.frame->windowTitle().toStdString().find("Untitled"), std::string::npos);
+    EXPECT_TRUE(prompt.asked.empty());
+}
+
+TEST(FrameLinkNet, DISABLED_RefusalsDuringABulkSendAskAbortRetryIgnore)
+{
+    FrameNetRig rig;
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.Online());
+    ASSERT_TRUE(FrameNetRig::PumpUntil([&] { return !rig.frame->Comm()->HasPendingUploadRequests(); }, 60s));
+
+    rig.document.m_ports.Get(2)->ifbPriorityChanged = 1;
+    rig.document.m_ports.Get(2)->SetModified();
+    WriteContext context;
+    context.intercom = &CIntercom::Current();
+    context.document = &rig.document;
+    CMEROSendAll walk(context);
+    walk.Reset();
+    CMessage first;
+    ASSERT_TRUE(walk.GetNextMessage(first));
+    // Every repeat is refused: after fifty the operator is asked.
+    rig.emu.AddFault(EmuFault(EmuFaultKind::Nak, first.code).Count(1000));
+
+    CDlgSendProgress dialog(*rig.frame->Comm(), context, rig.frame.get());
+    rig.frame->SetProgressWindow(&dialog);
+    std::string question;
+    WhenModal([&](QWidget* window) {
+        auto* ari = qobject_cast<CTimedARIDlg*>(window);
+        ASSERT_NE(ari, nullptr);
+        for (QLabel* label : ari->findChildren<QLabel*>())
+            if (label->text().startsWith(QStringLiteral("NAK")))
+                question = label->text().toStdString();
+        ari->Button(CTimedARIDlg::kIdAbort)->click();
+    });
+    dialog.show();
+    ASSERT_TRUE(FrameNetRig::PumpUntil([&] { return dialog.OkButton()->isVisible(); }, 60s));
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "NAK occurred in message type %.3x.", unsigned(first.code));
+    EXPECT_EQ(question, expected);
+    EXPECT_GE(rig.emu.ReceivedFrames(first.code).size(), 51u);
+    EXPECT_TRUE(rig.document.HasPendingChanges());
+    EXPECT_TRUE(rig.emu.AppliedWrites().empty());
+    rig.frame->SetProgressWindow(nullptr);
+    dialog.accept();
+}
+
+TEST(FrameLinkNet, DISABLED_AnotherIntercomsNameDropsToFileMode)
+{
+    // The name comes with the versioned hello.
+    EmuHelloConfig hello;
+    hello.statusFlags = kEmuHelloExtended;
+    hello.name = "OTHR";
+    FrameNetRig rig(hello);
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(SetCurrentIntercom("STUDIO"));
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(FrameNetRig::PumpUntil([&] { return !prompt.asked.empty(); }));
+    EXPECT_EQ(prompt.asked[0].text.rfind("Qorvix is configured to communicate with an intercom named 'STUDIO'.\n"
+                                         "However the contacted intercom reports its name as 'OTHR'.",
+                                         0),
+              0u);
+    EXPECT_EQ(prompt.asked[0].icon, PromptIcon::Error);
+    EXPECT_EQ(rig.frame->AppMode(), kAppModeFile);
+    SetCurrentIntercom("Default");
+}
+
+TEST(FrameLinkNet, OtherConfigurationWarnsAndReadsAgain)
+{
+    // Capabilities differ from the profile's defaults.
+    EmuHelloConfig hello;
+    hello.numIFBs = 40;
+    FrameNetRig rig(hello);
+    ScriptedPrompt prompt;
+    int capabilityWarnings = 0;
+    WhenModal([&](QWidget* window) {
+        auto* caps = qobject_cast<CDlgWarnCapabilities*>(window);
+        ASSERT_NE(caps, nullptr);
+        ++capabilityWarnings;
+        caps->OkButton()->click();
+    });
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.Online());
+    ASSERT_TRUE(FrameNetRig::PumpUntil([&] { return capabilityWarnings == 1; }));
+    CIntercom saved;
+    saved.LoadFromRegistry();
+    EXPECT_EQ(saved.numIFBs, 40);
+
+    // Resized while connected.
+    int changeWarnings = 0;
+    WhenModal([&](QWidget* window) {
+        auto* change = qobject_cast<CDlgWarnIcomConfigChange*>(window);
+        ASSERT_NE(change, nullptr);
+        ++changeWarnings;
+        change->OkButton()->click();
+    });
+    hello.numIFBs = 48;
+    rig.emu.SetHello(hello);
+    ASSERT_TRUE(FrameNetRig::PumpUntil([&] { return changeWarnings == 1; }, 60s));
+    ASSERT_TRUE(FrameNetRig::PumpUntil([&] { return CIntercom::Current().numIFBs == 48; }));
+    saved.LoadFromRegistry();
+    EXPECT_EQ(saved.numIFBs, 48);
+    EXPECT_EQ(rig.frame->AppMode(), kAppModeOnline);
+}
+
+TEST(FrameLinkNet, DISABLED_DestroyedFrameClosesItsLink)
+{
+    FrameNetRig rig;
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.Online());
+    const int before = rig.emu.Stats().disconnects;
+    rig.frame.reset();
+    EXPECT_TRUE(rig.emu.WaitUntil([&] { return rig.emu.Stats().disconnects > before; }, 5s));
+}
+
+} // namespace

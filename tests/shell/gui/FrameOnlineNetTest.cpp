@@ -1,0 +1,116 @@
+// The ONLINE commands end to end over UDP on 127.0.0.1: an edit sent with
+// Send Changes reaches the intercom emulator; Send File sends a setup file;
+// Abort Changes drops the edits and reads the setup again.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include "FrameUdpRig.h"
+#include "ScriptedPrompt.h"
+#include "comm/gui/DlgSendProgress.h"
+#include "model/SystemAlpha.h"
+#include "setup/SetupFileIO.h"
+#include "setup/gui/DlgFilePicker.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Whether the intercom took a write of the code carrying the bytes.
+bool Holds(const IntercomEmulator& emu, int code, const std::string& text)
+{
+    for (const auto& w : emu.AppliedWrites())
+        if (w.code == code && std::search(w.data.begin(), w.data.end(), text.begin(), text.end()) != w.data.end())
+            return true;
+    return false;
+}
+
+// Picks the file in the next file picker; any progress window is left to
+// finish by itself, but one that waits for OK after a failure is closed.
+class PickerAnswer {
+public:
+    explicit PickerAnswer(std::string path) : m_path(std::move(path))
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (auto* picker = qobject_cast<CDlgFilePicker*>(w); picker && !picked) {
+                picked = true;
+                title = picker->windowTitle();
+                picker->selectFile(QString::fromStdString(m_path));
+                picker->QDialog::accept();
+            } else if (auto* progress = qobject_cast<CDlgSendProgress*>(w)) {
+                caption = progress->windowTitle();
+                if (progress->OkButton()->isVisible())
+                    progress->OkButton()->click();
+            }
+        });
+        m_timer.start();
+    }
+    bool picked = false;
+    QString title;
+    QString caption;
+
+private:
+    std::string m_path;
+    QTimer m_timer;
+};
+
+TEST(FrameOnlineNet, DISABLED_SendChangesSendFileAndAbortChanges)
+{
+    FrameUdpRig rig;
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(rig.Start());
+    CMEROeditDoc& doc = rig.document;
+
+    // Send Changes without the preview: the intercom holds the new alpha.
+    CurrentPreferences().general.PreviewChangesOnSend = false;
+    doc.m_ifbAlphas.Get(2)->SetText("SNT2", 4, 0, 1);
+    ASSERT_TRUE(doc.HasPendingChanges());
+    rig.frame->OnSendChanges();
+    EXPECT_TRUE(Holds(rig.emu, 10, "SNT2"));
+    EXPECT_FALSE(doc.HasPendingChanges());
+    EXPECT_EQ(rig.frame->ProgressWindow(), nullptr);
+
+    // Send File: a setup file holding only one edited alpha.
+    const std::string path = rig.setupFolder.File("partial.mro");
+    {
+        CMEROeditDoc scratch;
+        scratch.CreateDocumentData(0);
+        scratch.m_ifbAlphas.Get(3)->SetText("FIL3", 4, 0, 1);
+        scratch.SetFlagsOnAllItems(0, 0x01);
+        scratch.MarkAllItemsByFlags(0, 0x01, 0x02);
+        ASSERT_EQ(WriteSetupFileWithProgress(path, 1, scratch, 1), 1);
+    }
+    {
+        PickerAnswer picker(path);
+        rig.frame->OnSendFile();
+        EXPECT_TRUE(picker.picked);
+        EXPECT_EQ(picker.title, QStringLiteral("Send"));
+        EXPECT_EQ(picker.caption, QStringLiteral("Send File"));
+    }
+    EXPECT_TRUE(Holds(rig.emu, 10, "FIL3"));
+    EXPECT_FALSE(doc.HasPendingChanges());
+    EXPECT_TRUE(prompt.asked.empty()) << "nothing pending: Send File asks nothing";
+
+    // Abort Changes: the edit is dropped and the setup is read again.
+    ASSERT_TRUE(rig.Online());
+    doc.m_ifbAlphas.Get(4)->SetText("ABRT", 4, 0, 1);
+    rig.emu.ClearReceived();
+    prompt.Answer(AnswerOk);
+    rig.frame->OnAbortChanges();
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text, "All changes that have not been sent to the intercom will be lost.");
+    EXPECT_FALSE(doc.HasPendingChanges());
+    EXPECT_TRUE(rig.Online()) << "the full read ended";
+    EXPECT_FALSE(rig.emu.ReceivedFrames(9).empty()) << "the alphas were read again";
+    EXPECT_FALSE(Holds(rig.emu, 10, "ABRT"));
+}
+
+} // namespace

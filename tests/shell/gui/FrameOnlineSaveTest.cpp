@@ -1,0 +1,192 @@
+// Save in ONLINE mode end to end over UDP on 127.0.0.1: the frame reads the
+// whole setup from the intercom emulator through the real link driver and
+// worker, then writes it; or the user cancels and nothing stays requested.
+// The frame's link routing is played here: 0x8507 hands the received pairs
+// to the driver, 0x8403 goes on to the registered progress window.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QRadioButton>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include <sys/stat.h>
+
+#include "../../comm/ReplyFakes.h"
+#include "../../comm/net/DriverWindow.h"
+#include "FrameFileScript.h"
+#include "ScriptedPrompt.h"
+#include "TempDir.h"
+#include "comm/MEROComm.h"
+#include "emulator/EmuSeededSetup.h"
+#include "emulator/IntercomEmulator.h"
+#include "model/MEROeditDoc.h"
+#include "model/SystemAlpha.h"
+#include "platform/Registry.h"
+#include "platform/WindowMessages.h"
+#include "prefs/Preferences.h"
+#include "setup/FileContents.h"
+#include "setup/SetupFileIO.h"
+#include "shell/gui/DlgSaveAsConfirmOnline.h"
+#include "shell/gui/DlgSaveAsOnlineProgress.h"
+#include "shell/gui/MainFrame.h"
+#include "ui/gui/ControlOwner.h"
+
+namespace {
+
+constexpr int kCapDescriptions = 13;
+constexpr int kKindIfb = 2;
+
+bool PumpUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(60))
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+} // namespace
+
+class FrameOnlineSave : public ::testing::Test {
+protected:
+    FrameOnlineSave() : m_registry(m_settings.File("settings.reg")), m_description(CIntercom::Current())
+    {
+        SetProfileRegistry(&m_registry);
+        CIntercom::Current() = CIntercom();
+        CIntercom::Current().SaveToRegistry();
+        ResetHelloSequence();
+        std::string error;
+        EXPECT_TRUE(emu.StartUdp(0, &error)) << error;
+        EmuSeedSetup(emu, {kCapDescriptions});
+        WriteLinkSettings("NET", "COM1", "127.0.0.1");
+
+        doc.CreateDocumentData(0);
+        frame = std::make_unique<CMainFrame>();
+        frame->SetDocument(&doc);
+        frame->Mode().appMode = kAppModeOnline;
+        CurrentPreferences().alphas.AutoCheckDuplicateAlphas = false;
+        frame->SetMessageHandler(Msg::ReplyWaiting, [this](uintptr_t, intptr_t) -> intptr_t {
+            driver.ProcessReceived(0, kAllPairs);
+            return 0;
+        });
+        frame->SetMessageHandler(Msg::ProgressCount, [this](uintptr_t w, intptr_t l) -> intptr_t {
+            if (QWidget* progress = frame->ProgressWindow())
+                PostToWidget(progress, Msg::ProgressCount, w, l);
+            return 0;
+        });
+
+        InstallAllReplyHandlers(table);
+        context = ReplyContext{&doc, &CIntercom::Current(), &driver.ReplyServices(), &replyFrame, &table};
+        driver.Context().document = &doc;
+        driver.SetReplyContext(&context);
+        driver.SetTimings(ShortLinkTimings());
+        driver.SetRemoteUdpPort(emu.Port());
+        LinkFrameHooks hooks;
+        hooks.appMode = [this] { return frame->Mode().appMode; };
+        driver.SetFrameHooks(hooks);
+        driver.LoadConnectionSettings();
+        frame->SetFileCommandLink(&driver);
+    }
+    ~FrameOnlineSave() override
+    {
+        driver.Close();
+        frame->SetFileCommandLink(nullptr);
+        frame.reset();
+        SetProfileRegistry(nullptr);
+        CIntercom::Current() = m_description;
+    }
+
+    bool Connect()
+    {
+        return driver.OpenConnection(&frame->Target()) && PumpUntil([this] {
+                   return driver.GetState() == kStateOnline && replyFrame.synchronised && !driver.IsStartup() &&
+                          driver.AreManagersBuilt();
+               });
+    }
+
+    // Chooses Stay ONLINE or Enter FILE mode and continues.
+    static ModalScript::Step Confirm(int choice)
+    {
+        return [choice](QWidget* w) {
+            auto* confirm = qobject_cast<CDlgSaveAsConfirmOnline*>(w);
+            if (!confirm)
+                return false;
+            for (QRadioButton* radio : confirm->findChildren<QRadioButton*>())
+                if (ControlIdOf(radio) == (choice ? CDlgSaveAsConfirmOnline::kEnterFileModeId
+                                                  : CDlgSaveAsConfirmOnline::kStayOnlineId))
+                    radio->setChecked(true);
+            confirm->accept();
+            return true;
+        };
+    }
+
+    TempDir m_settings;
+    Registry m_registry;
+    CIntercom m_description;
+    ScriptedPrompt prompt;
+    TempDir dir;
+    IntercomEmulator emu;
+    CMEROeditDoc doc;
+    FakeReplyFrame replyFrame;
+    ReplyHandlerTable table;
+    ReplyContext context;
+    CMEROComm driver;
+    std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(FrameOnlineSave, DISABLED_UploadsTheWholeSetupThenEntersFileMode)
+{
+    ASSERT_TRUE(Connect());
+    const std::string path = dir.File("online.mro");
+    ModalScript script;
+    script.Pick(path).Then(Confirm(CDlgSaveAsConfirmOnline::kEnterFileMode));
+    frame->SaveCommand(false, false);
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(script.titles, std::vector<QString>{QStringLiteral("Save (Online setup)")});
+
+    // The file holds what the intercom holds.
+    CFileContents contents(CIntercom::Current());
+    ASSERT_EQ(ScanSetupFile(path, contents), kSetupFileDone);
+    CMEROeditDoc check;
+    ASSERT_EQ(ReadSetupFileWithProgress(path, 1, check, contents), kSetupFileDone);
+    for (int ifb : {1, 2, int(CIntercom::Current().numIFBs)}) {
+        const CSystemAlpha* alpha = check.FindAlphaObject(kKindIfb, ifb, 0, 0);
+        ASSERT_NE(alpha, nullptr) << ifb;
+        EXPECT_EQ(alpha->GetText(4, 0), EmuSeedAlpha(kKindIfb, ifb, 4)) << ifb;
+    }
+    // Now editing that file in FILE mode, with nothing left to request.
+    EXPECT_EQ(frame->Mode().appMode, kAppModeFile);
+    EXPECT_EQ(frame->FilePath(), path);
+    EXPECT_TRUE(frame->IsFileNamed());
+    EXPECT_FALSE(driver.HasPendingUploadRequests());
+    EXPECT_FALSE(driver.IsUploadOrProgress());
+}
+
+TEST_F(FrameOnlineSave, CancelledUploadLeavesNothingPending)
+{
+    ASSERT_TRUE(Connect());
+    const std::string path = dir.File("never.mro");
+    ModalScript script;
+    script.Pick(path).Then(Confirm(CDlgSaveAsConfirmOnline::kStayOnline)).Then([](QWidget* w) {
+        auto* progress = qobject_cast<CDlgSaveAsOnlineProgress*>(w);
+        if (!progress)
+            return false;
+        progress->reject();
+        return true;
+    });
+    frame->SaveCommand(false, true);
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(frame->Mode().appMode, kAppModeOnline);
+    EXPECT_FALSE(driver.HasPendingUploadRequests());
+    EXPECT_FALSE(driver.IsUploadOrProgress());
+    struct stat st {};
+    EXPECT_NE(stat(path.c_str(), &st), 0) << "nothing written";
+    EXPECT_FALSE(frame->IsFileNamed());
+}

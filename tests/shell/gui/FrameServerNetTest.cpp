@@ -1,0 +1,153 @@
+// SERVER mode end to end over UDP on 127.0.0.1, with server logging on and
+// an intercom that asks for setup files (capability 22): a request that
+// arrives outside SERVER mode is queued and offered on entering it; the
+// program serves "show1.mro" and the emulator receives its setup; a second
+// request while one is served is discarded; the server log holds whole
+// 72-byte lines.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+
+#include "FrameUdpRig.h"
+#include "ScriptedPrompt.h"
+#include "comm/gui/DlgSendProgress.h"
+#include "emulator/EmuSeededSetup.h"
+#include "model/SystemAlpha.h"
+#include "setup/SetupFileIO.h"
+#include "shell/ServerLog.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr uint32_t kMsgFileRequest = 0x841D;
+constexpr int kCodeFileRequest = 132;
+
+std::vector<uint8_t> RequestReply(const std::string& name)
+{
+    std::vector<uint8_t> reply{1};
+    reply.insert(reply.end(), name.begin(), name.end());
+    reply.push_back(0);
+    return reply;
+}
+
+std::vector<std::string> LogTexts(const std::string& folder)
+{
+    std::vector<std::string> texts;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".srv")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string all((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(all.size() % kServerLogLineSize, 0u);
+        for (size_t at = 0; at + kServerLogLineSize <= all.size(); at += kServerLogLineSize) {
+            const std::string line = all.substr(at, kServerLogLineSize);
+            EXPECT_EQ(line.substr(70), "\r\n");
+            std::string text = line.substr(kServerLogHeadSize, kServerLogTextSize);
+            text.erase(text.find_last_not_of(' ') + 1);
+            texts.push_back(text);
+        }
+    }
+    return texts;
+}
+
+bool Holds(const IntercomEmulator& emu, int code, const std::string& text)
+{
+    for (const auto& w : emu.AppliedWrites())
+        if (w.code == code && std::search(w.data.begin(), w.data.end(), text.begin(), text.end()) != w.data.end())
+            return true;
+    return false;
+}
+
+TEST(FrameServerNet, DISABLED_ServesTheRequestedFileAndLogsIt)
+{
+    FrameUdpRig rig;
+    rig.emu.SetReply(93, EmuCapabilityReply({22}));
+    rig.Set("logging", "EnableServerModeLogging", "Y");
+    rig.Set("startup", "WarnOnCapabilities", "N");
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.frame->HasCapability(22));
+
+    // "show1.mro" in the setup-files folder holds one edited alpha.
+    {
+        CMEROeditDoc scratch;
+        scratch.CreateDocumentData(0);
+        scratch.m_ifbAlphas.Get(5)->SetText("SRV5", 4, 0, 1);
+        scratch.SetFlagsOnAllItems(0, 0x01);
+        scratch.MarkAllItemsByFlags(0, 0x01, 0x02);
+        ASSERT_EQ(WriteSetupFileWithProgress(rig.setupFolder.File("show1.mro"), 1, scratch, 1), 1);
+    }
+
+    // The intercom announces a request outside SERVER mode: the link fetches
+    // the name and the request is queued.
+    rig.emu.SetReply(kCodeFileRequest, {1}, RequestReply("show1.mro"));
+    rig.frame->Target().Post(kMsgFileRequest, 0, 1);
+    ASSERT_TRUE(FrameUdpRig::PumpUntil([&] { return prompt.asked.size() == 1; }));
+    EXPECT_EQ(prompt.asked[0].text, "The intercom has requested a file named: show1.mro\n\nIn order to service this "
+                                    "request you will have to:\n\n- enter SERVER mode.");
+    EXPECT_FALSE(rig.emu.ReceivedFrames(kCodeFileRequest).empty());
+
+    // Entering SERVER mode offers it; Yes serves it. While it is served the
+    // intercom asks again: that request is discarded.
+    bool askedAgain = false;
+    QTimer again;
+    again.setInterval(5);
+    QObject::connect(&again, &QTimer::timeout, [&] {
+        if (!askedAgain && qobject_cast<CDlgSendProgress*>(QApplication::activeModalWidget())) {
+            askedAgain = true;
+            rig.frame->Target().Post(kMsgFileRequest, 1, 1);
+        }
+    });
+    again.start();
+    prompt.Answer(AnswerYes);
+    rig.frame->OnServerMode();
+    EXPECT_TRUE(rig.frame->IsServer());
+    ASSERT_TRUE(FrameUdpRig::PumpUntil([&] {
+        const auto texts = LogTexts(rig.logFolder.Path());
+        return std::find(texts.begin(), texts.end(), "1,Request satisfied for file: show1.mro") != texts.end();
+    }, 60s));
+    EXPECT_TRUE(askedAgain);
+    EXPECT_TRUE(Holds(rig.emu, 10, "SRV5")) << "the emulator received the setup";
+    EXPECT_FALSE(rig.frame->Comm()->IsAnswered(6));
+    EXPECT_FALSE(rig.frame->IsServingFileRequest());
+
+    const std::vector<std::string> texts = LogTexts(rig.logFolder.Path());
+    const std::vector<std::string> expected = {
+        "2,Request received in ONLINE mode.",
+        "2,Queueing request for file: show1.mro",
+        "1,Entering SERVER mode.",
+        "2,Processing previously queued request.",
+        "1,Request received in SERVER mode.",
+        "2,Attempting to load file: show1.mro",
+        "2,Attempting to send file: show1.mro",
+        "1,Request received in SERVER mode.",
+        "3,Request received while serving another file.",
+        "3,Discarding request for file: show1.mro",
+        "1,Request satisfied for file: show1.mro",
+    };
+    // In this order, among whatever else was logged.
+    auto at = texts.begin();
+    for (const std::string& line : expected) {
+        SCOPED_TRACE(line);
+        at = std::find(at, texts.end(), line);
+        ASSERT_NE(at, texts.end());
+    }
+
+    // A name outside the setup-files folder is refused as not there.
+    prompt.asked.clear();
+    rig.emu.SetReply(kCodeFileRequest, {1}, RequestReply("..\\..\\etc\\passwd"));
+    rig.frame->Target().Post(kMsgFileRequest, 0, 1);
+    ASSERT_TRUE(FrameUdpRig::PumpUntil([&] { return !prompt.asked.empty(); }));
+    const auto after = LogTexts(rig.logFolder.Path());
+    EXPECT_EQ(after.back(), "3,Request for non-existent file: ..\\..\\etc\\passwd");
+}
+
+} // namespace

@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+
+#include <cstdio>
+#include <fstream>
+
+#include "ModalHelper.h"
+#include "comm/MEROComm.h"
+#include "devices/gui/DlgShortcut.h"
+#include "devices/gui/DlgShowUsers.h"
+#include "ScriptedPrompt.h"
+#include "TempDir.h"
+#include "model/MEROeditDoc.h"
+#include "platform/Registry.h"
+#include "prefs/LoginCredentials.h"
+#include "prefs/MEROeditRestrictions.h"
+#include "prefs/Preferences.h"
+#include "prefs/RestrictionsFile.h"
+#include "prefs/gui/DlgEditUser.h"
+#include "prefs/gui/DlgPrefPass.h"
+#include "setup/Intercom.h"
+#include "shell/Profile.h"
+#include "shell/gui/DlgSelectItem.h"
+#include "shell/gui/MainFrame.h"
+
+namespace {
+
+// ann may do everything; bob may not connect (the file declares Connect
+// for ann only).
+const std::string kRights = "[DEVICE \"Default\"]\n"
+                            "[USER ann]\nMenus.All = Y\nMenu.Online = Y\nMenu.Online.Connect = Y\n"
+                            "[USER bob]\nMenu.File = Y\nMenu.File.ChangeUser = Y\n";
+
+std::string WithCrc(const std::string& text)
+{
+    RestrictionsCrc crc;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start) + 1;
+        crc.FeedLine(std::string_view(text).substr(start, end - start));
+        start = end;
+    }
+    char line[32];
+    std::snprintf(line, sizeof line, "[CRC %04X]\n", crc.Value());
+    return text + line;
+}
+
+// Answers the next selection dialogs in turn: picks each name (nullptr:
+// Cancel); the next answer is armed once the previous dialog is answered.
+void ChooseInLists(std::vector<const char*> names)
+{
+    if (names.empty())
+        return;
+    WhenModal([names](QWidget* window) {
+        auto* dialog = qobject_cast<CDlgSelectItem*>(window);
+        ASSERT_NE(dialog, nullptr);
+        const char* name = names.front();
+        ChooseInLists(std::vector<const char*>(names.begin() + 1, names.end()));
+        if (!name) {
+            dialog->reject();
+            return;
+        }
+        const auto found = dialog->List()->findItems(QString::fromUtf8(name), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        dialog->List()->setCurrentItem(found[0]);
+        dialog->accept();
+    });
+}
+
+class FrameUser : public ::testing::Test {
+protected:
+    FrameUser() : m_savedIcom(CIntercom::Current())
+    {
+        SetProfileRegistry(&registry);
+        for (const char* icom : {"Default", "Other"}) {
+            for (const char* user : {"ann", "bob"})
+                registry.CreateKey(std::string(kProfileRoot) + "\\" + UserKeyOf(icom, user));
+            // No link at all: a change of intercom opens nothing.
+            registry.SetString(std::string(kProfileRoot) + "\\" + IntercomKeyOf(icom) + "\\" + ConnKey::kSection,
+                               ConnKey::kConnectionType, "NUL");
+        }
+        SetCurrentIntercom("Default");
+        SetCurrentUser("ann");
+        const std::string path = dir.File("Default.res");
+        std::ofstream(path, std::ios::binary) << WithCrc(kRights);
+        CMEROeditRestrictions& rights = TheRestrictions();
+        rights.SetIntercomName("Default");
+        rights.SetUserName("ann");
+        EXPECT_TRUE(rights.Load(path));
+        m_previousRights = SetCurrentRights(&rights);
+        PreferencesPassword().unlocked = false;
+        EXPECT_EQ(doc.CreateDocumentData(0), 1);
+        frame.SetDocument(&doc);
+    }
+    ~FrameUser() override
+    {
+        SetCurrentRights(m_previousRights);
+        TheRestrictions().Unload();
+        PreferencesPassword().unlocked = false;
+        SetCurrentIntercom("Default");
+        SetCurrentUser("Default");
+        CIntercom::Current() = m_savedIcom;
+        SetProfileRegistry(nullptr);
+    }
+
+    Registry registry;
+    TempDir dir;
+    CIntercom m_savedIcom;
+    UserRights* m_previousRights = nullptr;
+    CMEROeditDoc doc;
+    CMainFrame frame;
+};
+
+} // namespace
+
+TEST_F(FrameUser, ChangeUserQuestionsModesAndRights)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        bool modified;
+        int answer;         // to the losing-changes question; 0: none asked
+        const char* choice; // in the user list; nullptr: Cancel
+        const char* question;
+        const char* user;
+        int modeAfter;
+    };
+    const Case cases[] = {
+        {"FILE, unsaved changes kept", kAppModeFile, true, AnswerCancel, nullptr,
+         "There are changes that have not been saved to file; they will be lost if you continue.", "ann", kAppModeFile},
+        {"ONLINE, unsent changes kept", kAppModeOnline, true, AnswerCancel, nullptr,
+         "There are changes that have not been sent to the intercom; they will be lost if you continue.", "ann",
+         kAppModeOnline},
+        {"cancelled choice", kAppModeOnline, false, 0, nullptr, nullptr, "ann", kAppModeOnline},
+        {"same user again", kAppModeOnline, false, 0, "ann", nullptr, "ann", kAppModeOnline},
+        {"ONLINE to a user who may not connect", kAppModeOnline, false, 0, "bob", nullptr, "bob", kAppModeFile},
+        {"FILE, changes given up", kAppModeFile, true, AnswerOk, "bob",
+         "There are changes that have not been saved to file; they will be lost if you continue.", "bob",
+         kAppModeFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetCurrentUser("ann");
+        TheRestrictions().SetUserName("ann");
+        TheRestrictions().ApplyRestrictions();
+        frame.Mode().appMode = c.mode;
+        doc.SetModifiedFlag(c.modified);
+        ScriptedPrompt prompt;
+        if (c.answer)
+            prompt.Answer(c.answer);
+        if (c.answer != AnswerCancel)
+            ChooseInLists({c.choice});
+        frame.OnCommand(kCmdChangeUser);
+        if (c.question) {
+            ASSERT_FALSE(prompt.asked.empty());
+            EXPECT_EQ(prompt.asked[0].text, c.question);
+        } else {
+            EXPECT_TRUE(prompt.asked.empty());
+        }
+        EXPECT_EQ(CurrentUserName(), c.user);
+        // The new user's own rights are in force, never the previous user's.
+        EXPECT_EQ(TheRestrictions().GetUserName(), c.user);
+        EXPECT_EQ(IsCommandRestricted(32822), std::string(c.user) == "bob");
+        EXPECT_EQ(frame.Mode().appMode, c.modeAfter);
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(FrameUser, ChangeIntercomTakesTheNewProfileOrLeavesEverything)
+{
+    struct Case {
+        const char* name;
+        const char* intercom;
+        const char* user; // nullptr: the user choice is cancelled
+        const char* intercomAfter;
+    };
+    const Case cases[] = {
+        {"cancelled at the user", "Other", nullptr, "Default"},
+        {"the same intercom", "Default", nullptr, "Default"},
+        {"another intercom", "Other", "bob", "Other"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPrompt prompt;
+        frame.Mode().appMode = kAppModeFile;
+        doc.SetModifiedFlag(0);
+        if (std::string(c.intercom) != CurrentIntercomName())
+            ChooseInLists({c.intercom, c.user});
+        else
+            ChooseInLists({c.intercom});
+        frame.OnCommand(kCmdChangeIntercom);
+        EXPECT_EQ(CurrentIntercomName(), c.intercomAfter);
+        EXPECT_EQ(frame.Mode().appMode, kAppModeFile);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(CurrentUserName(), "bob");
+    EXPECT_NE(frame.windowTitle().indexOf(QStringLiteral("Other")), -1);
+}
+
+TEST_F(FrameUser, LoginCancelWorksOnInFileMode)
+{
+    CurrentLogin().record.SetUserName("ann");
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok);
+        frame.Mode().appMode = kAppModeOnline;
+        WhenModal([ok](QWidget* window) {
+            auto* dialog = qobject_cast<CDlgEditUser*>(window);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Login"));
+            EXPECT_TRUE(dialog->NameEdit()->isReadOnly());
+            if (!ok) {
+                dialog->reject();
+                return;
+            }
+            dialog->PasswordEdit()->setText(QStringLiteral("s3cret"));
+            dialog->accept();
+        });
+        frame.OnLogin();
+        EXPECT_EQ(frame.Mode().appMode, ok ? kAppModeOnline : kAppModeFile);
+        if (ok) {
+            EXPECT_EQ(CurrentLogin().record.GetPassword(), "s3cret");
+        }
+    }
+}
+
+TEST_F(FrameUser, PreferencesLockToggle)
+{
+    struct Case {
+        const char* name;
+        const char* typed; // nullptr: Cancel
+        const char* newPassword;
+        bool unlocked;
+    };
+    const Case cases[] = {
+        {"wrong password", "nope", nullptr, false},
+        {"cancel", nullptr, nullptr, false},
+        {"letter case ignored", "plUNOR", nullptr, true},
+        {"closing asks nothing", "", nullptr, false},
+        {"new password", "PLunor", "Fresh1", true},
+        {"closing again", "", nullptr, false},
+        {"old one no longer opens", "PLunor", nullptr, false},
+        {"the new one does", "fresh1", nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPrompt prompt;
+        const bool opening = !frame.IsPreferencesUnlocked();
+        if (opening)
+            WhenModal([c](QWidget* window) {
+                auto* dialog = qobject_cast<CDlgPrefPass*>(window);
+                ASSERT_NE(dialog, nullptr);
+                if (!c.typed) {
+                    dialog->reject();
+                    return;
+                }
+                dialog->PasswordEdit()->setText(QString::fromUtf8(c.typed));
+                if (c.newPassword) {
+                    dialog->ChangeBox()->setChecked(true);
+                    dialog->NewPasswordEdit()->setText(QString::fromUtf8(c.newPassword));
+                }
+                dialog->accept();
+            });
+        frame.OnTogglePreferencesLock();
+        EXPECT_EQ(frame.IsPreferencesUnlocked(), c.unlocked);
+        EXPECT_TRUE(prompt.asked.empty()) << "a wrong password is refused silently";
+    }
+    // The key combination reaches the same command.
+    const auto keys = frame.findChildren<QAction*>(QStringLiteral("PreferencesLockKey"));
+    ASSERT_EQ(keys.size(), 1);
+    EXPECT_EQ(keys[0]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+Shift+U")));
+    keys[0]->trigger();
+    EXPECT_FALSE(frame.IsPreferencesUnlocked());
+}
+
+TEST_F(FrameUser, ConnectedUsersAndShortcutDialogs)
+{
+    frame.Mode().appMode = kAppModeFile; // the request is answered at once
+    bool shown = false;
+    WhenModal([&shown](QWidget* window) {
+        shown = qobject_cast<CDlgShowUsers*>(window) != nullptr;
+        qobject_cast<QDialog*>(window)->reject();
+    });
+    frame.OnShowConnectedUsers();
+    EXPECT_TRUE(shown);
+
+    std::string intercom, user;
+    WhenModal([&](QWidget* window) {
+        auto* dialog = qobject_cast<CDlgShortcut*>(window);
+        ASSERT_NE(dialog, nullptr);
+        intercom = dialog->m_strIntercom;
+        user = dialog->m_strUser;
+        dialog->reject();
+    });
+    frame.OnCreateShortcut();
+    EXPECT_EQ(intercom, "Default");
+    EXPECT_EQ(user, "ann");
+}
