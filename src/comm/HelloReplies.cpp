@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "comm/ReplyDispatcher.h"
+#include "platform/TextFormat.h"
 #include "model/MEROeditDoc.h"
 #include "platform/ByteIO.h"
 #include "platform/MessageTarget.h"
@@ -85,12 +86,6 @@ HelloSequence& Sequence()
     return sequence;
 }
 
-bool EqualsNoCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 void Queue(ReplyContext& context, int slot, uint32_t data)
 {

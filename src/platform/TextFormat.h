@@ -11,3 +11,7 @@
 std::string FormatText(std::string_view pattern, std::initializer_list<std::string_view> args);
 
 inline std::string FormatText(std::string_view pattern) { return FormatText(pattern, {}); }
+
+// Equal when only the letter case of ASCII letters differs (names of
+// profiles, users and files as the program compares them).
+bool EqualsNoCase(std::string_view a, std::string_view b);

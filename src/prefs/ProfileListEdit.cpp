@@ -1,4 +1,5 @@
 #include "prefs/ProfileListEdit.h"
+#include "platform/TextFormat.h"
 
 #include "platform/Registry.h"
 #include "ui/RegistryTools.h"
@@ -13,17 +14,6 @@ std::string Join(std::string_view parent, std::string_view name)
     return path;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : char(c); };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -46,7 +36,7 @@ std::string ForbiddenNameMessage()
 int FindNameNoCase(const std::vector<std::string>& names, std::string_view name)
 {
     for (size_t i = 0; i < names.size(); ++i)
-        if (EqualNoCase(names[i], name))
+        if (EqualsNoCase(names[i], name))
             return int(i);
     return -1;
 }

@@ -122,15 +122,6 @@ bool IsReadOnly(const struct stat& st, const std::string& path)
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
 }
 
-bool EqualNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 // Keeps the target's current contents under the backup name while the
 // target itself stays in place until the new file replaces it. A hard link
@@ -328,7 +319,7 @@ int BackupAndWriteSetupFile(const std::string& path, int writeFlag, int partialF
     const bool exists = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     if (keepBackup && exists && !IsReadOnly(st, path)) {
         const std::string backup = BackupFileName(path);
-        if (EqualNoCase(backup, path)) {
+        if (EqualsNoCase(backup, path)) {
             const std::string question = std::string(kBackupOfBackupText) + "\n" + kSaveAnywayText;
             if (ShowMessage(question, PromptButtons::YesNo, PromptIcon::Question) != AnswerYes)
                 return 0;

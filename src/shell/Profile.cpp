@@ -1,4 +1,5 @@
 #include "shell/Profile.h"
+#include "platform/TextFormat.h"
 
 #include "platform/Registry.h"
 
@@ -29,17 +30,6 @@ std::string FullPath(std::string_view section)
     return path;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : char(c); };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 

@@ -115,7 +115,8 @@ void CDlgEditUser::OnInitDialog()
         return;
     }
     setWindowTitle(QString::fromUtf8(title));
-    const bool remember = !flagBoxes;
+    // Only a login remembers the password it was given.
+    const bool remember = UserEditMode(m_mode) == UserEditMode::Login;
     for (QCheckBox* box : {m_administrator, m_restrictions}) {
         box->setVisible(flagBoxes);
         box->setEnabled(flagBoxes);

@@ -300,6 +300,8 @@ void CMainFrame::FillDropDownMenu(int menuId, QMenu& menu)
         action->setData(id);
         ApplyCommandState(action, id);
     }
+    // The drop-down offers only what the intercom can do, as the menu does.
+    TrimMenu(&menu);
 }
 
 void CMainFrame::BuildStatusBar()

@@ -45,7 +45,7 @@ void TypeInto(QLineEdit* edit, const QString& text)
 
 } // namespace
 
-TEST(UserDialogs, DISABLED_TitlesAndBoxesByMode)
+TEST(UserDialogs, TitlesAndBoxesByMode)
 {
     struct Case {
         int mode;
@@ -82,10 +82,10 @@ TEST(UserDialogs, DISABLED_TitlesAndBoxesByMode)
     }
 }
 
-TEST(UserDialogs, DISABLED_UnknownModeEndsWithCancel)
+TEST(UserDialogs, UnknownModeEndsWithCancel)
 {
     CDlgEditUser dialog(7, nullptr, -1);
-    EXPECT_EQ(dialog.DoModal(), QDialog::Rejected);
+    EXPECT_EQ(dialog.DoModal(), 2); // IDCANCEL
 }
 
 TEST(UserDialogs, NameChecksOfAddAndEdit)
@@ -141,7 +141,7 @@ TEST(UserDialogs, BlankNameKeepsOkDisabled)
     EXPECT_TRUE(dialog.OkButton()->isDefault());
 }
 
-TEST(UserDialogs, DISABLED_PasswordFieldByModeAndEditing)
+TEST(UserDialogs, PasswordFieldByModeAndEditing)
 {
     struct Case {
         const char* name;
@@ -154,7 +154,7 @@ TEST(UserDialogs, DISABLED_PasswordFieldByModeAndEditing)
     const std::string longPassword(30, 'p');
     const Case cases[] = {
         {"edit, untouched: the stored password stays", 1, false, "", "", "secret"},
-        {"edit, cleared: the empty password", 1, true, "", "", ""},
+        {"edit, cleared: the empty password", 1, true, "x\b", "", ""},
         {"edit, typed", 1, true, "n3w", "", "n3w"},
         {"password mode, untouched", 2, false, "", "", "secret"},
         {"login shows the remembered password", 3, false, "", "secret", "secret"},
@@ -169,7 +169,14 @@ TEST(UserDialogs, DISABLED_PasswordFieldByModeAndEditing)
         QApplication::processEvents();
         EXPECT_EQ(dialog.PasswordEdit()->text(), QString::fromUtf8(c.shown));
         if (c.type) {
-            TypeInto(dialog.PasswordEdit(), QString::fromUtf8(c.typed));
+            // A trailing backspace is the key: typed, then emptied again.
+            QString typed = QString::fromUtf8(c.typed);
+            const bool erase = typed.endsWith(QLatin1Char('\b'));
+            if (erase)
+                typed.chop(1);
+            TypeInto(dialog.PasswordEdit(), typed);
+            if (erase)
+                QTest::keyClick(dialog.PasswordEdit(), Qt::Key_Backspace);
         }
         QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
         ASSERT_FALSE(dialog.isVisible());
