@@ -64,6 +64,8 @@ protected:
         doc.CreateDocumentData(1);
         frame = std::make_unique<CMainFrame>();
         frame->SetDocument(&doc);
+        // No link in these tests: the frame edits files.
+        frame->Mode().appMode = kAppModeFile;
         // Preferences as the frame loaded them, without the duplicate check.
         CurrentPreferences().alphas.AutoCheckDuplicateAlphas = false;
     }
@@ -125,7 +127,7 @@ TEST_F(FrameFile, DISABLED_SaveAsNamesTheFileAndOpenReadsItBack)
     SaveScreenshot(*frame, QStringLiteral("frame-file-opened"));
 }
 
-TEST_F(FrameFile, DISABLED_SaveOfANamedFileByTheConfirmSetting)
+TEST_F(FrameFile, SaveOfANamedFileByTheConfirmSetting)
 {
     struct Case {
         const char* name;
@@ -172,7 +174,7 @@ TEST_F(FrameFile, DISABLED_SaveOfANamedFileByTheConfirmSetting)
     }
 }
 
-TEST_F(FrameFile, DISABLED_BackupRules)
+TEST_F(FrameFile, BackupRules)
 {
     const std::string path = SavedFile("show.mro");
     const std::vector<uint8_t> first = Bytes(path);
@@ -230,7 +232,7 @@ TEST_F(FrameFile, ANonSetupFileLeadsBackToThePickerSilently)
     EXPECT_EQ(Alpha(2), "KEEP");
 }
 
-TEST_F(FrameFile, DISABLED_AFailedWriteLeavesTheOriginalFile)
+TEST_F(FrameFile, AFailedWriteLeavesTheOriginalFile)
 {
     const std::string path = SavedFile("orig.mro");
     // The replacement cannot be made beside a name this long.
@@ -254,7 +256,7 @@ TEST_F(FrameFile, DISABLED_AFailedWriteLeavesTheOriginalFile)
     EXPECT_TRUE(doc.HasPendingChanges());
 }
 
-TEST_F(FrameFile, DISABLED_SavingOverAReadOnlyFileFails)
+TEST_F(FrameFile, SavingOverAReadOnlyFileFails)
 {
     const std::string path = SavedFile("locked.mro");
     const std::vector<uint8_t> before = Bytes(path);
@@ -269,7 +271,7 @@ TEST_F(FrameFile, DISABLED_SavingOverAReadOnlyFileFails)
     EXPECT_TRUE(doc.HasPendingChanges());
 }
 
-TEST_F(FrameFile, DISABLED_PartialFileSaveOffersToStayPartial)
+TEST_F(FrameFile, PartialFileSaveOffersToStayPartial)
 {
     const std::string path = SavedFile("part.mro");
     const size_t fullSize = Bytes(path).size();
