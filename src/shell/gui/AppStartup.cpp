@@ -57,31 +57,6 @@ public:
     }
 };
 
-// The selection dialog for intercom profiles and users; a given name that
-// is listed is taken without asking.
-SelectItemDialog SelectionDialog(CDlgSelectItem::Mode mode, std::string section, bool fromFile)
-{
-    return [mode, section, fromFile](const std::vector<std::string>& names, const std::string& current,
-                                     bool given) -> std::optional<std::string> {
-        const MaintenancePreferences& m = CurrentPreferences().maintenance;
-        CDlgSelectItem::Options options;
-        options.mode = mode;
-        options.section = section;
-        options.names = names;
-        options.namesFromFile = fromFile;
-        const bool icom = mode == CDlgSelectItem::Intercoms;
-        options.allowAdd = icom ? m.AllowAddIntercom : m.AllowAddUser;
-        options.allowDelete = icom ? m.AllowDeleteIntercom : m.AllowDeleteUser;
-        options.allowChangeDefault = icom ? m.AllowChangeDefaultIntercom : m.AllowChangeDefaultUser;
-        options.current = current;
-        options.confirmAtOnce = given;
-        CDlgSelectItem dialog(options);
-        std::string chosen;
-        if (!dialog.Choose(chosen))
-            return std::nullopt;
-        return chosen;
-    };
-}
 
 // The first start after an older version asks what to take over.
 int AskImportChoice()
@@ -146,7 +121,7 @@ int RunMeroedit(int argc, char* argv[])
     if (!ChooseProfileName(
             intercoms, options.intercomName, options.intercomGiven,
             [] { return GetProfileString(kIntercomsSection, "DefaultIntercom", "<none>"); },
-            SelectionDialog(CDlgSelectItem::Intercoms, std::string(kIntercomsSection), false)))
+            ProfileSelectionDialog(CDlgSelectItem::Intercoms, std::string(kIntercomsSection), false, true)))
         return 0;
     InstanceLock lock = CreateIntercomMutex(options.intercomName);
     if (!lock.IsHeld())
@@ -160,7 +135,7 @@ int RunMeroedit(int argc, char* argv[])
     if (!ChooseProfileName(
             users, options.userName, options.userGiven,
             [&usersKey] { return GetProfileString(usersKey, "DefaultUser", "<none>"); },
-            SelectionDialog(CDlgSelectItem::Users, usersKey, false)))
+            ProfileSelectionDialog(CDlgSelectItem::Users, usersKey, false, true)))
         return 0;
     SetCurrentUser(options.userName);
     EnsureUserKey(registry, CurrentUserKey());

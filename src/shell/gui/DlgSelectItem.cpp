@@ -1,5 +1,7 @@
 #include "shell/gui/DlgSelectItem.h"
 
+#include "prefs/Preferences.h"
+
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -233,4 +235,30 @@ void CDlgSelectItem::SetDefault()
     if (!item || m_options.section.empty())
         return;
     WriteProfileString(m_options.section, kDefaultValue[m_options.mode == Users ? 1 : 0], item->text().toStdString());
+}
+
+SelectItemDialog ProfileSelectionDialog(CDlgSelectItem::Mode mode, std::string section, bool fromFile,
+                                        bool confirmGiven, QWidget* parent)
+{
+    return [mode, section, fromFile, confirmGiven, parent](const std::vector<std::string>& names,
+                                                           const std::string& current,
+                                                           bool given) -> std::optional<std::string> {
+        const MaintenancePreferences& m = CurrentPreferences().maintenance;
+        CDlgSelectItem::Options options;
+        options.mode = mode;
+        options.section = section;
+        options.names = names;
+        options.namesFromFile = fromFile;
+        const bool icom = mode == CDlgSelectItem::Intercoms;
+        options.allowAdd = icom ? m.AllowAddIntercom : m.AllowAddUser;
+        options.allowDelete = icom ? m.AllowDeleteIntercom : m.AllowDeleteUser;
+        options.allowChangeDefault = icom ? m.AllowChangeDefaultIntercom : m.AllowChangeDefaultUser;
+        options.current = current;
+        options.confirmAtOnce = confirmGiven && given;
+        CDlgSelectItem dialog(options, parent);
+        std::string chosen;
+        if (!dialog.Choose(chosen))
+            return std::nullopt;
+        return chosen;
+    };
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/ProfileChoice.h"
 #include "ui/gui/ZunDialog.h"
 
 class QListWidget;
@@ -76,3 +77,9 @@ private:
     std::string m_chosen;
     bool m_confirmedAtOnce = false;
 };
+
+// The selection of intercom profiles or users with the maintenance
+// preferences' Add, Delete and Default rights. With confirmGiven a given
+// name that is listed is taken without asking.
+SelectItemDialog ProfileSelectionDialog(CDlgSelectItem::Mode mode, std::string section, bool fromFile,
+                                        bool confirmGiven, QWidget* parent = nullptr);

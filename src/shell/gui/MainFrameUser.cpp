@@ -49,30 +49,6 @@ constexpr const char* kTextUnsentLost =
 constexpr const char* kTextUnsavedLost =
     "There are changes that have not been saved to file; they will be lost if you continue."; // 5421
 
-// The selection of intercom profiles or users, never confirmed by itself.
-SelectItemDialog ProfileSelection(CDlgSelectItem::Mode mode, std::string section, bool fromFile, QWidget* parent)
-{
-    return [mode, section, fromFile, parent](const std::vector<std::string>& names, const std::string& current,
-                                             bool) -> std::optional<std::string> {
-        const MaintenancePreferences& m = CurrentPreferences().maintenance;
-        CDlgSelectItem::Options options;
-        options.mode = mode;
-        options.section = section;
-        options.names = names;
-        options.namesFromFile = fromFile;
-        const bool icom = mode == CDlgSelectItem::Intercoms;
-        options.allowAdd = icom ? m.AllowAddIntercom : m.AllowAddUser;
-        options.allowDelete = icom ? m.AllowDeleteIntercom : m.AllowDeleteUser;
-        options.allowChangeDefault = icom ? m.AllowChangeDefaultIntercom : m.AllowChangeDefaultUser;
-        options.current = current;
-        options.confirmAtOnce = false;
-        CDlgSelectItem dialog(options, parent);
-        std::string chosen;
-        if (!dialog.Choose(chosen))
-            return std::nullopt;
-        return chosen;
-    };
-}
 
 int ChooseUser(QWidget* parent)
 {
@@ -80,7 +56,7 @@ int ChooseUser(QWidget* parent)
     const UserList users = ListUsersOf(ProfileRegistry(), CurrentIntercomName(), dirs.ResFilesDirectory,
                                        dirs.ResFilesCacheDirectory);
     return SelectUser(ProfileRegistry(), users,
-                      ProfileSelection(CDlgSelectItem::Users, UsersKeyOf(CurrentIntercomName()), users.fromFile, parent));
+                      ProfileSelectionDialog(CDlgSelectItem::Users, UsersKeyOf(CurrentIntercomName()), users.fromFile, false, parent));
 }
 
 } // namespace
@@ -162,7 +138,7 @@ void CMainFrame::OnChangeIntercom()
 
     SetNameCheckEnabled(false);
     IntercomChangeSteps steps;
-    steps.chooseIntercom = ProfileSelection(CDlgSelectItem::Intercoms, std::string(kIntercomsSection), false, this);
+    steps.chooseIntercom = ProfileSelectionDialog(CDlgSelectItem::Intercoms, std::string(kIntercomsSection), false, false, this);
     steps.takeLock = [](const std::string& name) { return CreateIntercomMutex(name); };
     steps.readDirectories = [] { CurrentPreferences().LoadDirectories(); };
     steps.selectUser = [this] { return ChooseUser(this); };
