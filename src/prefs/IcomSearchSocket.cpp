@@ -203,7 +203,9 @@ bool CIcomSearchSocket::DecodeReply(std::span<const uint8_t> payload, uint32_t f
     r.m_nAvailable = in.u16be();
     r.m_nPartnerAddress = in.u32be();
     auto text = [&in] {
-        const size_t n = std::min<size_t>(in.u8(), in.remaining());
+        // The length byte must be read before what remains is measured.
+        const size_t declared = in.u8();
+        const size_t n = std::min(declared, in.remaining());
         const std::span<const uint8_t> bytes = in.view(n);
         return std::string(bytes.begin(), bytes.end());
     };

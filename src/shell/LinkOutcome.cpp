@@ -58,12 +58,16 @@ const char* FailureReasonText(int code)
     }
 }
 
-CommErrorKind ClassifyCommError(uintptr_t, intptr_t lParam)
+CommErrorKind ClassifyCommError(uintptr_t wParam, intptr_t lParam, bool extendedHelloSwitch)
 {
-    // A pair the reply handling refused (wParam 0) is a failure of the link
-    // too: an intercom that keeps sending hellos the program cannot take
-    // must not leave it launching for ever.
-    return lParam == 1 ? CommErrorKind::Refusal : CommErrorKind::LinkFailure;
+    if (lParam == 1)
+        return CommErrorKind::Refusal;
+    if (wParam == 0 && lParam == 0 && extendedHelloSwitch)
+        return CommErrorKind::HelloSwitch;
+    // A pair the reply handling refused (wParam 0) is otherwise a failure of
+    // the link too: an intercom that keeps sending hellos the program cannot
+    // take must not leave it launching for ever.
+    return CommErrorKind::LinkFailure;
 }
 
 std::string RefusalText(uintptr_t code)

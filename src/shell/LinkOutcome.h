@@ -60,8 +60,13 @@ const char* FailureReasonText(int code);
 enum class CommErrorKind {
     Refusal,     // lParam 1: a message refused during a bulk operation
     LinkFailure, // any other: the link failed, or the reply handling refused the intercom (wParam 0)
+    HelloSwitch, // the short hello refused because the intercom speaks the extended one: nothing to do
 };
-CommErrorKind ClassifyCommError(uintptr_t wParam, intptr_t lParam);
+// extendedHelloSwitch: the program-wide extended hello flag is set and no
+// hello has been refused since it was set. The first refusal after the flag
+// is set is the switch to the extended hello, which the link makes by
+// itself; any later one is an intercom whose hellos cannot be taken.
+CommErrorKind ClassifyCommError(uintptr_t wParam, intptr_t lParam, bool extendedHelloSwitch = false);
 
 // The question of a refused message: the download text for code 0x52, else
 // "NAK occurred in message type %.3x.".

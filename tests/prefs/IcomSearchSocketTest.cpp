@@ -43,7 +43,7 @@ TEST(IcomSearchSocket, Framing)
     }
 }
 
-TEST(IcomSearchSocket, DISABLED_DecodeAnswers)
+TEST(IcomSearchSocket, DecodeAnswers)
 {
     CIcomSearchResult r;
     ASSERT_TRUE(CIcomSearchSocket::DecodeReply(Answer(0xDE, 0x00, 2, 0x03, "  stu1 ", "Main hall"), 0x7F000001, r));

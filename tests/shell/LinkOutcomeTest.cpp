@@ -45,18 +45,22 @@ TEST(LinkOutcome, CommErrorKinds)
     struct Case {
         uintptr_t w;
         intptr_t l;
+        bool helloSwitch;
         CommErrorKind kind;
     };
     const Case cases[] = {
-        {0x2A, 1, CommErrorKind::Refusal},
-        {1, 0, CommErrorKind::LinkFailure},
-        {3, 0, CommErrorKind::LinkFailure},
-        // The reply handling refused the intercom's hello: a failure too.
-        {0, 0, CommErrorKind::LinkFailure},
+        {0x2A, 1, false, CommErrorKind::Refusal},
+        {0x2A, 1, true, CommErrorKind::Refusal},
+        {1, 0, false, CommErrorKind::LinkFailure},
+        {3, 0, true, CommErrorKind::LinkFailure},
+        // The reply handling refused the intercom's hello: a failure too...
+        {0, 0, false, CommErrorKind::LinkFailure},
+        // ...unless it is the switch to the extended hello.
+        {0, 0, true, CommErrorKind::HelloSwitch},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.w << "," << c.l);
-        EXPECT_EQ(ClassifyCommError(c.w, c.l), c.kind);
+        SCOPED_TRACE(testing::Message() << c.w << "," << c.l << "," << c.helloSwitch);
+        EXPECT_EQ(ClassifyCommError(c.w, c.l, c.helloSwitch), c.kind);
     }
 }
 

@@ -20,6 +20,9 @@ CDlgShowUsers::CDlgShowUsers(QWidget* parent) : CZunDialog(kTemplateId, parent)
     m_list->setIconSize(QSize(kIconSize, kIconSize));
     m_list->setColumnCount(3);
     m_list->setHeaderLabels({QString(), QStringLiteral("User"), QStringLiteral("Connection")});
+    // The mark column holds only the icon; the style's minimum section
+    // would make it wider than that.
+    m_list->header()->setMinimumSectionSize(kMarkColumnWidth);
     m_list->setMinimumSize(280, 160);
     auto* ok = new QPushButton(QStringLiteral("&OK"), this);
     SetControlId(ok, AnswerOk);

@@ -176,6 +176,7 @@ void CMainFrame::ResetLinkAttempt()
 {
     m_attempt.Reset();
     m_descriptionSynchronised = false;
+    m_helloSwitchSeen = false;
 }
 
 void CMainFrame::OnLinkResult(bool up)
@@ -286,7 +287,13 @@ void CMainFrame::OnLinkResult(bool up)
 
 intptr_t CMainFrame::OnCommError(uintptr_t wParam, intptr_t lParam)
 {
-    const CommErrorKind kind = ClassifyCommError(wParam, lParam);
+    const bool helloSwitch = ProgramReplyFlags().extendedHello && !m_helloSwitchSeen;
+    const CommErrorKind kind = ClassifyCommError(wParam, lParam, helloSwitch);
+    if (kind == CommErrorKind::HelloSwitch) {
+        // The link asks again with the extended hello by itself.
+        m_helloSwitchSeen = true;
+        return 0;
+    }
     if (m_statusDialog && kind == CommErrorKind::LinkFailure)
         m_statusDialog->SetConnected(false);
     if (m_inCommError) {
@@ -323,6 +330,7 @@ intptr_t CMainFrame::OnCommError(uintptr_t wParam, intptr_t lParam)
     } else {
         ProgramReplyFlags().helloReceived = false;
         ProgramReplyFlags().extendedHello = false;
+        m_helloSwitchSeen = false;
         m_mode.configured = false;
         m_linkPhase = 0;
         UpdateModePanes();

@@ -108,6 +108,8 @@ public:
     void DeleteAllRows();
     int GetRowCount() const { return m_rows.GetRowCount(); }
     std::string GetCellText(int row, int column) const { return m_rows.CellText(row, column); }
+    // The marker character the cell's text began with (0 for none).
+    uint8_t GetCellMarker(int row, int column) const { return m_rows.CellRecord(row, column).marker; }
 
     // Finding and selecting (rows are display positions).
     int GetRowKey(int row) const;

@@ -132,7 +132,7 @@ TEST(IcomStatusDialog, ClosesOnlyAfterALastingRestoration)
     EXPECT_EQ(result, 1);
 }
 
-TEST(ShowUsersDialog, DISABLED_ListsUsersAndKeepsTheSelectedRowNumber)
+TEST(ShowUsersDialog, ListsUsersAndKeepsTheSelectedRowNumber)
 {
     COnlineUserList& users = CurrentOnlineUsers();
     users.Clear();

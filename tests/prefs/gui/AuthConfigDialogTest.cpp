@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <array>
@@ -32,6 +33,13 @@
 
 namespace {
 using namespace std::chrono_literals;
+
+// A cell as its row text gave it: the marker character, then the text.
+std::string Marked(const CZunListCtrl& list, int row, int column)
+{
+    const uint8_t marker = list.GetCellMarker(row, column);
+    return (marker ? std::string(1, char(marker)) : std::string()) + list.GetCellText(row, column);
+}
 using Box = AuthSessionBoxes;
 
 CAuthTable TwoUsers()
@@ -137,18 +145,18 @@ TEST_F(AuthConfigDialog, SessionBoxesByFamily)
     }
 }
 
-TEST_F(AuthConfigDialog, DISABLED_UserRowsCarryTheirMarks)
+TEST_F(AuthConfigDialog, UserRowsCarryTheirMarks)
 {
     CDlgAuthConfig dialog(TwoUsers(), nullptr, Mode());
     dialog.show();
     CZunListCtrl& list = *dialog.Users();
     const int admin = list.FindRowByKey(0);
     const int guest = list.FindRowByKey(1);
-    EXPECT_EQ(list.GetCellText(admin, 1), "\x01Y");
-    EXPECT_EQ(list.GetCellText(admin, 2), "\x01Y");
-    EXPECT_EQ(list.GetCellText(admin, 3), "\x02-");
-    EXPECT_EQ(list.GetCellText(guest, 1), "\x02-");
-    EXPECT_EQ(list.GetCellText(guest, 3), "\x01Y");
+    EXPECT_EQ(Marked(list, admin, 1), std::string("\x01Y"));
+    EXPECT_EQ(Marked(list, admin, 2), std::string("\x01Y"));
+    EXPECT_EQ(Marked(list, admin, 3), std::string("\x02-"));
+    EXPECT_EQ(Marked(list, guest, 1), std::string("\x02-"));
+    EXPECT_EQ(Marked(list, guest, 3), std::string("\x01Y"));
     // Edit and Delete need exactly one selected row.
     EXPECT_FALSE(dialog.EditButton()->isEnabled());
     list.SelectOnly(guest);
@@ -159,7 +167,7 @@ TEST_F(AuthConfigDialog, DISABLED_UserRowsCarryTheirMarks)
     dialog.reject();
 }
 
-TEST_F(AuthConfigDialog, DISABLED_ApplyAndCancelFollowModeAndChanges)
+TEST_F(AuthConfigDialog, ApplyAndCancelFollowModeAndChanges)
 {
     struct Case {
         const char* name;
@@ -184,7 +192,7 @@ TEST_F(AuthConfigDialog, DISABLED_ApplyAndCancelFollowModeAndChanges)
         CDlgAuthConfig dialog(table, nullptr, Mode());
         dialog.show();
         for (int i = 0; i < c.toggles; ++i)
-            dialog.SessionBox(Box::J9)->click();
+            QTest::mouseClick(dialog.SessionBox(Box::J9), Qt::LeftButton);
         EXPECT_EQ(dialog.ApplyButton()->isEnabled(), c.applyEnabled);
         EXPECT_EQ(dialog.CancelButton()->text().toStdString(), c.cancelText);
         EXPECT_EQ(bool(dialog.Table().flags & CAuthTable::kLoginOnJ9), c.toggles % 2 == 0);

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QApplication>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -401,15 +402,22 @@ TEST_F(FrameCommands, IntercomConfigurationWarnings)
     EXPECT_EQ(prompt.asked[0].icon, PromptIcon::Error);
 }
 
-TEST_F(FrameCommands, DISABLED_AdvancedCopyUtilityRunsTheChoiceDialog)
+TEST_F(FrameCommands, AdvancedCopyUtilityRunsTheChoiceDialog)
 {
     CIntercom::Current().numPartyLines = 3;
     CMEROeditDoc doc;
     ASSERT_EQ(doc.CreateDocumentData(1), 1);
     CMainFrame frame;
     frame.SetDocument(&doc);
+    // Aliases to copy into (the frame has loaded the preferences by now).
+    AlphaPreferences& prefs = CurrentAlphaPreferences();
+    const AlphaPreferences saved = prefs;
+    prefs.ShowAllSizes = false;
+    prefs.EnableTrunkingSupport = true;
+    const int size = CIntercom::Current().GetAlphaSize();
+    doc.FindAlphaObject(0, 1, 0, 0)->SetText("CAM1", size, 0, 1);
 
-    // OK on the dialog's first choices; the frame copies what it answered.
+    // OK on the dialog's first choices: every port's alpha into its alias.
     bool shown = false;
     AlphaCopyRequest chosen;
     WhenModal([&](QWidget* window) {
@@ -417,7 +425,12 @@ TEST_F(FrameCommands, DISABLED_AdvancedCopyUtilityRunsTheChoiceDialog)
         SaveScreenshot(*window, QStringLiteral("frame-advanced-copy"));
         auto* dialog = dynamic_cast<CDlgPasteAlphas*>(window);
         ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->OkButton()->isEnabled());
         dialog->accept();
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "the dialog refused OK";
+            dialog->reject();
+        }
         chosen.kind = dialog->m_kind;
         chosen.items = dialog->m_selection;
         chosen.destField = dialog->m_destField;
@@ -426,16 +439,16 @@ TEST_F(FrameCommands, DISABLED_AdvancedCopyUtilityRunsTheChoiceDialog)
     prompt.Answer(AnswerYes);
     prompt.Answer(AnswerYes);
     frame.OnAdvancedAlphaCopy();
+    prefs = saved;
     ASSERT_TRUE(shown);
+    EXPECT_EQ(chosen.kind, 0);
+    EXPECT_EQ(chosen.sourceField, 0);
+    EXPECT_EQ(chosen.destField, 9);
     ASSERT_FALSE(chosen.items.empty());
-    const int size = CIntercom::Current().GetAlphaSize();
     const auto dest = AlphaFieldOf(chosen.destField, size);
-    const auto source = AlphaFieldOf(chosen.sourceField, size);
-    ASSERT_TRUE(dest && source);
-    const int item = chosen.items.front();
-    const CSystemAlpha* to = doc.FindAlphaObject(chosen.kind, item, 0, dest->variant);
-    const CSystemAlpha* from = doc.FindAlphaObject(chosen.kind, item, 0, source->variant);
-    ASSERT_TRUE(to && from);
-    EXPECT_EQ(to->GetText(dest->size, dest->set), FitToWidth(from->GetText(source->size, source->set), dest->size));
+    ASSERT_TRUE(dest);
+    const CSystemAlpha* alias = doc.FindAlphaObject(0, 1, 0, dest->variant);
+    ASSERT_NE(alias, nullptr);
+    EXPECT_EQ(alias->GetText(dest->size, dest->set), FitToWidth("CAM1", dest->size));
     frame.SetDocument(nullptr);
 }

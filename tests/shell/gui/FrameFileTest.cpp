@@ -57,10 +57,11 @@ protected:
     FrameFile() : m_registry(m_settings.File("settings.reg")), m_description(CIntercom::Current())
     {
         SetProfileRegistry(&m_registry);
+        // The description as the program loads it from its profile, so Open
+        // and New ask nothing.
         CIntercom::Current() = CIntercom();
+        CIntercom::Current().LoadFromRegistry();
         CIntercom::Current().RecalcSlotLayout();
-        // The profile holds the same description, so Open and New ask nothing.
-        CIntercom::Current().SaveToRegistry();
         doc.CreateDocumentData(1);
         frame = std::make_unique<CMainFrame>();
         frame->SetDocument(&doc);
@@ -100,7 +101,7 @@ protected:
     std::unique_ptr<CMainFrame> frame;
 };
 
-TEST_F(FrameFile, DISABLED_SaveAsNamesTheFileAndOpenReadsItBack)
+TEST_F(FrameFile, SaveAsNamesTheFileAndOpenReadsItBack)
 {
     const std::string path = SavedFile("studio.mro");
     EXPECT_EQ(frame->FilePath(), path);
@@ -310,7 +311,7 @@ TEST_F(FrameFile, PartialFileSaveOffersToStayPartial)
     EXPECT_FALSE(fullContents.header.partial);
 }
 
-TEST_F(FrameFile, DISABLED_NewAndMergeByMode)
+TEST_F(FrameFile, NewAndMergeByMode)
 {
     // New in FILE mode without changes asks nothing and resets the name.
     SavedFile("named.mro");
@@ -353,7 +354,7 @@ TEST_F(FrameFile, DISABLED_NewAndMergeByMode)
     EXPECT_TRUE(doc.HasPendingChanges());
 }
 
-TEST_F(FrameFile, DISABLED_AFailedOpenKeepsDocumentDescriptionAndMode)
+TEST_F(FrameFile, AFailedOpenKeepsDocumentDescriptionAndMode)
 {
     const std::string path = SavedFile("fail.mro");
     CMEROComm link;

@@ -29,7 +29,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(FrameLinkNet, DISABLED_AutoConnectGoesOnline)
+TEST(FrameLinkNet, AutoConnectGoesOnline)
 {
     FrameNetRig rig;
     ScriptedPrompt prompt;
@@ -51,7 +51,7 @@ TEST(FrameLinkNet, DISABLED_AutoConnectGoesOnline)
     EXPECT_TRUE(prompt.asked.empty());
 }
 
-TEST(FrameLinkNet, DISABLED_RefusedDeviceEndsTheLaunchOncePerAttempt)
+TEST(FrameLinkNet, RefusedDeviceEndsTheLaunchOncePerAttempt)
 {
     struct Case {
         const char* name;
@@ -76,7 +76,7 @@ TEST(FrameLinkNet, DISABLED_RefusedDeviceEndsTheLaunchOncePerAttempt)
         ASSERT_TRUE(rig.Start());
         ASSERT_TRUE(FrameNetRig::PumpUntil([&] { return rig.frame->AppMode() == kAppModeFile; }));
         // The link keeps its hellos coming; the attempt says it once.
-        ASSERT_TRUE(rig.emu.WaitUntil([&] { return rig.emu.Stats().hellos >= 3; }, 10s));
+        ASSERT_TRUE(FrameNetRig::PumpUntil([&] { return rig.emu.Stats().hellos >= 3; }, 10s));
         FrameNetRig::PumpFor(300ms);
         ASSERT_EQ(prompt.asked.size(), 1u);
         EXPECT_EQ(prompt.asked[0].text, c.text);
@@ -90,7 +90,7 @@ TEST(FrameLinkNet, DISABLED_RefusedDeviceEndsTheLaunchOncePerAttempt)
     }
 }
 
-TEST(FrameLinkNet, DISABLED_SilentIntercomEndsInFileModeWhenTheOperatorGivesUp)
+TEST(FrameLinkNet, SilentIntercomEndsInFileModeWhenTheOperatorGivesUp)
 {
     FrameNetRig rig;
     ScriptedPrompt prompt;
@@ -113,7 +113,7 @@ TEST(FrameLinkNet, DISABLED_SilentIntercomEndsInFileModeWhenTheOperatorGivesUp)
     EXPECT_TRUE(prompt.asked.empty());
 }
 
-TEST(FrameLinkNet, DISABLED_RefusalsDuringABulkSendAskAbortRetryIgnore)
+TEST(FrameLinkNet, RefusalsDuringABulkSendAskAbortRetryIgnore)
 {
     FrameNetRig rig;
     ScriptedPrompt prompt;
@@ -156,7 +156,7 @@ TEST(FrameLinkNet, DISABLED_RefusalsDuringABulkSendAskAbortRetryIgnore)
     dialog.accept();
 }
 
-TEST(FrameLinkNet, DISABLED_AnotherIntercomsNameDropsToFileMode)
+TEST(FrameLinkNet, AnotherIntercomsNameDropsToFileMode)
 {
     // The name comes with the versioned hello.
     EmuHelloConfig hello;
@@ -170,7 +170,7 @@ TEST(FrameLinkNet, DISABLED_AnotherIntercomsNameDropsToFileMode)
     EXPECT_EQ(prompt.asked[0].text.rfind("Qorvix is configured to communicate with an intercom named 'STUDIO'.\n"
                                          "However the contacted intercom reports its name as 'OTHR'.",
                                          0),
-              0u);
+              0u) << prompt.asked[0].text;
     EXPECT_EQ(prompt.asked[0].icon, PromptIcon::Error);
     EXPECT_EQ(rig.frame->AppMode(), kAppModeFile);
     SetCurrentIntercom("Default");
@@ -190,6 +190,7 @@ TEST(FrameLinkNet, OtherConfigurationWarnsAndReadsAgain)
         ++capabilityWarnings;
         caps->OkButton()->click();
     });
+    rig.warnOnCapabilities = true;
     ASSERT_TRUE(rig.Start());
     ASSERT_TRUE(rig.Online());
     ASSERT_TRUE(FrameNetRig::PumpUntil([&] { return capabilityWarnings == 1; }));
@@ -214,7 +215,7 @@ TEST(FrameLinkNet, OtherConfigurationWarnsAndReadsAgain)
     EXPECT_EQ(rig.frame->AppMode(), kAppModeOnline);
 }
 
-TEST(FrameLinkNet, DISABLED_DestroyedFrameClosesItsLink)
+TEST(FrameLinkNet, DestroyedFrameClosesItsLink)
 {
     FrameNetRig rig;
     ScriptedPrompt prompt;

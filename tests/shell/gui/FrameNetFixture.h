@@ -26,9 +26,6 @@
 #include "shell/gui/MainFrame.h"
 
 struct FrameNetRig {
-    // The startup group of the default user.
-    static constexpr const char* kStartup = "Intercoms\\Default\\Users\\Default\\startup";
-
     explicit FrameNetRig(const EmuHelloConfig& hello = {}, EmuOptions options = {}) : emu(options)
     {
         SetProfileRegistry(&registry);
@@ -64,6 +61,9 @@ struct FrameNetRig {
     bool Start()
     {
         WriteLinkSettings();
+        // The emulator's capabilities differ from the profile's: only the
+        // tests of that warning see it.
+        WriteProfileString(CurrentUserKey() + "\\startup", "WarnOnCapabilities", warnOnCapabilities ? "Y" : "N");
         CurrentPreferences() = AppPreferences();
         frame = std::make_unique<CMainFrame>();
         frame->SetDocument(&document);
@@ -104,6 +104,7 @@ struct FrameNetRig {
     Registry registry;
     IntercomEmulator emu;
     bool started = false;
+    bool warnOnCapabilities = false;
     CMEROeditDoc document;
     std::unique_ptr<CMainFrame> frame;
 };

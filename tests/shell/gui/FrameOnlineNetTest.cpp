@@ -62,7 +62,7 @@ private:
     QTimer m_timer;
 };
 
-TEST(FrameOnlineNet, DISABLED_SendChangesSendFileAndAbortChanges)
+TEST(FrameOnlineNet, SendChangesSendFileAndAbortChanges)
 {
     FrameUdpRig rig;
     ScriptedPrompt prompt;

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QRadioButton>
 
 #include <chrono>
 #include <functional>
@@ -34,6 +33,7 @@
 #include "shell/gui/DlgSaveAsOnlineProgress.h"
 #include "shell/gui/MainFrame.h"
 #include "ui/gui/ControlOwner.h"
+#include "ui/gui/ZunRadioButton.h"
 
 namespace {
 
@@ -118,10 +118,10 @@ protected:
             auto* confirm = qobject_cast<CDlgSaveAsConfirmOnline*>(w);
             if (!confirm)
                 return false;
-            for (QRadioButton* radio : confirm->findChildren<QRadioButton*>())
-                if (ControlIdOf(radio) == (choice ? CDlgSaveAsConfirmOnline::kEnterFileModeId
-                                                  : CDlgSaveAsConfirmOnline::kStayOnlineId))
-                    radio->setChecked(true);
+            const int wanted =
+                choice ? CDlgSaveAsConfirmOnline::kEnterFileModeId : CDlgSaveAsConfirmOnline::kStayOnlineId;
+            for (CZunRadioButton* radio : confirm->findChildren<CZunRadioButton*>())
+                radio->SetCheck(ControlIdOf(radio) == wanted ? 1 : 0);
             confirm->accept();
             return true;
         };
@@ -141,7 +141,7 @@ protected:
     std::unique_ptr<CMainFrame> frame;
 };
 
-TEST_F(FrameOnlineSave, DISABLED_UploadsTheWholeSetupThenEntersFileMode)
+TEST_F(FrameOnlineSave, UploadsTheWholeSetupThenEntersFileMode)
 {
     ASSERT_TRUE(Connect());
     const std::string path = dir.File("online.mro");

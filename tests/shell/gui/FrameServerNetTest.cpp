@@ -66,12 +66,14 @@ bool Holds(const IntercomEmulator& emu, int code, const std::string& text)
     return false;
 }
 
-TEST(FrameServerNet, DISABLED_ServesTheRequestedFileAndLogsIt)
+TEST(FrameServerNet, ServesTheRequestedFileAndLogsIt)
 {
-    FrameUdpRig rig;
+    // The hello says the capabilities are to be read.
+    EmuHelloConfig hello;
+    hello.statusFlags = kEmuHelloCapabilities;
+    FrameUdpRig rig(hello);
     rig.emu.SetReply(93, EmuCapabilityReply({22}));
     rig.Set("logging", "EnableServerModeLogging", "Y");
-    rig.Set("startup", "WarnOnCapabilities", "N");
     ScriptedPrompt prompt;
     ASSERT_TRUE(rig.Start());
     ASSERT_TRUE(rig.frame->HasCapability(22));

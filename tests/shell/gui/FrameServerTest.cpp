@@ -54,10 +54,11 @@ protected:
     {
         SetProfileRegistry(&m_registry);
         CurrentPreferences() = AppPreferences();
+        frame = std::make_unique<CMainFrame>();
+        // After the frame has loaded the preferences from the settings.
         CurrentPreferences().logging.EnableServerModeLogging = true;
         CurrentPreferences().logging.LogFilesDirectory = logs.Path();
         CurrentPreferences().general.SetupFilesDirectory = setup.Path();
-        frame = std::make_unique<CMainFrame>();
     }
     ~FrameServer() override
     {
@@ -86,7 +87,7 @@ protected:
     std::unique_ptr<CMainFrame> frame;
 };
 
-TEST_F(FrameServer, DISABLED_RefusedNamesAreLoggedAsNonExistentWithoutControlCharacters)
+TEST_F(FrameServer, RefusedNamesAreLoggedAsNonExistentWithoutControlCharacters)
 {
     TempDir outside;
     std::ofstream(outside.File("secret.mro")) << "x";
@@ -120,7 +121,7 @@ TEST_F(FrameServer, DISABLED_RefusedNamesAreLoggedAsNonExistentWithoutControlCha
     }
 }
 
-TEST_F(FrameServer, DISABLED_RequestOutsideServerModeIsQueuedAndOfferedOnEntering)
+TEST_F(FrameServer, RequestOutsideServerModeIsQueuedAndOfferedOnEntering)
 {
     std::ofstream(setup.File("show1.mro")) << "not read here";
     frame->Mode().appMode = kAppModeOnline;
@@ -190,7 +191,7 @@ TEST_F(FrameServer, EnteringWithPendingChangesAndCancelChangesNothing)
     frame->SetDocument(nullptr);
 }
 
-TEST_F(FrameServer, DISABLED_ServerLogOnlyWhenSwitchedOn)
+TEST_F(FrameServer, ServerLogOnlyWhenSwitchedOn)
 {
     frame->WriteServerLog("1,Entering SERVER mode.");
     CurrentPreferences().logging.EnableServerModeLogging = false;

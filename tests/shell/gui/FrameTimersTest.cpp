@@ -6,9 +6,11 @@
 
 #include "ScriptedPrompt.h"
 #include "comm/ReplyDispatcher.h"
+#include "platform/Registry.h"
 #include "platform/WindowMessages.h"
 #include "prefs/Preferences.h"
 #include "setup/Intercom.h"
+#include "shell/Profile.h"
 #include "shell/gui/MainFrame.h"
 #include "ui/gui/ZunStatusBar.h"
 
@@ -60,21 +62,33 @@ protected:
 };
 } // namespace
 
-TEST_F(FrameTimers, DISABLED_StartRunsTheFrameAndPollTimersAndTheFirstTickSwitchesToFile)
+TEST(FrameStart, StartRunsTheFrameAndPollTimersAndTheFirstTickSwitchesToFile)
 {
-    ASSERT_TRUE(frame.FirstTickSwitchesToFile());
-    EXPECT_EQ(frame.StartTimers(), 0);
-    EXPECT_TRUE(frame.IsFrameTimerRunning());
-    for (int i = 0; i < 4; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_TRUE(frame.PollTimer(i).IsRunning());
-        EXPECT_EQ(frame.PollTimer(i).ActiveTimerId(), kPollTimerIds[size_t(i)]);
+    // A program that does not connect at start: its own settings say so
+    // before the frame reads them.
+    Registry registry;
+    SetProfileRegistry(&registry);
+    WriteProfileString(CurrentUserKey() + "\\startup", "AutoConnectAtStart", "N");
+    WriteProfileString(CurrentUserKey() + "\\startup", "AutoEnterServerMode", "N");
+    CurrentPreferences() = AppPreferences();
+    {
+        CMainFrame frame;
+        ASSERT_TRUE(frame.FirstTickSwitchesToFile());
+        EXPECT_EQ(frame.StartTimers(), 0);
+        EXPECT_TRUE(frame.IsFrameTimerRunning());
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(frame.PollTimer(i).IsRunning());
+            EXPECT_EQ(frame.PollTimer(i).ActiveTimerId(), kPollTimerIds[size_t(i)]);
+        }
+        // The immediate tick is posted, not run inside the start.
+        EXPECT_TRUE(frame.FirstTickSwitchesToFile());
+        EXPECT_TRUE(PumpUntil([&] { return !frame.FirstTickSwitchesToFile(); }));
+        EXPECT_EQ(frame.Mode().appMode, kAppModeFile);
+        EXPECT_EQ(frame.windowTitle(), QStringLiteral("Qorvix - [Untitled]"));
     }
-    // The immediate tick is posted, not run inside the start.
-    EXPECT_TRUE(frame.FirstTickSwitchesToFile());
-    EXPECT_TRUE(PumpUntil([&] { return !frame.FirstTickSwitchesToFile(); }));
-    EXPECT_EQ(frame.Mode().appMode, kAppModeFile);
-    EXPECT_EQ(frame.windowTitle(), QStringLiteral("Qorvix - [Untitled]"));
+    CurrentPreferences() = AppPreferences();
+    SetProfileRegistry(nullptr);
 }
 
 TEST_F(FrameTimers, LampsLightOnTrafficAndGoOutAtTheirTimer)

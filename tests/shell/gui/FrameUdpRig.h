@@ -69,6 +69,9 @@ struct FrameUdpRig {
         WriteProfileString(section, "ConnectToPartner", "N");
         Set("startup", "AutoConnectAtStart", "N");
         Set("startup", "AutoEnterServerMode", "N");
+        // The emulator's capabilities differ from the profile's; the warning
+        // that asks about them belongs to the link tests.
+        Set("startup", "WarnOnCapabilities", "N");
         Set("directories", "SetupFilesDirectory", setupFolder.Path());
         Set("directories", "LogFilesDirectory", logFolder.Path());
         CurrentPreferences() = AppPreferences();

@@ -49,7 +49,12 @@ protected:
     {
         std::vector<std::string> rows;
         for (int r = 0; r < list.GetRowCount(); ++r)
-            rows.push_back(list.GetCellText(r, 0) + "|" + list.GetCellText(r, 1));
+        {
+            // A marker shows as its character code in front of the text.
+            const uint8_t marker = list.GetCellMarker(r, 1);
+            rows.push_back(list.GetCellText(r, 0) + "|" + (marker ? std::string(1, char(marker)) : "") +
+                           list.GetCellText(r, 1));
+        }
         return rows;
     }
 
@@ -62,7 +67,7 @@ bool Contains(const std::vector<std::string>& rows, const std::string& row)
 }
 } // namespace
 
-TEST_F(ShellListDialogs, DISABLED_SendListShowsChangedItemsAsRangesAndDetails)
+TEST_F(ShellListDialogs, SendListShowsChangedItemsAsRangesAndDetails)
 {
     for (int n : {1, 2, 3, 5})
         doc.m_partyLineAlphas.Get(n)->SetModified();
@@ -88,7 +93,7 @@ TEST_F(ShellListDialogs, DISABLED_SendListShowsChangedItemsAsRangesAndDetails)
     EXPECT_EQ(confirmed.DoModal(), 1);
 }
 
-TEST_F(ShellListDialogs, DISABLED_RestrictedListClosesItselfWhenEmpty)
+TEST_F(ShellListDialogs, RestrictedListClosesItselfWhenEmpty)
 {
     // No rights in force: nothing is restricted.
     CDlgRestrictedList empty(doc);
