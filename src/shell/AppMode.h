@@ -21,6 +21,10 @@ struct AppModeState {
 
 // Status bar pane numbers the mode texts go to.
 constexpr int kPaneMessage = 0;
+// The selected item's matrix, kind and number (or special function alpha).
+constexpr int kPaneItemMatrix = 2;
+constexpr int kPaneItemKind = 3;
+constexpr int kPaneItemNumber = 4;
 constexpr int kPaneMode = 10;
 constexpr int kPaneIntercomType = 11;
 

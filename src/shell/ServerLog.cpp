@@ -10,10 +10,12 @@
 
 std::string FormatServerLogLine(std::string_view levelAndText, const std::tm& when)
 {
+    // Two digits each, whatever the fields hold.
+    const auto two = [](int value) { return static_cast<unsigned char>((value % 100 + 100) % 100); };
     char head[kServerLogHeadSize + 1];
-    std::snprintf(head, sizeof head, "%02d%02d%02d,%02d%02d%02d,", (when.tm_year % 100 + 100) % 100,
-                  (when.tm_mon + 1) % 100, when.tm_mday % 100, when.tm_hour % 100, when.tm_min % 100,
-                  when.tm_sec % 100);
+    std::snprintf(head, sizeof head, "%02u%02u%02u,%02u%02u%02u,", unsigned(two(when.tm_year)),
+                  unsigned(two(when.tm_mon + 1)), unsigned(two(when.tm_mday)), unsigned(two(when.tm_hour)),
+                  unsigned(two(when.tm_min)), unsigned(two(when.tm_sec)));
     std::string line(head, kServerLogHeadSize);
     for (const char c : levelAndText) {
         if (line.size() == kServerLogLineSize - 2)

@@ -26,6 +26,7 @@
 #include "prefs/Rights.h"
 #include "setup/Intercom.h"
 #include "shell/FrameState.h"
+#include "shell/ItemStatus.h"
 #include "shell/MenuTable.h"
 #include "shell/Profile.h"
 #include "shell/ToolBarLayout.h"
@@ -50,6 +51,7 @@ constexpr int kCmdGrowFont = 32852;
 constexpr int kCmdShrinkFont = 32853;
 constexpr int kCmdStatusBar = 59393;
 constexpr int kCmdReleaseNotes = 32951;
+constexpr int kCmdHelpTopics = 57667;
 constexpr int kErrorHelpBase = 0x30000;
 // The release notes beside the program.
 constexpr const char* kReleaseNotesFile = "WHATSNEW.HTM";
@@ -195,6 +197,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     for (size_t i = 0; i < m_pollTimers.size(); ++i)
         m_pollTimers[i].setObjectName(QStringLiteral("PollTimer%1").arg(kPollTimerIds[i]));
 
+    m_previousListViewFrame = SetListViewFrame(&m_listViewServices);
     RegisterTimerHandlers();
     RegisterLinkHandlers();
     RegisterUndoMenuHandlers();
@@ -217,6 +220,7 @@ CMainFrame::CMainFrame(QWidget* parent)
 
 CMainFrame::~CMainFrame()
 {
+    SetListViewFrame(m_previousListViewFrame);
     CToolBarEx::SetCommandEnabledQuery(nullptr);
     CToolBarEx::SetDropDownMenuSource(nullptr);
 }
@@ -380,6 +384,7 @@ void CMainFrame::SwitchView(int item, int viewKind)
     QWidget* view = viewKind == kViewKindSplash ? static_cast<QWidget*>(new CSplashView(this))
                                                 : new CPlaceholderView(viewKind, this);
     m_viewKind = viewKind;
+    m_itemsRequested = false;
     setCentralWidget(view); // deletes the old view
     m_view = view;
     UpdateFrameTitle();
@@ -442,8 +447,26 @@ void CMainFrame::UpdateModePanes()
     m_statusBar->SetPaneText(kPaneIntercomType, QString::fromStdString(IntercomTypePaneText(m_mode, family, nullptr)));
     std::string message = StatusMessageText(m_mode, LinkState(), IsRefreshInProgress(), IsRemoteAlphasPhase());
     if (message.empty())
-        message = IdlePromptText(::IsCommandRestricted(57667));
+        message = m_itemPrompt.empty() ? IdlePromptText(::IsCommandRestricted(kCmdHelpTopics)) : m_itemPrompt;
     m_statusBar->SetPaneText(kPaneMessage, QString::fromStdString(message));
+}
+
+void CMainFrame::ShowItemStatus(const KeyAssn& item)
+{
+    if (item == m_lastItemStatus)
+        return;
+    m_lastItemStatus = item;
+    const ItemStatusTexts texts =
+        BuildItemStatusTexts(m_document, CIntercom::Current(), item, ::IsCommandRestricted(kCmdHelpTopics));
+    m_itemPrompt = texts.prompt;
+    if (!m_statusBar)
+        return;
+    // The item panes only ever widen.
+    m_statusBar->SetPaneTextAutoWidth(kPaneItemMatrix, QString::fromStdString(texts.matrix), true);
+    m_statusBar->SetPaneTextAutoWidth(kPaneItemKind, QString::fromStdString(texts.kind), true);
+    m_statusBar->SetPaneTextAutoWidth(kPaneItemNumber, QString::fromStdString(texts.item), true);
+    if (StatusMessageText(m_mode, LinkState(), IsRefreshInProgress(), IsRemoteAlphasPhase()).empty())
+        m_statusBar->SetPaneText(kPaneMessage, QString::fromStdString(m_itemPrompt));
 }
 
 void CMainFrame::ApplyCommandState(QAction* action, int commandId)

@@ -27,6 +27,7 @@
 #include "shell/CommandTable.h"
 #include "shell/FramePolling.h"
 #include "shell/LinkOutcome.h"
+#include "shell/gui/FrameListViewServices.h"
 #include "shell/gui/FrameReplyServices.h"
 #include "ui/gui/WndTimer.h"
 
@@ -106,6 +107,12 @@ public:
     void CommandPreamble();
     // The restricted-operation error table's report, as every caller uses it.
     void ReportError(int kind, const std::string& text) { m_errors.ReportError(kind, text); }
+    // The item selected in a view, on the status bar's matrix, kind and
+    // item panes and the prompt pane; the same item twice does nothing.
+    void ShowItemStatus(const KeyAssn& item);
+    // The current view's items were requested since the last view switch.
+    bool AreItemsRequested() const { return m_itemsRequested; }
+    void SetItemsRequested() { m_itemsRequested = true; }
 
     void SaveToolbarState();
     void LoadToolbarState();
@@ -495,6 +502,11 @@ private:
     std::string m_reportedName;           // the name an intercom answered under
     int m_lastHitPort = -1;
     KeyAssn m_lastHitAssignment = KeyAssn::Empty();
+    KeyAssn m_lastItemStatus = KeyAssn::Empty(); // the item the status bar shows
+    std::string m_itemPrompt;                    // its prompt pane text; empty: the idle prompt
+    bool m_itemsRequested = false;
+    CFrameListViewServices m_listViewServices{*this};
+    ListViewFrame* m_previousListViewFrame = nullptr;
     std::chrono::milliseconds m_searchHitWaitLimit{5000};
     // Destroyed before the link driver: closes the link first.
     struct LinkShutdown {

@@ -100,6 +100,8 @@ bool CMainFrame::IsUnlistedCommand(int commandId)
     case kCmdFactory:
     case kCmdDebugTerminal:
     case 32884: // edit the current item's alpha
+    case kCmdPauseAutoRefresh: // the Pause key; the command checks the mode itself
+    case 33040:                // the preferences lock key; it checks the password itself
         return true;
     default:
         return false;

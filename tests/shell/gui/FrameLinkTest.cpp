@@ -106,8 +106,9 @@ TEST_F(FrameLink, LinkUpByMode)
         frame->OnLinkResult(true);
         EXPECT_EQ(frame->AppMode(), c.after);
         EXPECT_EQ(frame->IsView(), c.documentName == nullptr);
-        if (c.documentName)
+        if (c.documentName) {
             EXPECT_NE(frame->windowTitle().toStdString().find(c.documentName), std::string::npos);
+        }
     }
     EXPECT_TRUE(prompt.asked.empty());
 }
@@ -331,8 +332,9 @@ TEST_F(FrameLink, ConfigurationDiffers)
         saved.LoadFromRegistry();
         EXPECT_EQ(saved.numIFBs == 77, c.stored);
         EXPECT_EQ(CurrentPreferences().startup.WarnOnCapabilities, c.warnAfter);
-        if (!c.warnAfter && c.warn)
+        if (!c.warnAfter && c.warn) {
             EXPECT_EQ(registry.GetString(startup, "WarnOnCapabilities").value_or("?"), "N");
+        }
         registry.DeleteValue(startup, "WarnOnCapabilities");
     }
 }

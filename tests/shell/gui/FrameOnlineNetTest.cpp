@@ -32,11 +32,13 @@ bool Holds(const IntercomEmulator& emu, int code, const std::string& text)
 }
 
 // Picks the file in the next file picker; any progress window is left to
-// finish by itself, but one that waits for OK after a failure is closed.
-class PickerAnswer {
+// finish by itself, but one that waits for OK after a failure is closed. The
+// caption of a progress window is taken however soon it closes.
+class PickerAnswer : public QObject {
 public:
     explicit PickerAnswer(std::string path) : m_path(std::move(path))
     {
+        qApp->installEventFilter(this);
         m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             QWidget* w = QApplication::activeModalWidget();
@@ -46,16 +48,26 @@ public:
                 picker->selectFile(QString::fromStdString(m_path));
                 picker->QDialog::accept();
             } else if (auto* progress = qobject_cast<CDlgSendProgress*>(w)) {
-                caption = progress->windowTitle();
                 if (progress->OkButton()->isVisible())
                     progress->OkButton()->click();
             }
         });
         m_timer.start();
     }
+    ~PickerAnswer() override { qApp->removeEventFilter(this); }
     bool picked = false;
     QString title;
     QString caption;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Its title is set as it opens: taken when it closes.
+        if (event->type() == QEvent::Hide)
+            if (auto* progress = qobject_cast<CDlgSendProgress*>(watched))
+                caption = progress->windowTitle();
+        return false;
+    }
 
 private:
     std::string m_path;

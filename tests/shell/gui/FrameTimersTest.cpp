@@ -149,6 +149,9 @@ TEST_F(FrameTimers, PauseKeyAndCommandPauseOnlyWhileOnline)
     ASSERT_EQ(prompt.asked.size(), 1u);
     EXPECT_EQ(prompt.asked[0].icon, PromptIcon::Information);
     EXPECT_EQ(frame.PollingPauseState(), kPauseRunning);
+    // The command without a menu entry, as the inactivity check posts it.
+    frame.OnCommand(kCmdPauseAutoRefresh);
+    EXPECT_EQ(PauseBoxes(), 2);
 }
 
 TEST_F(FrameTimers, MinimizeAndFocusLossPauses)

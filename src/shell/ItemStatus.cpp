@@ -1,0 +1,60 @@
+#include "shell/ItemStatus.h"
+
+#include <cstdio>
+
+#include "model/ItemKind.h"
+#include "model/MEROeditDoc.h"
+#include "model/SystemAlpha.h"
+#include "model/SystemDesc.h"
+#include "setup/Intercom.h"
+#include "shell/AppMode.h"
+
+namespace {
+
+constexpr int kClassSpecialFunction = 6;
+constexpr int kKindUplStatement = 42;
+// Numbers from here on are not item numbers.
+constexpr int kFirstNonItemNumber = 1024;
+
+// Empty or only blanks (an empty description or comment is stored as blanks).
+bool IsBlank(const std::string& text)
+{
+    return text.find_first_not_of(' ') == std::string::npos;
+}
+
+} // namespace
+
+ItemStatusTexts BuildItemStatusTexts(const CMEROeditDoc* document, const CIntercom& icom, const KeyAssn& item,
+                                     bool helpRestricted)
+{
+    ItemStatusTexts texts;
+    const int kind = item.assnClass;
+    const int number = item.number;
+    if (document) {
+        document->FormatMatrixAlpha(item.intercom, texts.matrix, 0, 0);
+        texts.kind = document->GetItemKindNameEx(item);
+    }
+    if (kind == kClassSpecialFunction) {
+        if (document)
+            if (const CSystemAlpha* alpha = document->FindAlphaObject(kind, number, 0, 0))
+                texts.item = alpha->GetText(icom.GetAlphaSize(), 0);
+    } else if (number < kFirstNonItemNumber) {
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%3.3d", number);
+        texts.item = digits;
+    }
+
+    texts.prompt = IdlePromptText(helpRestricted);
+    if (document && item.intercom == 0) {
+        if (const CSystemDesc* description = document->FindDescObject(number, kind);
+            description && !IsBlank(description->GetText()))
+            texts.prompt = description->GetText();
+        if (kind == kKindUplStatement) {
+            std::string statement;
+            document->GetUPLStatementText(number, statement);
+            if (!IsBlank(statement))
+                texts.prompt = statement;
+        }
+    }
+    return texts;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// What the list views use of the main frame: the active view, the mode, the
+// places, the items-requested mark, undo, navigation, the status bar's item
+// panes and the error report. Each call goes to the frame's own operation.
+// The frame registers one at construction.
+
+#include <memory>
+#include <string>
+
+#include "ui/ListViewFrame.h"
+
+class CMainFrame;
+
+class CFrameListViewServices : public ListViewFrame {
+public:
+    explicit CFrameListViewServices(CMainFrame& frame) : m_frame(frame) {}
+
+    bool IsActiveView(const void* view) const override;
+    int AppMode() const override;
+    int CurrentViewKind() const override;
+    CContext* ViewContext(int viewKind) override;
+
+    bool AreItemsRequested() const override;
+    void SetItemsRequested() override;
+    void WaitForDataUpdates() override;
+
+    void PushUndoRecord(std::unique_ptr<CUndoEntry> record) override;
+    UndoFrame* GetUndoFrame() override;
+
+    void PushHistory(const CContext& place) override;
+    void SwitchView(int item, int viewKind) override;
+    void OpenView(int viewKind, int item) override;
+    void PostCommand(int commandId) override;
+
+    void ShowItemStatus(const KeyAssn& assn) override;
+    void ReportError(int kind, const std::string& text) override;
+
+private:
+    CMainFrame& m_frame;
+};

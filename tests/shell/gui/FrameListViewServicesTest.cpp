@@ -1,0 +1,69 @@
+// The frame as the list views see it: registered while it lives, its active
+// view and mode, the items-requested mark, undo records made by a view, and
+// the status bar's item panes.
+
+#include <gtest/gtest.h>
+
+#include "model/ItemKind.h"
+#include "model/ItemSpec.h"
+#include "model/MEROeditDoc.h"
+#include "model/SystemAlpha.h"
+#include "platform/Registry.h"
+#include "setup/Intercom.h"
+#include "shell/AppMode.h"
+#include "shell/Profile.h"
+#include "shell/gui/MainFrame.h"
+#include "ui/ListViewFrame.h"
+#include "ui/UndoObject.h"
+#include "ui/gui/ZunStatusBar.h"
+
+TEST(FrameListViewServices, TheFrameServesTheListViewsWhileItLives)
+{
+    Registry registry;
+    SetProfileRegistry(&registry);
+    const CIntercom saved = CIntercom::Current();
+    CIntercom::Current() = CIntercom();
+    CMEROeditDoc doc;
+    ASSERT_EQ(doc.CreateDocumentData(0), 1);
+    {
+        CMainFrame frame;
+        frame.SetDocument(&doc);
+        frame.Mode().appMode = kAppModeFile;
+        ListViewFrame& services = CurrentListViewFrame();
+        EXPECT_TRUE(services.IsActiveView(frame.ActiveView()));
+        EXPECT_FALSE(services.IsActiveView(&doc));
+        EXPECT_EQ(services.AppMode(), kAppModeFile);
+
+        // The mark lasts until the next view switch.
+        services.SetItemsRequested();
+        EXPECT_TRUE(services.AreItemsRequested());
+        frame.SwitchView(0, 1);
+        EXPECT_EQ(services.CurrentViewKind(), 1);
+        EXPECT_FALSE(services.AreItemsRequested());
+
+        // A view's undo record goes on the frame's stack and undoes its edit.
+        CItemSpec spec;
+        spec.specClass = 1;
+        spec.kind = ItemKind::PartyLine;
+        spec.number = 2;
+        services.PushUndoRecord(std::make_unique<CUndoObject>(doc, spec, nullptr, services.GetUndoFrame()));
+        doc.FindAlphaObject(ItemKind::PartyLine, 2, 0, 0)->SetText("EDIT", 4, 0, 1);
+        EXPECT_EQ(frame.UndoCount(), 1);
+        frame.Undo();
+        EXPECT_NE(doc.FindAlphaObject(ItemKind::PartyLine, 2, 0, 0)->GetText(4, 0), "EDIT");
+
+        // The selected item on the status bar.
+        services.ShowItemStatus(KeyAssn{0, 12, 0});
+        EXPECT_EQ(frame.StatusBar().GetPaneText(kPaneItemMatrix).toStdString(), "LOCL");
+        EXPECT_EQ(frame.StatusBar().GetPaneText(kPaneItemKind).toStdString(), "PP");
+        EXPECT_EQ(frame.StatusBar().GetPaneText(kPaneItemNumber).toStdString(), "012");
+        services.ShowItemStatus(KeyAssn{0xFFFF, 0xFFFF, 255});
+        EXPECT_EQ(frame.StatusBar().GetPaneText(kPaneItemKind).toStdString(), "");
+        frame.SetDocument(nullptr);
+    }
+    // Without a frame the views work alone.
+    EXPECT_TRUE(CurrentListViewFrame().IsActiveView(&doc));
+    EXPECT_EQ(CurrentListViewFrame().GetUndoFrame(), nullptr);
+    CIntercom::Current() = saved;
+    SetProfileRegistry(nullptr);
+}
