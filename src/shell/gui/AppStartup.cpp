@@ -11,10 +11,12 @@
 
 #include <cstdlib>
 
+#include "devices/gui/DlgSearchForIcom.h"
 #include "model/MEROeditDoc.h"
 #include "model/KeypanelConfiguration.h"
 #include "platform/Registry.h"
 #include "platform/gui/MessageBoxPrompt.h"
+#include "prefs/gui/DlgAddIcom.h"
 #include "prefs/MEROeditRestrictions.h"
 #include "resources/AsgnGroup.h"
 #include "setup/Intercom.h"
@@ -108,6 +110,11 @@ int RunMeroedit(int argc, char* argv[])
 
     QTranslator translator;
     LoadTranslation(app, translator, options);
+    // "Add Intercom" (already in the profile choice below) can search the network.
+    CDlgAddIcom::SetSearchDialogRunner(
+        [](QWidget* parent, std::string& name, std::string& address, std::string& partner) {
+            return CDlgSearchForIcom::Run(parent, name, address, partner);
+        });
     RegisterClipboardFormats();
 
     // Settings of an older version are taken over once.

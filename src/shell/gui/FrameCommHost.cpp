@@ -1,5 +1,8 @@
 #include "shell/gui/FrameCommHost.h"
 
+#include <QApplication>
+
+#include "devices/gui/DlgSearchForIcom.h"
 #include "model/MEROeditDoc.h"
 #include "prefs/Rights.h"
 #include "shell/gui/MainFrame.h"
@@ -38,4 +41,12 @@ void CFrameCommHost::DropToFileMode()
     }
     if (CMEROeditDoc* doc = m_frame.Document())
         doc->CreateDocumentData(0);
+}
+
+bool CFrameCommHost::SearchIntercom(std::string& address, std::string& partner)
+{
+    // Over the communications dialog that asks, when it is the open one.
+    QWidget* parent = QApplication::activeModalWidget();
+    std::string name;
+    return CDlgSearchForIcom::Run(parent ? parent : &m_frame, name, address, partner);
 }

@@ -22,6 +22,7 @@ public:
     bool MayChangeConnection() const override;
     bool MayChangeAuxPorts() const override;
     void DropToFileMode() override;
+    bool SearchIntercom(std::string& address, std::string& partner) override;
 
 private:
     CMainFrame& m_frame;

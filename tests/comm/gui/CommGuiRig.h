@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QWidget>
 
+#include "EventPump.h"
 #include "comm/MEROComm.h"
 #include "platform/WindowMessages.h"
 #include "platform/gui/WidgetMessageTarget.h"
@@ -58,14 +59,7 @@ protected:
 inline bool PumpUntil(const std::function<bool()>& pred,
                       std::chrono::milliseconds timeout = std::chrono::seconds(30))
 {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (pred())
-            return true;
-        QThread::msleep(2);
-    }
-    return false;
+    return PumpEventsUntil(pred, timeout);
 }
 
 inline void WriteConnection(const std::string& type, const std::string& port, const std::string& baud = "38400",

@@ -6,12 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+#include "FakeSearchController.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
 #include "gui/Screenshot.h"
@@ -23,62 +18,13 @@
 
 namespace {
 
-constexpr uint32_t kLoopback = 0x7F000001;
-
-// A UDP socket on 127.0.0.1 standing in for intercom controllers.
-class FakeController {
-public:
-    FakeController()
-    {
-        m_fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(kLoopback);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t size = sizeof a;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &size);
-        port = ntohs(a.sin_port);
-    }
-    ~FakeController() { ::close(m_fd); }
-    bool QueryArrived()
-    {
-        pollfd p{m_fd, POLLIN, 0};
-        uint8_t buffer[64];
-        return ::poll(&p, 1, 5000) > 0 && ::recv(m_fd, buffer, sizeof buffer, 0) == 8;
-    }
-    void Answer(uint16_t toPort, const std::string& name, bool active)
-    {
-        std::vector<uint8_t> p = {0x00, 0x01, 0xDE, 0x00, 0x00, 2, uint8_t(active), 0, 4, 0, 2, 127, 0, 0, 2};
-        p.push_back(uint8_t(name.size()));
-        p.insert(p.end(), name.begin(), name.end());
-        p.push_back(0);
-        const std::vector<uint8_t> framed = CIcomSearchSocket::FramePayload(p);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_addr.s_addr = htonl(kLoopback);
-        to.sin_port = htons(toPort);
-        ::sendto(m_fd, framed.data(), framed.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    }
-    uint16_t port = 0;
-
-private:
-    int m_fd = -1;
-};
-
-uint16_t FreePort()
+// A controller named name at 127.0.0.1 with its partner at 127.0.0.2.
+SearchAnswer Controller(const std::string& name, bool active)
 {
-    FakeController probe;
-    return probe.port;
-}
-
-IcomSearchEndpoints TestEndpoints(uint16_t replyPort, uint16_t queryPort)
-{
-    IcomSearchEndpoints e;
-    e.listenAddress = kLoopback;
-    e.replyPort = replyPort;
-    e.queryAddress = kLoopback;
-    e.queryPort = queryPort;
-    return e;
+    SearchAnswer answer = MakeSearchAnswer(name, 2, active, 0x7F000002);
+    answer.total = 4;
+    answer.available = 2;
+    return answer;
 }
 
 template <class Done>
@@ -94,8 +40,8 @@ bool PumpUntil(Done done)
 TEST(DlgAddIcom, NameIsShortAndUpperCase)
 {
     CDlgAddIcom dialog;
-    FakeController controller;
-    dialog.SetSearchEndpoints(TestEndpoints(FreePort(), controller.port));
+    FakeSearchController controller;
+    dialog.SetSearchEndpoints(LoopbackSearchEndpoints(FreeLoopbackPort(), controller.port));
     dialog.show();
     EXPECT_FALSE(dialog.OkButton()->isEnabled());
     struct Case {
@@ -123,23 +69,23 @@ TEST(DlgAddIcom, NameIsShortAndUpperCase)
 
 TEST(DlgAddIcom, DiscoveryOnLoopbackAndTake)
 {
-    FakeController controller;
-    const uint16_t replyPort = FreePort();
+    FakeSearchController controller;
+    const uint16_t replyPort = FreeLoopbackPort();
     CDlgAddIcom dialog;
-    dialog.SetSearchEndpoints(TestEndpoints(replyPort, controller.port));
+    dialog.SetSearchEndpoints(LoopbackSearchEndpoints(replyPort, controller.port));
     dialog.show();
     ASSERT_TRUE(controller.QueryArrived());
     ASSERT_TRUE(dialog.TakeButton()->isVisible());
     QTest::keyClicks(dialog.NameEdit(), "st1");
 
     // A standby controller of that name is not taken.
-    controller.Answer(replyPort, "st1", false);
+    controller.Answer(replyPort, Controller("st1", false));
     ASSERT_TRUE(PumpUntil([&] { return dialog.Discovered().size() == 1; }));
     dialog.TakeButton()->click();
     EXPECT_EQ(dialog.MainEdit()->text(), "");
 
     // The later answer from the same address replaces the earlier one.
-    controller.Answer(replyPort, "ST1", true);
+    controller.Answer(replyPort, Controller("ST1", true));
     ASSERT_TRUE(PumpUntil([&] { return dialog.Discovered().begin()->second.m_bActive; }));
     EXPECT_EQ(dialog.Discovered().size(), 1u);
 
@@ -171,10 +117,10 @@ TEST(DlgAddIcom, DiscoveryOnLoopbackAndTake)
 
 TEST(DlgAddIcom, NoListeningSocketHidesTake)
 {
-    FakeController controller;
-    FakeController portInUse; // the reply port is taken
+    FakeSearchController controller;
+    FakeSearchController portInUse; // the reply port is taken
     CDlgAddIcom dialog;
-    dialog.SetSearchEndpoints(TestEndpoints(portInUse.port, controller.port));
+    dialog.SetSearchEndpoints(LoopbackSearchEndpoints(portInUse.port, controller.port));
     dialog.show();
     EXPECT_FALSE(dialog.TakeButton()->isVisible());
     QTest::keyClicks(dialog.NameEdit(), "X");

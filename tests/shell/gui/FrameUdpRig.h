@@ -6,51 +6,24 @@
 // Connect command. Shared by the end-to-end tests of the ONLINE and SERVER
 // commands.
 
-#include <chrono>
-#include <functional>
-#include <memory>
 #include <string>
-
-#include <QCoreApplication>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include "FrameRigBase.h"
 #include "TempDir.h"
-#include "comm/MEROComm.h"
-#include "comm/ReplyDispatcher.h"
-#include "emulator/IntercomEmulator.h"
-#include "model/MEROeditDoc.h"
-#include "platform/Registry.h"
-#include "prefs/Preferences.h"
-#include "setup/Intercom.h"
-#include "shell/Profile.h"
-#include "shell/gui/MainFrame.h"
 
-struct FrameUdpRig {
+struct FrameUdpRig : FrameRigBase {
     static constexpr const char* kUser = "Intercoms\\Default\\Users\\Default";
 
-    explicit FrameUdpRig(const EmuHelloConfig& hello = {})
+    explicit FrameUdpRig(const EmuHelloConfig& hello = {}) : FrameRigBase(hello)
     {
-        SetProfileRegistry(&registry);
-        CIntercom::Current() = CIntercom();
-        ResetHelloSequence();
-        ProgramReplyFlags().extendedHello = false;
-        ProgramReplyFlags().helloReceived = false;
-        ProgramReplyFlags().loggedIn = false;
-        emu.SetHello(hello);
         std::string error;
         started = emu.StartUdp(0, &error);
         EXPECT_TRUE(started) << error;
-        document.CreateDocumentData(0);
     }
-    ~FrameUdpRig()
-    {
-        frame.reset();
-        CurrentPreferences() = AppPreferences();
-        SetProfileRegistry(nullptr);
-        CIntercom::Current() = CIntercom();
-    }
+    // The frame goes before the folders it writes into.
+    ~FrameUdpRig() { frame.reset(); }
 
     // Settings the tests change before the frame reads them.
     void Set(const std::string& group, const std::string& name, const std::string& value)
@@ -74,13 +47,7 @@ struct FrameUdpRig {
         Set("startup", "WarnOnCapabilities", "N");
         Set("directories", "SetupFilesDirectory", setupFolder.Path());
         Set("directories", "LogFilesDirectory", logFolder.Path());
-        CurrentPreferences() = AppPreferences();
-        frame = std::make_unique<CMainFrame>();
-        frame->SetDocument(&document);
-        CommTimings timings;
-        timings.period = std::chrono::milliseconds(200);
-        timings.afterFinishStatus = std::chrono::milliseconds(1);
-        frame->Comm()->SetTimings(timings);
+        BuildFrame();
         frame->Comm()->SetRemoteUdpPort(emu.Port());
         if (!started || !frame->OpenLink())
             return false;
@@ -92,20 +59,6 @@ struct FrameUdpRig {
         return Online();
     }
 
-    static bool PumpUntil(const std::function<bool()>& pred,
-                          std::chrono::milliseconds timeout = std::chrono::seconds(30))
-    {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < end) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            if (pred())
-                return true;
-            QThread::msleep(2);
-        }
-        return false;
-    }
-    static void PumpFor(std::chrono::milliseconds time) { PumpUntil([] { return false; }, time); }
-
     // ONLINE with the start-up requests over and nothing left to read.
     bool Online()
     {
@@ -115,11 +68,6 @@ struct FrameUdpRig {
         }, std::chrono::seconds(60));
     }
 
-    Registry registry;
-    IntercomEmulator emu;
-    bool started = false;
-    CMEROeditDoc document;
     TempDir setupFolder;
     TempDir logFolder;
-    std::unique_ptr<CMainFrame> frame;
 };
