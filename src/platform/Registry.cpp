@@ -172,6 +172,15 @@ std::string Registry::LastError() const
     return m_lastError;
 }
 
+std::string Registry::JoinKey(std::string_view parent, std::string_view name)
+{
+    std::string path(parent);
+    if (!path.empty())
+        path += '\\';
+    path += name;
+    return path;
+}
+
 bool Registry::IsValidKeyPath(std::string_view path)
 {
     if (path.empty())

@@ -50,6 +50,8 @@ public:
 
     // Key and value names: no control characters, key segments not empty.
     static bool IsValidKeyPath(std::string_view path);
+    // parent\name, or name alone below the root (an empty parent).
+    static std::string JoinKey(std::string_view parent, std::string_view name);
     static bool IsValidValueName(std::string_view name);
 
     bool CreateKey(std::string_view path);

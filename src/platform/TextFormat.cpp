@@ -1,5 +1,6 @@
 #include "platform/TextFormat.h"
 
+#include <cctype>
 #include <vector>
 
 std::string FormatText(std::string_view pattern, std::initializer_list<std::string_view> args)
@@ -39,4 +40,25 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
         if (lower(a[i]) != lower(b[i]))
             return false;
     return true;
+}
+
+std::string TrimWhiteSpace(std::string_view text)
+{
+    const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && blank(static_cast<unsigned char>(text[first])))
+        ++first;
+    while (last > first && blank(static_cast<unsigned char>(text[last - 1])))
+        --last;
+    return std::string(text.substr(first, last - first));
+}
+
+std::string TrimmedUpper(std::string_view text)
+{
+    std::string out = TrimWhiteSpace(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return out;
 }

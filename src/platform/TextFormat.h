@@ -15,3 +15,8 @@ inline std::string FormatText(std::string_view pattern) { return FormatText(patt
 // Equal when only the letter case of ASCII letters differs (names of
 // profiles, users and files as the program compares them).
 bool EqualsNoCase(std::string_view a, std::string_view b);
+
+// text without the white space at both ends.
+std::string TrimWhiteSpace(std::string_view text);
+// The same, with ASCII letters upper-cased (intercom names).
+std::string TrimmedUpper(std::string_view text);

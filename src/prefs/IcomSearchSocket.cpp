@@ -1,7 +1,6 @@
 #include "prefs/IcomSearchSocket.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -11,6 +10,7 @@
 
 #include "platform/ByteIO.h"
 #include "platform/MessageTarget.h"
+#include "platform/TextFormat.h"
 
 namespace {
 
@@ -32,14 +32,6 @@ sockaddr_in Endpoint(uint32_t address, uint16_t port)
     a.sin_addr.s_addr = htonl(address);
     a.sin_port = htons(port);
     return a;
-}
-
-std::string Trimmed(std::string text)
-{
-    auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
-    text.erase(text.begin(), std::find_if_not(text.begin(), text.end(), blank));
-    text.erase(std::find_if_not(text.rbegin(), text.rend(), blank).base(), text.end());
-    return text;
 }
 
 } // namespace
@@ -209,9 +201,7 @@ bool CIcomSearchSocket::DecodeReply(std::span<const uint8_t> payload, uint32_t f
         const std::span<const uint8_t> bytes = in.view(n);
         return std::string(bytes.begin(), bytes.end());
     };
-    std::string name = Trimmed(text());
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    r.m_strName = std::move(name);
+    r.m_strName = TrimmedUpper(text());
     r.m_strDescription = text();
     result = std::move(r);
     return true;

@@ -1,23 +1,12 @@
 #include "prefs/MEROeditRestrictions.h"
 
-#include <cctype>
-
 #include "model/BitArray.h"
+#include "platform/TextFormat.h"
 #include "prefs/LoginCredentials.h"
 
 namespace {
 
 constexpr const char* kMenuRoot = "Menu";
-
-bool SameIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 // Sub-menus that stay open while the preferences password has unlocked them.
 bool IsUnlockedMenu(std::string_view key)
@@ -85,7 +74,7 @@ void CMEROeditRestrictions::CheckDevice()
 {
     if (!m_file)
         return;
-    if (SameIgnoringCase(m_file->GetDeviceName(), m_intercomName) && !m_file->GetDeviceName().empty()) {
+    if (EqualsNoCase(m_file->GetDeviceName(), m_intercomName) && !m_file->GetDeviceName().empty()) {
         m_deviceMatches = true;
     } else {
         m_loaded = false;

@@ -80,18 +80,10 @@ std::string CanonicalizePath(std::string_view path)
     return out;
 }
 
-std::string Join(std::string_view a, std::string_view b)
-{
-    std::string s(a);
-    s += '\\';
-    s += b;
-    return s;
-}
-
 // The full path of a section of the profile root.
 std::string ProfilePath(std::string_view section)
 {
-    return section.empty() ? std::string(kProfileRoot) : Join(kProfileRoot, section);
+    return section.empty() ? std::string(kProfileRoot) : Registry::JoinKey(kProfileRoot, section);
 }
 
 Registry& Reg() { return ProfileRegistry(); }
@@ -105,13 +97,13 @@ const CIntercom& AppPreferences::Icom() const { return m_intercom ? *m_intercom 
 std::string AppPreferences::Group(std::string_view group) const
 {
     const std::string& user = CurrentUserKey();
-    return user.empty() ? user : Join(user, group);
+    return user.empty() ? user : Registry::JoinKey(user, group);
 }
 
 std::string AppPreferences::IntercomGroup(std::string_view group) const
 {
     const std::string& icom = CurrentIntercomKey();
-    return icom.empty() ? icom : Join(icom, group);
+    return icom.empty() ? icom : Registry::JoinKey(icom, group);
 }
 
 bool AppPreferences::FamilyHidesTrunking() const

@@ -1,21 +1,8 @@
 #include "prefs/ProfileListEdit.h"
-#include "platform/TextFormat.h"
 
 #include "platform/Registry.h"
+#include "platform/TextFormat.h"
 #include "ui/RegistryTools.h"
-
-namespace {
-
-std::string Join(std::string_view parent, std::string_view name)
-{
-    std::string path(parent);
-    path += '\\';
-    path += name;
-    return path;
-}
-
-
-} // namespace
 
 bool HasForbiddenNameCharacter(std::string_view name)
 {
@@ -44,7 +31,7 @@ int FindNameNoCase(const std::vector<std::string>& names, std::string_view name)
 bool CreateIntercomProfile(Registry& registry, std::string_view listKey, std::string_view name,
                            std::string_view mainAddress, std::string_view partnerAddress)
 {
-    const std::string key = Join(Join(listKey, name), "qorvix");
+    const std::string key = Registry::JoinKey(Registry::JoinKey(listKey, name), "qorvix");
     registry.BeginBatch();
     bool ok = registry.SetString(key, "NetAddress", mainAddress);
     ok = registry.SetString(key, "PartnerAddress", partnerAddress) && ok;
@@ -58,7 +45,7 @@ bool CreateIntercomProfile(Registry& registry, std::string_view listKey, std::st
 bool CreateUserProfile(Registry& registry, std::string_view usersKey, std::string_view name,
                        std::string_view sourceUserKey)
 {
-    const std::string key = Join(usersKey, name);
+    const std::string key = Registry::JoinKey(usersKey, name);
     if (registry.KeyExists(key))
         return false;
     if (sourceUserKey.empty() || !registry.KeyExists(sourceUserKey))
@@ -66,6 +53,6 @@ bool CreateUserProfile(Registry& registry, std::string_view usersKey, std::strin
     if (CopyRegistryTree(registry, sourceUserKey, usersKey, name, false) != RegistryResult::Ok)
         return false;
     // A copied login would let the new user in as the source user.
-    registry.DeleteKey(Join(key, kUserLoginSubkey));
+    registry.DeleteKey(Registry::JoinKey(key, kUserLoginSubkey));
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/TextFormat.h"
 #include "prefs/AuthTable.h"
 
 std::string TrimTrailingWhiteSpace(std::string_view text)
@@ -24,10 +25,5 @@ bool IsUserNameTaken(const CAuthTable& table, std::string_view name, UserEditMod
 
 bool PreferencesPasswordMatches(std::string_view entered, std::string_view stored)
 {
-    if (entered.size() != stored.size())
-        return false;
-    for (size_t i = 0; i < entered.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(entered[i])) != std::tolower(static_cast<unsigned char>(stored[i])))
-            return false;
-    return true;
+    return EqualsNoCase(entered, stored);
 }

@@ -282,15 +282,11 @@ int KeypanelOptionManagerSlot(int commandId)
 }
 
 bool PumpUntilCleared(const std::function<bool()>& waiting, const std::function<void()>& pump,
-                      const SteadyClockNow& now, std::chrono::milliseconds limit)
+                      const PollClock& now, std::chrono::milliseconds limit)
 {
-    const auto start = now();
-    while (waiting()) {
-        if (now() - start > limit)
-            return false;
-        pump();
-    }
-    return true;
+    // "More than limit": the wait ends one clock tick after it.
+    return WaitWithPumping([&waiting] { return !waiting(); }, pump, limit + std::chrono::steady_clock::duration(1),
+                           now);
 }
 
 std::string FactoryAccessCode(const std::string& rule, const std::tm& date)

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/FramePolling.h" // PollClock
 #include "shell/History.h" // kViewKindCount
 
 class CContext;
@@ -151,12 +152,10 @@ constexpr std::chrono::seconds kKeypanelOptionWait{4};
 // menu passwords, system password); -1 for other commands.
 int KeypanelOptionManagerSlot(int commandId);
 
-using SteadyClockNow = std::function<std::chrono::steady_clock::time_point()>;
-
 // Pumps until waiting() turns false or more than limit has passed on the
 // monotonic clock now(). True when the wait ended because the flag cleared.
 bool PumpUntilCleared(const std::function<bool()>& waiting, const std::function<void()>& pump,
-                      const SteadyClockNow& now, std::chrono::milliseconds limit);
+                      const PollClock& now, std::chrono::milliseconds limit);
 
 // ---- The hidden factory command ----
 

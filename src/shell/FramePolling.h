@@ -31,6 +31,9 @@ constexpr int kPollTimerLogState = 56;
 constexpr int kPollTimerNetwork = 57;
 constexpr int kPollTimerCardTypes = 58;
 constexpr int kPollTimerUsers = 59;
+constexpr std::array<int, 4> kPollTimerIds = {kPollTimerLogState, kPollTimerNetwork, kPollTimerCardTypes,
+                                              kPollTimerUsers};
+constexpr int kFrameTimerPeriodMs = 1000;
 
 constexpr int kCmdPauseAutoRefresh = 32999;
 // The status bar pane of the connected-users count.

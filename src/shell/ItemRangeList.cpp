@@ -1,7 +1,6 @@
 #include "shell/ItemRangeList.h"
 
-#include <cstdio>
-
+#include "model/DocNaming.h"
 #include "model/IcomObject.h"
 #include "model/ItemSpec.h"
 #include "model/MEROeditDoc.h"
@@ -14,13 +13,6 @@ constexpr const char* kAllWord = "ALL";
 std::string NumberText(int n)
 {
     return std::to_string(unsigned(n));
-}
-
-std::string ZeroPadded3(int n)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%03d", n);
-    return text;
 }
 } // namespace
 
@@ -69,7 +61,7 @@ void ItemRangeList::AddItem(int number, int kind, std::string_view heading)
         m_rowText += '\t';
         if (perItem) {
             // The heading is built again for every item's row.
-            m_rangesText = ZeroPadded3(number);
+            m_rangesText = ThreeDigits(number);
             if (list) {
                 if (ItemRangeShowsOwnAlpha(kind))
                     m_rangesText += '\t' + list->ItemAlpha(kind, number);

@@ -1,7 +1,6 @@
 #include "shell/ItemStatus.h"
 
-#include <cstdio>
-
+#include "model/DocNaming.h"
 #include "model/ItemKind.h"
 #include "model/MEROeditDoc.h"
 #include "model/SystemAlpha.h"
@@ -11,8 +10,6 @@
 
 namespace {
 
-constexpr int kClassSpecialFunction = 6;
-constexpr int kKindUplStatement = 42;
 // Numbers from here on are not item numbers.
 constexpr int kFirstNonItemNumber = 1024;
 
@@ -34,14 +31,12 @@ ItemStatusTexts BuildItemStatusTexts(const CMEROeditDoc* document, const CInterc
         document->FormatMatrixAlpha(item.intercom, texts.matrix, 0, 0);
         texts.kind = document->GetItemKindNameEx(item);
     }
-    if (kind == kClassSpecialFunction) {
+    if (kind == ItemKind::SpecialFunction) {
         if (document)
             if (const CSystemAlpha* alpha = document->FindAlphaObject(kind, number, 0, 0))
                 texts.item = alpha->GetText(icom.GetAlphaSize(), 0);
     } else if (number < kFirstNonItemNumber) {
-        char digits[8];
-        std::snprintf(digits, sizeof digits, "%3.3d", number);
-        texts.item = digits;
+        texts.item = ThreeDigits(number);
     }
 
     texts.prompt = IdlePromptText(helpRestricted);
@@ -49,7 +44,7 @@ ItemStatusTexts BuildItemStatusTexts(const CMEROeditDoc* document, const CInterc
         if (const CSystemDesc* description = document->FindDescObject(number, kind);
             description && !IsBlank(description->GetText()))
             texts.prompt = description->GetText();
-        if (kind == kKindUplStatement) {
+        if (kind == ItemKind::UPLStatement) {
             std::string statement;
             document->GetUPLStatementText(number, statement);
             if (!IsBlank(statement))

@@ -66,7 +66,7 @@ enum class CommErrorKind {
 // hello has been refused since it was set. The first refusal after the flag
 // is set is the switch to the extended hello, which the link makes by
 // itself; any later one is an intercom whose hellos cannot be taken.
-CommErrorKind ClassifyCommError(uintptr_t wParam, intptr_t lParam, bool extendedHelloSwitch = false);
+CommErrorKind ClassifyCommError(uintptr_t wParam, intptr_t lParam, bool extendedHelloSwitch);
 
 // The question of a refused message: the download text for code 0x52, else
 // "NAK occurred in message type %.3x.".

@@ -1,9 +1,7 @@
 #include "shell/ProfileChoice.h"
 
+#include "prefs/ProfileListEdit.h"
 #include "shell/Profile.h"
-
-#include <algorithm>
-#include <cctype>
 
 bool ChooseProfileName(const std::vector<std::string>& names, std::string& name, bool& given,
                        const std::function<std::string()>& readDefault, const SelectItemDialog& dialog)
@@ -32,15 +30,6 @@ bool ChooseProfileName(const std::vector<std::string>& names, std::string& name,
 
 bool IsAcceptableNewProfileName(const std::string& name, const std::vector<std::string>& existing)
 {
-    if (name.empty() || !IsValidProfileName(name))
-        return false;
-    if (name.find_first_of(":\\/*?\"<>|") != std::string::npos)
-        return false;
-    for (const std::string& other : existing)
-        if (other.size() == name.size() &&
-            std::equal(other.begin(), other.end(), name.begin(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-            }))
-            return false;
-    return true;
+    return !name.empty() && IsValidProfileName(name) && !HasForbiddenNameCharacter(name) &&
+           FindNameNoCase(existing, name) < 0;
 }

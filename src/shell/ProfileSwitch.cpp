@@ -1,27 +1,17 @@
 #include "shell/ProfileSwitch.h"
 
-#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <sys/stat.h>
 
 #include "platform/Registry.h"
+#include "platform/TextFormat.h"
 #include "prefs/RestrictionsFile.h"
 #include "shell/Profile.h"
 #include "shell/Startup.h"
 #include "ui/RegistryTools.h"
 
 namespace {
-
-bool SameIgnoringCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 bool FileExists(const std::string& path)
 {
@@ -89,7 +79,7 @@ int SelectUser(Registry& registry, const UserList& users, const SelectItemDialog
     // A name that cannot be a settings key is no choice.
     if (!IsValidProfileName(name))
         return kUserCancelled;
-    const int result = SameIgnoringCase(name, CurrentUserName()) ? kUserSameAgain : kUserChosen;
+    const int result = EqualsNoCase(name, CurrentUserName()) ? kUserSameAgain : kUserChosen;
     SetCurrentUser(name);
     EnsureUserKey(registry, CurrentUserKey());
     return result;
@@ -104,7 +94,7 @@ bool ChangeIntercomProfile(Registry& registry, InstanceLock& held, const Interco
     if (!choice)
         return false;
     const std::string name = choice->empty() ? std::string(kDefaultProfileName) : *choice;
-    if (!IsValidProfileName(name) || SameIgnoringCase(name, previous))
+    if (!IsValidProfileName(name) || EqualsNoCase(name, previous))
         return false;
     InstanceLock lock = steps.takeLock(name);
     if (!lock.IsHeld())

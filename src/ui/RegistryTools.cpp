@@ -6,13 +6,6 @@
 
 namespace {
 
-std::string Join(std::string_view parent, std::string_view name)
-{
-    if (parent.empty())
-        return std::string(name);
-    return std::string(parent) + "\\" + std::string(name);
-}
-
 bool IsSingleSegment(std::string_view name)
 {
     return !name.empty() && name.find('\\') == std::string_view::npos && Registry::IsValidKeyPath(name);
@@ -45,7 +38,7 @@ int CopyTree(Registry& reg, const std::string& source, const std::string& destin
             return RegistryResult::CantWrite;
     }
     for (const std::string& sub : reg.SubKeys(source)) {
-        const int rc = CopyTree(reg, Join(source, sub), Join(destination, sub), keepExisting);
+        const int rc = CopyTree(reg, Registry::JoinKey(source, sub), Registry::JoinKey(destination, sub), keepExisting);
         if (rc != RegistryResult::Ok)
             return rc;
     }
@@ -62,7 +55,7 @@ int CopyRegistryTree(Registry& registry, std::string_view sourceKey, std::string
         return RegistryResult::BadName;
     if (!registry.KeyExists(sourceKey))
         return RegistryResult::NotFound;
-    const std::string destination = Join(destinationParent, name);
+    const std::string destination = Registry::JoinKey(destinationParent, name);
     // A copy into the source's own subtree would copy its own copy again.
     if (IsSameOrBelow(destination, sourceKey))
         return RegistryResult::CannotCopy;
@@ -80,8 +73,8 @@ int CopyRegistryKey(Registry& registry, std::string_view newName, std::string_vi
 {
     if (!IsSingleSegment(newName) || !IsSingleSegment(oldName) || !Registry::IsValidKeyPath(parentPath))
         return RegistryResult::BadName;
-    const std::string oldPath = Join(parentPath, oldName);
-    const std::string newPath = Join(parentPath, newName);
+    const std::string oldPath = Registry::JoinKey(parentPath, oldName);
+    const std::string newPath = Registry::JoinKey(parentPath, newName);
     if (!registry.KeyExists(oldPath) || registry.KeyExists(newPath))
         return RegistryResult::CannotCopy;
     const int rc = CopyRegistryTree(registry, oldPath, parentPath, newName, true);

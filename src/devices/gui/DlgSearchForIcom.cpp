@@ -65,8 +65,8 @@ CDlgSearchForIcom::CDlgSearchForIcom(QWidget* parent)
 
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     SetControlId(m_ok, AnswerOk);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    SetControlId(m_cancel, AnswerCancel);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    SetControlId(cancel, AnswerCancel);
 
     auto* top = new QHBoxLayout;
     top->addWidget(listBox, 1);
@@ -74,22 +74,16 @@ CDlgSearchForIcom::CDlgSearchForIcom(QWidget* parent)
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
+    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(buttons);
 
     connect(m_ok, &QPushButton::clicked, this, &CDlgSearchForIcom::accept);
-    connect(m_cancel, &QPushButton::clicked, this, &CDlgSearchForIcom::reject);
+    connect(cancel, &QPushButton::clicked, this, &CDlgSearchForIcom::reject);
     connect(m_list, &QTreeWidget::itemSelectionChanged, this, &CDlgSearchForIcom::OnSelectionChanged);
     // A double-click on a row chooses it, as the OK button would.
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, &CDlgSearchForIcom::accept, Qt::QueuedConnection);
-}
-
-CDlgSearchForIcom::~CDlgSearchForIcom()
-{
-    m_socket.Close();
-    m_results.clear();
 }
 
 bool CDlgSearchForIcom::Run(QWidget* parent, std::string& name, std::string& address, std::string& partner,

@@ -30,7 +30,6 @@ public:
     static constexpr int kIconSize = 16;
 
     explicit CDlgSearchForIcom(QWidget* parent = nullptr);
-    ~CDlgSearchForIcom() override;
 
     // Runs the dialog; true on OK with the chosen intercom's texts.
     static bool Run(QWidget* parent, std::string& name, std::string& address, std::string& partner,
@@ -69,7 +68,6 @@ private:
     QLabel* m_labels[kDetailCount];
     QLabel* m_values[kDetailCount];
     QPushButton* m_ok;
-    QPushButton* m_cancel;
     std::map<uint32_t, CIcomSearchResult> m_results; // one answer per intercom address
     WidgetMessageTarget m_target;
     CIcomSearchSocket m_socket; // after m_target: closed before the target goes

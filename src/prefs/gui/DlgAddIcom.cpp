@@ -1,8 +1,5 @@
 #include "prefs/gui/DlgAddIcom.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -11,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/TextFormat.h"
 #include "ui/gui/ZunEdit.h"
 
 namespace {
@@ -19,15 +17,6 @@ CDlgAddIcom::SearchDialogRunner& SearchRunner()
 {
     static CDlgAddIcom::SearchDialogRunner runner;
     return runner;
-}
-
-std::string UpperTrimmed(std::string text)
-{
-    auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
-    text.erase(text.begin(), std::find_if_not(text.begin(), text.end(), blank));
-    text.erase(std::find_if_not(text.rbegin(), text.rend(), blank).base(), text.end());
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    return text;
 }
 
 constexpr const char* kNoPartner = "0.0.0.0";
@@ -94,7 +83,7 @@ CDlgAddIcom::CDlgAddIcom(QWidget* parent)
 
 CDlgAddIcom::~CDlgAddIcom() { m_socket.Close(); }
 
-std::string CDlgAddIcom::GetIntercomName() const { return UpperTrimmed(m_name); }
+std::string CDlgAddIcom::GetIntercomName() const { return TrimmedUpper(m_name); }
 
 void CDlgAddIcom::OnInitDialog()
 {
@@ -119,7 +108,7 @@ void CDlgAddIcom::OpenSocket()
 
 void CDlgAddIcom::ReadFields()
 {
-    m_name = UpperTrimmed(m_nameEdit->text().toStdString());
+    m_name = TrimmedUpper(m_nameEdit->text().toStdString());
     m_mainAddress = m_mainEdit->text().toStdString();
     m_partnerAddress = m_partnerEdit->text().toStdString();
 }
@@ -156,7 +145,7 @@ void CDlgAddIcom::OnTakeDiscovered()
 {
     ReadFields();
     for (const auto& [address, result] : m_discovered) {
-        if (!result.m_bActive || UpperTrimmed(result.m_strName) != m_name)
+        if (!result.m_bActive || TrimmedUpper(result.m_strName) != m_name)
             continue;
         m_mainAddress = DottedAddress(result.m_nAddress);
         m_partnerAddress = DottedAddress(result.m_nPartnerAddress);
@@ -173,7 +162,7 @@ void CDlgAddIcom::OnSearch()
     m_socket.Close();
     std::string name, address, partner;
     if (SearchRunner()(this, name, address, partner)) {
-        m_name = UpperTrimmed(name);
+        m_name = TrimmedUpper(name);
         m_mainAddress = address;
         m_partnerAddress = partner;
         ShowFields();

@@ -1,8 +1,5 @@
 #include "prefs/gui/DlgAddUser.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -12,19 +9,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/TextFormat.h"
 #include "shell/Profile.h"
 #include "ui/RegistryTools.h"
 #include "ui/gui/ZunEdit.h"
 
 namespace {
-
-std::string Trimmed(std::string text)
-{
-    auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
-    text.erase(text.begin(), std::find_if_not(text.begin(), text.end(), blank));
-    text.erase(std::find_if_not(text.rbegin(), text.rend(), blank).base(), text.end());
-    return text;
-}
 
 // Fills combo with "<none>" and names, selects the entry equal to wanted
 // (any letter case) or "<none>", and answers the selected text.
@@ -86,7 +76,7 @@ CDlgAddUser::CDlgAddUser(const std::string& intercom, const std::string& user, Q
             [this] { m_sourceUser = m_users->currentText().toStdString(); });
 }
 
-std::string CDlgAddUser::GetUserName() const { return Trimmed(m_name); }
+std::string CDlgAddUser::GetUserName() const { return TrimWhiteSpace(m_name); }
 
 void CDlgAddUser::OnInitDialog()
 {
@@ -116,7 +106,7 @@ void CDlgAddUser::FillUsers(const std::string& intercom)
 
 void CDlgAddUser::UpdateButtons()
 {
-    const bool named = !Trimmed(m_name).empty();
+    const bool named = !TrimWhiteSpace(m_name).empty();
     m_ok->setEnabled(named);
     m_ok->setDefault(named);
 }

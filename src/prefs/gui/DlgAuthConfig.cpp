@@ -61,29 +61,26 @@ std::string RunPicker(QWidget* parent, bool save, bool& saveDirectory)
     const bool offerSaveDirectory = IsAppFeatureAllowed(FindFeature(kPrefsRestrictionsRight));
     std::string path;
     uint32_t flags = 0;
-    if (save) {
-        CDlgSaveFile picker(kSaveHelpId, QString::fromLatin1(kSaveTitle), name, ext, QString::fromLatin1(kFilter));
+    // Both pickers: no preview, the folder of the last file, "Save Directory" by right.
+    const auto run = [&](auto& picker) {
         picker.saveDirectoryOffered = offerSaveDirectory;
         picker.previewAllowed = false;
         if (!dir.isEmpty())
             picker.setDirectory(dir);
         if (picker.DoModal() != 1)
-            return {};
+            return;
         path = picker.GetPathName();
         flags = picker.GetFlags();
+    };
+    if (save) {
+        CDlgSaveFile picker(kSaveHelpId, QString::fromLatin1(kSaveTitle), name, ext, QString::fromLatin1(kFilter));
+        run(picker);
     } else {
         CDlgOpenFile picker(kLoadHelpId, QString::fromLatin1(kLoadTitle), name, ext, PickerOption::FileMustExist,
                             QString::fromLatin1(kFilter), parent);
-        picker.saveDirectoryOffered = offerSaveDirectory;
-        picker.previewAllowed = false;
-        if (!dir.isEmpty())
-            picker.setDirectory(dir);
-        if (picker.DoModal() != 1)
-            return {};
-        path = picker.GetPathName();
-        flags = picker.GetFlags();
+        run(picker);
     }
-    saveDirectory = offerSaveDirectory && (flags & PickerOption::ReadOnly);
+    saveDirectory = !path.empty() && offerSaveDirectory && (flags & PickerOption::ReadOnly);
     return path;
 }
 
@@ -194,10 +191,7 @@ int CDlgAuthConfig::AppMode() const { return m_appMode ? m_appMode() : kAppModeF
 void CDlgAuthConfig::OnInitDialog()
 {
     CZunDialog::OnInitDialog();
-    ShowFlags();
-    FillUserList();
-    UpdateEditButtons();
-    UpdateApplyButton();
+    RefreshAll();
 }
 
 void CDlgAuthConfig::ShowFlags()
@@ -370,10 +364,7 @@ void CDlgAuthConfig::OnApply()
     if (!WaitForRequest(kReadTableSlot, kApplyWaitSeconds))
         ShowMessage(kReadTimeoutText, PromptButtons::Ok, PromptIcon::Warning);
     m_table = CurrentAuthTable();
-    ShowFlags();
-    FillUserList();
-    UpdateEditButtons();
-    UpdateApplyButton();
+    RefreshAll();
 }
 
 bool CDlgAuthConfig::LoadFile(const std::string& path, std::string& error)
@@ -402,36 +393,35 @@ void RememberDirectory(const std::string& path)
 }
 } // namespace
 
-void CDlgAuthConfig::OnLoad()
+std::string CDlgAuthConfig::ChooseFile(bool save)
 {
     bool saveDirectory = false;
-    const std::string path = g_chooser ? g_chooser(this, false, saveDirectory) : RunPicker(this, false, saveDirectory);
-    if (!path.empty()) {
-        if (saveDirectory)
-            RememberDirectory(path);
-        std::string error;
-        if (!LoadFile(path, error))
-            ShowMessage(FormatText(kLoadFailedText, {error}), PromptButtons::Ok, PromptIcon::Error);
-    }
+    const std::string path = g_chooser ? g_chooser(this, save, saveDirectory) : RunPicker(this, save, saveDirectory);
+    if (!path.empty() && saveDirectory)
+        RememberDirectory(path);
+    return path;
+}
+
+void CDlgAuthConfig::RefreshAll()
+{
     ShowFlags();
     FillUserList();
     UpdateEditButtons();
     UpdateApplyButton();
 }
 
+void CDlgAuthConfig::OnLoad()
+{
+    std::string error;
+    if (const std::string path = ChooseFile(false); !path.empty() && !LoadFile(path, error))
+        ShowMessage(FormatText(kLoadFailedText, {error}), PromptButtons::Ok, PromptIcon::Error);
+    RefreshAll();
+}
+
 void CDlgAuthConfig::OnSave()
 {
-    bool saveDirectory = false;
-    const std::string path = g_chooser ? g_chooser(this, true, saveDirectory) : RunPicker(this, true, saveDirectory);
-    if (!path.empty()) {
-        if (saveDirectory)
-            RememberDirectory(path);
-        std::string error;
-        if (!SaveFile(path, error))
-            ShowMessage(FormatText(kSaveFailedText, {error}), PromptButtons::Ok, PromptIcon::Error);
-    }
-    ShowFlags();
-    FillUserList();
-    UpdateEditButtons();
-    UpdateApplyButton();
+    std::string error;
+    if (const std::string path = ChooseFile(true); !path.empty() && !SaveFile(path, error))
+        ShowMessage(FormatText(kSaveFailedText, {error}), PromptButtons::Ok, PromptIcon::Error);
+    RefreshAll();
 }

@@ -59,7 +59,8 @@ public:
     bool LoadFile(const std::string& path, std::string& error);
     bool SaveFile(const std::string& path, std::string& error);
 
-    // The refreshes after every change.
+    // The refreshes after every change; RefreshAll runs the four.
+    void RefreshAll();
     void ShowFlags();
     void FillUserList();
     void UpdateEditButtons();
@@ -91,6 +92,8 @@ protected:
 
 private:
     int AppMode() const;
+    // The picker's path (empty: cancelled); remembers its folder when asked.
+    std::string ChooseFile(bool save);
     bool WaitForRequest(int slot, int timeoutSeconds);
     int SelectedUser() const;
 

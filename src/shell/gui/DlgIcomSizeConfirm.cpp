@@ -8,28 +8,22 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
+#include "shell/gui/WarningLayout.h"
 #include "ui/ControlMessages.h"
 
 CDlgIcomSizeConfirm::CDlgIcomSizeConfirm(QWidget* parent) : CZunDialog(kTemplateId, parent), m_self(this)
 {
     setWindowTitle(QStringLiteral("Select Intercom Configuration"));
     auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    auto* icon = new QLabel(this);
-    icon->setPixmap(QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
-    icon->setAlignment(Qt::AlignTop);
     auto* text = new QLabel(QStringLiteral("The current intercom configuration is different than the default "
                                            "configuration.  Before opening a file, or creating a new file you "
                                            "must select which configuration to use:"),
                             this);
     text->setWordWrap(true);
     text->setTextFormat(Qt::PlainText);
-    top->addWidget(icon);
-    top->addWidget(text, 1);
-    layout->addLayout(top);
+    layout->addLayout(WarningTextRow(this, text));
 
     m_useDefault = new QRadioButton(QStringLiteral(" Use &Default Configuration"), this);
     m_useCurrent = new QRadioButton(QStringLiteral(" Use &Current Configuration"), this);

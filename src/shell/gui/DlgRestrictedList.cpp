@@ -1,11 +1,8 @@
 #include "shell/gui/DlgRestrictedList.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include "platform/UserPrompt.h"
 #include "model/MEROeditDoc.h"
@@ -23,22 +20,13 @@ CDlgRestrictedList::CDlgRestrictedList(CMEROeditDoc& doc, QWidget* parent)
     : CZunDialog(kTemplateId, parent), m_doc(doc)
 {
     setWindowTitle(QStringLiteral("Restricted Items in File..."));
-    auto* layout = new QVBoxLayout(this);
-    auto* intro = new QLabel(QString::fromLatin1(kIntroText), this);
-    intro->setWordWrap(true);
-    layout->addWidget(intro);
-    m_list = MakeItemRangeListCtrl(this);
-    layout->addWidget(m_list, 1);
-    auto* buttons = new QHBoxLayout;
-    m_details = new QCheckBox(QStringLiteral(" &Details..."), this);
-    SetControlId(m_details, kDetailsId);
-    buttons->addWidget(m_details);
-    buttons->addStretch(1);
+    const ItemRangeDialogParts parts = BuildItemRangeDialog(this, kIntroText);
+    m_list = parts.list;
+    m_details = parts.details;
     auto* ok = new QPushButton(QStringLiteral("&OK"), this);
     SetControlId(ok, 1);
     ok->setDefault(true);
-    buttons->addWidget(ok);
-    layout->addLayout(buttons);
+    parts.buttons->addWidget(ok);
     connect(ok, &QPushButton::clicked, this, &CDlgRestrictedList::accept);
     connect(m_details, &QCheckBox::toggled, this, [this] { FillList(); });
 }

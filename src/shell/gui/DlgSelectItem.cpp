@@ -116,6 +116,20 @@ void CDlgSelectItem::FillList(const std::string& select)
     UpdateButtons();
 }
 
+bool CDlgSelectItem::IsAcceptableNewName(const std::string& name) const
+{
+    if (HasForbiddenNameCharacter(name) || !IsValidProfileName(name)) {
+        ShowMessage(ForbiddenNameMessage(), PromptButtons::Ok, PromptIcon::Error);
+        return false;
+    }
+    if (FindNameNoCase(m_options.names, name) >= 0) {
+        ShowMessage(FormatText("Cannot add the %1 named '%2', as it already exists!", {Title(), name}),
+                    PromptButtons::Ok, PromptIcon::Warning);
+        return false;
+    }
+    return true;
+}
+
 void CDlgSelectItem::OnAdd()
 {
     if (!m_options.allowAdd || m_options.section.empty())
@@ -131,15 +145,8 @@ void CDlgSelectItem::OnAdd()
         std::string mainAddress, partnerAddress;
         if (!g_addIntercom(this, name, mainAddress, partnerAddress) || name.empty())
             return;
-        if (HasForbiddenNameCharacter(name) || !IsValidProfileName(name)) {
-            ShowMessage(ForbiddenNameMessage(), PromptButtons::Ok, PromptIcon::Error);
+        if (!IsAcceptableNewName(name))
             return;
-        }
-        if (FindNameNoCase(m_options.names, name) >= 0) {
-            ShowMessage(FormatText("Cannot add the %1 named '%2', as it already exists!", {Title(), name}),
-                        PromptButtons::Ok, PromptIcon::Warning);
-            return;
-        }
         created = CreateIntercomProfile(registry, ListKey(), name, mainAddress, partnerAddress);
     } else {
         const std::string intercom = m_options.intercom.empty() ? CurrentIntercomName() : m_options.intercom;
@@ -148,15 +155,8 @@ void CDlgSelectItem::OnAdd()
         std::string sourceIntercom, sourceUser;
         if (!g_addUser(this, intercom, selected, name, sourceIntercom, sourceUser) || name.empty())
             return;
-        if (HasForbiddenNameCharacter(name) || !IsValidProfileName(name)) {
-            ShowMessage(ForbiddenNameMessage(), PromptButtons::Ok, PromptIcon::Error);
+        if (!IsAcceptableNewName(name))
             return;
-        }
-        if (FindNameNoCase(m_options.names, name) >= 0) {
-            ShowMessage(FormatText("Cannot add the %1 named '%2', as it already exists!", {Title(), name}),
-                        PromptButtons::Ok, PromptIcon::Warning);
-            return;
-        }
         std::string sourceKey;
         if (!IsNoSource(sourceIntercom) && !IsNoSource(sourceUser)) {
             const std::string userKey = UserKeyOf(sourceIntercom, sourceUser);

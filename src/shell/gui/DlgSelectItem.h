@@ -60,6 +60,9 @@ protected:
     void OnInitDialog() override;
 
 private:
+    // A name to add: no forbidden character and not listed yet, or the box
+    // that says why not.
+    bool IsAcceptableNewName(const std::string& name) const;
     void SetDefault();
     void OnAdd();
     void OnDelete();

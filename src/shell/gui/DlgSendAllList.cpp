@@ -46,13 +46,24 @@ private:
 int CountOfKind(int kind) { return CIntercom::Current().GetMaxCount(kind); }
 } // namespace
 
-CZunListCtrl* MakeItemRangeListCtrl(QWidget* parent)
+ItemRangeDialogParts BuildItemRangeDialog(QWidget* dialog, const char* introText)
 {
-    auto* list = new CZunListCtrl(parent);
+    auto* layout = new QVBoxLayout(dialog);
+    auto* intro = new QLabel(QString::fromLatin1(introText), dialog);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+    auto* list = new CZunListCtrl(dialog);
     list->SetControlId(CDlgSendAllList::kListId);
     SetControlId(list, CDlgSendAllList::kListId);
     list->setMinimumSize(420, 220);
-    return list;
+    layout->addWidget(list, 1);
+    auto* buttons = new QHBoxLayout;
+    auto* details = new QCheckBox(QStringLiteral(" &Details..."), dialog);
+    SetControlId(details, CDlgSendAllList::kDetailsId);
+    buttons->addWidget(details);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    return {list, details, buttons};
 }
 
 int FillItemRangeListCtrl(CZunListCtrl& list, bool details, const CMEROeditDoc& doc, const ItemRangeFilter& filter)
@@ -81,25 +92,16 @@ int FillItemRangeListCtrl(CZunListCtrl& list, bool details, const CMEROeditDoc& 
 CDlgSendAllList::CDlgSendAllList(CMEROeditDoc& doc, QWidget* parent) : CZunDialog(kTemplateId, parent), m_doc(doc)
 {
     setWindowTitle(QStringLiteral("Send All"));
-    auto* layout = new QVBoxLayout(this);
-    auto* intro = new QLabel(QString::fromLatin1(kIntroText), this);
-    intro->setWordWrap(true);
-    layout->addWidget(intro);
-    m_list = MakeItemRangeListCtrl(this);
-    layout->addWidget(m_list, 1);
-    auto* buttons = new QHBoxLayout;
-    m_details = new QCheckBox(QStringLiteral(" &Details..."), this);
-    SetControlId(m_details, kDetailsId);
-    buttons->addWidget(m_details);
-    buttons->addStretch(1);
+    const ItemRangeDialogParts parts = BuildItemRangeDialog(this, kIntroText);
+    m_list = parts.list;
+    m_details = parts.details;
     auto* send = new QPushButton(QStringLiteral("&Send"), this);
     SetControlId(send, 1);
     send->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
     SetControlId(cancel, 2);
-    buttons->addWidget(send);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    parts.buttons->addWidget(send);
+    parts.buttons->addWidget(cancel);
     connect(send, &QPushButton::clicked, this, &CDlgSendAllList::accept);
     connect(cancel, &QPushButton::clicked, this, &CDlgSendAllList::reject);
     connect(m_details, &QCheckBox::toggled, this, [this] { FillList(); });

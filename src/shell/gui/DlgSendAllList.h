@@ -7,14 +7,21 @@
 class CMEROeditDoc;
 class CZunListCtrl;
 class QCheckBox;
+class QHBoxLayout;
 
 class ItemRangeFilter;
 
 // Fills a list of either dialog: one row of ranges per kind, or with the
 // Details box ticked one row per item; answers the number of rows.
 int FillItemRangeListCtrl(CZunListCtrl& list, bool details, const CMEROeditDoc& doc, const ItemRangeFilter& filter);
-// A list of either dialog: control id, columns for the range form.
-CZunListCtrl* MakeItemRangeListCtrl(QWidget* parent);
+// The body of either dialog: the intro text, the list and a button row
+// that begins with the Details box; the dialog adds its own buttons.
+struct ItemRangeDialogParts {
+    CZunListCtrl* list;
+    QCheckBox* details;
+    QHBoxLayout* buttons;
+};
+ItemRangeDialogParts BuildItemRangeDialog(QWidget* dialog, const char* introText);
 
 class CDlgSendAllList : public CZunDialog {
     Q_OBJECT

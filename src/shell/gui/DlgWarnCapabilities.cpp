@@ -2,12 +2,11 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
+#include "shell/gui/WarningLayout.h"
 #include "ui/gui/ZunButton.h"
 
 namespace {
@@ -44,21 +43,12 @@ CDlgWarnCapabilities::CDlgWarnCapabilities(QWidget* parent)
     SetControlId(m_ok, kIdOk);
     m_ok->setDefault(true);
 
-    auto* icon = new QLabel(this);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
-    auto* top = new QHBoxLayout;
-    top->addWidget(icon, 0, Qt::AlignTop);
-    top->addWidget(m_text, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_ok);
-    buttons->addStretch(1);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
+    layout->addLayout(WarningTextRow(this, m_text));
     layout->addWidget(m_yes);
     layout->addWidget(m_no);
     layout->addWidget(m_dontShow);
-    layout->addLayout(buttons);
+    layout->addLayout(CentredButtonRow(m_ok));
     setMinimumWidth(440);
 
     connect(m_ok, &QPushButton::clicked, this, &CDlgWarnCapabilities::accept);

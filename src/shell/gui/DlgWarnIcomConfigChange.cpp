@@ -1,11 +1,11 @@
 #include "shell/gui/DlgWarnIcomConfigChange.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
+
+#include "shell/gui/WarningLayout.h"
 
 namespace {
 constexpr const char* kCaption = "Configuration Change";
@@ -29,19 +29,10 @@ CDlgWarnIcomConfigChange::CDlgWarnIcomConfigChange(QWidget* parent)
     SetControlId(m_ok, kIdOk);
     m_ok->setDefault(true);
 
-    auto* icon = new QLabel(this);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
-    auto* top = new QHBoxLayout;
-    top->addWidget(icon, 0, Qt::AlignTop);
-    top->addWidget(m_text, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_ok);
-    buttons->addStretch(1);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
+    layout->addLayout(WarningTextRow(this, m_text));
     layout->addWidget(m_makeDefault);
-    layout->addLayout(buttons);
+    layout->addLayout(CentredButtonRow(m_ok));
 
     connect(m_ok, &QPushButton::clicked, this, &CDlgWarnIcomConfigChange::accept);
 }

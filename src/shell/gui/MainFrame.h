@@ -50,9 +50,6 @@ constexpr int kViewKindSplash = 17;
 constexpr uint32_t kMsgShowWelcome = 0x8420;
 // Private message to the active view: commit the pending edit.
 constexpr uint32_t kMsgCommitEdit = 0x842B;
-// The poll timers' ids; their periods and ticks belong to the timer code.
-constexpr std::array<int, 4> kPollTimerIds = {56, 57, 58, 59};
-constexpr int kFrameTimerPeriodMs = 1000;
 // Commands that a pumping wait holds back.
 constexpr int kCmdFileNew = 57600;
 constexpr int kCmdFileOpen = 57601;
@@ -392,7 +389,7 @@ public:
     void ClearWaitingForReply() { m_waitingForReply = false; }
     bool IsWaitingForReply() const { return m_waitingForReply; }
     // The monotonic clock of the keypanel option waits (tests inject one).
-    void SetWaitClock(SteadyClockNow now) { m_waitClock = std::move(now); }
+    void SetWaitClock(PollClock now) { m_waitClock = std::move(now); }
     // The hidden factory command, and what it does with the prompt's values:
     // true when control request 19 was accepted for sending.
     void OnFactoryCommand();
@@ -573,7 +570,7 @@ private:
     static bool IsUnlistedCommand(int commandId);
     void RegisterViewCommands();
     bool m_waitingForReply = false; // a keypanel option command waits for its data
-    SteadyClockNow m_waitClock;
+    PollClock m_waitClock = SteadyNow;
     int m_otherAlphasKind = 1;
     int m_versionDeviceKind = 0;
     bool m_sameFontForAll = true; // a font step applies to every view kind

@@ -61,7 +61,6 @@ std::tm LocalDateNow()
 
 void CMainFrame::RegisterCommandTable()
 {
-    m_waitClock = [] { return std::chrono::steady_clock::now(); };
     RegisterViewCommands();
     for (int id : {kCmdMemoryView, kCmdDebugTerminal, kCmdCommDiagnostics})
         SetCommandHandler(id, [this, id] { OnRestrictedDiagnostic(id); });

@@ -5,7 +5,6 @@
 
 #include <QDialog>
 
-#include <cctype>
 
 #include "comm/MEROComm.h"
 #include "comm/WriteBuilder.h"
@@ -53,15 +52,6 @@ constexpr const char* kChangeCommText =
     "Intercom' menu instead.\n\nDo you want to continue with changing the communication settings for this "
     "intercom?";
 
-bool SameIgnoringCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 } // namespace
 
 void CMainFrame::RegisterOnlineHandlers()
@@ -196,7 +186,7 @@ void CMainFrame::OnCommunications()
     CommandPreamble();
     CommPreferences& comm = CurrentPreferences().communications;
     const std::string& profile = CurrentIntercomName();
-    if (comm.WarnOnChangeComm && !SameIgnoringCase(profile, std::string(kDefaultProfileName))) {
+    if (comm.WarnOnChangeComm && !EqualsNoCase(profile, std::string(kDefaultProfileName))) {
         const int answer = ShowMessageBoxEx(this, FormatText(kChangeCommText, {profile}),
                                             MsgBox::kYesNo | MsgBox::kIconWarning | MsgBox::kDontAskAgain);
         // Ticked: no more warnings in this run.

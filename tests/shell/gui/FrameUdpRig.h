@@ -14,8 +14,6 @@
 #include "TempDir.h"
 
 struct FrameUdpRig : FrameRigBase {
-    static constexpr const char* kUser = "Intercoms\\Default\\Users\\Default";
-
     explicit FrameUdpRig(const EmuHelloConfig& hello = {}) : FrameRigBase(hello)
     {
         std::string error;
@@ -28,7 +26,7 @@ struct FrameUdpRig : FrameRigBase {
     // Settings the tests change before the frame reads them.
     void Set(const std::string& group, const std::string& name, const std::string& value)
     {
-        WriteProfileString(std::string(kUser) + "\\" + group, name, value);
+        WriteProfileString(CurrentUserKey() + "\\" + group, name, value);
     }
 
     // Builds the frame in FILE mode, opens its link to the emulator and
