@@ -7,8 +7,8 @@
 #include <new>
 
 #include "model/MEROeditDoc.h"
-#include "setup/Intercom.h"
-#include "setup/XptGainTable.h"
+#include "icom/Intercom.h"
+#include "icom/XptGainTable.h"
 
 // Heap bytes in use, counted by the program's own operator new and delete so
 // that the memory a document holds can be reported beside its build time.

@@ -7,7 +7,7 @@
 
 #include "model/MEROeditDoc.h"
 #include "setup/FileContents.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 #include "setup/SetupFileIO.h"
 
 // Read and write of the largest setup: 1024 ports, 15 setup pages of 16 keys

@@ -7,13 +7,13 @@
 #include "comm/Message.h"
 #include "comm/ReplyDispatcher.h"
 #include "comm/ReplyFamilies.h"
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "model/MEROeditDoc.h"
 #include "model/Matrix.h"
-#include "model/SystemAlpha.h"
+#include "icom/SystemAlpha.h"
 #include "model/SystemDesc.h"
 #include "platform/ByteIO.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "comm/MEROComm.h"
-#include "shell/Profile.h"
+#include "platform/Profile.h"
 
 namespace {
 constexpr const char* kDefaultComPort = "COM1";

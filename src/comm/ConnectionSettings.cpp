@@ -15,7 +15,7 @@
 #include "comm/UdpComm.h"
 #include "comm/UsbComm.h"
 #include "platform/UserPrompt.h"
-#include "shell/Profile.h"
+#include "platform/Profile.h"
 
 namespace {
 constexpr const char* kDefaultComPort = "COM1";

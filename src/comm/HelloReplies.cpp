@@ -13,9 +13,9 @@
 #include "model/MEROeditDoc.h"
 #include "platform/ByteIO.h"
 #include "platform/MessageTarget.h"
-#include "setup/Intercom.h"
-#include "setup/SysConfig.h"
-#include "setup/XptGainTable.h"
+#include "icom/Intercom.h"
+#include "icom/SysConfig.h"
+#include "icom/XptGainTable.h"
 
 namespace {
 

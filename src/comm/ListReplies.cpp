@@ -16,7 +16,7 @@
 #include "platform/WindowMessages.h"
 #include "resources/ISO.h"
 #include "resources/UPLStatement.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "platform/MessageTarget.h"
 #include "platform/UserPrompt.h"
 #include "platform/WindowMessages.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 #include <arpa/inet.h>
 

@@ -28,7 +28,7 @@
 #include "comm/RequestContext.h"
 #include "comm/RequestMgrTable.h"
 #include "comm/ReplyDispatcher.h"
-#include "setup/SysConfig.h"
+#include "icom/SysConfig.h"
 
 class CMEROComm;
 class CMEROUDPFrame;

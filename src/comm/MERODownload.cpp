@@ -3,7 +3,7 @@
 #include "comm/Message.h"
 #include "comm/MsgDescriptor.h"
 #include "devices/CodeImage.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

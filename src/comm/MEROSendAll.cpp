@@ -4,10 +4,10 @@
 
 #include "comm/Message.h"
 #include "comm/WriteKeyMessages.h"
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "model/MEROeditDoc.h"
-#include "prefs/Preferences.h"
-#include "setup/Intercom.h"
+#include "icom/Preferences.h"
+#include "icom/Intercom.h"
 
 namespace {
 

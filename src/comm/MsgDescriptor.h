@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "model/BitArray.h"
+#include "platform/BitArray.h"
 
 class CMsgDescriptor {
 public:

@@ -9,14 +9,14 @@
 #include "comm/ReplyDispatcher.h"
 #include "comm/ReplyFamilies.h"
 #include "devices/PXB16.h"
-#include "model/KeyAssn.h"
+#include "icom/KeyAssn.h"
 #include "model/MEROeditDoc.h"
 #include "panels/AssignmentPanel.h"
 #include "panels/DMT102.h"
 #include "panels/MFL32.h"
 #include "panels/RWS32.h"
 #include "platform/ByteIO.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 
 #include "comm/ReplyDispatcher.h"
 #include "comm/RequestContext.h"
-#include "model/ItemSpec.h"
+#include "icom/ItemSpec.h"
 #include "model/KPPassword.h"
-#include "model/KeyAssn.h"
+#include "icom/KeyAssn.h"
 #include "model/Keypanel.h"
 #include "model/KeypanelConfiguration.h"
 #include "model/MEROeditDoc.h"
@@ -28,7 +28,7 @@
 #include "platform/ByteIO.h"
 #include "resources/KPScreenSaver.h"
 #include "resources/VoxSettings.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

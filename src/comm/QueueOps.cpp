@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "comm/MEROComm.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 // The last slot a bulk mark of everything covers; the live status and

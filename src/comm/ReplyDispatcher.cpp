@@ -4,7 +4,7 @@
 
 #include "model/MEROeditDoc.h"
 #include "platform/ByteIO.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

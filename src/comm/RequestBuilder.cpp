@@ -12,10 +12,10 @@
 #include "model/MEROeditDoc.h"
 #include "platform/ByteIO.h"
 #include "prefs/AuthTable.h"
-#include "prefs/LoginCredentials.h"
-#include "prefs/Rights.h"
-#include "setup/Intercom.h"
-#include "setup/SysConfig.h"
+#include "icom/LoginCredentials.h"
+#include "icom/Rights.h"
+#include "icom/Intercom.h"
+#include "icom/SysConfig.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "comm/RequestContext.h"
 
-#include "setup/Intercom.h"
-#include "setup/SysConfig.h"
+#include "icom/Intercom.h"
+#include "icom/SysConfig.h"
 
 ControlData::ControlData() = default;
 ControlData::~ControlData() = default;

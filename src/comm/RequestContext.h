@@ -16,7 +16,7 @@
 #include <memory>
 #include <span>
 
-#include "model/KeyAssn.h"
+#include "icom/KeyAssn.h"
 
 class CIntercom;
 class CMEROeditDoc;

@@ -6,7 +6,7 @@
 #include "comm/RequestContext.h"
 #include "comm/RequestMgrTable.h"
 #include "model/MEROeditDoc.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

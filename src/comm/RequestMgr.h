@@ -23,7 +23,7 @@
 #include <mutex>
 
 #include "comm/MsgDescriptor.h"
-#include "model/BitArray.h"
+#include "platform/BitArray.h"
 
 class CIntercom;
 struct RequestContext;

@@ -13,7 +13,7 @@
 #include <span>
 
 #include "comm/RequestMgr.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 struct RequestContext;
 

@@ -18,8 +18,8 @@
 #include "resources/Relay.h"
 #include "resources/UPLStatement.h"
 #include "resources/XptFIMap.h"
-#include "setup/Intercom.h"
-#include "setup/XptGainTable.h"
+#include "icom/Intercom.h"
+#include "icom/XptGainTable.h"
 
 namespace {
 

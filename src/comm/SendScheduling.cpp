@@ -10,7 +10,7 @@
 #include "comm/RequestBuilder.h"
 #include "model/DocumentLock.h"
 #include "platform/WindowMessages.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 constexpr int kCodeLogin = 257;

@@ -20,10 +20,10 @@
 #include "platform/ByteIO.h"
 #include "platform/MessageTarget.h"
 #include "prefs/AuthTable.h"
-#include "prefs/LoginCredentials.h"
+#include "icom/LoginCredentials.h"
 #include "prefs/MEROeditRestrictions.h"
 #include "prefs/OnlineUserList.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "platform/ByteIO.h"
 #include "platform/MessageTarget.h"
 #include "platform/WindowMessages.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

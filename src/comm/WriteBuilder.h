@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "model/KeyAssn.h"
+#include "icom/KeyAssn.h"
 
 class CBitArray;
 class CCodeImage;

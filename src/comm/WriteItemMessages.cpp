@@ -15,8 +15,8 @@
 #include "comm/WritePayload.h"
 #include "devices/CodeImage.h"
 #include "devices/PXB16.h"
-#include "model/BitArray.h"
-#include "model/ItemKind.h"
+#include "platform/BitArray.h"
+#include "icom/ItemKind.h"
 #include "model/KPPassword.h"
 #include "model/Keypanel.h"
 #include "model/KeypanelConfiguration.h"
@@ -31,8 +31,8 @@
 #include "resources/Relay.h"
 #include "resources/UPLStatement.h"
 #include "resources/VoxSettings.h"
-#include "setup/Intercom.h"
-#include "setup/XptGainTable.h"
+#include "icom/Intercom.h"
+#include "icom/XptGainTable.h"
 
 namespace {
 

@@ -16,14 +16,14 @@
 #include "comm/MsgDescriptor.h"
 #include "comm/WriteBuilder.h"
 #include "comm/WritePayload.h"
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "model/Keypanel.h"
 #include "model/KeypanelConfiguration.h"
 #include "model/MEROeditDoc.h"
 #include "panels/DMT102.h"
 #include "panels/MFL32.h"
 #include "panels/RWS32.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

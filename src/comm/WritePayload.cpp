@@ -4,8 +4,8 @@
 
 #include "comm/Message.h"
 #include "comm/MsgCatalogue.h"
-#include "prefs/Rights.h"
-#include "setup/Intercom.h"
+#include "icom/Rights.h"
+#include "icom/Intercom.h"
 
 namespace {
 // The intercom takes 16-bit item numbers and the four-byte range header.

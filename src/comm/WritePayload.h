@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/KeyAssn.h"
+#include "icom/KeyAssn.h"
 #include "platform/ByteIO.h"
 
 class CIntercom;

@@ -1,7 +1,7 @@
 #include "devices/PXB16.h"
 
 #include "platform/ByteIO.h"
-#include "prefs/Rights.h"
+#include "icom/Rights.h"
 
 namespace {
 

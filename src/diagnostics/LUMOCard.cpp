@@ -2,8 +2,7 @@
 
 #include <cstdio>
 
-#include "model/MEROeditDoc.h"
-#include "model/StatusEntries.h"
+#include "diagnostics/StatusEntries.h"
 
 void InitLUMOCardConfig(LUMOCardConfig& config)
 {

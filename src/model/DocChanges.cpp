@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "devices/PXB16.h"
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "model/KPPassword.h"
 #include "model/Keypanel.h"
 #include "model/MEROeditDoc.h"
@@ -15,13 +15,13 @@
 #include "model/Port.h"
 #include "model/PortVolumeArray.h"
 #include "model/SetupPage.h"
-#include "model/SystemAlpha.h"
+#include "icom/SystemAlpha.h"
 #include "model/SystemDesc.h"
 #include "resources/KPScreenSaver.h"
 #include "resources/Trim.h"
 #include "resources/XptFIMap.h"
 #include "platform/TextFormat.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <cstdio>
 #include <map>
 
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "model/MEROeditDoc.h"
-#include "model/SystemAlpha.h"
+#include "icom/SystemAlpha.h"
 #include "model/SystemDesc.h"
 #include "platform/UserPrompt.h"
-#include "prefs/Preferences.h"
-#include "setup/Capabilities.h"
-#include "setup/Intercom.h"
+#include "icom/Preferences.h"
+#include "icom/Capabilities.h"
+#include "icom/Intercom.h"
 
 namespace {
 

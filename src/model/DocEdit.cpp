@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "devices/PXB16.h"
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "model/Keypanel.h"
 #include "model/KeypanelConfiguration.h"
 #include "model/MEROeditDoc.h"
@@ -28,7 +28,7 @@
 #include "resources/UPLStatement.h"
 #include "resources/VoxSettings.h"
 #include "resources/XptFIMap.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "devices/PXB16.h"
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "model/KPPassword.h"
 #include "model/Keypanel.h"
 #include "model/KeypanelConfiguration.h"
@@ -14,7 +14,7 @@
 #include "model/PgmLstnSrc.h"
 #include "model/Port.h"
 #include "model/PortVolumeArray.h"
-#include "model/SystemAlpha.h"
+#include "icom/SystemAlpha.h"
 #include "model/SystemDesc.h"
 #include "panels/DMT102.h"
 #include "panels/MFL32.h"
@@ -35,7 +35,7 @@
 #include "resources/UPLStatement.h"
 #include "resources/VoxSettings.h"
 #include "resources/XptFIMap.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstdio>
 
 #include "devices/PXB16.h"
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "model/MEROeditDoc.h"
 #include "model/PartyLine.h"
-#include "model/SystemAlpha.h"
+#include "icom/SystemAlpha.h"
 #include "model/SystemDesc.h"
 #include "resources/DimTable.h"
 #include "resources/IFBSpecialList.h"
@@ -16,8 +16,8 @@
 #include "resources/UPLDuplicateOutputs.h"
 #include "resources/UPLStatement.h"
 #include "resources/XptFIMap.h"
-#include "setup/Capabilities.h"
-#include "setup/Intercom.h"
+#include "icom/Capabilities.h"
+#include "icom/Intercom.h"
 #include "ui/Utilities.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "panels/AssignmentPanel.h"
 #include "panels/MFL32.h"
 #include "panels/RWS32.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

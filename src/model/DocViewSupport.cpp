@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "model/DocNaming.h"
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "model/Keypanel.h"
 #include "model/MEROeditDoc.h"
 #include "model/Matrix.h"
-#include "model/SystemAlpha.h"
+#include "icom/SystemAlpha.h"
 #include "platform/MessageTarget.h"
 #include "platform/WindowMessages.h"
-#include "prefs/Preferences.h"
-#include "prefs/Rights.h"
-#include "setup/Capabilities.h"
-#include "setup/Intercom.h"
+#include "icom/Preferences.h"
+#include "icom/Rights.h"
+#include "icom/Capabilities.h"
+#include "icom/Intercom.h"
 
 namespace {
 

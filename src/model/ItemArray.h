@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/IcomObject.h"
+#include "icom/IcomObject.h"
 
 class CItemArray {
 public:

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/ByteIO.h"
-#include "prefs/Rights.h"
+#include "icom/Rights.h"
 
 template <size_t Width>
 CPasswordObject<Width>& CPasswordObject<Width>::operator=(const CPasswordObject& source)

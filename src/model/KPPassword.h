@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "model/IcomObject.h"
+#include "icom/IcomObject.h"
 
 // A password of Width characters, zero padded, whose record adds two zero
 // bytes. Edits need the named right.

@@ -1,8 +1,8 @@
 #include "model/KeyLabelSet.h"
 
-#include "model/IcomObject.h"
+#include "icom/IcomObject.h"
 #include "platform/ByteIO.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 int64_t CKeyLabelSet::LabelKey(int page, int key)
 {

@@ -4,7 +4,7 @@
 
 #include "platform/ByteIO.h"
 #include "platform/UserPrompt.h"
-#include "prefs/Rights.h"
+#include "icom/Rights.h"
 
 int KeyLabelLimitWarningEnabled = 0;
 

@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "model/BitArray.h"
-#include "model/IcomObject.h"
+#include "platform/BitArray.h"
+#include "icom/IcomObject.h"
 #include "model/KeyLabelSet.h"
 #include "model/SetupPage.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 // Form codes of the keypanel record: the fixed form (four pages of the fixed
 // page form, four page map words, no header, 824 bytes) and the variable form

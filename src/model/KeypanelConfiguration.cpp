@@ -1,7 +1,7 @@
 #include "model/KeypanelConfiguration.h"
 
 #include "platform/ByteIO.h"
-#include "prefs/Rights.h"
+#include "icom/Rights.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "model/IcomObject.h"
+#include "icom/IcomObject.h"
 
 class CKeypanelConfiguration : public CIcomObject {
 public:

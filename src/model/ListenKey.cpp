@@ -1,6 +1,6 @@
 #include "model/ListenKey.h"
 
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 void CListenKey::Write(ByteWriter& out, int bytes, const CIntercom& icom) const
 {

@@ -27,11 +27,11 @@
 #include <string>
 #include <vector>
 
-#include "model/BitArray.h"
+#include "platform/BitArray.h"
 #include "model/ItemArray.h"
-#include "model/ItemSpec.h"
-#include "model/KeyAssn.h"
-#include "model/StatusEntries.h"
+#include "icom/ItemSpec.h"
+#include "icom/KeyAssn.h"
+#include "diagnostics/StatusEntries.h"
 #include "diagnostics/LUMOCard.h"
 #include "ui/UndoObject.h"
 
@@ -112,16 +112,6 @@ class CItemCopy : public CItemSnapshot {
 public:
     std::unique_ptr<CIcomObject> object; // spec classes 0, 1 and 2
     std::vector<uint32_t> column;        // spec class 3: value of port i at i - 1
-};
-
-// The state of one bus expander link as the intercom reports it.
-struct BusExpanderLinkRecord {
-    int32_t active = 0, standby = 0;
-    int32_t audioCountA = 0, audioCountB = 0, audioCountC = 0;
-    int32_t audioFirstA = 0, audioFirstB = 0, audioFirstC = 0;
-    int32_t linkWord = 0;
-    int32_t hopsA = 0, hopsB = 0, hopsC = 0;
-    friend bool operator==(const BusExpanderLinkRecord&, const BusExpanderLinkRecord&) = default;
 };
 
 // The long (shortForm 0) or short (1) name of an item kind; "" for a kind

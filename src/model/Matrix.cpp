@@ -1,6 +1,6 @@
 #include "model/Matrix.h"
 
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 
 int CMatrix::SlotOfKind(int kind)
 {

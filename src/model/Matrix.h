@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "model/BitArray.h"
-#include "model/SystemAlpha.h"
+#include "platform/BitArray.h"
+#include "icom/SystemAlpha.h"
 
 class CMatrix {
 public:

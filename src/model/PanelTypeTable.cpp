@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "model/PartyLine.h"
 
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "platform/ByteIO.h"
-#include "prefs/Rights.h"
+#include "icom/Rights.h"
 
 namespace {
 

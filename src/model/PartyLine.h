@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <span>
 
-#include "model/BitArray.h"
-#include "model/IcomObject.h"
+#include "platform/BitArray.h"
+#include "icom/IcomObject.h"
 
 class CPartyLine : public CScrollableIcomObject {
 public:

@@ -4,9 +4,9 @@
 #include "model/Keypanel.h"
 #include "model/KeypanelConfiguration.h"
 #include "platform/ByteIO.h"
-#include "prefs/Rights.h"
+#include "icom/Rights.h"
 #include "resources/VoxSettings.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "model/IcomObject.h"
+#include "icom/IcomObject.h"
 
 class CKeypanel;
 class CKeypanelConfiguration;

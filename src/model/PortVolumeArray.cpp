@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <new>
 
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "platform/UserPrompt.h"
-#include "prefs/Rights.h"
+#include "icom/Rights.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "model/BitArray.h"
-#include "model/IcomObject.h"
+#include "platform/BitArray.h"
+#include "icom/IcomObject.h"
 
 class CPortVolumeArray : public CIcomObject {
 public:

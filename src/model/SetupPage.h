@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "model/BitArray.h"
+#include "platform/BitArray.h"
 #include "model/ListenKey.h"
 #include "model/TalkKey.h"
 

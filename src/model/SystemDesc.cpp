@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "platform/ByteIO.h"
-#include "prefs/Rights.h"
+#include "icom/Rights.h"
 
 CSystemDesc& CSystemDesc::operator=(const CSystemDesc& source)
 {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/IcomObject.h"
+#include "icom/IcomObject.h"
 
 class CSystemDesc : public CIcomObject {
 public:

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/ByteIO.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 bool CKey::Contains(const KeyAssn& assignment) const
 {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "model/KeyAssn.h"
+#include "icom/KeyAssn.h"
 
 class ByteWriter;
 class CIntercom;

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "platform/ByteIO.h"
-#include "prefs/Rights.h"
+#include "icom/Rights.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <span>
 
-#include "model/BitArray.h"
-#include "model/IcomObject.h"
-#include "model/KeyAssn.h"
-#include "setup/Intercom.h"
+#include "platform/BitArray.h"
+#include "icom/IcomObject.h"
+#include "icom/KeyAssn.h"
+#include "icom/Intercom.h"
 
 // One setup page of 16 keys with its change marks. The page lock and its
 // mark are read and written directly by the views and the document.

@@ -1,9 +1,9 @@
 #include "panels/DMT102.h"
 
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "platform/ByteIO.h"
-#include "prefs/Rights.h"
-#include "setup/Intercom.h"
+#include "icom/Rights.h"
+#include "icom/Intercom.h"
 
 namespace {
 

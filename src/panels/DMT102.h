@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <span>
 
-#include "model/BitArray.h"
-#include "model/IcomObject.h"
+#include "platform/BitArray.h"
+#include "icom/IcomObject.h"
 
 class ByteWriter;
 

@@ -2,7 +2,7 @@
 // An MFL-32 panel: inputs (set 1) and outputs (set 2) on two sets of setup
 // pages.
 
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "panels/AssignmentPanel.h"
 
 using CMFLSetupPage = CAssignmentPanelPage;

@@ -2,7 +2,7 @@
 // An RWS-32 panel: program inputs (set 1) and IFBs (set 2) on two sets of
 // setup pages.
 
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "panels/AssignmentPanel.h"
 
 using CRWSSetupPage = CAssignmentPanelPage;

@@ -11,7 +11,7 @@
 
 #include "prefs/RestrictionProfile.h"
 #include "prefs/RestrictionsFile.h"
-#include "prefs/Rights.h"
+#include "icom/Rights.h"
 
 class CAppRestrictions : public UserRights {
 public:

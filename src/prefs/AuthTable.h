@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "prefs/LoginCredentials.h"
+#include "icom/LoginCredentials.h"
 
 constexpr int kMaxAuthUsers = 20;
 // Flags word, count byte and 20 user records.

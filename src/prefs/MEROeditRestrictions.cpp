@@ -1,8 +1,8 @@
 #include "prefs/MEROeditRestrictions.h"
 
-#include "model/BitArray.h"
+#include "platform/BitArray.h"
 #include "platform/TextFormat.h"
-#include "prefs/LoginCredentials.h"
+#include "icom/LoginCredentials.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "prefs/AppRestrictions.h"
-#include "shell/MenuTable.h"
+#include "ui/MenuTable.h"
 
 class CMEROeditRestrictions : public CAppRestrictions {
 public:

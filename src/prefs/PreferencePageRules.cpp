@@ -1,7 +1,7 @@
 #include "prefs/PreferencePageRules.h"
 
-#include "prefs/Rights.h"
-#include "setup/Intercom.h"
+#include "icom/Rights.h"
+#include "icom/Intercom.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // user may edit, the IFBs a user may assign ...): an explicit value for the
 // items the restrictions file names, a default for every other item.
 
-#include "model/BitArray.h"
+#include "platform/BitArray.h"
 
 class CRestrictionSet {
 public:

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/ByteIO.h"
-#include "prefs/Rights.h"
+#include "icom/Rights.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <span>
 #include <vector>
 
-#include "model/IcomObject.h"
-#include "model/KeyAssn.h"
+#include "icom/IcomObject.h"
+#include "icom/KeyAssn.h"
 
 // One member: the assignment and its state flags.
 struct CAGRPMember {

@@ -1,9 +1,9 @@
 #include "resources/DigitalInput.h"
 
 #include "platform/ByteIO.h"
-#include "prefs/Rights.h"
+#include "icom/Rights.h"
 #include "resources/EditRules.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

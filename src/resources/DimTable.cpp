@@ -1,10 +1,10 @@
 #include "resources/DimTable.h"
 
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "platform/ByteIO.h"
-#include "prefs/Rights.h"
+#include "icom/Rights.h"
 #include "resources/EditRules.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "model/BitArray.h"
-#include "model/IcomObject.h"
+#include "platform/BitArray.h"
+#include "icom/IcomObject.h"
 
 class CDimTable : public CIcomObject {
 public:

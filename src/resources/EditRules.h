@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "model/IcomObject.h"
-#include "prefs/Rights.h"
+#include "icom/IcomObject.h"
+#include "icom/Rights.h"
 
 // Answers whether the value was stored.
 template <class Field, class Value>

@@ -1,10 +1,10 @@
 #include "resources/IFB.h"
 
 #include "platform/ByteIO.h"
-#include "prefs/Rights.h"
+#include "icom/Rights.h"
 #include "resources/EditRules.h"
-#include "setup/Intercom.h"
-#include "setup/XptGainTable.h"
+#include "icom/Intercom.h"
+#include "icom/XptGainTable.h"
 
 CIFB::CIFB() : CIFB(CXptGainTable::Current().muteIndex) {}
 

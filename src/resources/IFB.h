@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "model/IcomObject.h"
+#include "icom/IcomObject.h"
 
 class CIFB : public CScrollableIcomObject {
 public:

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "model/IcomObject.h"
+#include "icom/IcomObject.h"
 
 class CISO : public CScrollableIcomObject {
 public:

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/IcomObject.h"
+#include "icom/IcomObject.h"
 
 class CKPScreenSaver : public CIcomObject {
 public:

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "platform/ByteIO.h"
-#include "prefs/Rights.h"
+#include "icom/Rights.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <span>
 
-#include "model/BitArray.h"
-#include "model/IcomObject.h"
-#include "model/KeyAssn.h"
-#include "setup/Intercom.h"
+#include "platform/BitArray.h"
+#include "icom/IcomObject.h"
+#include "icom/KeyAssn.h"
+#include "icom/Intercom.h"
 
 class CSLFunction : public CIcomObject {
 public:

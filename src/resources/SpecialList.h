@@ -7,8 +7,8 @@
 #include <functional>
 #include <span>
 
-#include "model/BitArray.h"
-#include "model/IcomObject.h"
+#include "platform/BitArray.h"
+#include "icom/IcomObject.h"
 
 class CSpecialList : public CScrollableIcomObject {
 public:

@@ -1,8 +1,8 @@
 #include "resources/Trim.h"
 
 #include "platform/ByteIO.h"
-#include "prefs/Rights.h"
-#include "setup/Intercom.h"
+#include "icom/Rights.h"
+#include "icom/Intercom.h"
 
 CTrim::CTrim(const CIntercom& icom) : inputGain(icom.unityInputTrim), outputGain(icom.unityOutputTrim) {}
 

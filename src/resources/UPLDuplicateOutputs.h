@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "model/BitArray.h"
+#include "platform/BitArray.h"
 
 class CUPLStatement;
 class MessageTarget;

@@ -1,8 +1,8 @@
 #include "resources/UPLResource.h"
 
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "platform/ByteIO.h"
-#include "prefs/Rights.h"
+#include "icom/Rights.h"
 
 CUPLResource& CUPLResource::operator=(const CUPLResource& source)
 {

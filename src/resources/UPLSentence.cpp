@@ -4,9 +4,9 @@
 #include <ctime>
 #include <iterator>
 
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "platform/TextFormat.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

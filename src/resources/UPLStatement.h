@@ -11,7 +11,7 @@
 #include <span>
 #include <string>
 
-#include "model/IcomObject.h"
+#include "icom/IcomObject.h"
 
 // Input condition types (0 none).
 namespace UPLInputType {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/ByteIO.h"
-#include "prefs/Rights.h"
-#include "setup/Intercom.h"
+#include "icom/Rights.h"
+#include "icom/Intercom.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "platform/ByteIO.h"
 #include "platform/UserPrompt.h"
-#include "prefs/Rights.h"
+#include "icom/Rights.h"
 
 namespace {
 

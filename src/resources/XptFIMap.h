@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <span>
 
-#include "model/BitArray.h"
-#include "model/IcomObject.h"
+#include "platform/BitArray.h"
+#include "icom/IcomObject.h"
 
 class CXptFIMap : public CIcomObject {
 public:

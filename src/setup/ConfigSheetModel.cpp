@@ -6,10 +6,10 @@
 
 #include "platform/TextFormat.h"
 #include "platform/UserPrompt.h"
-#include "prefs/Preferences.h"
-#include "prefs/Rights.h"
-#include "setup/Capabilities.h"
-#include "setup/Intercom.h"
+#include "icom/Preferences.h"
+#include "icom/Rights.h"
+#include "icom/Capabilities.h"
+#include "icom/Intercom.h"
 #include "ui/AppState.h"
 
 namespace ConfigSheetText {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "setup/SizingWizardModel.h"
-#include "setup/SysConfig.h"
+#include "icom/SysConfig.h"
 
 class CIntercom;
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 
 namespace {
 

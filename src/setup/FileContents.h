@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "model/BitArray.h"
+#include "platform/BitArray.h"
 #include "setup/FileSigTable.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 #include "setup/SetupFileFormat.h"
 
 class CFileContents : public CIntercom {

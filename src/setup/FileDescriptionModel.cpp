@@ -1,8 +1,8 @@
 #include "setup/FileDescriptionModel.h"
 
-#include "model/BitArray.h"
+#include "platform/BitArray.h"
 #include "setup/FileContents.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

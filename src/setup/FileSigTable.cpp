@@ -1,8 +1,8 @@
 #include "setup/FileSigTable.h"
 
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "setup/FileContents.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

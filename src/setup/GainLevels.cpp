@@ -1,8 +1,8 @@
 #include "setup/GainLevels.h"
 
-#include "model/SystemAlpha.h"
-#include "setup/Intercom.h"
-#include "setup/XptGainTable.h"
+#include "icom/SystemAlpha.h"
+#include "icom/Intercom.h"
+#include "icom/XptGainTable.h"
 
 namespace {
 

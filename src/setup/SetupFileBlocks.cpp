@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "model/Keypanel.h"
-#include "model/SystemAlpha.h"
+#include "icom/SystemAlpha.h"
 #include "model/SystemDesc.h"
 #include "model/MEROeditDoc.h"
 #include "platform/TextFormat.h"
-#include "prefs/Rights.h"
-#include "setup/Capabilities.h"
+#include "icom/Rights.h"
+#include "icom/Capabilities.h"
 #include "setup/FileContents.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

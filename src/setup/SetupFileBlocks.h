@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "model/BitArray.h"
+#include "platform/BitArray.h"
 #include "setup/FileSigTable.h"
 
 class CMEROeditDoc;

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/BitArray.h"
+#include "platform/BitArray.h"
 
 // Results of the scan, read and write passes.
 constexpr int kSetupFileDone = 1;

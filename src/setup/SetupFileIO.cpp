@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "model/KeyAssn.h"
+#include "icom/KeyAssn.h"
 #include "model/DocumentLock.h"
 #include "model/MEROeditDoc.h"
 #include "model/Port.h"
@@ -22,7 +22,7 @@
 #include "prefs/AuthTable.h"
 #include "setup/FileContents.h"
 #include "setup/FileSigTable.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 #include "setup/SetupFileBlocks.h"
 
 const char* const kKatakanaWarningText =

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "model/BitArray.h"
+#include "platform/BitArray.h"
 #include "setup/SetupFileFormat.h"
 
 class CMEROeditDoc;

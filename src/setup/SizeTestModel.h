@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "setup/SysConfig.h"
+#include "icom/SysConfig.h"
 
 struct SizeTestTexts {
     std::string ramRequired, ramAvailable, ramUsage;

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "platform/TextFormat.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "shell/AlphaCopy.h"
 
 #include "model/MEROeditDoc.h"
-#include "model/SystemAlpha.h"
+#include "icom/SystemAlpha.h"
 #include "platform/UserPrompt.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 #include "ui/UndoObject.h"
 
 std::optional<AlphaField> AlphaFieldOf(int code, int currentSize)

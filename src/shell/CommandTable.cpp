@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "model/ItemKind.h"
-#include "prefs/Rights.h"
+#include "icom/ItemKind.h"
+#include "icom/Rights.h"
 #include "shell/AppMode.h"
-#include "shell/Profile.h"
+#include "platform/Profile.h"
 #include "ui/Context.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "model/BitArray.h"
-#include "prefs/Preferences.h" // kErrorKindCount, the suppressed set's home
+#include "platform/BitArray.h"
+#include "icom/Preferences.h" // kErrorKindCount, the suppressed set's home
 // Frame command that shows the current error.
 constexpr int kCmdErrorInformation = 32953;
 

@@ -1,11 +1,11 @@
 #include "shell/ItemRangeList.h"
 
 #include "model/DocNaming.h"
-#include "model/IcomObject.h"
-#include "model/ItemSpec.h"
+#include "icom/IcomObject.h"
+#include "icom/ItemSpec.h"
 #include "model/MEROeditDoc.h"
-#include "prefs/Rights.h"
-#include "setup/Intercom.h"
+#include "icom/Rights.h"
+#include "icom/Intercom.h"
 
 namespace {
 constexpr const char* kAllWord = "ALL";

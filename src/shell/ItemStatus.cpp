@@ -1,11 +1,11 @@
 #include "shell/ItemStatus.h"
 
 #include "model/DocNaming.h"
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "model/MEROeditDoc.h"
-#include "model/SystemAlpha.h"
+#include "icom/SystemAlpha.h"
 #include "model/SystemDesc.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 #include "shell/AppMode.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "model/KeyAssn.h"
+#include "icom/KeyAssn.h"
 
 class CIntercom;
 class CMEROeditDoc;

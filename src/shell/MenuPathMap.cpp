@@ -1,6 +1,6 @@
 #include "shell/MenuPathMap.h"
 
-#include "shell/MenuTable.h"
+#include "ui/MenuTable.h"
 
 namespace {
 void Walk(MenuAccess& own, MenuAccess& shown, const std::string& ownPath, const std::string& shownPath,

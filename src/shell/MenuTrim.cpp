@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "model/BitArray.h"
+#include "platform/BitArray.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "shell/MenuTable.h"
+#include "ui/MenuTable.h"
 
 class CBitArray;
 

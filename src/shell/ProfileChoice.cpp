@@ -1,7 +1,7 @@
 #include "shell/ProfileChoice.h"
 
 #include "prefs/ProfileListEdit.h"
-#include "shell/Profile.h"
+#include "platform/Profile.h"
 
 bool ChooseProfileName(const std::vector<std::string>& names, std::string& name, bool& given,
                        const std::function<std::string()>& readDefault, const SelectItemDialog& dialog)

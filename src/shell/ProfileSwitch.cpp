@@ -7,7 +7,7 @@
 #include "platform/Registry.h"
 #include "platform/TextFormat.h"
 #include "prefs/RestrictionsFile.h"
-#include "shell/Profile.h"
+#include "platform/Profile.h"
 #include "shell/Startup.h"
 #include "ui/RegistryTools.h"
 

@@ -7,7 +7,7 @@
 #include "platform/TextFormat.h"
 #include "platform/UserPrompt.h"
 #include "prefs/MEROeditRestrictions.h"
-#include "shell/Profile.h"
+#include "platform/Profile.h"
 
 namespace {
 void CopyTree(Registry& registry, const std::string& from, const std::string& to, const std::string& skip)

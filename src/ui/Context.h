@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "model/BitArray.h"
-#include "model/KeyAssn.h"
+#include "platform/BitArray.h"
+#include "icom/KeyAssn.h"
 
 class CContext {
 public:

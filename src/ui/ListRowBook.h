@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/BitArray.h"
+#include "platform/BitArray.h"
 
 // Codes of the refresh message (0x8401) to a list view.
 constexpr uintptr_t kRefreshCodeRow = 1028;  // lParam the changed item, 0 every item

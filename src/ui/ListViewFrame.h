@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "model/KeyAssn.h"
+#include "icom/KeyAssn.h"
 
 class CContext;
 class CUndoEntry;

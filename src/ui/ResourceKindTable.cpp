@@ -1,6 +1,6 @@
 #include "ui/ResourceKindTable.h"
 
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 #include "ui/UiStrings.h"
 
 namespace {

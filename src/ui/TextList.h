@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "model/BitArray.h"
+#include "platform/BitArray.h"
 
 class CTextList {
 public:

@@ -1,6 +1,6 @@
 #include "ui/UndoObject.h"
 
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "ui/UiStrings.h"
 
 CUndoObject::CUndoObject(UndoDocument& document, const CItemSpec& spec, const CContext* place,

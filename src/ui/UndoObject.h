@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "model/ItemSpec.h"
+#include "icom/ItemSpec.h"
 #include "ui/Context.h"
 #include "ui/Stack.h"
 

@@ -7,7 +7,7 @@
 
 #include "ReplyFakes.h"
 #include "emulator/EmuHello.h"
-#include "setup/SysConfig.h"
+#include "icom/SysConfig.h"
 
 namespace {
 

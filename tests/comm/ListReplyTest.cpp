@@ -13,7 +13,7 @@
 #include "comm/ReplyFamilies.h"
 #include "model/Matrix.h"
 #include "model/PartyLine.h"
-#include "model/SystemAlpha.h"
+#include "icom/SystemAlpha.h"
 #include "model/SystemDesc.h"
 #include "platform/WindowMessages.h"
 #include "resources/DigitalInput.h"
@@ -24,7 +24,7 @@
 #include "resources/SLFunction.h"
 #include "resources/SpecialList.h"
 #include "resources/UPLStatement.h"
-#include "setup/XptGainTable.h"
+#include "icom/XptGainTable.h"
 
 namespace {
 

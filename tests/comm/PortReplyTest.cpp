@@ -6,7 +6,7 @@
 
 #include "ReplyFakes.h"
 #include "comm/RequestContext.h"
-#include "model/ItemSpec.h"
+#include "icom/ItemSpec.h"
 #include "model/KPPassword.h"
 #include "model/Keypanel.h"
 #include "model/KeypanelConfiguration.h"

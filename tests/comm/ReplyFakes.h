@@ -11,7 +11,7 @@
 #include "comm/ReplyDispatcher.h"
 #include "model/DocumentLock.h"
 #include "model/MEROeditDoc.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 #include "RecordingMessageTarget.h"
 
 class FakeReplyLink : public ReplyLinkServices {

@@ -8,7 +8,7 @@
 #include "comm/MsgDescriptor.h"
 #include "comm/RequestBuilder.h"
 #include "comm/RequestMgrTable.h"
-#include "setup/SysConfig.h"
+#include "icom/SysConfig.h"
 
 namespace {
 

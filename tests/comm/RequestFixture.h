@@ -14,10 +14,10 @@
 #include "comm/RequestContext.h"
 #include "model/MEROeditDoc.h"
 #include "prefs/AuthTable.h"
-#include "prefs/LoginCredentials.h"
-#include "prefs/Preferences.h"
-#include "setup/Capabilities.h"
-#include "setup/Intercom.h"
+#include "icom/LoginCredentials.h"
+#include "icom/Preferences.h"
+#include "icom/Capabilities.h"
+#include "icom/Intercom.h"
 
 class RequestFixture : public ::testing::Test {
 protected:

@@ -9,7 +9,7 @@
 #include "model/MEROeditDoc.h"
 #include "resources/AsgnGroup.h"
 #include "resources/DigitalInput.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

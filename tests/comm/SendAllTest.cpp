@@ -14,15 +14,15 @@
 #include "comm/WriteKeyMessages.h"
 #include "devices/CodeImage.h"
 #include "resources/IFB.h"
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "model/Keypanel.h"
 #include "model/MEROeditDoc.h"
 #include "model/PartyLine.h"
 #include "model/Port.h"
 #include "model/SetupPage.h"
-#include "model/SystemAlpha.h"
-#include "prefs/Preferences.h"
-#include "setup/Intercom.h"
+#include "icom/SystemAlpha.h"
+#include "icom/Preferences.h"
+#include "icom/Intercom.h"
 
 namespace {
 

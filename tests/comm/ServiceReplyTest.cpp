@@ -20,7 +20,7 @@
 #include "comm/ReplyFamilies.h"
 #include "devices/SNMPSettings.h"
 #include "prefs/AuthTable.h"
-#include "prefs/LoginCredentials.h"
+#include "icom/LoginCredentials.h"
 #include "prefs/MEROeditRestrictions.h"
 #include "prefs/OnlineUserList.h"
 

@@ -10,7 +10,7 @@
 #include "platform/WindowMessages.h"
 #include "diagnostics/LUMOCard.h"
 #include "model/MEROeditDoc.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 struct Fixture {

@@ -15,7 +15,7 @@
 #include "comm/WriteBuilder.h"
 #include "devices/CodeImage.h"
 #include "devices/PXB16.h"
-#include "model/BitArray.h"
+#include "platform/BitArray.h"
 #include "model/KPPassword.h"
 #include "model/Keypanel.h"
 #include "model/KeypanelConfiguration.h"
@@ -25,7 +25,7 @@
 #include "resources/IFB.h"
 #include "resources/KPScreenSaver.h"
 #include "resources/Relay.h"
-#include "setup/XptGainTable.h"
+#include "icom/XptGainTable.h"
 
 namespace {
 

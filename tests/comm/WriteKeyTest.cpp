@@ -13,7 +13,7 @@
 #include "panels/DMT102.h"
 #include "panels/MFL32.h"
 #include "panels/RWS32.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

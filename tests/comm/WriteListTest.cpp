@@ -10,15 +10,15 @@
 #include "model/MEROeditDoc.h"
 #include "model/PartyLine.h"
 #include "model/Port.h"
-#include "model/SystemAlpha.h"
+#include "icom/SystemAlpha.h"
 #include "model/SystemDesc.h"
-#include "prefs/Rights.h"
+#include "icom/Rights.h"
 #include "resources/AsgnGroup.h"
 #include "resources/DimTable.h"
 #include "resources/IFBSpecialList.h"
 #include "resources/SLFunction.h"
 #include "resources/SpecialList.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "FakeRights.h"
 #include "devices/PXB16.h"
-#include "model/ItemKind.h"
-#include "setup/Intercom.h"
+#include "icom/ItemKind.h"
+#include "icom/Intercom.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "diagnostics/LUMOCard.h"
 #include "model/MEROeditDoc.h"
-#include "model/StatusEntries.h"
+#include "diagnostics/StatusEntries.h"
 
 namespace {
 

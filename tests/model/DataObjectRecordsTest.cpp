@@ -12,7 +12,7 @@
 
 #include "FakeRights.h"
 #include "devices/PXB16.h"
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "model/KPPassword.h"
 #include "model/PartyLine.h"
 #include "model/PgmLstnSrc.h"
@@ -36,7 +36,7 @@
 #include "resources/UPLStatement.h"
 #include "resources/VoxSettings.h"
 #include "resources/XptFIMap.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

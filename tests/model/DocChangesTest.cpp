@@ -9,20 +9,20 @@
 
 #include "DocFixture.h"
 #include "devices/PXB16.h"
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "model/KPPassword.h"
 #include "model/Keypanel.h"
 #include "model/KeypanelConfiguration.h"
 #include "model/PgmLstnSrc.h"
 #include "model/Port.h"
-#include "model/SystemAlpha.h"
+#include "icom/SystemAlpha.h"
 #include "model/SystemDesc.h"
 #include "panels/DMT102.h"
 #include "resources/AsgnGroup.h"
 #include "resources/KPScreenSaver.h"
 #include "resources/UPLStatement.h"
 #include "resources/VoxSettings.h"
-#include "setup/Capabilities.h"
+#include "icom/Capabilities.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "DocFixture.h"
 #include "ScriptedPrompt.h"
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "model/KeyLabelSet.h"
 #include "model/Keypanel.h"
 #include "panels/DMT102.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "RecordingMessageTarget.h"
-#include "model/ItemSpec.h"
+#include "icom/ItemSpec.h"
 #include "model/MEROeditDoc.h"
-#include "setup/Intercom.h"
-#include "setup/XptGainTable.h"
+#include "icom/Intercom.h"
+#include "icom/XptGainTable.h"
 #include "ui/UndoObject.h"
 
 // The shell as the document sees it: a mode, the main window and the undo stack.

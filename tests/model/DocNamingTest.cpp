@@ -8,7 +8,7 @@
 #include "NamingDocFixture.h"
 #include "devices/PXB16.h"
 #include "model/DocNaming.h"
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "model/Matrix.h"
 #include "model/PartyLine.h"
 #include "model/SystemDesc.h"
@@ -16,7 +16,7 @@
 #include "resources/IFBSpecialList.h"
 #include "resources/SpecialList.h"
 #include "resources/UPLStatement.h"
-#include "setup/Capabilities.h"
+#include "icom/Capabilities.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "FakeRights.h"
 #include "NamingDocFixture.h"
 #include "model/DocViewSupport.h"
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "model/Keypanel.h"
 #include "model/Matrix.h"
 #include "platform/WindowMessages.h"
-#include "setup/Capabilities.h"
+#include "icom/Capabilities.h"
 
 namespace {
 

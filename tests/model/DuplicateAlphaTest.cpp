@@ -9,9 +9,9 @@
 #include "NamingDocFixture.h"
 #include "ScriptedPrompt.h"
 #include "model/DocDuplicates.h"
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "model/SystemDesc.h"
-#include "setup/Capabilities.h"
+#include "icom/Capabilities.h"
 
 namespace {
 

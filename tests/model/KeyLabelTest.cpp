@@ -7,7 +7,7 @@
 #include "ScriptedPrompt.h"
 #include "model/Keypanel.h"
 #include "model/KeyLabelSet.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "FakeRights.h"
 #include "model/Keypanel.h"
 #include "model/KeypanelConfiguration.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

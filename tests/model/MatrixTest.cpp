@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "model/Matrix.h"
 
 TEST(Matrix, SlotsByKind)

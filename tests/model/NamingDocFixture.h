@@ -10,9 +10,9 @@
 
 #include "RecordingMessageTarget.h"
 #include "model/MEROeditDoc.h"
-#include "model/SystemAlpha.h"
-#include "prefs/Preferences.h"
-#include "setup/Intercom.h"
+#include "icom/SystemAlpha.h"
+#include "icom/Preferences.h"
+#include "icom/Intercom.h"
 #include "ui/UndoObject.h"
 
 // The application as the document sees it: a mode, a progress window and

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "model/PanelTypeTable.h"
-#include "prefs/Preferences.h"
-#include "setup/Intercom.h"
+#include "icom/Preferences.h"
+#include "icom/Intercom.h"
 
 namespace {
 

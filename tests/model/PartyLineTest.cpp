@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "FakeRights.h"
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "model/PartyLine.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

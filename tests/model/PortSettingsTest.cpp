@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "FakeRights.h"
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "model/KPPassword.h"
 #include "model/PgmLstnSrc.h"
 #include "model/PortVolumeArray.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "FakeRights.h"
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "model/Keypanel.h"
 #include "model/KeypanelConfiguration.h"
 #include "model/Port.h"
 #include "resources/VoxSettings.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

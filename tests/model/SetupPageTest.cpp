@@ -6,7 +6,7 @@
 #include "FakeRights.h"
 #include "model/SetupPage.h"
 #include "platform/ByteIO.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "FakeRights.h"
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "panels/MFL32.h"
 #include "panels/RWS32.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

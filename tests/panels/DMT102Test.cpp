@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "FakeRights.h"
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "panels/DMT102.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 
 #include "RestrictionsTestFiles.h"
 #include "TempDir.h"
-#include "model/BitArray.h"
-#include "model/KeyAssn.h"
-#include "prefs/LoginCredentials.h"
+#include "platform/BitArray.h"
+#include "icom/KeyAssn.h"
+#include "icom/LoginCredentials.h"
 #include "prefs/MEROeditRestrictions.h"
-#include "setup/Intercom.h"
-#include "shell/MenuTable.h"
+#include "icom/Intercom.h"
+#include "ui/MenuTable.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "prefs/AuthTable.h"
-#include "prefs/LoginCredentials.h"
+#include "icom/LoginCredentials.h"
 #include "prefs/OnlineUserList.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "prefs/PreferencePageRules.h"
 #include "prefs/ProfileListEdit.h"
 #include "platform/Registry.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 TEST(PreferencePageRules, PagesPresent)
 {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/BitArray.h"
+#include "platform/BitArray.h"
 #include "prefs/RestrictionProfile.h"
 #include "prefs/RestrictionSet.h"
 

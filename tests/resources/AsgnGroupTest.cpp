@@ -8,7 +8,7 @@
 
 #include "FakeRights.h"
 #include "RecordTestHelpers.h"
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "resources/AsgnGroup.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "model/SystemAlpha.h"
+#include "icom/SystemAlpha.h"
 #include "platform/Registry.h"
-#include "setup/Intercom.h"
-#include "setup/XptGainTable.h"
-#include "shell/Profile.h"
+#include "icom/Intercom.h"
+#include "icom/XptGainTable.h"
+#include "platform/Profile.h"
 
 namespace {
 

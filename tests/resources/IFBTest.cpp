@@ -7,10 +7,10 @@
 
 #include "FakeRights.h"
 #include "RecordTestHelpers.h"
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "resources/IFB.h"
 #include "resources/IFBSpecialList.h"
-#include "setup/XptGainTable.h"
+#include "icom/XptGainTable.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "model/IcomObject.h"
-#include "setup/Intercom.h"
+#include "icom/IcomObject.h"
+#include "icom/Intercom.h"
 
 using Bytes = std::vector<uint8_t>;
 

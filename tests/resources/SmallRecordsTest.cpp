@@ -13,7 +13,7 @@
 
 #include "FakeRights.h"
 #include "RecordTestHelpers.h"
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "resources/AsgnGroup.h"
 #include "resources/DigitalInput.h"
 #include "resources/DimTable.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "FakeRights.h"
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "resources/SLFunction.h"
 #include "resources/SpecialList.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

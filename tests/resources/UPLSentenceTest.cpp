@@ -9,10 +9,10 @@
 #include <string>
 #include <tuple>
 
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "resources/UPLSentence.h"
 #include "resources/UPLStatement.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

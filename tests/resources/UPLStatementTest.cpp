@@ -14,13 +14,13 @@
 
 #include "FakeRights.h"
 #include "RecordingMessageTarget.h"
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "platform/WindowMessages.h"
-#include "prefs/Rights.h"
+#include "icom/Rights.h"
 #include "resources/UPLDuplicateOutputs.h"
 #include "resources/UPLResource.h"
 #include "resources/UPLStatement.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

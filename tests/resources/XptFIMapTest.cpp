@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "FakeRights.h"
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "resources/XptFIMap.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "TempDir.h"
 #include "setup/FileContents.h"
 #include "setup/FileSigTable.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

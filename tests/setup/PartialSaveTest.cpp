@@ -10,14 +10,14 @@
 
 #include "FakeRights.h"
 #include "SetupFileFixture.h"
-#include "model/IcomObject.h"
-#include "model/ItemKind.h"
-#include "model/ItemSpec.h"
+#include "icom/IcomObject.h"
+#include "icom/ItemKind.h"
+#include "icom/ItemSpec.h"
 #include "model/PartyLine.h"
 #include "model/Port.h"
 #include "model/SystemDesc.h"
 #include "resources/IFB.h"
-#include "model/SystemAlpha.h"
+#include "icom/SystemAlpha.h"
 #include "setup/PartialSave.h"
 #include "ui/ResourceKindTable.h"
 

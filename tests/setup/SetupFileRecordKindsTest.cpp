@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "devices/PXB16.h"
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "model/PortVolumeArray.h"
 #include "panels/DMT102.h"
 #include "panels/MFL32.h"

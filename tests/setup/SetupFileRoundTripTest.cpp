@@ -5,11 +5,11 @@
 #include <algorithm>
 
 #include "FakeRights.h"
-#include "model/KeyAssn.h"
+#include "icom/KeyAssn.h"
 #include "model/Keypanel.h"
 #include "model/Port.h"
-#include "model/SystemAlpha.h"
-#include "prefs/Rights.h"
+#include "icom/SystemAlpha.h"
+#include "icom/Rights.h"
 #include "setup/FileSigTable.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "model/Keypanel.h"
 #include "model/KeypanelConfiguration.h"
 #include "model/Port.h"
-#include "model/SystemAlpha.h"
+#include "icom/SystemAlpha.h"
 #include "panels/DMT102.h"
 #include "resources/IFB.h"
 #include "resources/VoxSettings.h"

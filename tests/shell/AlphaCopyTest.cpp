@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "ScriptedPrompt.h"
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "model/MEROeditDoc.h"
-#include "model/SystemAlpha.h"
-#include "setup/Intercom.h"
+#include "icom/SystemAlpha.h"
+#include "icom/Intercom.h"
 #include "shell/AlphaCopy.h"
 #include "ui/UndoObject.h"
 

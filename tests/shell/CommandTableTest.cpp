@@ -2,12 +2,12 @@
 
 #include <set>
 
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "platform/Registry.h"
-#include "prefs/Rights.h"
+#include "icom/Rights.h"
 #include "shell/AppMode.h"
 #include "shell/CommandTable.h"
-#include "shell/Profile.h"
+#include "platform/Profile.h"
 #include "ui/Context.h"
 
 namespace {

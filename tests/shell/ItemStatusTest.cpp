@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "model/MEROeditDoc.h"
-#include "model/SystemAlpha.h"
+#include "icom/SystemAlpha.h"
 #include "model/SystemDesc.h"
 #include "resources/UPLStatement.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 #include "shell/ItemStatus.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "model/BitArray.h"
-#include "shell/MenuTable.h"
+#include "platform/BitArray.h"
+#include "ui/MenuTable.h"
 #include "shell/MenuTrim.h"
 
 namespace {

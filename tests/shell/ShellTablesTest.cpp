@@ -9,7 +9,7 @@
 #include "shell/History.h"
 #include "shell/Localization.h"
 #include "shell/MenuPathMap.h"
-#include "shell/MenuTable.h"
+#include "ui/MenuTable.h"
 #include "shell/ProfileChoice.h"
 #include "shell/SplashRules.h"
 #include "shell/ToolBarLayout.h"

@@ -7,7 +7,7 @@
 #include "TempDir.h"
 #include "platform/Registry.h"
 #include "prefs/MEROeditRestrictions.h"
-#include "shell/Profile.h"
+#include "platform/Profile.h"
 #include "shell/Startup.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "model/BitArray.h"
-#include "prefs/Rights.h"
+#include "platform/BitArray.h"
+#include "icom/Rights.h"
 
 class FakeRights : public UserRights {
 public:

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 #include "ui/BitmapMatrixGrid.h"
 #include "ui/ComboEntryStore.h"
 #include "ui/ControlMessages.h"

@@ -3,7 +3,7 @@
 #include <map>
 #include <tuple>
 
-#include "model/ItemKind.h"
+#include "icom/ItemKind.h"
 #include "ui/UndoObject.h"
 
 namespace {

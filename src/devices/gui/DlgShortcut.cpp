@@ -12,7 +12,7 @@
 #include "devices/DesktopShortcut.h"
 #include "platform/TextFormat.h"
 #include "platform/UserPrompt.h"
-#include "shell/Profile.h"
+#include "platform/Profile.h"
 
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }

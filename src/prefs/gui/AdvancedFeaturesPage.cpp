@@ -4,8 +4,8 @@
 #include <QVBoxLayout>
 
 #include "prefs/PreferencePageRules.h"
-#include "prefs/Preferences.h"
-#include "setup/Intercom.h"
+#include "icom/Preferences.h"
+#include "icom/Intercom.h"
 #include "ui/gui/ZunCheckBox.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "prefs/PreferencePageRules.h"
-#include "prefs/Preferences.h"
+#include "icom/Preferences.h"
 #include "ui/AppState.h"
 #include "ui/gui/ZunCheckBox.h"
 #include "ui/gui/ZunComboBoxEx.h"

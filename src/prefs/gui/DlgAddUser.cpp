@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "platform/TextFormat.h"
-#include "shell/Profile.h"
+#include "platform/Profile.h"
 #include "ui/RegistryTools.h"
 #include "ui/gui/ZunEdit.h"
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "prefs/AuthFile.h"
+#include "setup/AuthFile.h"
 #include "prefs/AuthTable.h"
 #include "ui/gui/ZunDialog.h"
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "prefs/LoginCredentials.h"
+#include "icom/LoginCredentials.h"
 #include "prefs/UserEditRules.h"
 #include "ui/gui/ZunDialog.h"
 

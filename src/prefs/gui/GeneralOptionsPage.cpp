@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "prefs/PreferencePageRules.h"
-#include "prefs/Preferences.h"
+#include "icom/Preferences.h"
 
 namespace {
 constexpr int kIdShowTrims = 1036;

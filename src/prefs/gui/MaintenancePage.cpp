@@ -3,7 +3,7 @@
 #include <QVBoxLayout>
 
 #include "prefs/PreferencePageRules.h"
-#include "prefs/Preferences.h"
+#include "icom/Preferences.h"
 
 CMaintenancePage::CMaintenancePage(const PreferencesSheetContext& context, QWidget* parent)
     : CPreferencePage(PrefPage::Maintenance, context, parent)

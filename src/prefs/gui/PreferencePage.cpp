@@ -7,7 +7,7 @@
 
 #include "model/KeypanelConfiguration.h"
 #include "prefs/PreferencePageRules.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 #include "setup/gui/FileDialogQP.h"
 #include "ui/AppState.h"
 #include "ui/gui/NumEdit.h"

@@ -3,7 +3,7 @@
 #include <QPushButton>
 
 #include "prefs/PreferencePageRules.h"
-#include "prefs/Preferences.h"
+#include "icom/Preferences.h"
 #include "prefs/gui/AdvancedFeaturesPage.h"
 #include "prefs/gui/AlphaOptionsPage.h"
 #include "prefs/gui/GeneralOptionsPage.h"

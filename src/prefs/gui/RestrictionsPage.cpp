@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "prefs/PreferencePageRules.h"
-#include "prefs/Preferences.h"
+#include "icom/Preferences.h"
 
 CRestrictionsPage::CRestrictionsPage(const PreferencesSheetContext& context, QWidget* parent)
     : CPreferencePage(PrefPage::Authentication, context, parent)

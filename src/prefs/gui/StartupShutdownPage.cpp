@@ -4,7 +4,7 @@
 
 #include "comm/MEROComm.h"
 #include "prefs/PreferencePageRules.h"
-#include "prefs/Preferences.h"
+#include "icom/Preferences.h"
 
 namespace {
 constexpr int kIdAutoConnect = 2794;

@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 
 #include "platform/UserPrompt.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 #include "setup/gui/SizingWizard.h"
 #include "ui/gui/ZunDialog.h"
 

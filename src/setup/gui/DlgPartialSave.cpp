@@ -12,7 +12,7 @@
 
 #include "model/MEROeditDoc.h"
 #include "platform/UserPrompt.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 #include "setup/SetupFileFormat.h"
 #include "setup/gui/DlgPartialSaveAdvanced.h"
 #include "ui/ListModelCore.h"

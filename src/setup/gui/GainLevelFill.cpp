@@ -4,7 +4,7 @@
 #include <QListWidget>
 
 #include "setup/GainLevels.h"
-#include "setup/XptGainTable.h"
+#include "icom/XptGainTable.h"
 
 void FillGainLevelCombo(QComboBox& combo, const CIntercom& icom)
 {

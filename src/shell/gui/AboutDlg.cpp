@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "setup/VersionInfo.h"
-#include "shell/Profile.h"
+#include "platform/Profile.h"
 #include "shell/gui/Splash.h"
 #include "ui/ControlMessages.h"
 #include "ui/ControlRules.h"

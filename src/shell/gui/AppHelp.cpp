@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "platform/UserPrompt.h"
-#include "prefs/Preferences.h"
-#include "prefs/Rights.h"
+#include "icom/Preferences.h"
+#include "icom/Rights.h"
 #include "shell/HelpMapping.h"
 #include "ui/gui/ZunFormView.h"
 

@@ -6,7 +6,7 @@
 
 #include "platform/UserPrompt.h"
 #include "model/MEROeditDoc.h"
-#include "prefs/Rights.h"
+#include "icom/Rights.h"
 #include "shell/ItemRangeList.h"
 #include "shell/gui/DlgSendAllList.h"
 #include "ui/gui/ZunListCtrl.h"

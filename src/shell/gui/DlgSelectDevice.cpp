@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "prefs/Rights.h"
-#include "setup/Intercom.h"
+#include "icom/Rights.h"
+#include "icom/Intercom.h"
 #include "ui/Colors.h"
 #include "ui/ControlMessages.h"
 #include "ui/gui/Colors.h"

@@ -1,6 +1,6 @@
 #include "shell/gui/DlgSelectItem.h"
 
-#include "prefs/Preferences.h"
+#include "icom/Preferences.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -16,7 +16,7 @@
 #include "prefs/ProfileListEdit.h"
 #include "prefs/gui/DlgAddIcom.h"
 #include "prefs/gui/DlgAddUser.h"
-#include "shell/Profile.h"
+#include "platform/Profile.h"
 
 namespace {
 constexpr const char* kDefaultValue[] = {"DefaultIntercom", "DefaultUser"};

@@ -10,8 +10,8 @@
 
 #include "platform/UserPrompt.h"
 #include "model/MEROeditDoc.h"
-#include "model/SystemAlpha.h"
-#include "setup/Intercom.h"
+#include "icom/SystemAlpha.h"
+#include "icom/Intercom.h"
 #include "shell/ItemRangeList.h"
 #include "ui/ListModelCore.h"
 #include "ui/gui/ZunListCtrl.h"

@@ -4,7 +4,7 @@
 
 #include "devices/gui/DlgSearchForIcom.h"
 #include "model/MEROeditDoc.h"
-#include "prefs/Rights.h"
+#include "icom/Rights.h"
 #include "shell/gui/MainFrame.h"
 
 namespace {

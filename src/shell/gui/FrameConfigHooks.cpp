@@ -5,7 +5,7 @@
 #include "comm/MEROComm.h"
 #include "comm/RequestContext.h"
 #include "model/MEROeditDoc.h"
-#include "setup/SysConfig.h"
+#include "icom/SysConfig.h"
 #include "shell/gui/MainFrame.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "comm/MEROComm.h"
 #include "platform/WindowMessages.h"
-#include "prefs/Preferences.h"
-#include "shell/Profile.h"
+#include "icom/Preferences.h"
+#include "platform/Profile.h"
 #include "shell/gui/MainFrame.h"
 #include "ui/gui/ZunStatusBar.h"
 

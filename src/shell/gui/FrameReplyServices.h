@@ -9,7 +9,7 @@
 #include <string>
 
 #include "comm/ReplyDispatcher.h"
-#include "model/KeyAssn.h"
+#include "icom/KeyAssn.h"
 
 class CMainFrame;
 

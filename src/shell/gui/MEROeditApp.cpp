@@ -9,7 +9,7 @@
 #include "model/MEROeditDoc.h"
 #include "platform/TextFormat.h"
 #include "platform/UserPrompt.h"
-#include "prefs/Preferences.h"
+#include "icom/Preferences.h"
 #include "setup/FileContents.h"
 #include "setup/SetupFileIO.h"
 #include "setup/gui/DlgFileReadProgress.h"

@@ -8,10 +8,10 @@
 
 #include <memory>
 
-#include "prefs/Preferences.h"
+#include "icom/Preferences.h"
 #include "setup/SetupFilePicker.h"
 #include "setup/gui/DlgFilePicker.h"
-#include "shell/Profile.h"
+#include "platform/Profile.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "platform/UserPrompt.h"
 #include "platform/WindowMessages.h"
 #include "ui/gui/ControlOwner.h"
-#include "prefs/Preferences.h"
-#include "prefs/Rights.h"
-#include "setup/Intercom.h"
+#include "icom/Preferences.h"
+#include "icom/Rights.h"
+#include "icom/Intercom.h"
 #include "ui/gui/ZunStatusBar.h"
 
 namespace {

@@ -12,13 +12,13 @@
 #include <algorithm>
 #include <functional>
 
-#include "model/ItemSpec.h"
+#include "icom/ItemSpec.h"
 #include "model/MEROeditDoc.h"
 #include "platform/UserPrompt.h"
 #include "prefs/MEROeditRestrictions.h"
-#include "prefs/Preferences.h"
-#include "setup/Intercom.h"
-#include "shell/MenuTable.h"
+#include "icom/Preferences.h"
+#include "icom/Intercom.h"
+#include "ui/MenuTable.h"
 #include "shell/MenuTrim.h"
 #include "ui/UndoObject.h"
 #include "ui/gui/ControlOwner.h"

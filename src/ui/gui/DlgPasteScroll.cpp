@@ -11,10 +11,10 @@
 #include <QVBoxLayout>
 
 #include "model/MEROeditDoc.h"
-#include "model/SystemAlpha.h"
-#include "prefs/Preferences.h"
-#include "prefs/Rights.h"
-#include "setup/Intercom.h"
+#include "icom/SystemAlpha.h"
+#include "icom/Preferences.h"
+#include "icom/Rights.h"
+#include "icom/Intercom.h"
 #include "ui/ControlMessages.h"
 #include "ui/ListModelCore.h"
 #include "ui/PasteScrollChoice.h"

@@ -7,12 +7,12 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "model/IcomObject.h"
-#include "model/ItemSpec.h"
+#include "icom/IcomObject.h"
+#include "icom/ItemSpec.h"
 #include "model/MEROeditDoc.h"
 #include "platform/UserPrompt.h"
-#include "setup/Intercom.h"
-#include "prefs/Rights.h"
+#include "icom/Intercom.h"
+#include "icom/Rights.h"
 #include "ui/AppState.h"
 #include "ui/ControlMessages.h"
 #include "ui/ControlRules.h"

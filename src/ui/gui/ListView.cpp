@@ -14,14 +14,14 @@
 #include <QPainter>
 #include <QPrinter>
 
-#include "model/IcomObject.h"
-#include "model/ItemSpec.h"
+#include "icom/IcomObject.h"
+#include "icom/ItemSpec.h"
 #include "platform/TextFormat.h"
 #include "platform/UserPrompt.h"
 #include "platform/WindowMessages.h"
-#include "prefs/Rights.h"
-#include "setup/Intercom.h"
-#include "shell/Profile.h"
+#include "icom/Rights.h"
+#include "icom/Intercom.h"
+#include "platform/Profile.h"
 #include "ui/AppState.h"
 #include "ui/Context.h"
 #include "ui/ControlMessages.h"

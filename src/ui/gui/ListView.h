@@ -17,7 +17,7 @@
 #include <QFont>
 #include <QTimer>
 
-#include "model/BitArray.h"
+#include "platform/BitArray.h"
 #include "model/MEROeditDoc.h"
 #include "ui/ListReportLayout.h"
 #include "ui/gui/ZunFormView.h"

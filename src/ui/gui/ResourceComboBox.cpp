@@ -1,6 +1,6 @@
 #include "ui/gui/ResourceComboBox.h"
 
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 CResourceComboBox::CResourceComboBox(QWidget* parent, int controlId, ResourceComboMode mode)
     : CZunComboBox(parent, controlId), m_mode(mode)

@@ -16,8 +16,8 @@
 #include <QVBoxLayout>
 
 #include "platform/Registry.h"
-#include "prefs/Rights.h"
-#include "shell/Profile.h"
+#include "icom/Rights.h"
+#include "platform/Profile.h"
 #include "ui/ControlMessages.h"
 #include "ui/UiStrings.h"
 #include "ui/gui/ControlOwner.h"

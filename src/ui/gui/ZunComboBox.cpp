@@ -9,7 +9,7 @@
 #include <QStylePainter>
 
 #include "platform/WindowMessages.h"
-#include "prefs/Preferences.h"
+#include "icom/Preferences.h"
 #include "ui/AppState.h"
 #include "ui/ControlMessages.h"
 #include "ui/ControlRules.h"

@@ -16,7 +16,7 @@
 #include "comm/MEROComm.h"
 #include "platform/WindowMessages.h"
 #include "platform/gui/WidgetMessageTarget.h"
-#include "shell/Profile.h"
+#include "platform/Profile.h"
 
 class TestFrame : public QWidget, public PrivateMessageReceiver {
 public:

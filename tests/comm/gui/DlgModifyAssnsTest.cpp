@@ -13,7 +13,7 @@
 #include "emulator/IntercomEmulator.h"
 #include "model/MEROeditDoc.h"
 #include "platform/ByteIO.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

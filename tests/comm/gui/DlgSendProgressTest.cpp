@@ -19,7 +19,7 @@
 #include "model/MEROeditDoc.h"
 #include "model/Port.h"
 #include "resources/IFB.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 #include "ui/gui/ZunListCtrl.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include "comm/ReplyFamilies.h"
 #include "devices/CodeImage.h"
 #include "emulator/IntercomEmulator.h"
-#include "model/BitArray.h"
-#include "setup/Intercom.h"
+#include "platform/BitArray.h"
+#include "icom/Intercom.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "comm/MEROComm.h"
 #include "comm/SendAll.h"
 #include "platform/WindowMessages.h"
-#include "shell/Profile.h"
+#include "platform/Profile.h"
 
 class DriverWindow {
 public:

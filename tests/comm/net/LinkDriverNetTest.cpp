@@ -10,7 +10,7 @@
 #include "comm/MEROComm.h"
 #include "emulator/IntercomEmulator.h"
 #include "platform/WindowMessages.h"
-#include "shell/Profile.h"
+#include "platform/Profile.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "comm/MEROComm.h"
 #include "emulator/EmuSeededSetup.h"
 #include "emulator/IntercomEmulator.h"
-#include "model/ItemSpec.h"
+#include "icom/ItemSpec.h"
 #include "model/MEROeditDoc.h"
 #include "panels/AssignmentPanel.h"
 #include "panels/DMT102.h"

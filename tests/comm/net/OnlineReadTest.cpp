@@ -21,17 +21,17 @@
 #include "emulator/IntercomEmulator.h"
 #include "model/MEROeditDoc.h"
 #include "model/PartyLine.h"
-#include "model/SystemAlpha.h"
+#include "icom/SystemAlpha.h"
 #include "model/SystemDesc.h"
 #include "platform/WindowMessages.h"
-#include "prefs/LoginCredentials.h"
+#include "icom/LoginCredentials.h"
 #include "prefs/MEROeditRestrictions.h"
 #include "resources/DigitalInput.h"
 #include "resources/IFB.h"
 #include "resources/ISO.h"
 #include "resources/Relay.h"
 #include "resources/UPLStatement.h"
-#include "setup/XptGainTable.h"
+#include "icom/XptGainTable.h"
 
 namespace {
 

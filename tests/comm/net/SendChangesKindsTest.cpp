@@ -25,7 +25,7 @@
 #include "resources/KPScreenSaver.h"
 #include "resources/Relay.h"
 #include "resources/VoxSettings.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 namespace {
 

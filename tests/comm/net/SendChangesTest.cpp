@@ -15,8 +15,8 @@
 #include "comm/SendAllProgress.h"
 #include "emulator/IntercomEmulator.h"
 #include "model/MEROeditDoc.h"
-#include "model/SystemAlpha.h"
-#include "setup/Intercom.h"
+#include "icom/SystemAlpha.h"
+#include "icom/Intercom.h"
 
 namespace {
 

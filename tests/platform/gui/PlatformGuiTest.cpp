@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "platform/WindowMessages.h"
-#include "platform/gui/MessageBoxPrompt.h"
+#include "ui/gui/MessageBoxPrompt.h"
 #include "platform/gui/WidgetMessageTarget.h"
 #include "ui/gui/MessageBoxEx.h"
 

@@ -13,7 +13,7 @@
 #include "platform/Registry.h"
 #include "prefs/gui/DlgAddIcom.h"
 #include "prefs/gui/DlgAddUser.h"
-#include "shell/Profile.h"
+#include "platform/Profile.h"
 #include "shell/gui/DlgSelectItem.h"
 
 namespace {

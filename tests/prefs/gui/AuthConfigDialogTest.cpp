@@ -25,9 +25,9 @@
 #include "emulator/IntercomEmulator.h"
 #include "prefs/AuthTable.h"
 #include "prefs/gui/DlgAuthConfig.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 #include "shell/AppMode.h"
-#include "shell/Profile.h"
+#include "platform/Profile.h"
 #include "ui/gui/ZunCheckBox.h"
 #include "ui/gui/ZunListCtrl.h"
 

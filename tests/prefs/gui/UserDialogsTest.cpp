@@ -11,7 +11,7 @@
 #include "ScriptedPrompt.h"
 #include "Screenshot.h"
 #include "prefs/AuthTable.h"
-#include "prefs/LoginCredentials.h"
+#include "icom/LoginCredentials.h"
 #include "prefs/UserEditRules.h"
 #include "prefs/gui/DlgEditUser.h"
 #include "prefs/gui/DlgPrefPass.h"

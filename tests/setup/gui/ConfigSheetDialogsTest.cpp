@@ -15,13 +15,13 @@
 #include "TempDir.h"
 #include "gui/Screenshot.h"
 #include "platform/Registry.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 #include "setup/FileContents.h"
 #include "setup/gui/ConfigSheet.h"
 #include "setup/gui/DlgFileDescription.h"
 #include "setup/gui/DlgIcomSizeTest.h"
 #include "setup/gui/SizingWizard.h"
-#include "shell/Profile.h"
+#include "platform/Profile.h"
 
 namespace {
 

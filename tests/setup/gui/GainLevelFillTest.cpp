@@ -3,8 +3,8 @@
 #include <QComboBox>
 #include <QListWidget>
 
-#include "setup/Intercom.h"
-#include "setup/XptGainTable.h"
+#include "icom/Intercom.h"
+#include "icom/XptGainTable.h"
 #include "setup/gui/GainLevelFill.h"
 
 TEST(GainLevelFill, CombosAndListsCarryLevelsAsItemData)

@@ -14,7 +14,7 @@
 #include "FrameUdpRig.h"
 #include "ScriptedPrompt.h"
 #include "comm/gui/DlgSendProgress.h"
-#include "model/SystemAlpha.h"
+#include "icom/SystemAlpha.h"
 #include "setup/SetupFileIO.h"
 #include "setup/gui/DlgFilePicker.h"
 

@@ -15,9 +15,9 @@
 #include "emulator/IntercomEmulator.h"
 #include "model/MEROeditDoc.h"
 #include "platform/Registry.h"
-#include "prefs/Preferences.h"
-#include "setup/Intercom.h"
-#include "shell/Profile.h"
+#include "icom/Preferences.h"
+#include "icom/Intercom.h"
+#include "platform/Profile.h"
 #include "shell/gui/MainFrame.h"
 
 struct FrameRigBase {

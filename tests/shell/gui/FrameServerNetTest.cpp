@@ -19,7 +19,7 @@
 #include "ScriptedPrompt.h"
 #include "comm/gui/DlgSendProgress.h"
 #include "emulator/EmuSeededSetup.h"
-#include "model/SystemAlpha.h"
+#include "icom/SystemAlpha.h"
 #include "setup/SetupFileIO.h"
 #include "shell/ServerLog.h"
 

@@ -13,10 +13,10 @@
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
 #include "comm/MEROComm.h"
-#include "model/SystemAlpha.h"
+#include "icom/SystemAlpha.h"
 #include "platform/Registry.h"
-#include "prefs/Preferences.h"
-#include "shell/Profile.h"
+#include "icom/Preferences.h"
+#include "platform/Profile.h"
 #include "shell/ServerLog.h"
 #include "shell/gui/MainFrame.h"
 

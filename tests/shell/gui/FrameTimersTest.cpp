@@ -8,9 +8,9 @@
 #include "comm/ReplyDispatcher.h"
 #include "platform/Registry.h"
 #include "platform/WindowMessages.h"
-#include "prefs/Preferences.h"
-#include "setup/Intercom.h"
-#include "shell/Profile.h"
+#include "icom/Preferences.h"
+#include "icom/Intercom.h"
+#include "platform/Profile.h"
 #include "shell/gui/MainFrame.h"
 #include "ui/gui/ZunStatusBar.h"
 

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "ScriptedPrompt.h"
-#include "model/ItemKind.h"
-#include "model/ItemSpec.h"
+#include "icom/ItemKind.h"
+#include "icom/ItemSpec.h"
 #include "model/MEROeditDoc.h"
-#include "model/SystemAlpha.h"
+#include "icom/SystemAlpha.h"
 #include "platform/Registry.h"
-#include "setup/Intercom.h"
-#include "shell/Profile.h"
+#include "icom/Intercom.h"
+#include "platform/Profile.h"
 #include "shell/gui/MainFrame.h"
 #include "ui/UndoObject.h"
 

@@ -12,7 +12,7 @@
 #include "ModalHelper.h"
 #include "Screenshot.h"
 #include "platform/Registry.h"
-#include "shell/Profile.h"
+#include "platform/Profile.h"
 #include "shell/gui/AboutDlg.h"
 #include "shell/gui/DlgImportReg.h"
 #include "shell/gui/DlgSelectItem.h"

@@ -6,7 +6,7 @@
 #include "Screenshot.h"
 #include "platform/Registry.h"
 #include "shell/CommandLine.h"
-#include "shell/Profile.h"
+#include "platform/Profile.h"
 #include "shell/SplashRules.h"
 #include "shell/gui/MainFrame.h"
 #include "shell/gui/Splash.h"

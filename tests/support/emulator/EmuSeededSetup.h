@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "emulator/IntercomEmulator.h"
-#include "model/KeyAssn.h"
+#include "icom/KeyAssn.h"
 #include "resources/UPLStatement.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 
 // The description text width.
 inline constexpr size_t kEmuSeedDescWidth = 24;

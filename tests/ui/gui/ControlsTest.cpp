@@ -20,7 +20,7 @@
 #include "ControlTestSupport.h"
 #include "Screenshot.h"
 #include "platform/WindowMessages.h"
-#include "setup/Intercom.h"
+#include "icom/Intercom.h"
 #include "ui/ControlMessages.h"
 #include "ui/ControlRules.h"
 #include "ui/gui/AlphaEdit.h"

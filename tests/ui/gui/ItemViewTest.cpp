@@ -13,7 +13,7 @@
 #include "model/DocViewSupport.h"
 #include "model/PartyLine.h"
 #include "platform/WindowMessages.h"
-#include "prefs/Preferences.h"
+#include "icom/Preferences.h"
 #include "ui/ControlMessages.h"
 #include "ui/gui/ItemView.h"
 #include "ui/gui/NumEdit.h"

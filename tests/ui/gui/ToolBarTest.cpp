@@ -11,7 +11,7 @@
 #include "ControlTestSupport.h"
 #include "Screenshot.h"
 #include "platform/Registry.h"
-#include "shell/Profile.h"
+#include "platform/Profile.h"
 #include "ui/ControlMessages.h"
 #include "ui/ToolBarState.h"
 #include "ui/gui/ToolBarEx.h"

@@ -1,0 +1,80 @@
+#include "icom/KeyAssn.h"
+
+#include <atomic>
+
+#include "icom/Rights.h"
+#include "icom/Intercom.h"
+
+namespace {
+std::atomic<bool> g_olderClassNumbering{false};
+}
+
+void SetOlderClassNumbering(bool on) { g_olderClassNumbering = on; }
+bool OlderClassNumbering() { return g_olderClassNumbering; }
+
+bool KeyAssn::IsValid(const CIntercom& icom) const
+{
+    if (assnClass >= 15 || number == 0)
+        return false;
+    if (intercom != 0 && intercom <= icom.maxMatrices)
+        return number <= 1024;
+    return number <= icom.GetMaxCount(assnClass);
+}
+
+KeyAssn KeyAssn::FromWire(std::span<const uint8_t> bytes, bool validate, const CIntercom& icom)
+{
+    if (bytes.size() < 4)
+        return Empty();
+    KeyAssn value{bytes[0], uint16_t(bytes[1] << 8 | bytes[2]), bytes[3]};
+    if (OlderClassNumbering()) {
+        if (value.assnClass == 6)
+            value.assnClass = 8;
+        else if (value.assnClass == 7)
+            value.assnClass = 6;
+        else if (value.assnClass == 8)
+            value.assnClass = 7;
+    }
+    if (!value.IsValid(icom) || (validate && CurrentRights().IsAssignmentRestricted(value, false)))
+        return Empty();
+    return value;
+}
+
+bool KeyAssn::ToWire(std::span<uint8_t> out) const
+{
+    if (out.size() < 4)
+        return false;
+    out[0] = uint8_t(assnClass);
+    out[1] = uint8_t(number >> 8);
+    out[2] = uint8_t(number);
+    out[3] = intercom;
+    return true;
+}
+
+std::array<uint8_t, 3> KeyAssn::PackWire() const
+{
+    const uint16_t n = uint16_t((number - 1) & 0x0FFF);
+    return {intercom, uint8_t((assnClass & 0x0F) << 4 | n >> 8), uint8_t(n)};
+}
+
+KeyAssn KeyAssn::UnpackWire(std::span<const uint8_t> bytes)
+{
+    if (bytes.size() < 3)
+        return Empty();
+    return KeyAssn{uint16_t(bytes[1] >> 4), uint16_t(((bytes[1] & 0x0F) << 8 | bytes[2]) + 1), bytes[0]};
+}
+
+KeyAssn KeyAssn::UnpackWire(const std::array<uint8_t, 3>& bytes)
+{
+    return UnpackWire(std::span<const uint8_t>(bytes));
+}
+
+bool KeyAssn::Assign(KeyAssn& destination, const KeyAssn& source, const CIntercom& icom)
+{
+    const bool usable =
+        source.number != 0 && (source.number <= icom.GetMaxCount(source.assnClass) || source.intercom != 0);
+    const KeyAssn value = usable ? source : Cleared();
+    if (destination == value)
+        return false;
+    destination = value;
+    return true;
+}
