@@ -198,6 +198,12 @@ public:
     uint16_t portsWithKeyLabels = 0;
     uint16_t keyLabelsPerPort = 64;
     uint32_t creatingDocument = 0;
+    // Set only on the scratch description a setup file of the older
+    // (Katakana) key-assignment class numbering is read against, for that
+    // read: records decoded against it convert their classes, replies
+    // decoded against the current description meanwhile do not. Never
+    // compared, stored or sent.
+    uint32_t olderKeyClassNumbering = 0;
     uint16_t numKind53 = 16;
     uint16_t reservedD = 1;
     uint16_t maxMatrices = 20;

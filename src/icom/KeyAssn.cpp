@@ -1,16 +1,7 @@
 #include "icom/KeyAssn.h"
 
-#include <atomic>
-
 #include "icom/Rights.h"
 #include "icom/Intercom.h"
-
-namespace {
-std::atomic<bool> g_olderClassNumbering{false};
-}
-
-void SetOlderClassNumbering(bool on) { g_olderClassNumbering = on; }
-bool OlderClassNumbering() { return g_olderClassNumbering; }
 
 bool KeyAssn::IsValid(const CIntercom& icom) const
 {
@@ -26,7 +17,7 @@ KeyAssn KeyAssn::FromWire(std::span<const uint8_t> bytes, bool validate, const C
     if (bytes.size() < 4)
         return Empty();
     KeyAssn value{bytes[0], uint16_t(bytes[1] << 8 | bytes[2]), bytes[3]};
-    if (OlderClassNumbering()) {
+    if (icom.olderKeyClassNumbering) {
         if (value.assnClass == 6)
             value.assnClass = 8;
         else if (value.assnClass == 7)

@@ -28,7 +28,10 @@ struct KeyAssn {
     // Four-byte form of file and clipboard records: class (low byte), number
     // high, number low, intercom. Reading a value that is not valid, or (with
     // validate) one the user may not use, gives the empty assignment, and so
-    // does a span shorter than four bytes.
+    // does a span shorter than four bytes. When icom is the description of a
+    // setup file written with the older class numbering (its
+    // olderKeyClassNumbering mark), the stored classes 7, 8, 6 are read as
+    // 6, 7, 8.
     static KeyAssn FromWire(std::span<const uint8_t> bytes, bool validate, const CIntercom& icom);
     // Writes four bytes; false (nothing written) when out is shorter.
     bool ToWire(std::span<uint8_t> out) const;
@@ -57,7 +60,3 @@ inline KeyAssn& KeyAssnCopy(KeyAssn& destination, const KeyAssn& source)
     return destination;
 }
 
-// Set while a setup file with the older class numbering is being read
-// (classes 6, 7, 8 were stored as 7, 8, 6); the file reader sets and clears it.
-void SetOlderClassNumbering(bool on);
-bool OlderClassNumbering();

@@ -285,44 +285,64 @@ void CMEROeditDoc::ClearAllChanges()
 // ---------------------------------------------------------------------------
 // Marking and flags over all items
 
-void CMEROeditDoc::MarkAlphasByFlags(int kind, int a, int b, int c)
+void CMEROeditDoc::VisitAlphas(int kind, const std::function<void(CIcomObject&)>& visit)
 {
     const int count = Icom().GetMaxCount(kind);
     const int variants = kind == ItemKind::Port ? 3 : 1;
     for (int n = 1; n <= count; ++n) {
         for (int variant = 0; variant < variants; ++variant) {
             if (CIcomObject* alpha = FindItem(AlphaSpec(kind, n, variant)))
-                alpha->MarkByFlags(a, b, c);
+                visit(*alpha);
         }
     }
 }
 
-void CMEROeditDoc::MarkDescriptionsByFlags(int kind, int a, int b, int c)
+void CMEROeditDoc::VisitDescriptions(int kind, const std::function<void(CIcomObject&)>& visit)
 {
     const int count = Icom().GetMaxCount(kind);
     for (int n = 1; n <= count; ++n) {
         if (CIcomObject* desc = FindItem(DescSpec(kind, n)))
-            desc->MarkByFlags(a, b, c);
+            visit(*desc);
     }
 }
 
-void CMEROeditDoc::MarkKindByFlags(int kind, int a, int b, int c)
+void CMEROeditDoc::VisitKind(int kind, const std::function<void(CIcomObject&)>& visit)
 {
     const int count = Icom().GetMaxCount(kind);
     for (int n = 1; n <= count; ++n) {
         if (CIcomObject* item = FindItem(ObjectSpec(kind, n)))
-            item->MarkByFlags(a, b, c);
+            visit(*item);
     }
+}
+
+void CMEROeditDoc::VisitAllMarkable(const std::function<void(CIcomObject&)>& visit)
+{
+    for (int kind : kMarkingAlphaKinds)
+        VisitAlphas(kind, visit);
+    for (int kind : kMarkingDescKinds)
+        VisitDescriptions(kind, visit);
+    for (int kind : kMarkingOrder)
+        VisitKind(kind, visit);
+}
+
+void CMEROeditDoc::MarkAlphasByFlags(int kind, int a, int b, int c)
+{
+    VisitAlphas(kind, [=](CIcomObject& object) { object.MarkByFlags(a, b, c); });
+}
+
+void CMEROeditDoc::MarkDescriptionsByFlags(int kind, int a, int b, int c)
+{
+    VisitDescriptions(kind, [=](CIcomObject& object) { object.MarkByFlags(a, b, c); });
+}
+
+void CMEROeditDoc::MarkKindByFlags(int kind, int a, int b, int c)
+{
+    VisitKind(kind, [=](CIcomObject& object) { object.MarkByFlags(a, b, c); });
 }
 
 void CMEROeditDoc::MarkAllItemsByFlags(int a, int b, int c)
 {
-    for (int kind : kMarkingAlphaKinds)
-        MarkAlphasByFlags(kind, a, b, c);
-    for (int kind : kMarkingDescKinds)
-        MarkDescriptionsByFlags(kind, a, b, c);
-    for (int kind : kMarkingOrder)
-        MarkKindByFlags(kind, a, b, c);
+    VisitAllMarkable([=](CIcomObject& object) { object.MarkByFlags(a, b, c); });
 }
 
 void CMEROeditDoc::SetAlphaFlags(int kind, int mask, int on)

@@ -36,6 +36,15 @@ public:
     }
     // Exchanges the objects of two arrays; allocates nothing.
     void Swap(CItemArray& other) noexcept { m_items.swap(other.m_items); }
+    // Exchanges item n of two arrays; false (nothing exchanged) when n is
+    // outside either. Allocates nothing.
+    bool SwapItem(int n, CItemArray& other) noexcept
+    {
+        if (n < 0 || n >= GetSize() || n >= other.GetSize())
+            return false;
+        m_items[size_t(n)].swap(other.m_items[size_t(n)]);
+        return true;
+    }
     // Deletes the objects from the highest index down to 1, then size 0.
     void DeleteAll()
     {

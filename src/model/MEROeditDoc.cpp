@@ -717,6 +717,25 @@ bool CMEROeditDoc::CopyDocumentObjects(const CMEROeditDoc& source)
     return true;
 }
 
+void CMEROeditDoc::SwapMatrices(CMEROeditDoc& other) noexcept
+{
+    // Matrix m is item m + 1 of the matrix arrays and bit m of the marks.
+    const size_t items = std::min(m_matrices.size(), other.m_matrices.size());
+    for (size_t n = 1; n < items; ++n) {
+        m_matrices[n].swap(other.m_matrices[n]);
+        m_matrixAlphas.SwapItem(int(n), other.m_matrixAlphas);
+    }
+    for (auto [mine, theirs] : {std::pair{&m_definedMatrices, &other.m_definedMatrices},
+                                std::pair{&m_trunkedIntercoms, &other.m_trunkedIntercoms}}) {
+        const int bits = std::min(mine->GetSize(), theirs->GetSize());
+        for (int m = 0; m < bits; ++m) {
+            const bool a = mine->GetAt(m);
+            mine->SetAt(m, theirs->GetAt(m));
+            theirs->SetAt(m, a);
+        }
+    }
+}
+
 void CMEROeditDoc::SwapDocumentData(CMEROeditDoc& other, int withRebuilt)
 {
     for (size_t i = 0; i < m_arrayList.size() && i < other.m_arrayList.size(); ++i)

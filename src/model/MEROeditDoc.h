@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -176,6 +177,12 @@ public:
     // nothing and cannot fail. The caller holds DocumentRebuildLock()
     // exclusively while a link may run.
     void SwapDocumentData(CMEROeditDoc& other, int withRebuilt);
+    // Exchanges with other the trunked matrices, their alphas and their
+    // defined and trunked marks, number by number as far as both documents
+    // have room: a setup read with the trunked matrices of the earlier setup
+    // keeps them. Allocates nothing. The caller holds DocumentRebuildLock()
+    // exclusively while a link may run.
+    void SwapMatrices(CMEROeditDoc& other) noexcept;
     // Deletes every object of every listed array; with withMatrices 0 the
     // matrices and their alphas survive. Takes no lock (CreateDocumentData
     // calls it under DocumentRebuildLock()).
@@ -337,6 +344,14 @@ public:
     void MarkAlphasByFlags(int kind, int a, int b, int c);
     void MarkDescriptionsByFlags(int kind, int a, int b, int c);
     void MarkKindByFlags(int kind, int a, int b, int c);
+    // Calls visit on every object the mark-by-flags operation of the same
+    // scope reaches, in its order: every kind, or one kind's alphas (all
+    // three port variants), descriptions or items. For selections no pair
+    // of flag tests can make.
+    void VisitAllMarkable(const std::function<void(CIcomObject&)>& visit);
+    void VisitAlphas(int kind, const std::function<void(CIcomObject&)>& visit);
+    void VisitDescriptions(int kind, const std::function<void(CIcomObject&)>& visit);
+    void VisitKind(int kind, const std::function<void(CIcomObject&)>& visit);
     void SetFlagsOnAllItems(int on, int mask);
     void SetAlphaFlags(int kind, int mask, int on);
     void SetDescFlags(int kind, int mask, int on);

@@ -192,6 +192,10 @@ void CResourcePageModel::LoadFromIntercom(CIntercom& icom, const ConfigSheetEnv&
         type = IntercomType::MeroRN;
     else
         type = rows[kRowFrames] > 1 ? IntercomType::MeroMulti : IntercomType::MeroSingle;
+    // The KLC flags come from the description too, so that an Apply keeps
+    // the capability and the wiring option the page offers no box for.
+    klcLinks = icom.HasCapability(Capability::KLCSupport);
+    klcWiring = (icom.options & IntercomOption::KLCLinks) != 0;
     klbLinks = icom.HasCapability(Capability::KLBSystem) && !klcLinks;
     alphaSize = (type != IntercomType::Virn || icom.HasCapability(Capability::TrunkInspect)) ? icom.GetAlphaSize() : 4;
     const bool links = klbLinks || klcLinks;
@@ -532,8 +536,7 @@ void COptionPageModel::LoadFromIntercom(CIntercom& icom, bool reload)
     keyLabelsPerPort = icom.keyLabelsPerPort;
     const uint16_t o = icom.options;
     const bool split = icom.HasCapability(Capability::SplitTallies);
-    // Lookup alphas are never offered as set: applying the page clears them.
-    boxes[LookupAlphas] = false;
+    boxes[LookupAlphas] = o & IntercomOption::UseLookupAlphas;
     boxes[InputAlphas] = o & IntercomOption::UseInputAlphas;
     boxes[PickupAllTalk] = o & IntercomOption::PickupAllTalkLevels;
     boxes[RemoteTrunkMaster] = o & IntercomOption::RemoteTrunkMaster;
@@ -549,6 +552,8 @@ uint16_t COptionPageModel::OptionBits(const CIntercom& icom, uint16_t old) const
 {
     const bool split = icom.HasCapability(Capability::SplitTallies);
     uint16_t bits = 0;
+    if (boxes[LookupAlphas])
+        bits |= IntercomOption::UseLookupAlphas;
     if (boxes[InputAlphas])
         bits |= IntercomOption::UseInputAlphas;
     if (boxes[PickupAllTalk])

@@ -162,7 +162,7 @@ int ScanSetupFile(SetupFileReader& file, CFileContents& contents)
     if (!file.SeekTo(0))
         return kSetupFileError;
     if (!ReadSetupFileHeader(file, contents.header))
-        return kSetupFileError;
+        return file.Error().ResultCode();
     if (!contents.header.magicValid)
         return kSetupFileNotSetupFile;
     const CFileSigTable& table = CFileSigTable::Global();

@@ -80,11 +80,11 @@ void MarkOperation(PartialSaveItems items, bool on, int& op, int& test)
     bool whereMatches = true;
     switch (items) {
     case PartialSaveItems::Changed: test = kStatusModified; break;
-    case PartialSaveItems::Unchanged: test = kStatusModified; whereMatches = false; break;
     case PartialSaveItems::Restricted: test = kStatusRestricted; break;
     case PartialSaveItems::Unrestricted: test = kStatusRestricted; whereMatches = false; break;
     case PartialSaveItems::Archived: test = kStatusArchived; break;
     case PartialSaveItems::Unarchived: test = kStatusArchived; whereMatches = false; break;
+    case PartialSaveItems::Unchanged: // ApplyAdvanced selects these by their pending changes
     case PartialSaveItems::All: test = 0; break;
     }
     if (on)
@@ -219,6 +219,24 @@ void CPartialSaveSelection::SetSelected(std::span<const int> numbers, bool on)
 
 void CPartialSaveSelection::ApplyAdvanced(PartialSaveItems items, PartialSaveScope scope, bool on)
 {
+    if (items == PartialSaveItems::Unchanged) {
+        // Unchanged is what has no pending change of any kind: neither the
+        // modified mark nor a change the object's own test sees (a port's
+        // IFB priority or listen destination).
+        const auto mark = [on](CIcomObject& object) {
+            if (!IsStatusChanged(object))
+                object.SetFlags(kStatusSelected, on ? 1 : 0);
+        };
+        if (scope == PartialSaveScope::AllResources)
+            m_doc.VisitAllMarkable(mark);
+        else if (m_type == kResourceKindAlphas)
+            m_doc.VisitAlphas(WalkKind(), mark);
+        else if (m_type == kResourceKindDescriptions)
+            m_doc.VisitDescriptions(WalkKind(), mark);
+        else
+            m_doc.VisitKind(WalkKind(), mark);
+        return;
+    }
     int op = 0;
     int test = 0;
     MarkOperation(items, on, op, test);

@@ -26,6 +26,7 @@ constexpr size_t kKeyLabelHeaderSize = 4; // port number u16, label count u16
 constexpr size_t kKeyLabelEntrySize = 10; // setup page, key, 8 characters
 constexpr uint16_t kSigKeypanels = 4;
 constexpr uint16_t kSigCrosspointGains = 21;
+constexpr uint16_t kSigSizing = 84;
 
 int CountSet(const CBitArray& bits)
 {
@@ -418,6 +419,61 @@ bool WriteSizingBlock(BlockWriteContext& ctx, const FileSigEntry& entry)
 }
 
 } // namespace
+
+bool ReadFinalSizing(SetupFileReader& file, CIntercom& icom)
+{
+    const FileSigEntry& entry = *CFileSigTable::Global().EntryForSignature(kSigSizing);
+    std::vector<uint8_t> first;
+    for (;;) {
+        SetupBlockHeader header;
+        const BlockHeaderResult next = ReadSetupBlockHeader(file, header);
+        if (next == BlockHeaderResult::End)
+            return true;
+        if (next == BlockHeaderResult::Error)
+            return false;
+        if (header.signature != kSigSizing) {
+            if (!SkipSetupBlock(file, header))
+                return false;
+            continue;
+        }
+        bool present = false;
+        if (!ReadSingleRecordPresence(file, header, present))
+            return false;
+        if (!present)
+            continue;
+        std::vector<uint8_t> record;
+        if (!file.Read(record, header.recordSize))
+            return false;
+        // A second configuration that says something else would resize the
+        // intercom under the blocks read in between.
+        if (!first.empty() && record != first)
+            return Malformed(file, entry, "the file describes its intercom twice, differently.");
+        first = record;
+        std::string why;
+        if (!icom.DecodeSizing(record, &why))
+            return Malformed(file, entry, why);
+    }
+}
+
+bool SizingFitsSetupFile(const CIntercom& icom, std::string* why)
+{
+    for (uint16_t dimension : {icom.pagesPerPort, icom.panelsPerPort, icom.talkLevels, icom.listenLevels,
+                               icom.keysPerPage}) {
+        if (dimension > 0xFF) {
+            if (why)
+                *why = "The keypanel dimensions are larger than a keypanel record can hold.";
+            return false;
+        }
+    }
+    for (const FileSigEntry& e : CFileSigTable::Global().Entries()) {
+        if (e.RecordSizeIn(icom) > 0xFFFF) {
+            if (why)
+                *why = FormatText("Records of \"%1\" would be larger than a block can hold.", {e.name});
+            return false;
+        }
+    }
+    return true;
+}
 
 void BindSetupFileBlocks()
 {

@@ -19,6 +19,20 @@ class CIntercom;
 // CFileSigTable::Global(); safe to call more than once.
 void BindSetupFileBlocks();
 
+// The description a file opened over icom ends with: every intercom
+// configuration block of the file applied to icom in file order, walking the
+// blocks from the reader's position (the caller seeks back afterwards). A
+// file opened this way gets arrays sized for this description before any
+// block is read, so every count keeps exactly its objects. False, with the
+// reason in file.Error(), for a malformed block and for a file whose
+// configuration blocks differ from each other.
+bool ReadFinalSizing(SetupFileReader& file, CIntercom& icom);
+
+// False, with the reason, when a setup of this description could not be
+// written back: a keypanel dimension beyond the byte the keypanel record
+// keeps it in, or records of a block beyond a block's 16-bit record size.
+bool SizingFitsSetupFile(const CIntercom& icom, std::string* why);
+
 // Feature rights either of which lets a key-label record into a keypanel.
 constexpr int kFeatureKeyLabelsEdit = 176;
 constexpr int kFeatureTalkAssigns = 40;

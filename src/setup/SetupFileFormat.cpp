@@ -285,8 +285,9 @@ bool ReadSetupFileHeader(SetupFileReader& file, SetupFileHeaderInfo& info)
 {
     info = {};
     std::array<uint8_t, kSetupFileHeaderSize> h{};
+    // A file too short for the header is no setup file at all.
     if (file.Remaining() < h.size())
-        return file.Fail(SetupFileErrorKind::Read, "The file is too short for a setup file header.");
+        return file.Fail(SetupFileErrorKind::NotSetupFile, "The file is too short for a setup file header.");
     if (!file.Read(h.data(), h.size()))
         return false;
     info = ParseSetupFileHeader(h);

@@ -147,9 +147,9 @@ struct SetupFileHeaderInfo {
 std::array<uint8_t, kSetupFileHeaderSize> BuildSetupFileHeader(bool partial);
 SetupFileHeaderInfo ParseSetupFileHeader(std::span<const uint8_t, kSetupFileHeaderSize> header);
 bool WriteSetupFileHeader(SetupFileWriter& file, bool partial);
-// Reads the 256 bytes. False only when they could not be read (a Read error,
-// e.g. a file shorter than the header); a wrong magic answers true with
-// info.magicValid false.
+// Reads the 256 bytes. False when they could not be read: a file shorter
+// than the header fails as NotSetupFile, a failing read as a Read error. A
+// wrong magic answers true with info.magicValid false.
 bool ReadSetupFileHeader(SetupFileReader& file, SetupFileHeaderInfo& info);
 
 // ---- Block framing ----

@@ -13,7 +13,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "icom/KeyAssn.h"
 #include "model/DocumentLock.h"
 #include "model/MEROeditDoc.h"
 #include "model/Port.h"
@@ -54,18 +53,6 @@ int ReportReadError(const SetupFileError& error, const std::string& path)
     ReportFileError(kReadFileErrorText, path, error.detail);
     return kSetupFileError;
 }
-
-// The older key-assignment class numbering is in force for one read only.
-class OlderClassNumberingScope {
-public:
-    explicit OlderClassNumberingScope(bool on) : m_previous(OlderClassNumbering()) { SetOlderClassNumbering(on); }
-    ~OlderClassNumberingScope() { SetOlderClassNumbering(m_previous); }
-    OlderClassNumberingScope(const OlderClassNumberingScope&) = delete;
-    OlderClassNumberingScope& operator=(const OlderClassNumberingScope&) = delete;
-
-private:
-    bool m_previous;
-};
 
 void Show(SetupFileProgress* progress, long long position, long long total)
 {
@@ -156,18 +143,43 @@ int ReadSetupFileWithProgress(const std::string& path, int openFlag, CMEROeditDo
         SetupFileReader file;
         Show(progress, 0, 1);
         Say(progress, kReadingHeaderText);
-        if (!file.Open(path) || !ReadSetupFileHeader(file, report.header))
+        if (!file.Open(path) || !ReadSetupFileHeader(file, report.header)) {
+            if (file.Error().kind == SetupFileErrorKind::NotSetupFile)
+                return kSetupFileNotSetupFile;
             return ReportReadError(file.Error(), path);
+        }
         if (!report.header.magicValid)
             return kSetupFileNotSetupFile;
+        // The user hears about the conversion before anything is read, also
+        // when the read then fails.
+        if (report.header.katakana)
+            ShowMessage(kKatakanaWarningText, PromptButtons::Ok, PromptIcon::Warning);
 
         // The file is read into a scratch description and document: on Open
-        // a new document built from what the scan found, on Merge a copy of
-        // the current one. Only a file read to its end is swapped in, so a
+        // a new document built from what the file describes, on Merge a copy
+        // of the current one. Only a file read to its end is swapped in, so a
         // file that is malformed, changes while it is read, or meets a full
         // memory leaves the user's setup exactly as it was.
         CIntercom icom = openFlag ? static_cast<const CIntercom&>(contents) : CIntercom::Current();
         icom.creatingDocument = 0;
+        if (openFlag) {
+            // The arrays are sized for the description the file ends with:
+            // the scan's counts with the file's intercom configuration
+            // applied. Blocks before that configuration are still tested
+            // against the capabilities the intercom had before it.
+            const uint64_t firstBlock = file.Position();
+            std::string why;
+            if (!ReadFinalSizing(file, icom) || !file.SeekTo(firstBlock))
+                return ReportReadError(file.Error(), path);
+            if (!SizingFitsSetupFile(icom, &why)) {
+                file.Fail(SetupFileErrorKind::Malformed, why);
+                return ReportReadError(file.Error(), path);
+            }
+            icom.capabilities = contents.capabilities;
+        }
+        // Key assignments of an older file are converted for this read only,
+        // and only in records decoded against this description.
+        icom.olderKeyClassNumbering = report.header.katakana ? 1 : 0;
         CMEROeditDoc scratch;
         if (openFlag) {
             // The rebuild tells the user itself when memory runs out.
@@ -180,13 +192,11 @@ int ReadSetupFileWithProgress(const std::string& path, int openFlag, CMEROeditDo
         scratch.m_missingCapabilities.SetAll(false);
 
         {
-            const OlderClassNumberingScope numbering(report.header.katakana);
             BlockReadContext ctx{scratch, icom, contents, file, merge, report.header.katakana};
             if (!ReadWholeFile(ctx, progress, report))
                 return ReportReadError(file.Error(), path);
         }
-        if (report.header.katakana)
-            ShowMessage(kKatakanaWarningText, PromptButtons::Ok, PromptIcon::Warning);
+        icom.olderKeyClassNumbering = 0;
         if (reportOut)
             *reportOut = report;
 
@@ -201,6 +211,9 @@ int ReadSetupFileWithProgress(const std::string& path, int openFlag, CMEROeditDo
             if (openFlag) {
                 icom.creatingDocument = CIntercom::Current().creatingDocument;
                 CIntercom::Current() = icom;
+                // Opening a file replaces the local setup only: the trunked
+                // matrices the document knows stay, each under its number.
+                scratch.SwapMatrices(doc);
             }
             doc.SwapDocumentData(scratch, openFlag);
         }

@@ -32,6 +32,9 @@ constexpr const char* kCheckDuplicateAlphasText = "Do you want to check for dupl
 
 // File-error texts the application's file functions report.
 constexpr const char* kOpenFileErrorText = "Could not open file:\n%1";
+// Said, with the file's name, before the picker comes back for a file that
+// is not a setup file.
+constexpr const char* kNotSetupFileText = "%1\n\nThis file is not a valid setup file.";
 
 // The command that opens the duplicate-alpha check.
 constexpr int kCmdCheckDuplicateAlphas = 32903;

@@ -10,12 +10,6 @@ namespace {
 
 using Wire = std::array<uint8_t, 4>;
 
-// The reader of an older setup file switches the numbering on for the read.
-struct OlderNumbering {
-    OlderNumbering() { SetOlderClassNumbering(true); }
-    ~OlderNumbering() { SetOlderClassNumbering(false); }
-};
-
 } // namespace
 
 TEST(KeyAssnWire, FourByteForm)
@@ -50,16 +44,18 @@ TEST(KeyAssnWire, OlderClassNumbering)
 {
     struct Case { uint8_t wireClass; uint16_t plain; uint16_t older; };
     const Case cases[] = {{6, 6, 8}, {7, 7, 6}, {8, 8, 7}, {5, 5, 5}};
-    const CIntercom icom;
+    // The numbering is a mark of the description a record is read against:
+    // the file's scratch description converts, any other does not.
+    const CIntercom plain;
+    CIntercom olderFile;
+    olderFile.olderKeyClassNumbering = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.wireClass));
         // On a trunked intercom, so that every class is valid up to 1024.
         const Wire wire{c.wireClass, 0x00, 0x01, 0x01};
-        EXPECT_EQ(KeyAssn::FromWire(wire, false, icom), (KeyAssn{c.plain, 1, 1}));
-        OlderNumbering older;
-        EXPECT_EQ(KeyAssn::FromWire(wire, false, icom), (KeyAssn{c.older, 1, 1}));
+        EXPECT_EQ(KeyAssn::FromWire(wire, false, plain), (KeyAssn{c.plain, 1, 1}));
+        EXPECT_EQ(KeyAssn::FromWire(wire, false, olderFile), (KeyAssn{c.older, 1, 1}));
     }
-    EXPECT_FALSE(OlderClassNumbering());
 }
 
 TEST(KeyAssnWire, ValidateDropsWhatTheUserMayNotUse)

@@ -144,16 +144,40 @@ TEST(ConfigSheetResources, FrameRows)
     EXPECT_EQ(error.text, "The current configuration supports no more than 128 ports per frame.");
 }
 
-TEST(ConfigSheetResources, ApplyKeepsOtherOptionsAndClearsKLCWiring)
+TEST(ConfigSheetResources, ApplyKeepsTheKLCFlagsItOffersNoBoxFor)
 {
+    // A two-frame MERO linked by KLC bus expanders with KLC wiring.
     CIntercom icom = MeroIntercom();
+    icom.SetCapability(93, true);
+    icom.SetCapability(46, true);
+    icom.numFrames = 2;
+    icom.framePorts = {64, 64};
     icom.options = IntercomOption::KLCLinks | IntercomOption::RemoteTrunkMaster;
     CResourcePageModel page;
     page.LoadFromIntercom(icom, Env(1), false);
+    EXPECT_TRUE(page.klcLinks);
+    EXPECT_FALSE(page.klbLinks);
+    EXPECT_TRUE(page.klcWiring);
+    EXPECT_EQ(page.type, IntercomType::MeroMulti);
+    EXPECT_EQ(page.View(icom, Env(1)).typeText, "MERO w/KLC");
+    EXPECT_FALSE(page.BoxChanged(3, icom));
     page.rows[10] = 48; // party lines
     page.ApplyToIntercom(icom, Env(1), false);
-    EXPECT_EQ(icom.options, IntercomOption::RemoteTrunkMaster);
+    // KLC wiring implies high density; nothing else of the options moves.
+    EXPECT_EQ(icom.options,
+              IntercomOption::KLCLinks | IntercomOption::RemoteTrunkMaster | IntercomOption::UseHighDensity);
+    EXPECT_TRUE(icom.HasCapability(93));
+    EXPECT_TRUE(icom.HasCapability(46));
     EXPECT_EQ(icom.numPartyLines, 48);
+
+    // Without KLC the page sets none of it.
+    CIntercom plain = MeroIntercom();
+    plain.options = IntercomOption::RemoteTrunkMaster;
+    page.LoadFromIntercom(plain, Env(1), false);
+    EXPECT_FALSE(page.klcLinks || page.klcWiring);
+    page.ApplyToIntercom(plain, Env(1), false);
+    EXPECT_EQ(plain.options, IntercomOption::RemoteTrunkMaster);
+    EXPECT_FALSE(plain.HasCapability(93));
 }
 
 TEST(ConfigSheetResources, CapabilitiesFollowTheTypeOutsideOnline)
@@ -222,13 +246,18 @@ TEST(ConfigSheetResources, WizardFinishRefillsFrames)
     EXPECT_EQ(page.rows[kRowFrame1 + 1], 32u);
 }
 
-TEST(ConfigSheetOptions, LookupAlphasAlwaysCleared)
+TEST(ConfigSheetOptions, LookupAlphasFollowTheDescription)
 {
     CIntercom icom = MeroIntercom();
     icom.options = IntercomOption::UseLookupAlphas | IntercomOption::UseTestAudio;
     COptionPageModel page;
     page.LoadFromIntercom(icom, false);
-    EXPECT_FALSE(page.boxes[COptionPageModel::LookupAlphas]);
+    EXPECT_TRUE(page.boxes[COptionPageModel::LookupAlphas]);
+    EXPECT_FALSE(page.Changed(icom));
+    page.ApplyToIntercom(icom, false);
+    EXPECT_EQ(icom.options, IntercomOption::UseLookupAlphas | IntercomOption::UseTestAudio);
+    // Unchecking the box clears the bit.
+    page.boxes[COptionPageModel::LookupAlphas] = false;
     page.ApplyToIntercom(icom, false);
     EXPECT_EQ(icom.options, IntercomOption::UseTestAudio);
 }
@@ -357,6 +386,30 @@ TEST_F(ConfigSheetApply, FileModeWritesProfileOnlyOnYes)
     }
     EXPECT_EQ(prompt.asked[0].text, ConfigSheetText::kFileWarning);
     EXPECT_EQ(prompt.asked[0].icon, PromptIcon::Warning);
+}
+
+TEST_F(ConfigSheetApply, FileModeApplyKeepsKLCAndLookupAlphas)
+{
+    CIntercom icom = MeroIntercom();
+    icom.SetCapability(93, true);
+    icom.SetCapability(46, true);
+    icom.SetCapability(33, true);
+    icom.numFrames = 2;
+    icom.framePorts = {64, 64};
+    icom.SetPortCount(128);
+    icom.options = IntercomOption::KLCLinks | IntercomOption::UseLookupAlphas | IntercomOption::UseHighDensity;
+    prompt.Answer(AnswerOk);
+    prompt.Answer(AnswerNo);
+    CConfigSheetModel sheet(icom, Env(1), Hooks());
+    sheet.Load(false);
+    sheet.resources.rows[10] = 48; // party lines: the one thing the user changed
+    ASSERT_TRUE(sheet.Apply());
+    EXPECT_EQ(rebuilt, 1);
+    EXPECT_EQ(icom.numPartyLines, 48);
+    EXPECT_EQ(icom.options, IntercomOption::KLCLinks | IntercomOption::UseLookupAlphas |
+                                IntercomOption::UseHighDensity);
+    EXPECT_TRUE(icom.HasCapability(93));
+    EXPECT_TRUE(icom.HasCapability(46));
 }
 
 TEST_F(ConfigSheetApply, OnlineTestAndApplySendSizing)

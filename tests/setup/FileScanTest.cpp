@@ -231,8 +231,8 @@ TEST_F(FileScan, MalformedFiles)
     auto wrongMagic = good;
     wrongMagic[0] = 'm';
     const Case cases[] = {
-        {"0-byte file", {}, kSetupFileError},
-        {"cut inside the header", std::vector<uint8_t>(good.begin(), good.begin() + 100), kSetupFileError},
+        {"0-byte file", {}, kSetupFileNotSetupFile},
+        {"cut inside the header", std::vector<uint8_t>(good.begin(), good.begin() + 100), kSetupFileNotSetupFile},
         {"wrong magic", wrongMagic, kSetupFileNotSetupFile},
         {"records cut off", withBlock({'X', 'X', 'X', 'X', 0, 3, 0, 12, 0, 8, 0x01, 0x01, 1, 2, 3}), kSetupFileError},
         {"bitmap cut off", withBlock({'X', 'X', 'X', 'X', 0, 3, 0, 12, 0, 8, 0x01}), kSetupFileError},
@@ -275,7 +275,6 @@ TEST_F(FileScan, ExtendedKeypanelDimensions)
     record[4] = 12; // keys per page
     FileBuilder b(path);
     b.Header();
-    EXPECT_TRUE(true);
     b.Raw({'X', 'X', 'X', 'X', 0, 39, 0, 136, 0, uint8_t(recordSize)}).Raw(bitmap).Raw(record);
     // A record too short for the dimensions leaves them as they are.
     b.Raw({'X', 'X', 'X', 'X', 0, 39, 0, 8, 0, 3, 0x01, 9, 9, 9});

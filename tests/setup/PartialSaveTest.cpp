@@ -200,23 +200,27 @@ TEST_F(PartialSave, AddAndRemoveIgnoreNumbersOutsideTheKind)
 
 TEST_F(PartialSave, AdvancedSelectionActsOnTheChosenClassOfItems)
 {
-    // Port 1 changed, 2 restricted, 3 archived, 4 none of these.
+    // Port 1 changed, 2 restricted, 3 archived, 4 none of these; 5 and 6
+    // have only a pending IFB priority or listen destination, which their
+    // own change test sees.
     const auto prepare = [this](bool allSelected) {
         doc.SetFlagsOnAllItems(allSelected ? 1 : 0, kStatusSelected);
         doc.m_ports.Get(1)->SetFlags(kStatusModified, 1);
+        doc.m_ports.Get(5)->ifbPriorityChanged = 1;
+        doc.m_ports.Get(6)->listenDestinationChanged = 1;
         doc.m_ports.Get(2)->SetFlags(kStatusRestricted, 1);
         doc.m_ports.Get(3)->SetFlags(kStatusArchived, 1);
         doc.m_ifbs.Get(1)->SetFlags(kStatusArchived, 1);
     };
     struct Case {
         PartialSaveItems items;
-        std::vector<int> acted; // among ports 1 to 4
+        std::vector<int> acted; // among ports 1 to 6
     };
     const Case cases[] = {
-        {PartialSaveItems::All, {1, 2, 3, 4}},      {PartialSaveItems::Changed, {1}},
-        {PartialSaveItems::Unchanged, {2, 3, 4}},   {PartialSaveItems::Restricted, {2}},
-        {PartialSaveItems::Unrestricted, {1, 3, 4}}, {PartialSaveItems::Archived, {3}},
-        {PartialSaveItems::Unarchived, {1, 2, 4}},
+        {PartialSaveItems::All, {1, 2, 3, 4, 5, 6}},      {PartialSaveItems::Changed, {1, 5, 6}},
+        {PartialSaveItems::Unchanged, {2, 3, 4}},         {PartialSaveItems::Restricted, {2}},
+        {PartialSaveItems::Unrestricted, {1, 3, 4, 5, 6}}, {PartialSaveItems::Archived, {3}},
+        {PartialSaveItems::Unarchived, {1, 2, 4, 5, 6}},
     };
     for (const Case& c : cases) {
         for (bool add : {true, false}) {
@@ -225,7 +229,7 @@ TEST_F(PartialSave, AdvancedSelectionActsOnTheChosenClassOfItems)
             CPartialSaveSelection selection = Selection();
             selection.SetType(ItemKind::Port, 0);
             selection.ApplyAdvanced(c.items, PartialSaveScope::CurrentType, add);
-            for (int n = 1; n <= 4; ++n) {
+            for (int n = 1; n <= 6; ++n) {
                 const bool acted = std::find(c.acted.begin(), c.acted.end(), n) != c.acted.end();
                 EXPECT_EQ(selection.IsSelected(n), add ? acted : !acted) << "port " << n;
             }
@@ -240,6 +244,10 @@ TEST_F(PartialSave, AdvancedSelectionActsOnTheChosenClassOfItems)
     selection.ApplyAdvanced(PartialSaveItems::Archived, PartialSaveScope::AllResources, true);
     EXPECT_EQ(Marked(doc, kStatusSelected),
               (std::set<ObjectKey>{{0, 0, 3, 0}, {0, ItemKind::IFB, 1, 0}, {2, ItemKind::PartyLine, 2, 0}}));
+    // Unchanged over all resources leaves exactly what has a pending change.
+    prepare(true);
+    selection.ApplyAdvanced(PartialSaveItems::Unchanged, PartialSaveScope::AllResources, false);
+    EXPECT_EQ(Marked(doc, kStatusSelected), (std::set<ObjectKey>{{0, 0, 1, 0}, {0, 0, 5, 0}, {0, 0, 6, 0}}));
     // On the alphas of one kind, the scope is those alphas.
     selection.SetType(kResourceKindAlphas, ItemKind::IFB);
     selection.ApplyAdvanced(PartialSaveItems::All, PartialSaveScope::CurrentType, true);

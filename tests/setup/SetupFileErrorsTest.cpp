@@ -57,8 +57,6 @@ TEST_F(SetupFileErrors, MalformedFilesGiveFileErrorAndLeaveEverythingAsItWas)
         std::function<std::vector<uint8_t>(std::vector<uint8_t>)> make;
     };
     const Case cases[] = {
-        {"empty file", [](auto) { return std::vector<uint8_t>(); }},
-        {"cut inside the header", [](auto f) { f.resize(100); return f; }},
         {"cut inside a bitmap", [&](auto f) { f.resize(ports.offset + kSetupBlockHeaderSize + 3); return f; }},
         {"cut inside the records", [&](auto f) { f.resize(ports.offset + ports.size - 5); return f; }},
         {"last byte missing", [](auto f) { f.pop_back(); return f; }},
@@ -118,15 +116,34 @@ TEST_F(SetupFileErrors, DirectoryIsAFileError)
     ExpectNothingChanged();
 }
 
-TEST_F(SetupFileErrors, WrongMagicIsNotASetupFileWithoutMessage)
+TEST_F(SetupFileErrors, ShortOrForeignFilesAreNotSetupFilesWithoutMessage)
 {
-    std::vector<uint8_t> f = good;
-    f[0] = 'm'; // "mEROedit"
-    PutBytes(dir.File("other.mro"), f);
-    CFileContents contents(CIntercom::Current());
-    EXPECT_EQ(ReadSetupFileWithProgress(dir.File("other.mro"), 1, doc, contents), kSetupFileNotSetupFile);
-    EXPECT_TRUE(prompt.asked.empty());
-    ExpectNothingChanged();
+    std::vector<uint8_t> wrongMagic = good;
+    wrongMagic[0] = 'm'; // "mEROedit"
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"empty file", {}},
+        {"cut inside the header", std::vector<uint8_t>(good.begin(), good.begin() + 100)},
+        {"one byte short of a header", std::vector<uint8_t>(good.begin(), good.begin() + 255)},
+        {"wrong magic", wrongMagic},
+    };
+    for (int openFlag : {1, 0}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (openFlag ? " (open)" : " (merge)"));
+            const std::string path = dir.File("other.mro");
+            PutBytes(path, c.bytes);
+            prompt.asked.clear();
+            // The scan and the read pass both say so; the caller speaks.
+            CFileContents contents(CIntercom::Current());
+            EXPECT_EQ(ScanSetupFile(path, contents), kSetupFileNotSetupFile);
+            EXPECT_EQ(ReadSetupFileWithProgress(path, openFlag, doc, contents), kSetupFileNotSetupFile);
+            EXPECT_TRUE(prompt.asked.empty());
+            ExpectNothingChanged();
+        }
+    }
 }
 
 TEST_F(SetupFileErrors, UnknownBlocksAreSkippedAndListed)

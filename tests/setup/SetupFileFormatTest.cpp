@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -70,11 +71,26 @@ TEST(SetupFileHeader, BytesAsWritten)
     }
 }
 
-TEST(SetupFileHeader, BuildDateHasSingleBlanks)
+TEST(SetupFileHeader, BuildDateIsMonthDayYear)
 {
+    // "Jul 26 2007": English month, the day without padding, four-digit
+    // year, one blank between them; the compiler's date pads the day.
     const std::string d = CVersionInfo::BuildDate();
-    EXPECT_EQ(d.find("  "), std::string::npos);
-    EXPECT_EQ(d.size() >= 10u, true);
+    std::istringstream parts(d);
+    std::string month, day, year, rest;
+    parts >> month >> day >> year >> rest;
+    const std::string months = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    EXPECT_EQ(month.size(), 3u);
+    EXPECT_EQ(months.find(month) % 3, 0u) << d;
+    EXPECT_NE(months.find(month), std::string::npos) << d;
+    EXPECT_TRUE(day.size() >= 1 && day.size() <= 2 && day[0] != '0') << d;
+    EXPECT_EQ(year.size(), 4u);
+    EXPECT_TRUE(rest.empty());
+    EXPECT_EQ(d, month + " " + day + " " + year);
+    const std::string compiled = __DATE__;
+    EXPECT_EQ(month, compiled.substr(0, 3));
+    EXPECT_EQ(std::stoi(day), std::stoi(compiled.substr(4, 2)));
+    EXPECT_EQ(year, compiled.substr(7, 4));
 }
 
 TEST(SetupFileHeader, MagicKatakanaAndText)
@@ -261,7 +277,7 @@ TEST(SetupFileReaderTest, OpenFailures)
     }
 }
 
-TEST(SetupFileReaderTest, ShortHeaderIsAReadError)
+TEST(SetupFileReaderTest, ShortHeaderIsNotASetupFile)
 {
     TempDir dir;
     for (size_t size : {0u, 255u}) {
@@ -274,7 +290,7 @@ TEST(SetupFileReaderTest, ShortHeaderIsAReadError)
         ASSERT_TRUE(r.Open(path));
         SetupFileHeaderInfo info;
         EXPECT_FALSE(ReadSetupFileHeader(r, info));
-        EXPECT_EQ(r.Error().ResultCode(), kSetupFileError);
+        EXPECT_EQ(r.Error().ResultCode(), kSetupFileNotSetupFile);
     }
 }
 

@@ -5,8 +5,15 @@
 #include <algorithm>
 
 #include "FakeRights.h"
+#include "icom/ItemKind.h"
 #include "icom/KeyAssn.h"
 #include "model/Keypanel.h"
+#include "model/Matrix.h"
+#include "panels/MFL32.h"
+#include "platform/TextFormat.h"
+#include "resources/KPScreenSaver.h"
+#include "resources/SLFunction.h"
+#include "resources/VoxSettings.h"
 #include "model/Port.h"
 #include "icom/SystemAlpha.h"
 #include "icom/Rights.h"
@@ -221,16 +228,166 @@ TEST_F(SetupFileRoundTrip, LaterOfTwoBlocksOfOneKindWins)
 
 namespace {
 
-TEST_F(SetupFileRoundTrip, KatakanaFileWarnsAndConvertsDuringThatReadOnly)
+// Watches a read: how many questions were asked when the first block was
+// reached, and what a panel record decoded for the current description
+// (as the link decodes what the intercom sends) read at that moment.
+class ReadWatch : public SetupFileProgress {
+public:
+    ReadWatch(const ScriptedPrompt& prompt, std::vector<uint8_t> panelRecord)
+        : m_prompt(prompt), m_panelRecord(std::move(panelRecord))
+    {
+    }
+    void ShowProgress(long long, long long) override {}
+    void SetText(const std::string& text) override
+    {
+        if (askedAtFirstBlock >= 0 || text.rfind("Reading ", 0) != 0 || text == kReadingHeaderText)
+            return;
+        askedAtFirstBlock = int(m_prompt.asked.size());
+        CMFL32 panel;
+        panel.Decode(m_panelRecord, 0, ItemKind::MFL32, 1, 0, 0, CIntercom::Current());
+        panel.GetKeyAssn(panelKey, 0, 0, 1);
+    }
+
+    int askedAtFirstBlock = -1;
+    KeyAssn panelKey;
+
+private:
+    const ScriptedPrompt& m_prompt;
+    std::vector<uint8_t> m_panelRecord;
+};
+
+TEST_F(SetupFileRoundTrip, KatakanaFileWarnsFirstAndConvertsOnlyItsOwnRecords)
 {
+    // On a trunked intercom every class is a valid assignment. A file of the
+    // older numbering stores classes 6, 7, 8 as 7, 8, 6.
+    const KeyAssn stored[] = {{7, 3, 1}, {8, 4, 1}, {6, 5, 1}};
+    const KeyAssn meant[] = {{6, 3, 1}, {7, 4, 1}, {8, 5, 1}};
+    CSLFunction* function = doc.m_slFunctions.Get(2);
+    for (int slot = 0; slot < 3; ++slot)
+        ASSERT_TRUE(function->SetAssignment(slot, stored[slot], 0));
     std::vector<uint8_t> f = SaveComplete(dir.File("a.mro"));
-    EXPECT_NE(f[kKatakanaMarkOffset], kKatakanaMark);
+    ASSERT_NE(f[kKatakanaMarkOffset], kKatakanaMark);
     f[kKatakanaMarkOffset] = kKatakanaMark;
     PutBytes(dir.File("k.mro"), f);
-    ASSERT_EQ(Read(dir.File("k.mro"), 1), kSetupFileDone);
-    ASSERT_EQ(prompt.asked.size(), 1u);
+
+    CMFL32 panel;
+    panel.SetKeyAssn(0, stored[0], 0, 0, 1);
+    std::vector<uint8_t> panelRecord(CMFL32::kRecordSize);
+    ASSERT_TRUE(panel.Encode(panelRecord, 0, 0, CIntercom::Current()));
+
+    for (int openFlag : {1, 0}) {
+        SCOPED_TRACE(openFlag ? "open" : "merge");
+        doc.CreateDocumentData(1);
+        prompt.asked.clear();
+        CFileContents contents(CIntercom::Current());
+        ASSERT_EQ(ScanSetupFile(dir.File("k.mro"), contents), kSetupFileDone);
+        ReadWatch watch(prompt, panelRecord);
+        ASSERT_EQ(ReadSetupFileWithProgress(dir.File("k.mro"), openFlag, doc, contents, &watch), kSetupFileDone);
+        ASSERT_EQ(prompt.asked.size(), 1u);
+        EXPECT_EQ(prompt.asked[0].text, kKatakanaWarningText);
+        EXPECT_EQ(prompt.asked[0].icon, PromptIcon::Warning);
+        EXPECT_EQ(watch.askedAtFirstBlock, 1); // the warning came before any block
+        EXPECT_EQ(watch.panelKey, stored[0]);  // the link's record kept its class
+        for (int slot = 0; slot < 3; ++slot)
+            EXPECT_EQ(doc.m_slFunctions.Get(2)->slots[size_t(slot)], meant[slot]) << "slot " << slot;
+        EXPECT_EQ(CIntercom::Current().olderKeyClassNumbering, 0u);
+    }
+
+    // A read that then fails has warned first all the same.
+    f.pop_back();
+    PutBytes(dir.File("cut.mro"), f);
+    prompt.asked.clear();
+    CFileContents contents(CIntercom::Current());
+    EXPECT_EQ(ReadSetupFileWithProgress(dir.File("cut.mro"), 1, doc, contents), kSetupFileError);
+    ASSERT_EQ(prompt.asked.size(), 2u);
     EXPECT_EQ(prompt.asked[0].text, kKatakanaWarningText);
-    EXPECT_FALSE(OlderClassNumbering());
+    EXPECT_EQ(prompt.asked[1].text.rfind(FormatText(kReadFileErrorText, {dir.File("cut.mro")}), 0), 0u);
+}
+
+TEST_F(SetupFileRoundTrip, OpenKeepsTheTrunkedMatricesOfTheEarlierSetup)
+{
+    const std::string plain = dir.File("plain.mro");
+    SaveComplete(plain); // a setup file holds no trunked matrix
+    struct Matrix {
+        int number;
+        const char* name;
+        const char* portAlpha;
+    };
+    const Matrix matrices[] = {{1, "NYC1", "CAM2"}, {3, "LAX3", "MIC2"}};
+    for (const Matrix& m : matrices) {
+        doc.m_definedMatrices.SetAt(m.number, true);
+        doc.m_matrixAlphas.Get(m.number + 1)->SetText(m.name, 4, 0, 0);
+        CMatrix* matrix = doc.GetMatrix(m.number);
+        matrix->SetCount(ItemKind::Port, 10);
+        matrix->CreateAlpha(2, ItemKind::Port);
+        matrix->GetAlpha(ItemKind::Port, 2)->SetText(m.portAlpha, 4, 0, 0);
+    }
+    const auto expectKept = [this](const Matrix& m) {
+        SCOPED_TRACE(m.name);
+        EXPECT_TRUE(doc.IsMatrixDefined(m.number));
+        EXPECT_EQ(doc.m_matrixAlphas.Get(m.number + 1)->GetText(4, 0), m.name);
+        const CMatrix* matrix = doc.GetMatrix(m.number);
+        ASSERT_NE(matrix, nullptr);
+        EXPECT_EQ(matrix->GetCount(ItemKind::Port), 10);
+        ASSERT_NE(matrix->GetAlpha(ItemKind::Port, 2), nullptr);
+        EXPECT_EQ(matrix->GetAlpha(ItemKind::Port, 2)->GetText(4, 0), m.portAlpha);
+    };
+    for (int openFlag : {1, 0}) {
+        SCOPED_TRACE(openFlag ? "open" : "merge");
+        ASSERT_EQ(Read(plain, openFlag), kSetupFileDone);
+        for (const Matrix& m : matrices)
+            expectKept(m);
+    }
+
+    // A file made for fewer trunked matrices keeps those it still numbers.
+    std::vector<uint8_t> f = FileBytes(plain);
+    for (const FileBlock& b : ListBlocks(f)) {
+        if (b.signature == 84) {
+            const size_t maxMatrices = b.offset + kSetupBlockHeaderSize + 1 + 80;
+            f[maxMatrices] = 0;
+            f[maxMatrices + 1] = 2;
+        }
+    }
+    PutBytes(dir.File("two.mro"), f);
+    ASSERT_EQ(Read(dir.File("two.mro"), 1), kSetupFileDone);
+    EXPECT_EQ(CIntercom::Current().maxMatrices, 2);
+    expectKept(matrices[0]);
+    EXPECT_EQ(doc.GetMatrix(3), nullptr);
+    EXPECT_EQ(doc.m_matrices.size(), 4u);
+    EXPECT_EQ(doc.m_matrixAlphas.GetSize(), 4);
+    EXPECT_EQ(doc.m_definedMatrices.GetSize(), 4);
+}
+
+TEST_F(SetupFileRoundTrip, BlocksTheIntercomCannotHoldAreDroppedAndListed)
+{
+    constexpr int kCapScreenSaver = 50, kCapVox = 83;
+    CIntercom::Current().SetCapability(kCapScreenSaver, true);
+    CIntercom::Current().SetCapability(kCapVox, true);
+    doc.CreateDocumentData(1);
+    doc.m_voxSettings.Get(4)->threshold = 100;
+    doc.m_screenSavers.Get(1)->SetText("NIGHT", 0, 0);
+    SaveComplete(dir.File("capable.mro"));
+
+    for (int openFlag : {0, 1}) {
+        SCOPED_TRACE(openFlag ? "open" : "merge");
+        CIntercom::Current().SetCapability(kCapScreenSaver, false);
+        CIntercom::Current().SetCapability(kCapVox, false);
+        doc.CreateDocumentData(1);
+        const std::string saverBefore = doc.m_screenSavers.Get(1)->GetText(0);
+        CFileContents contents(CIntercom::Current());
+        ASSERT_EQ(ScanSetupFile(dir.File("capable.mro"), contents), kSetupFileDone);
+        SetupReadReport report;
+        ASSERT_EQ(ReadSetupFileWithProgress(dir.File("capable.mro"), openFlag, doc, contents, nullptr, &report),
+                  kSetupFileDone);
+        // Both blocks come before the file's configuration, so even an Open
+        // tests them against the capabilities the intercom had.
+        EXPECT_EQ(doc.m_voxSettings.Get(4)->threshold, CVoxSettings::kDefaultThreshold);
+        EXPECT_EQ(doc.m_screenSavers.Get(1)->GetText(0), saverBefore);
+        EXPECT_EQ(BuildUnknownContentsLines(doc, report),
+                  (std::vector<std::string>{"-- Intercom does not have capability --", "Keypanel Screen Saver",
+                                            "Vox Settings"}));
+        EXPECT_EQ(CIntercom::Current().HasCapability(kCapVox), openFlag == 1);
+    }
 }
 
 } // namespace

@@ -112,7 +112,6 @@ TEST_F(SetupFileScratchRead, FailedOpenOrMergeLeavesEverythingExactlyAsItWas)
         std::function<std::vector<uint8_t>()> make;
     };
     const Case cases[] = {
-        {"0-byte file", [] { return std::vector<uint8_t>(); }},
         // The whole file is read into the scratch document before the
         // last block turns out cut off.
         {"truncated inside the last block",

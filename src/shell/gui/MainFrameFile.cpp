@@ -190,8 +190,11 @@ bool CMainFrame::OpenSetupFile(int how)
         }
         if (result == kSetupFileNoMemory)
             return false;
+        if (result == kSetupFileNotSetupFile)
+            ShowMessage(FormatText(kNotSetupFileText, {DisplayTextFromFile(path)}), PromptButtons::Ok,
+                        PromptIcon::Warning);
         if (result != kSetupFileDone)
-            continue; // reported already, or not a setup file at all
+            continue; // reported: the picker comes back
         CDlgFileDescription description(contents, QString::fromStdString(path), how == 0, preview, this);
         if (description.DoModal() != QDialog::Accepted)
             continue;

@@ -217,19 +217,26 @@ TEST_F(FrameFile, BackupRules)
     }
 }
 
-TEST_F(FrameFile, ANonSetupFileLeadsBackToThePickerSilently)
+TEST_F(FrameFile, ANonSetupFileIsNamedBeforeThePickerComesBack)
 {
+    // Random bytes with the setup-file extension, and a file too short for
+    // a header.
     const std::string junk = dir.File("notes.mro");
     PutText(junk, std::string(300, 'x'));
+    const std::string stub = dir.File("stub.mro");
+    PutText(stub, "MEROedit");
     EditAlpha(2, "KEEP");
     ModalScript script;
-    script.Pick(junk).CancelPicker();
+    script.Pick(junk).Pick(stub).CancelPicker();
     frame->Mode().appMode = kAppModeFile;
     frame->SetPickerTitle("Merge");
     EXPECT_FALSE(frame->OpenSetupFile(0));
     EXPECT_TRUE(script.Done());
-    EXPECT_EQ(script.titles.size(), 2u);
-    EXPECT_TRUE(prompt.asked.empty());
+    EXPECT_EQ(script.titles.size(), 3u);
+    ASSERT_EQ(prompt.asked.size(), 2u);
+    EXPECT_EQ(prompt.asked[0].text, junk + "\n\nThis file is not a valid setup file.");
+    EXPECT_EQ(prompt.asked[1].text, stub + "\n\nThis file is not a valid setup file.");
+    EXPECT_EQ(prompt.asked[0].icon, PromptIcon::Warning);
     EXPECT_EQ(Alpha(2), "KEEP");
 }
 
