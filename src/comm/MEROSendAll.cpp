@@ -469,7 +469,7 @@ bool CMEROSendAll::WalkStage(CMsgDescriptor& d)
     case 23:
     case 24: return Each(d, code, InterPanelDim, code);
     case 25: return Each(d, code, ForcesInhibits, code, 1, ports);
-    case 26: return Each(d, code, ForcesInhibitsOfInput, code, 1, ports);
+    case 26: return Each(d, code, ForcesInhibitsOfOutput, code, 1, ports);
     case 27: return Run(d, code, InputOutputGains, code, 64, icom.GetMaxCount(InputOutputGains));
     case 28: return Gains(d);
     case 29: return Descriptions(d);

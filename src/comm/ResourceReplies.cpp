@@ -9,6 +9,7 @@
 #include "comm/ReplyDispatcher.h"
 #include "comm/ReplyFamilies.h"
 #include "model/MEROeditDoc.h"
+#include "platform/BitArray.h"
 #include "platform/ByteIO.h"
 #include "resources/AsgnGroup.h"
 #include "resources/DigitalInput.h"
@@ -375,13 +376,19 @@ static void DoOnUplStatementsReply(const CMEROMsg& request, const CMEROMsg& repl
     if (!req.ok() || !ExactEntries(reply, n, CUPLStatement::kRecordSize))
         return;
     ByteReader in(RequestData(reply));
+    CBitArray decoded(int(first + n));
     for (uint32_t i = 0; i < n; ++i) {
         const auto record = in.view(CUPLStatement::kRecordSize);
         const uint32_t statement = first + i + 1;
         // The document keeps a statement the operator has changed.
-        if (env.doc.SetUPLStatementRecord(int(statement), record))
+        if (env.doc.SetUPLStatementRecord(int(statement), record)) {
+            decoded.SetAt(int(statement - 1), true);
             env.notify(kRefresh, statement);
+        }
     }
+    // The statements taken may now drive another's output, or no longer.
+    if (decoded.GetCount() > 0)
+        env.doc.UpdateUPLDuplicateMarks(decoded);
     // The views learn the one-past-last and the first statement number.
     env.notify(129, ((first + n + 1) << 16) | (first + 1));
 }

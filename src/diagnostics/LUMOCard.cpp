@@ -1,6 +1,7 @@
 #include "diagnostics/LUMOCard.h"
 
 #include <cstdio>
+#include <limits>
 
 #include "diagnostics/StatusEntries.h"
 
@@ -59,6 +60,15 @@ uint64_t PacketBits(const LUMOCardStatus& status, int channel)
     return 8 * (uint64_t(payload) + kPacketOverheadBytes);
 }
 
+// Bits per second as a 32-bit result, truncated toward zero. Counts from the
+// card can make the product pass 2^32; such a rate is held at the largest
+// value rather than converted out of range.
+uint32_t ToRate(double bitsPerSecond)
+{
+    constexpr double kLargest = double(std::numeric_limits<uint32_t>::max());
+    return bitsPerSecond >= kLargest ? std::numeric_limits<uint32_t>::max() : uint32_t(bitsPerSecond);
+}
+
 uint32_t OverallRate(const LUMOCardStatus& status, int channel, const std::array<uint32_t, 10>& ring,
                      int32_t index)
 {
@@ -68,7 +78,7 @@ uint32_t OverallRate(const LUMOCardStatus& status, int channel, const std::array
     const uint64_t bits = PacketBits(status, channel);
     if (seconds == 0 || bits == 0 || index < 0 || index > kRingLast)
         return 0;
-    return uint32_t(double(ring[size_t(index)]) * double(bits) / double(seconds));
+    return ToRate(double(ring[size_t(index)]) * double(bits) / double(seconds));
 }
 
 uint32_t RecentRate(const LUMOCardStatus& status, int channel, const std::array<uint32_t, 10>& ring,
@@ -85,7 +95,7 @@ uint32_t RecentRate(const LUMOCardStatus& status, int channel, const std::array<
     // The samples are cumulative counts: a count that wrapped past 2^32
     // still gives the right difference.
     const uint32_t packets = ring[size_t(index)] - ring[size_t(oldest)];
-    return uint32_t(double(packets) * double(bits) / double(count - 1));
+    return ToRate(double(packets) * double(bits) / double(count - 1));
 }
 
 } // namespace

@@ -47,7 +47,10 @@ enum Value : int {
     IOCard = 59,
     PanelKeys = 60, // the keys of the panels of one port
     Phones = 61,
-    ForcesInhibitsOfInput = 62, // one input across all outputs
+    // The map of one port taken as the output (listening side), bit n
+    // standing for input port n; built by the document for undo and the
+    // clipboard, never stored.
+    ForcesInhibitsOfOutput = 62,
     IFBPriorities = 63,
     FramePorts1 = 64, // ports of frame 1; frames 2 to 8 follow up to 71
     FramePorts8 = 71,

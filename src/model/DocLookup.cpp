@@ -2,6 +2,7 @@
 // matrices, and the copies of items that undo records, paste and drag keep.
 
 #include <algorithm>
+#include <utility>
 
 #include "devices/PXB16.h"
 #include "icom/ItemKind.h"
@@ -19,7 +20,6 @@
 #include "panels/DMT102.h"
 #include "panels/MFL32.h"
 #include "panels/RWS32.h"
-#include "platform/MessageTarget.h"
 #include "resources/AsgnGroup.h"
 #include "resources/DigitalInput.h"
 #include "resources/DimTable.h"
@@ -38,10 +38,6 @@
 #include "icom/Intercom.h"
 
 namespace {
-
-// Private message to the main window: a restored UPL statement drives the
-// same output as another one.
-constexpr uint32_t kMsgUPLDuplicateWarning = 0x841E;
 
 // Spec classes.
 constexpr int kSpecObject = 0;
@@ -372,7 +368,7 @@ std::unique_ptr<CItemSnapshot> CMEROeditDoc::CloneItem(const CItemSpec& spec)
     auto copy = std::make_unique<CItemCopy>();
     switch (spec.specClass) {
     case kSpecObject: {
-        if (spec.kind == ItemKind::ForcesInhibitsOfInput) {
+        if (spec.kind == ItemKind::ForcesInhibitsOfOutput) {
             // Port n as the listening side: element x tells how the crosspoint
             // from port x to port n stands, as element n of port x's map.
             const int n = spec.number;
@@ -480,7 +476,7 @@ void CMEROeditDoc::CopyItemInto(const CItemSnapshot& snapshot, const CItemSpec& 
         return;
     const int ports = CIntercom::Current().numPorts;
 
-    if (spec.specClass == kSpecObject && spec.kind == ItemKind::ForcesInhibitsOfInput) {
+    if (spec.specClass == kSpecObject && spec.kind == ItemKind::ForcesInhibitsOfOutput) {
         const auto* source = dynamic_cast<const CXptFIMap*>(copy->object.get());
         const int n = spec.number;
         if (!source || n < 1 || n > ports)
@@ -518,13 +514,12 @@ void CMEROeditDoc::CopyItemInto(const CItemSnapshot& snapshot, const CItemSpec& 
         if (!AssignObject(spec.kind, *target, *copy->object))
             return;
         if (spec.kind == ItemKind::UPLStatement) {
-            int number = spec.number;
-            const int duplicate = FindDuplicateUPLStatement(static_cast<CUPLStatement*>(target), number);
-            m_uplDuplicateMarks.SetAt(spec.number - 1, duplicate != 0);
-            if (duplicate && m_shell) {
-                if (MessageTarget* main = m_shell->MainWindow())
-                    main->Post(kMsgUPLDuplicateWarning, 1, 0);
-            }
+            // Putting back a statement that drives another's output warns
+            // every time; the armed warning is left for the next decode.
+            const bool armed = std::exchange(m_uplWarningArmed, false);
+            if (UpdateUPLDuplicateMark(spec.number))
+                PostUPLDuplicateWarning();
+            m_uplWarningArmed = armed;
         }
         return;
     }

@@ -2,7 +2,9 @@
 
 #include "model/DocNaming.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <new>
 
 #include "devices/PXB16.h"
 #include "icom/ItemKind.h"
@@ -10,6 +12,8 @@
 #include "model/PartyLine.h"
 #include "icom/SystemAlpha.h"
 #include "model/SystemDesc.h"
+#include "platform/MessageTarget.h"
+#include "platform/WindowMessages.h"
 #include "resources/DimTable.h"
 #include "resources/IFBSpecialList.h"
 #include "resources/SpecialList.h"
@@ -495,6 +499,43 @@ int CMEROeditDoc::FindDuplicateUPLStatement(const CUPLStatement* statement, int&
                                        })
                ? 1
                : 0;
+}
+
+bool CMEROeditDoc::UpdateUPLDuplicateMarks(const CBitArray& batch)
+{
+    MarkUPLDuplicateOutputs(m_uplDuplicateMarks, [this](int n) -> const CUPLStatement* {
+        return m_uplStatements.Get(n);
+    });
+    bool conflict = false;
+    for (int bit = batch.FindNextSet(0); bit >= 0 && !conflict; bit = batch.FindNextSet(bit + 1))
+        conflict = m_uplDuplicateMarks.GetAt(bit);
+    if (conflict && m_uplWarningArmed) {
+        m_uplWarningArmed = false;
+        PostUPLDuplicateWarning();
+    }
+    return conflict;
+}
+
+bool CMEROeditDoc::UpdateUPLDuplicateMark(int statement)
+{
+    CBitArray batch(std::max(statement, 0));
+    batch.SetAt(statement - 1, true);
+    return UpdateUPLDuplicateMarks(batch);
+}
+
+void CMEROeditDoc::PostUPLDuplicateWarning() noexcept
+{
+    m_uplWarningHeld = true;
+    MessageTarget* main = m_shell ? m_shell->MainWindow() : nullptr;
+    if (!main)
+        return;
+    // The document swap posts a held warning and must not fail: a warning
+    // that cannot be posted stays held.
+    try {
+        main->Post(Msg::UplDuplicateWarning, 1, 0);
+        m_uplWarningHeld = false;
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 void CMEROeditDoc::SetXptInhibited(int userEdit, int outputPort, int input)

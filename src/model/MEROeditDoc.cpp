@@ -706,6 +706,8 @@ bool CMEROeditDoc::CopyDocumentObjects(const CMEROeditDoc& source)
         CopyArray(m_uplResources, source.m_uplResources);
         m_blockNames = source.m_blockNames;
         m_missingCapabilities = source.m_missingCapabilities;
+        m_uplDuplicateMarks = source.m_uplDuplicateMarks;
+        m_uplWarningArmed = source.m_uplWarningArmed;
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -742,6 +744,13 @@ void CMEROeditDoc::SwapDocumentData(CMEROeditDoc& other, int withRebuilt)
         m_arrayList[i]->Swap(*other.m_arrayList[i]);
     m_blockNames.swap(other.m_blockNames);
     m_missingCapabilities.Swap(other.m_missingCapabilities);
+    // The duplicate-output marks and warning follow the statements, on a
+    // merge as well; a warning the other document held reaches the window.
+    m_uplDuplicateMarks.Swap(other.m_uplDuplicateMarks);
+    std::swap(m_uplWarningArmed, other.m_uplWarningArmed);
+    std::swap(m_uplWarningHeld, other.m_uplWarningHeld);
+    if (m_uplWarningHeld)
+        PostUPLDuplicateWarning();
     if (!withRebuilt)
         return;
     m_matrices.swap(other.m_matrices);
@@ -767,7 +776,6 @@ void CMEROeditDoc::SwapDocumentData(CMEROeditDoc& other, int withRebuilt)
           std::pair{&m_phones, &other.m_phones}, std::pair{&m_portStatusBits, &other.m_portStatusBits},
           std::pair{&m_statusSummary, &other.m_statusSummary},
           std::pair{&m_uplStatementStates, &other.m_uplStatementStates},
-          std::pair{&m_uplDuplicateMarks, &other.m_uplDuplicateMarks},
           std::pair{&m_voxActivity1, &other.m_voxActivity1}, std::pair{&m_voxActivity2, &other.m_voxActivity2},
           std::pair{&m_definedMatrices, &other.m_definedMatrices},
           std::pair{&m_trunkedIntercoms, &other.m_trunkedIntercoms}})

@@ -166,16 +166,18 @@ public:
     int CreateDocumentData(int withMatrices, CIntercom& icom);
     // Makes every array an exact copy of source's: status bytes, live key
     // states and reported panel types included, each port linked to this
-    // document's own keypanel, panel configuration and VOX settings. A merge
-    // is applied to such a copy. False when memory ran out (the arrays are
-    // then partly copied and only fit for deleting).
+    // document's own keypanel, panel configuration and VOX settings, with the
+    // UPL duplicate-output marks and warning. A merge is applied to such a
+    // copy. False when memory ran out (the arrays are then partly copied and
+    // only fit for deleting).
     bool CopyDocumentObjects(const CMEROeditDoc& source);
     // Exchanges with other the arrays of data objects, alphas and
-    // descriptions, the block names and the missing capabilities; with
-    // withRebuilt also everything else CreateDocumentData builds (matrices,
-    // live tables, card table, port parameters, state sets). Allocates
-    // nothing and cannot fail. The caller holds DocumentRebuildLock()
-    // exclusively while a link may run.
+    // descriptions, the block names, the missing capabilities and the UPL
+    // duplicate-output marks and warning (a warning other held is posted);
+    // with withRebuilt also everything else CreateDocumentData builds
+    // (matrices, live tables, card table, port parameters, state sets).
+    // Allocates nothing for the document and cannot fail. The caller holds
+    // DocumentRebuildLock() exclusively while a link may run.
     void SwapDocumentData(CMEROeditDoc& other, int withRebuilt);
     // Exchanges with other the trunked matrices, their alphas and their
     // defined and trunked marks, number by number as far as both documents
@@ -412,8 +414,28 @@ public:
     int IsPartyLineMemberChanged(int list, int member) const;
     int IsInAnySpecialList(int member) const;
     int IsMatrixDefined(int matrix) const;
+    // The duplicate-output mark of a statement (the program's finding after
+    // its last batch, or the intercom's report since) and the statement's
+    // live state.
     int IsUPLStatementBitSet(int statement) const;
     int IsUPLStatementBitSetB(int statement) const;
+
+    // The duplicate-output warning: armed before a batch of records that
+    // should warn (a setup-file block, a paste), it stays armed until a
+    // batch finds one of its own statements in conflict, so each arming
+    // gives at most one warning, possibly for a later batch (a reply).
+    void ArmUPLDuplicateWarning() { m_uplWarningArmed = true; }
+    bool IsUPLDuplicateWarningArmed() const { return m_uplWarningArmed; }
+    // After a batch of decoded statements (bit n - 1 of batch for statement
+    // n): the duplicate-output marks of all statements are found again, so
+    // that both of a pair are marked and a resolved pair is cleared. When
+    // one of the batch's statements conflicts and the warning is armed, it
+    // is disarmed and 0x841E (1, 0) goes to the main window; a document
+    // without one (a file read's scratch document) holds the warning until
+    // its contents are swapped into one that has. Answers whether one of the
+    // batch's statements conflicts.
+    bool UpdateUPLDuplicateMarks(const CBitArray& batch);
+    bool UpdateUPLDuplicateMark(int statement);
 
     // Duplicate alphas (model/DocDuplicates.h has the flags and the warning).
     // Scans items start..count of scanKind (alpha set scanVariant) for alphas
@@ -563,7 +585,9 @@ public:
     CBitArray m_trunkedIntercoms;      // bit m for matrix m
     CBitArray m_statusSummary;
     CBitArray m_uplStatementStates;
-    CBitArray m_uplDuplicateMarks;
+    CBitArray m_uplDuplicateMarks;     // read by IsUPLStatementBitSet
+    bool m_uplWarningArmed = false;    // the duplicate-output warning is armed
+    bool m_uplWarningHeld = false;     // a warning waits for a main window
     CBitArray m_voxActivity1;
     CBitArray m_voxActivity2;          // read by IsPortVoxActive
 
@@ -580,6 +604,9 @@ public:
     std::array<int32_t, kFrameStatusEntries> m_frameStatus{};
 
 private:
+    // Posts the duplicate-output warning (0x841E, 1, 0) to the main window,
+    // or holds it while the document has none.
+    void PostUPLDuplicateWarning() noexcept;
     // The object arrays in the order DeleteDocumentData empties them, the
     // matrix alphas last (the matrices themselves are no data objects and
     // are kept in m_matrices).

@@ -39,8 +39,7 @@ void CDMTSetupPage::DecodeKeys(std::span<const uint8_t> piece, int asEdit, int k
     ByteReader in(piece);
     const UserRights& rights = CurrentRights();
     for (int k = 0; k < kKeys; ++k) {
-        const uint16_t raw = in.u16le();
-        const uint32_t value = raw == 0 ? kNoKey : raw;
+        const uint32_t value = in.u16le();
         if (in.failed())
             return;
         if (!asEdit) {

@@ -2,7 +2,7 @@
 // A DMT-102 panel: three modes ("Input/Output Gains", "RWS", "PLV"), each
 // with an enable flag, an active setup page and four setup pages of 16 keys.
 // Keys hold 1-based port numbers (modes 0 and 2) or IFB numbers (mode 1);
-// 0xFFFF is no assignment.
+// 0xFFFF is no assignment, and so is a 0 read from a record.
 
 #include <array>
 #include <cstddef>
@@ -24,10 +24,11 @@ public:
 
     CDMTSetupPage();
 
-    // Reads the page's piece of the record. A key of 0 names nothing and is
-    // read as no assignment. As an edit (keyTable: the restriction table of
-    // what the keys hold) a key naming an item the user may not use stays as
-    // it was; every other key is taken and marked changed, equal or not.
+    // Reads the page's piece of the record. A key of 0 names nothing, like
+    // 0xFFFF, but is kept as 0 so that a re-save writes back what the record
+    // held. As an edit (keyTable: the restriction table of what the keys
+    // hold) a key naming an item the user may not use stays as it was; every
+    // other key is taken and marked changed, equal or not.
     void DecodeKeys(std::span<const uint8_t> piece, int asEdit, int keyTable);
     void EncodeKeys(ByteWriter& out) const;
 

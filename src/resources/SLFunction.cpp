@@ -10,7 +10,6 @@ namespace {
 
 constexpr size_t kEntrySize = 4;
 constexpr size_t kCountSize = 2;
-constexpr size_t kReservedSize = 4;
 // Class of a GPI output assignment.
 constexpr uint16_t kGPIOutputClass = ItemKind::GPIOutput;
 
@@ -55,7 +54,7 @@ int CSLFunction::Decode(std::span<const uint8_t> record, int, int, int number, i
 {
     ByteReader in(record);
     const uint16_t count = in.u16be();
-    if (in.failed() || record.size() < kCountSize + size_t(count) * kEntrySize + kReservedSize)
+    if (in.failed())
         return kDecodeShortRecord;
     const UserRights& rights = CurrentRights();
     if (asEdit) {
@@ -66,7 +65,9 @@ int CSLFunction::Decode(std::span<const uint8_t> record, int, int, int number, i
             return 0;
     }
 
-    const int stored = std::min({int(count), int(icom.numSLFunctions), kSlots});
+    // A count beyond what the record holds reads the entries that are there.
+    const int present = int((record.size() - kCountSize) / kEntrySize);
+    const int stored = std::min({int(count), present, int(icom.numSLFunctions), kSlots});
     for (int i = 0; i < stored; ++i) {
         const KeyAssn entry = KeyAssn::FromWire(in.view(kEntrySize), false, icom);
         // Only a GPI output names a relay the user may be kept from.

@@ -30,9 +30,10 @@ public:
 
     void ClearChanges() override;
     // The record: entry count (big-endian), the entries as key assignments in
-    // their four-byte form, 4 zero bytes. It is refused when shorter than its
-    // own count implies. Entries beyond the intercom's functions per list or
-    // beyond the four slots are passed over. option 1 (a paste) also passes
+    // their four-byte form, 4 zero bytes. Only a record without its count is
+    // refused; a count beyond the record's bytes reads the entries the record
+    // holds. Entries beyond the intercom's functions per list or beyond the
+    // four slots are passed over. option 1 (a paste) also passes
     // over GPI outputs the user may not use. As an edit (needs "SL.Relays")
     // every slot taken is marked changed, equal or not.
     int Decode(std::span<const uint8_t> record, int form, int kind, int number, int option, int asEdit,

@@ -5,8 +5,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/MessageTarget.h"
-#include "platform/WindowMessages.h"
 #include "resources/UPLStatement.h"
 
 namespace {
@@ -83,18 +81,12 @@ bool FindDuplicateUPLStatement(const CUPLStatement* statement, int& number, int 
     return found;
 }
 
-void CUPLDuplicateOutputs::SetSize(int statements)
-{
-    m_local.SetSize(statements);
-    m_reported.SetSize(statements);
-}
-
-bool CUPLDuplicateOutputs::Recompute(const UPLStatementLookup& lookup)
+bool MarkUPLDuplicateOutputs(CBitArray& marks, const UPLStatementLookup& lookup)
 {
     // One pass collects who drives what, a second marks every statement that
     // shares its output with another; the same-output rule pairwise, without
     // comparing every statement with every other.
-    const int count = GetSize();
+    const int count = marks.GetSize();
     std::vector<const CUPLStatement*> active(size_t(count) + 1, nullptr);
     std::unordered_map<uint64_t, int> drivers;
     std::unordered_set<uint16_t> inhibitedCrosspointOutputs; // output words of Inhibit Crosspoint
@@ -124,15 +116,8 @@ bool CUPLDuplicateOutputs::Recompute(const UPLStatementLookup& lookup)
                        (s->output.type == UPLOutputType::InhibitOutput &&
                         inhibitedCrosspointOutputs.count(s->GetOutputWord(0)));
         }
-        m_local.SetAt(i - 1, conflict);
+        marks.SetAt(i - 1, conflict);
         any = any || conflict;
-    }
-    if (any && m_warningArmed) {
-        m_warningArmed = false;
-        if (m_frame)
-            m_frame->Post(Msg::UplDuplicateWarning, 1, 0);
     }
     return any;
 }
-
-void CUPLDuplicateOutputs::SetReported(int number, bool conflict) { m_reported.SetAt(number - 1, conflict); }

@@ -178,8 +178,8 @@ public:
     // asEdit 1: refused (answer 0, nothing changes) on a statement the user
     // may not use or without the right to define logic; otherwise every field
     // is taken and marked. Reserved bytes are ignored. The duplicate-output
-    // marks are not touched here: whoever decodes a batch of statements asks
-    // CUPLDuplicateOutputs once the batch is in.
+    // marks are not touched here: whoever decodes a batch of statements has
+    // the document mark them once the batch is in (UpdateUPLDuplicateMarks).
     int Decode(std::span<const uint8_t> record, int form, int kind, int number, int option, int asEdit,
                const CIntercom& icom) override;
     // Reserved bytes are always written as zero.

@@ -226,8 +226,15 @@ bool ReadRecordBlock(BlockReadContext& ctx, const SetupBlockHeader& header, cons
         readable = false;
     if (!readable)
         return ctx.file.Skip(bytes);
-    return DecodeRecords(ctx, header, present, presentCount, ArrayOf(ctx.doc, entry), entry.kind,
-                         entry.CountIn(ctx.icom), FormOf(entry));
+    // Every block of records may warn once of UPL statements that drive
+    // the same output, for itself or a later batch.
+    ctx.doc.ArmUPLDuplicateWarning();
+    if (!DecodeRecords(ctx, header, present, presentCount, ArrayOf(ctx.doc, entry), entry.kind,
+                       entry.CountIn(ctx.icom), FormOf(entry)))
+        return false;
+    if (entry.kind == ItemKind::UPLStatement)
+        ctx.doc.UpdateUPLDuplicateMarks(present);
+    return true;
 }
 
 bool ReadKeyLabelBlock(BlockReadContext& ctx, const SetupBlockHeader& header, const FileSigEntry& entry)

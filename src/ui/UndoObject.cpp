@@ -40,7 +40,7 @@ void CUndoObject::GetDescription(const UndoDocument& document, std::string& text
     case ItemKind::ForcesInhibits:
     case ItemKind::CrosspointGains:
     case ItemKind::PartyLineGains:
-    case ItemKind::ForcesInhibitsOfInput:
+    case ItemKind::ForcesInhibitsOfOutput:
         // These kinds are per-port tables: the number is a port.
         text += ' ' + StringText(UiStr::ForPort);
         break;

@@ -106,10 +106,15 @@ TEST_F(LUMORates, WrapAndOverall)
     AddRxSample(status, kChannel, 100);
     EXPECT_EQ(GetOverallRxRate(status, kChannel), 32000u);
     EXPECT_EQ(GetOverallTxRate(status, kChannel), uint32_t(16.0 * 960 / 3));
-    // A large cumulative count stays exact in floating point.
+    // Counts whose rate passes 2^32 bits a second give the largest rate, not
+    // a value converted out of range.
+    constexpr uint32_t kLargest = 0xFFFFFFFFu;
     AddRxSample(status, kChannel, 0xFFFFFFFFu);
     status.countSeconds[kChannel] = 1;
-    EXPECT_EQ(GetOverallRxRate(status, kChannel), uint32_t(uint64_t(0xFFFFFFFFu) * 960));
+    EXPECT_EQ(GetOverallRxRate(status, kChannel), kLargest);
+    EXPECT_EQ(GetRecentRxRate(status, kChannel), kLargest) << "0xFFFFFFFF - 100 packets in one second";
+    status.countSeconds[kChannel] = 961;
+    EXPECT_EQ(GetOverallRxRate(status, kChannel), uint32_t(double(0xFFFFFFFFu) * 960 / 961)) << "just inside";
 
     status.activeRateIndex[kChannel] = 28;
     EXPECT_EQ(GetOverallRxRate(status, kChannel) + GetOverallTxRate(status, kChannel) +

@@ -300,12 +300,15 @@ TEST(DataObjectRecords, SizeDefaultsAndRoundTrip)
         EXPECT_FALSE(c.anyMarked(*object)) << "a setup's own data marks nothing";
 
         // A short record changes nothing; a short buffer receives nothing.
-        // The VOX record is three bytes of its four-byte block.
+        // The VOX record is three bytes of its four-byte block. Gains and
+        // special-list functions take what a short record holds.
         const size_t shortest = c.kind == ItemKind::VoxSettings ? CVoxSettings::kRecordSize : c.size;
+        const bool readsWhatIsThere =
+            c.kind == ItemKind::CrosspointGains || c.kind == ItemKind::SpecialListFunction;
         std::unique_ptr<CIcomObject> fresh = c.make();
         EXPECT_EQ(fresh->Decode(std::span(c.sample).first(shortest - 1), 0, c.kind, kItem, 0, 0, icom),
-                  c.kind == ItemKind::CrosspointGains ? 1 : kDecodeShortRecord);
-        if (c.kind != ItemKind::CrosspointGains) {
+                  readsWhatIsThere ? 1 : kDecodeShortRecord);
+        if (!readsWhatIsThere) {
             EXPECT_EQ(Encoded(*fresh, icom), c.defaults);
         }
         Bytes small(shortest - 1, 0x5A);
@@ -438,7 +441,7 @@ TEST(DataObjectRecords, SpecialListFunctionSizeFollowsTheIntercom)
     // Four slots behind the count, zeros where the fifth and sixth would be.
     const Bytes record = Join({{0x00, 0x04}, {0x04, 0x00, 0x01, 0x00}, Repeat({0x04, 0x00, 0x02, 0x00}, 3),
                                Bytes(12, 0)});
-    EXPECT_EQ(function.Decode(std::span(record).first(21), 0, ItemKind::SpecialListFunction, 1, 0, 0, icom),
+    EXPECT_EQ(function.Decode(std::span(record).first(1), 0, ItemKind::SpecialListFunction, 1, 0, 0, icom),
               kDecodeShortRecord);
     EXPECT_EQ(function.Decode(record, 0, ItemKind::SpecialListFunction, 1, 0, 0, icom), 1);
     EXPECT_EQ(Encoded(function, icom), record);

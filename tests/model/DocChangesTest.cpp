@@ -167,7 +167,7 @@ TEST_F(DocChanges, FindNextModifiedItem)
     doc.SetPartyLineMember(7, 1, 1, 8, 1);
 
     EXPECT_EQ(doc.FindNextModifiedItem(1, ItemKind::ForcesInhibits, 0), 6) << "the map of the input";
-    EXPECT_EQ(doc.FindNextModifiedItem(1, ItemKind::ForcesInhibitsOfInput, 0), -1) << "kind 62 never";
+    EXPECT_EQ(doc.FindNextModifiedItem(1, ItemKind::ForcesInhibitsOfOutput, 0), -1) << "kind 62 never";
     EXPECT_EQ(doc.FindNextModifiedItem(1, ItemKind::Port, 6), 9);
     EXPECT_EQ(doc.FindNextModifiedItem(10, ItemKind::Port, 6), -1);
     EXPECT_EQ(doc.FindNextModifiedItem(1, ItemKind::PartyLine, 6), -1) << "code 6 is for ports only";

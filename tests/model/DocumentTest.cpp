@@ -354,7 +354,7 @@ TEST_F(DocumentData, LookupMisses)
         {"special function object", Spec(0, ItemKind::SpecialFunction, 2), false},
         {"special function alpha", Spec(1, ItemKind::SpecialFunction, 2), true},
         {"kind without array", Spec(0, 8, 1), false},
-        {"kind 62 object", Spec(0, ItemKind::ForcesInhibitsOfInput, 1), false},
+        {"kind 62 object", Spec(0, ItemKind::ForcesInhibitsOfOutput, 1), false},
         {"unknown kind", Spec(0, 1023, 1), false},
         {"port alpha variant 3", Spec(1, ItemKind::Port, 1, 0, 3), false},
         {"port lookup alpha", Spec(1, ItemKind::Port, 1, 0, 2), true},
@@ -671,7 +671,7 @@ TEST_F(DocumentClone, ForcesAndInhibitsOfOnePortAsOutput)
     doc.ReleaseXpt(1, 5, 9);
     doc.SetXptForced(1, 6, 2); // another output stays out of it
 
-    auto snapshot = doc.CloneItem(Spec(0, ItemKind::ForcesInhibitsOfInput, 5));
+    auto snapshot = doc.CloneItem(Spec(0, ItemKind::ForcesInhibitsOfOutput, 5));
     auto* copy = dynamic_cast<CItemCopy*>(snapshot.get());
     ASSERT_NE(copy, nullptr);
     auto* map = dynamic_cast<CXptFIMap*>(copy->object.get());
@@ -689,7 +689,7 @@ TEST_F(DocumentClone, ForcesAndInhibitsOfOnePortAsOutput)
     doc.SetXptForced(1, 5, 7);
     doc.ClearXptChanged(5, 9);
     doc.SetXptForced(1, 5, 11);
-    doc.CopyItemInto(*snapshot, Spec(0, ItemKind::ForcesInhibitsOfInput, 5));
+    doc.CopyItemInto(*snapshot, Spec(0, ItemKind::ForcesInhibitsOfOutput, 5));
     EXPECT_TRUE(doc.IsXptForced(5, 2));
     EXPECT_FALSE(doc.IsXptChanged(5, 2));
     EXPECT_TRUE(doc.IsXptInhibited(5, 7));
@@ -699,7 +699,7 @@ TEST_F(DocumentClone, ForcesAndInhibitsOfOnePortAsOutput)
     EXPECT_FALSE(doc.IsXptChanged(5, 11));
     EXPECT_TRUE(doc.IsXptForced(6, 2));
     EXPECT_TRUE(doc.IsXptChanged(6, 2));
-    EXPECT_EQ(doc.CloneItem(Spec(0, ItemKind::ForcesInhibitsOfInput, kPorts + 1)), nullptr);
+    EXPECT_EQ(doc.CloneItem(Spec(0, ItemKind::ForcesInhibitsOfOutput, kPorts + 1)), nullptr);
 }
 
 TEST_F(DocumentClone, RestoringADuplicateUPLStatementWarnsOnce)
@@ -714,6 +714,9 @@ TEST_F(DocumentClone, RestoringADuplicateUPLStatementWarnsOnce)
     second.SetOutputWord(0, 4);
     auto duplicate = doc.CloneItem(Spec(0, ItemKind::UPLStatement, 2));
 
+    // An armed warning is left for the next decode: the restore warns on
+    // its own, once.
+    doc.ArmUPLDuplicateWarning();
     doc.CopyItemInto(*duplicate, Spec(0, ItemKind::UPLStatement, 2));
     const auto messages = shell.mainWindow.Messages();
     ASSERT_EQ(messages.size(), 1u);
@@ -721,11 +724,14 @@ TEST_F(DocumentClone, RestoringADuplicateUPLStatementWarnsOnce)
     EXPECT_EQ(messages[0].wParam, 1u);
     EXPECT_FALSE(messages[0].sent);
     EXPECT_EQ(doc.IsUPLStatementBitSet(2), 1);
+    EXPECT_EQ(doc.IsUPLStatementBitSet(1), 1) << "both of the pair";
+    EXPECT_TRUE(doc.IsUPLDuplicateWarningArmed());
 
     shell.mainWindow.Clear();
     doc.CopyItemInto(*clean, Spec(0, ItemKind::UPLStatement, 2));
     EXPECT_TRUE(shell.mainWindow.Messages().empty());
     EXPECT_EQ(doc.IsUPLStatementBitSet(2), 0);
+    EXPECT_EQ(doc.IsUPLStatementBitSet(1), 0);
 }
 
 TEST_F(DocumentClone, UndoRecordsGoThroughTheDocument)

@@ -128,7 +128,8 @@ TEST(DMT102, KeyValues)
         {"0x0041 as an IFB with 65 IFBs", 1, 0x0041, Sized(16, 65), 65},
         {"0x0041 as an IFB with 64 IFBs", 1, 0x0041, Sized(1024, 64), 0xFFFF},
         {"low byte first", 0, 0x0100, Sized(1024, 64), 256},
-        {"0 names nothing", 0, 0x0000, Sized(136, 64), 0xFFFF},
+        {"0 names nothing and is kept", 0, 0x0000, Sized(136, 64), 0},
+        {"0 as an IFB", 1, 0x0000, Sized(136, 64), 0},
         {"0xFFFF", 0, 0xFFFF, Sized(136, 64), 0xFFFF},
     };
     for (const Case& c : cases) {
@@ -139,6 +140,9 @@ TEST(DMT102, KeyValues)
         EXPECT_EQ(panel.Decode(record, 0, ItemKind::DMT102, 1, 0, 0, c.icom), 1);
         EXPECT_EQ(Key(panel, c.mode, 1, 5), c.stored);
         EXPECT_EQ(panel.IsModified(0), 0);
+        if (c.stored != 0xFFFF) {
+            EXPECT_EQ(Encoded(panel), record) << "a re-save writes what was read";
+        }
     }
 }
 
@@ -299,7 +303,7 @@ TEST(DMT102, RandomRecordsStayInsideTheirBytes)
             for (int p = 0; p < 4; ++p)
                 for (int k = 0; k < 16; ++k) {
                     const uint32_t v = Key(panel, m, p, k);
-                    ASSERT_TRUE(v == 0xFFFF || (v >= 1 && v <= limit)) << "round " << round;
+                    ASSERT_TRUE(v == 0xFFFF || v <= limit) << "round " << round;
                 }
             ASSERT_LE(panel.setupPage[size_t(m)], 3u);
         }

@@ -13,9 +13,8 @@
 #include <vector>
 
 #include "FakeRights.h"
-#include "RecordingMessageTarget.h"
 #include "icom/ItemKind.h"
-#include "platform/WindowMessages.h"
+#include "platform/BitArray.h"
 #include "icom/Rights.h"
 #include "resources/UPLDuplicateOutputs.h"
 #include "resources/UPLResource.h"
@@ -649,97 +648,39 @@ TEST(UPLDuplicates, BothOfAPairAreMarkedAndAResolvedPairIsCleared)
     using namespace UPLOutputType;
     Statements doc;
     doc.list.assign(6, CUPLStatement());
-    CUPLDuplicateOutputs marks;
-    marks.SetSize(6);
+    CBitArray marks(6);
+    const auto marked = [&marks](int n) { return marks.GetAt(n - 1); };
 
     // A file block: statement 5 arrives after statement 2 it conflicts with.
     doc.list[1] = Driving(CloseCrosspoint, 3, 6);
     doc.list[4] = Driving(CloseCrosspoint, 3, 6);
-    EXPECT_TRUE(marks.Recompute(doc.Lookup()));
-    EXPECT_TRUE(marks.IsSet(2));
-    EXPECT_TRUE(marks.IsSet(5));
-    EXPECT_FALSE(marks.IsSet(1));
+    EXPECT_TRUE(MarkUPLDuplicateOutputs(marks, doc.Lookup()));
+    EXPECT_TRUE(marked(2));
+    EXPECT_TRUE(marked(5));
+    EXPECT_FALSE(marked(1));
 
     // A paste moves statement 5 elsewhere: both are clear again.
     doc.list[4] = Driving(CloseCrosspoint, 3, 7);
-    EXPECT_FALSE(marks.Recompute(doc.Lookup()));
-    EXPECT_FALSE(marks.IsSet(2));
-    EXPECT_FALSE(marks.IsSet(5));
+    EXPECT_FALSE(MarkUPLDuplicateOutputs(marks, doc.Lookup()));
+    EXPECT_FALSE(marked(2));
+    EXPECT_FALSE(marked(5));
 
-    // An editor commit that disables one of a pair clears the other too.
+    // Disabling one of a pair clears the other too.
     doc.list[0] = Driving(InhibitOutput, 6);
     doc.list[3] = Driving(InhibitCrosspoint, 0, 6);
-    EXPECT_TRUE(marks.Recompute(doc.Lookup()));
-    EXPECT_TRUE(marks.IsSet(1));
-    EXPECT_TRUE(marks.IsSet(4));
+    EXPECT_TRUE(MarkUPLDuplicateOutputs(marks, doc.Lookup()));
+    EXPECT_TRUE(marked(1));
+    EXPECT_TRUE(marked(4));
     doc.list[0].enabled = 0;
-    marks.Recompute(doc.Lookup());
-    EXPECT_FALSE(marks.IsSet(1));
-    EXPECT_FALSE(marks.IsSet(4));
-}
+    MarkUPLDuplicateOutputs(marks, doc.Lookup());
+    EXPECT_FALSE(marked(1));
+    EXPECT_FALSE(marked(4));
 
-TEST(UPLDuplicates, IntercomReportsJoinTheProgramsMarks)
-{
-    Statements doc;
-    doc.list.assign(4, CUPLStatement());
-    doc.list[0] = Driving(UPLOutputType::AssertGPIOutput, 2);
-    doc.list[1] = Driving(UPLOutputType::AssertGPIOutput, 2);
-    CUPLDuplicateOutputs marks;
-    marks.SetSize(4);
-    marks.Recompute(doc.Lookup());
-
-    // The intercom reports statement 4 (which the program sees no conflict
-    // for) and says nothing of statement 1.
-    marks.SetReported(4, true);
-    marks.SetReported(1, false);
-    EXPECT_TRUE(marks.IsSet(1)) << "a report does not overwrite the program's mark";
-    EXPECT_TRUE(marks.IsSet(2));
-    EXPECT_TRUE(marks.IsSet(4));
-    EXPECT_FALSE(marks.IsLocalSet(4));
-    EXPECT_TRUE(marks.AnyReported());
-
-    marks.Recompute(doc.Lookup());
-    EXPECT_TRUE(marks.IsSet(4)) << "and a recomputation does not drop the report";
-    marks.ClearReported(4);
-    EXPECT_FALSE(marks.IsSet(4));
-    EXPECT_FALSE(marks.AnyReported());
-    marks.SetReported(0, true); // names no statement
-    marks.SetReported(5, true);
-    EXPECT_FALSE(marks.AnyReported());
-}
-
-TEST(UPLDuplicates, OneWarningPerArming)
-{
-    Statements doc;
-    doc.list.assign(3, CUPLStatement());
-    RecordingMessageTarget frame;
-    CUPLDuplicateOutputs marks(&frame);
-    marks.SetSize(3);
-    const RecordingMessageTarget::Message warning{Msg::UplDuplicateWarning, 1, 0, false};
-
-    // Armed, but the block has no conflict: no warning, still armed.
-    marks.ArmWarning();
-    marks.Recompute(doc.Lookup());
-    EXPECT_TRUE(frame.Messages().empty());
-    EXPECT_TRUE(marks.IsWarningArmed());
-
-    // A later batch (a received reply) with a conflict warns once.
-    doc.list[0] = Driving(UPLOutputType::InhibitOutput, 1);
-    doc.list[2] = Driving(UPLOutputType::InhibitOutput, 1);
-    marks.Recompute(doc.Lookup());
-    marks.Recompute(doc.Lookup());
-    EXPECT_EQ(frame.Messages(), std::vector{warning});
-    EXPECT_FALSE(marks.IsWarningArmed());
-
-    // Arming again for the next file block: one more.
-    marks.ArmWarning();
-    marks.Recompute(doc.Lookup());
-    marks.Recompute(doc.Lookup());
-    EXPECT_EQ(frame.Messages(), (std::vector{warning, warning}));
-
-    // Unarmed batches never warn.
-    marks.Recompute(doc.Lookup());
-    EXPECT_EQ(frame.Messages().size(), 2u);
+    // A mark the intercom reported for a statement without conflict is
+    // replaced by the program's finding.
+    marks.SetAt(5, true);
+    EXPECT_FALSE(MarkUPLDuplicateOutputs(marks, doc.Lookup()));
+    EXPECT_FALSE(marked(6));
 }
 
 TEST(UPLDuplicates, MarksAgreeWithTheRuleOverRandomStatements)
@@ -755,13 +696,12 @@ TEST(UPLDuplicates, MarksAgreeWithTheRuleOverRandomStatements)
                                       uint16_t(random() % 3), uint16_t(random() % 3), random() % 5 != 0);
             doc.list.push_back(s);
         }
-        CUPLDuplicateOutputs marks;
-        marks.SetSize(count);
-        marks.Recompute(doc.Lookup());
+        CBitArray marks(count);
+        MarkUPLDuplicateOutputs(marks, doc.Lookup());
         for (int n = 1; n <= count; ++n) {
             int number = 0;
             const bool expected = FindDuplicateUPLStatement(&doc.list[size_t(n - 1)], number, count, doc.Lookup());
-            ASSERT_EQ(marks.IsLocalSet(n), expected) << "round " << round << " statement " << n;
+            ASSERT_EQ(marks.GetAt(n - 1), expected) << "round " << round << " statement " << n;
             ASSERT_EQ(number, n);
         }
     }

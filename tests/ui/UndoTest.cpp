@@ -43,7 +43,7 @@ public:
         case ItemKind::ForcesInhibits: return "Forces/Inhibits";
         case ItemKind::CrosspointGains: return "Crosspoint Gains";
         case ItemKind::PartyLineGains: return "Party Line Gains";
-        case ItemKind::ForcesInhibitsOfInput: return "Input Forces";
+        case ItemKind::ForcesInhibitsOfOutput: return "Input Forces";
         default: return "";
         }
     }
@@ -187,7 +187,7 @@ TEST(UndoObject, Descriptions)
         {0, ItemKind::ForcesInhibits, 5, "Forces/Inhibits for Port #5"},
         {0, ItemKind::CrosspointGains, 1, "Crosspoint Gains for Port #1"},
         {0, ItemKind::PartyLineGains, 2, "Party Line Gains for Port #2"},
-        {0, ItemKind::ForcesInhibitsOfInput, 9, "Input Forces for Port #9"},
+        {0, ItemKind::ForcesInhibitsOfOutput, 9, "Input Forces for Port #9"},
         {0, ItemKind::IFB, 0, "IFB"},
         {3, ItemKind::IFB, 4, "IFB #4"},
     };

@@ -15,6 +15,7 @@
 #include <QPrinter>
 
 #include "icom/IcomObject.h"
+#include "icom/ItemKind.h"
 #include "icom/ItemSpec.h"
 #include "platform/TextFormat.h"
 #include "platform/UserPrompt.h"
@@ -646,8 +647,12 @@ bool CListView::PasteFromClipboard(int formatIndex, std::span<const uint8_t> dat
     if (size == 0 || data.size() < size)
         return false;
     auto record = std::make_unique<CUndoObject>(m_doc, spec, nullptr, Frame().GetUndoFrame());
+    // A paste may warn once of UPL statements that drive the same output.
+    m_doc.ArmUPLDuplicateWarning();
     if (object->Decode(data.first(size), 0, m_itemKind, item, 0, 1, CIntercom::Current()) <= 0)
         return false; // nothing pasted, nothing to undo
+    if (m_itemKind == ItemKind::UPLStatement)
+        m_doc.UpdateUPLDuplicateMark(item);
     Frame().PushUndoRecord(std::move(record));
     return true;
 }

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -26,7 +27,9 @@
 #include "icom/SystemAlpha.h"
 #include "platform/Registry.h"
 #include "icom/Preferences.h"
+#include "resources/UPLStatement.h"
 #include "setup/FileContents.h"
+#include "icom/Capabilities.h"
 #include "icom/Intercom.h"
 #include "setup/gui/DlgFilePicker.h"
 #include "setup/gui/DlgPartialSave.h"
@@ -452,4 +455,65 @@ TEST_F(FrameFile, NewAndOpenWaitForAPumpingWait)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_EQ(prompt.asked.size(), 1u);
     EXPECT_EQ(Alpha(2), "WAIT");
+}
+
+TEST_F(FrameFile, OpeningUplStatementsOnOneOutputWarnsOnce)
+{
+    // The document reaches the frame as the program's start-up wires it.
+    class FrameShell : public DocumentShell {
+    public:
+        explicit FrameShell(CMainFrame& frame) : m_frame(frame) {}
+        int GetAppMode() const override { return kAppModeFile; }
+        MessageTarget* MainWindow() override { return &m_frame.Target(); }
+        MessageTarget* ProgressWindow() override { return nullptr; }
+        void PushUndoRecord(std::unique_ptr<CUndoEntry> record) override
+        {
+            m_frame.PushUndoRecord(std::move(record));
+        }
+
+    private:
+        CMainFrame& m_frame;
+    } shell(*frame);
+    doc.SetShell(&shell);
+    CIntercom::Current().SetCapability(Capability::UserProgrammableLogic, true);
+    doc.CreateDocumentData(1);
+    const std::string warning = "Warning: At least one UPL Statement is attempting\nto perform the same output "
+                                "operation as another\nUPL statement.  See the Help file for details.";
+    const auto warnings = [&] {
+        return std::count_if(prompt.asked.begin(), prompt.asked.end(),
+                             [&](const ScriptedPrompt::Question& q) { return q.text == warning; });
+    };
+    // Statement 4 and, in the second file, statement 11 close the crosspoint
+    // from input 2 to output 6.
+    const auto save = [&](const char* name, std::initializer_list<int> statements) {
+        for (int n : statements) {
+            CUPLStatement& s = *doc.m_uplStatements.Get(n);
+            s.SetOutputType(UPLOutputType::CloseCrosspoint);
+            s.SetOutputWord(0, 1);
+            s.SetOutputWord(1, 5);
+        }
+        ModalScript script;
+        script.Pick(dir.File(name));
+        frame->SaveCommand(false, true);
+        EXPECT_TRUE(script.Done());
+        return dir.File(name);
+    };
+    const std::string clean = save("clean.mro", {4});
+    const std::string paired = save("paired.mro", {11});
+    // Open reads the file and posts any warning before it returns:
+    // delivering what is posted shows it.
+    for (const std::string& path : {clean, paired}) {
+        ModalScript script;
+        script.Pick(path);
+        frame->OnFileOpen();
+        EXPECT_TRUE(script.Done());
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(warnings(), path == clean ? 0 : 1) << path;
+    }
+    const auto shown = std::find_if(prompt.asked.begin(), prompt.asked.end(),
+                                    [&](const ScriptedPrompt::Question& q) { return q.text == warning; });
+    EXPECT_TRUE(shown != prompt.asked.end() && shown->icon == PromptIcon::Information);
+    EXPECT_EQ(doc.IsUPLStatementBitSet(4), 1);
+    EXPECT_EQ(doc.IsUPLStatementBitSet(11), 1);
+    doc.SetShell(nullptr);
 }

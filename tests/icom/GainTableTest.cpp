@@ -156,17 +156,20 @@ TEST_F(GainTable, StoredEntries)
     Reg().SetInt(kSection, "Index003MixerValue", 65535); // absent although it has a default
     Reg().SetInt(kSection, "Index040MixerValue", 4096);  // a second unity level: the last wins
     Reg().SetString(kSection, "Index040GainAlpha", "unity level");
+    Reg().SetInt(kSection, "Index050MixerValue", 0); // and a second mute level
     CXptGainTable& table = Loaded();
     EXPECT_FALSE(table.entries[3].IsUsed());
     EXPECT_EQ(table.entries[40].Alpha4(), "unit");
     EXPECT_EQ(table.unityIndex, 40);
-    EXPECT_EQ(table.CountUsedEntries(), 28);
+    EXPECT_EQ(table.muteIndex, 50);
+    EXPECT_EQ(table.CountUsedEntries(), 29);
 
     // A profile without a unity or mute level keeps no index of the table
     // loaded before.
     Reg().SetInt(kSection, "Index006MixerValue", 65535);
     Reg().SetInt(kSection, "Index027MixerValue", 65535);
     Reg().DeleteValue(kSection, "Index040MixerValue");
+    Reg().DeleteValue(kSection, "Index050MixerValue");
     table.LoadGainTableFromRegistry();
     EXPECT_EQ(table.unityIndex, CXptGainTable::kNoIndex);
     EXPECT_EQ(table.muteIndex, CXptGainTable::kNoIndex);
@@ -207,6 +210,34 @@ TEST_F(GainTable, TwoEntryReply)
     EXPECT_EQ(next.entries[1].Alpha4(), "-99d");
     EXPECT_EQ(next.unityIndex, 0);
     EXPECT_EQ(next.muteIndex, 1);
+}
+
+TEST_F(GainTable, CrosspointRangeFollowsTheReceivedTable)
+{
+    struct Case {
+        const char* name;
+        int levels;
+        int unity; // -1: no unity level
+        uint8_t max, min;
+        uint8_t wantMax, wantMin;
+    };
+    const Case cases[] = {
+        {"an end beyond the table comes down to its last level", 10, 2, 200, 1, 9, 1},
+        {"an end below unity goes up to it, a start above comes down", 10, 2, 1, 5, 2, 2},
+        {"without a unity level the end goes up to 255", 10, -1, 4, 5, 255, 5},
+        {"a full table keeps an end of 255", 256, 100, 255, 0, 255, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<uint16_t, std::string>> levels;
+        for (int i = 0; i < c.levels; ++i)
+            levels.push_back({uint16_t(i == c.unity ? 4096 : 9000 - i), "R   "});
+        CIntercom::Current().maxCrosspointLevel = c.max;
+        CIntercom::Current().minCrosspointLevel = c.min;
+        ASSERT_EQ(Loaded().DecodeReply(Reply(levels), CIntercom::Current()), 1);
+        EXPECT_EQ(CIntercom::Current().maxCrosspointLevel, c.wantMax);
+        EXPECT_EQ(CIntercom::Current().minCrosspointLevel, c.wantMin);
+    }
 }
 
 TEST_F(GainTable, ReceivedTableReplacesTheSettings)
