@@ -149,8 +149,12 @@ bool ReplaceBackup(const std::string& path, const std::string& backup, std::stri
     for (int i = 0; i < kLinkNameTries; ++i) {
         const std::string name = linkPrefix + RandomSuffix();
         if (::link(path.c_str(), name.c_str()) == 0) {
-            if (std::rename(name.c_str(), backup.c_str()) == 0)
+            if (std::rename(name.c_str(), backup.c_str()) == 0) {
+                // When the backup already is this very file (a save killed
+                // after its backup step), rename leaves both names in place.
+                ::unlink(name.c_str());
                 return true;
+            }
             cause = std::strerror(errno);
             ::unlink(name.c_str());
             return false;
