@@ -1,6 +1,7 @@
 #include "setup/SaveTempFiles.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -16,6 +17,8 @@ namespace {
 
 // mkstemp's six characters.
 constexpr size_t kUniqueChars = 6;
+// The longest file name the file systems take.
+constexpr size_t kMaxNameBytes = 255;
 // Tries at a free link name before giving up.
 constexpr int kLinkNameTries = 64;
 
@@ -101,7 +104,11 @@ bool SaveTempFile::RenameOver(const std::string& destination)
 
 std::string SaveTempPrefix(const std::string& target)
 {
-    return "." + std::filesystem::path(target).filename().string() + ".";
+    // A long name is shortened so that the temporary name still fits the
+    // file system's name limit.
+    std::string name = std::filesystem::path(target).filename().string();
+    name.resize(std::min(name.size(), kMaxNameBytes - kUniqueChars - 2));
+    return "." + name + ".";
 }
 
 int RemoveStaleSaveTemps(const std::string& target)

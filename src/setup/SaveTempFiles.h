@@ -31,7 +31,8 @@ private:
     bool m_placed = false;
 };
 
-// The prefix every temporary file of target starts with: ".<name>.".
+// The prefix every temporary file of target starts with: ".<name>.", the
+// name cut so that the whole temporary name stays within 255 bytes.
 std::string SaveTempPrefix(const std::string& target);
 
 // Removes the temporary files of earlier saves of target that no save holds
