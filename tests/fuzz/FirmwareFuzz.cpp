@@ -4,6 +4,9 @@
 
 #include "FuzzSupport.h"
 
+#include <iterator>
+#include <vector>
+
 #include "devices/CodeImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

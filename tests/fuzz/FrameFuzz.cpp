@@ -4,6 +4,7 @@
 
 #include "FuzzSupport.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "../comm/ScriptedLink.h"
