@@ -210,7 +210,9 @@ bool OnHelloReply(CMERODualMsg& pair, ReplyContext& context, int longForm)
 
     const CSysConfigRecord record(pair.ReplyData(), longForm ? CSysConfigRecord::kVersionedForm
                                                              : CSysConfigRecord::kShortForm);
-    if (!record.valid)
+    // Bytes that do not fit their form refuse the link at once; figures
+    // beyond what the program holds are refused below with their message.
+    if (!record.valid && !record.beyondLimits)
         return false;
 
     int extendedHello = 0;
@@ -448,7 +450,14 @@ bool OnSystemConfigReply(CMERODualMsg& pair, ReplyContext& context, int)
         return true;
     SystemConfiguration config;
     config.extended = pair.request.code == 228;
-    config.Decode(pair.ReplyData());
+    const auto data = pair.ReplyData();
+    if (!config.Decode(data) && data.size() >= config.WireSize()) {
+        // Sizes beyond what the program holds: the intercom is refused as a
+        // hello with no usable layout is, and nothing held changes.
+        if (context.frame)
+            context.frame->SetRefusal(true, kHelloBadLayout);
+        return true;
+    }
     context.link->SetQueryData(kSlotSystemConfig, config);
     context.link->MarkAnswered(kSlotSystemConfig);
     return true;
@@ -494,6 +503,10 @@ void ResetHelloSequence()
 int ValidateHelloRecord(const CSysConfigRecord& record, CIntercom& icom, int longForm, int& extendedHello)
 {
     extendedHello = 0;
+    // Checked before anything is taken from the record, so that the
+    // description in use keeps even its family flags.
+    if (record.beyondLimits)
+        return kHelloBadLayout;
     if (record.SetKindFlags(icom) == 0)
         return kHelloBadLayout;
     if (!longForm && (record.statusFlags & kStatusExtendedHello)) {

@@ -25,9 +25,11 @@ void SetText(std::string& field, int32_t& mark, int32_t& anyChange, const std::s
     }
 }
 
-// The characters of a field up to its first zero byte, or all of it.
-std::string FieldText(std::span<const uint8_t> field)
+// The characters of a field up to its first zero byte; a field without one
+// gives no more characters than it may hold, as the encoder writes it.
+std::string FieldText(std::span<const uint8_t> field, size_t maxChars)
 {
+    field = field.first(std::min(field.size(), maxChars));
     const auto end = std::find(field.begin(), field.end(), uint8_t(0));
     return std::string(field.begin(), end);
 }
@@ -141,12 +143,12 @@ size_t CSNMPSettings::Decode(std::span<const uint8_t> block, bool changed)
     if (CRC16Check(block) != 0)
         return 0;
     Clear();
-    SetName(FieldText(block.subspan(0, kSystemField)), changed);
-    SetLocation(FieldText(block.subspan(256, kSystemField)), changed);
-    SetContact(FieldText(block.subspan(512, kSystemField)), changed);
-    SetReadCommunity(FieldText(block.subspan(768, kCommunityField)), changed);
-    SetWriteCommunity(FieldText(block.subspan(833, kCommunityField)), changed);
-    SetTrapCommunity(FieldText(block.subspan(898, kCommunityField)), changed);
+    SetName(FieldText(block.subspan(0, kSystemField), CSNMPSettings::kSystemTextChars), changed);
+    SetLocation(FieldText(block.subspan(256, kSystemField), CSNMPSettings::kSystemTextChars), changed);
+    SetContact(FieldText(block.subspan(512, kSystemField), CSNMPSettings::kSystemTextChars), changed);
+    SetReadCommunity(FieldText(block.subspan(768, kCommunityField), CSNMPSettings::kCommunityChars), changed);
+    SetWriteCommunity(FieldText(block.subspan(833, kCommunityField), CSNMPSettings::kCommunityChars), changed);
+    SetTrapCommunity(FieldText(block.subspan(898, kCommunityField), CSNMPSettings::kCommunityChars), changed);
     m_bUseValidHosts = block[kSwitchOffset];
     if (changed) {
         m_bChanged = 1;

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "platform/ByteIO.h"
+#include "icom/IntercomLimits.h"
 #include "icom/Preferences.h"
 #include "icom/SysConfig.h"
 #include "icom/XptGainTable.h"
 #include "platform/Profile.h"
+#include "platform/TextFormat.h"
 
 namespace {
 
@@ -47,6 +49,7 @@ constexpr const char* kSizingSizeMismatch =
     "The intercom configuration block is not as long as its own counts say.";
 constexpr const char* kSizingFrames = "The intercom configuration block names more than 8 frames.";
 constexpr const char* kSizingPorts = "The intercom configuration block names more than 1024 ports.";
+constexpr const char* kSizingBeyondLimits = "The intercom configuration block is beyond what the program can hold (%1).";
 
 // Registry sections of the intercom profile.
 constexpr const char* kCapabilitiesSection = "capabilities";
@@ -399,6 +402,9 @@ void CIntercom::LoadFromRegistry()
     LoadResources();
     LoadKeypanels();
     LoadPriorities();
+    // A profile edited by hand may name sizes the program cannot hold or
+    // save; those figures fall back to their defaults.
+    ResetFiguresBeyondLimits(*this);
 }
 
 void CIntercom::SaveToRegistry() const
@@ -845,6 +851,14 @@ bool CIntercom::DecodeSizing(std::span<const uint8_t> record, std::string* error
     next.reservedSlotsPerFrame = uint16_t(std::min<int>(next.reservedSlotsPerFrame, perFrame));
     next.firstReservedSlot = uint16_t(std::min<int>(next.firstReservedSlot, perFrame - next.reservedSlotsPerFrame));
     next.usableSlotsPerFrame = uint16_t(std::min<int>(next.usableSlotsPerFrame, perFrame));
+
+    // Whatever is opened must be savable again and must not make the
+    // document huge.
+    if (const std::string beyond = FigureBeyondLimits(DescriptionFigures::Of(next)); !beyond.empty()) {
+        if (error)
+            *error = FormatText(kSizingBeyondLimits, {beyond});
+        return false;
+    }
 
     next.RecalcLayoutFromReservedSlots();
     *this = next;

@@ -5,6 +5,7 @@
 
 #include "platform/ByteIO.h"
 #include "icom/Intercom.h"
+#include "icom/IntercomLimits.h"
 
 namespace {
 
@@ -65,15 +66,20 @@ bool CSysConfigRecord::Parse(std::span<const uint8_t> bytes, int form)
         ok = ParseShort(bytes);
     else if (form == kVersionedForm)
         ok = ParseVersioned(bytes);
-    valid = ok && LayoutFits();
+    beyondLimits = ok && !LayoutFits();
+    valid = ok && !beyondLimits;
     return valid != 0;
 }
 
 bool CSysConfigRecord::LayoutFits() const
 {
-    if (numFrames > kMaxFrames || numPorts > kMaxPorts)
-        return false;
-    return configVersion < 8 || FramePortTotal(framePorts, numFrames) <= kMaxPorts;
+    DescriptionFigures f = DescriptionFigures::Common(*this);
+    f.numPanels = numPanels;
+    // Before version 8 the record has no per-frame split to check.
+    f.framePortTotal = configVersion < 8 ? 0 : FramePortTotal(framePorts, numFrames);
+    f.maxMatrices = maxMatrices;
+    f.numPXB16Units = numPXB16Units;
+    return FigureBeyondLimits(f).empty();
 }
 
 bool CSysConfigRecord::ParseShort(std::span<const uint8_t> bytes)
@@ -248,7 +254,7 @@ bool SystemConfiguration::Decode(std::span<const uint8_t> bytes)
     if (r.failed())
         return false;
 
-    if (next.numFrames > kMaxFrames || next.numPorts > kMaxPorts)
+    if (!next.WithinLimits())
         return false;
     if (!ext) {
         // The basic form has no per-frame split: the ports are spread in
@@ -269,6 +275,13 @@ bool SystemConfiguration::Decode(std::span<const uint8_t> bytes)
         next.alphaSize = 4;
     *this = next;
     return true;
+}
+
+bool SystemConfiguration::WithinLimits() const
+{
+    DescriptionFigures f = DescriptionFigures::Common(*this);
+    f.framePortTotal = extended ? FramePortTotal(framePorts, numFrames) : 0;
+    return FigureBeyondLimits(f).empty();
 }
 
 bool SystemConfiguration::Encode(std::span<uint8_t> out) const

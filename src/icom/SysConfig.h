@@ -13,8 +13,8 @@
 class CIntercom;
 
 // The system configuration an intercom reports. Parse marks it valid only
-// when the bytes fit their form and the layout is one the program can hold
-// (at most 8 frames, at most 1024 ports in all).
+// when the bytes fit their form and every figure is within the limits the
+// program holds (IntercomLimits.h); beyondLimits tells the second apart.
 class CSysConfigRecord {
 public:
     // Message codes of the two forms.
@@ -35,6 +35,8 @@ public:
     bool IsDalvex() const;
 
     int32_t valid = 0;
+    // The bytes fit their form, but a figure is beyond the program's limits.
+    int32_t beyondLimits = 0;
     uint16_t statusFlags = 0;
     uint16_t configVersion = 0;
     uint16_t numPorts = 0;
@@ -76,9 +78,10 @@ struct SystemConfiguration {
 
     void SetDefaults();
     // Reads the form chosen by extended. False, with nothing changed, when
-    // the bytes are fewer than the form holds or the layout is beyond what
-    // the program can hold (more than 8 frames, more than 1024 ports).
+    // the bytes are fewer than the form holds or a figure is beyond the
+    // limits the program holds (IntercomLimits.h).
     bool Decode(std::span<const uint8_t> bytes);
+    bool WithinLimits() const;
     // Writes the form chosen by extended; false (nothing written) when out is
     // too small. The alpha size goes out as 0 unless the current intercom
     // can configure it.

@@ -54,9 +54,12 @@ void CBitArray::Grow(int newCount)
 {
     if (newCount < m_count)
         return;
-    const CBitArray old(*this);
-    SetSize(newCount);
-    old.CopyBits(m_bits, old.m_bits);
+    // Grown in place: the new bits are zero bytes, and the old last byte's
+    // unused high bits (an Invert sets them) are cleared before they count.
+    ClearUnusedHighBits();
+    m_bits.resize(size_t(ByteCount(newCount)), 0);
+    m_count = newCount;
+    m_cursor = -1;
 }
 
 bool CBitArray::GetAt(int bit) const
@@ -81,11 +84,19 @@ void CBitArray::SetRange(int start, int n, bool value)
 {
     if (n <= 0)
         return;
-    const int first = std::max(start, 0);
+    int bit = std::max(start, 0);
     // Computed wide so that a large n cannot overflow.
-    const long long end = std::min<long long>(static_cast<long long>(start) + n, m_count);
-    for (long long bit = first; bit < end; ++bit)
-        SetAt(int(bit), value);
+    const int end = int(std::min<long long>(static_cast<long long>(start) + n, m_count));
+    // Bit by bit up to a byte boundary, whole bytes, then the tail.
+    for (; bit < end && bit % 8 != 0; ++bit)
+        SetAt(bit, value);
+    const int wholeEnd = bit + (end - bit) / 8 * 8;
+    if (wholeEnd > bit) {
+        std::fill(m_bits.begin() + bit / 8, m_bits.begin() + wholeEnd / 8, uint8_t(value ? 0xFF : 0x00));
+        bit = wholeEnd;
+    }
+    for (; bit < end; ++bit)
+        SetAt(bit, value);
 }
 
 void CBitArray::SetAll(bool value)

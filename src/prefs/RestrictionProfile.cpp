@@ -78,6 +78,13 @@ void CRestrictionProfile::SetResourceItem(const std::string& name, int item, boo
     ForgetCache();
 }
 
+void CRestrictionProfile::RevertResourceItems(const std::string& name, int first, int last,
+                                              const CRestrictionSet* before)
+{
+    m_resources[name].RevertRange(first, last, before);
+    ForgetCache();
+}
+
 bool CRestrictionProfile::IsResourceItemRestricted(std::string_view name, int item) const
 {
     if (m_cachedSet && m_cachedName == name)

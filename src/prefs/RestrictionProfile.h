@@ -29,6 +29,9 @@ public:
     // Subtracts from the set already there; nothing when there is none.
     void RemoveResource(const std::string& name, const CRestrictionSet& set);
     void SetResourceItem(const std::string& name, int item, bool restricted);
+    // Items first to last of the right take their value in before (see
+    // CRestrictionSet::RevertRange); the set is created when missing.
+    void RevertResourceItems(const std::string& name, int first, int last, const CRestrictionSet* before);
     // True when the profile has no set for the right, else the set's answer.
     bool IsResourceItemRestricted(std::string_view name, int item) const;
     // The profile's set for the right; nullptr when it has none. Valid until

@@ -1,5 +1,6 @@
 #include "prefs/RestrictionSet.h"
 
+#include <algorithm>
 #include <utility>
 
 void CRestrictionSet::GrowTo(int count)
@@ -31,6 +32,21 @@ void CRestrictionSet::SetRange(int first, int last)
     const int n = last - first + 1;
     m_specified.SetRange(first, n, true);
     m_allowed.SetRange(first, n, true);
+}
+
+void CRestrictionSet::RevertRange(int first, int last, const CRestrictionSet* before)
+{
+    first = std::max(first, 0);
+    if (last < first)
+        return;
+    GrowTo(last + 1);
+    m_specified.SetRange(first, last - first + 1, true);
+    if (!before) {
+        m_allowed.SetRange(first, last - first + 1, false);
+        return;
+    }
+    for (int item = first; item <= last; ++item)
+        m_allowed.SetAt(item, before->IsAllowed(item));
 }
 
 void CRestrictionSet::AllowAll()

@@ -14,6 +14,10 @@ public:
     void SetItem(int item, bool allowed);
     // Marks every item from first to last (either order) specified and allowed.
     void SetRange(int first, int last);
+    // Marks every item from first to last (first <= last) specified, with
+    // the value it has in before (restricted without a before set). Grows
+    // once, so a long range costs no more than its length.
+    void RevertRange(int first, int last, const CRestrictionSet* before);
     // The file's "*": nothing specified, every item allowed by default.
     void AllowAll();
 

@@ -526,9 +526,10 @@ bool CRestrictionsFile::Parse(std::FILE* file)
                 case Op::Revert:
                     if (!st.all) {
                         const CRestrictionSet* before = snapshot.FindResourceSet(st.name);
+                        // The snapshot is a copy taken before this statement, so
+                        // reverting into the profile cannot change it.
                         for (const ItemRange& r : st.items)
-                            for (int item = r.first; item <= r.last; ++item)
-                                building.SetResourceItem(st.name, item, before ? before->IsRestricted(item) : true);
+                            building.RevertResourceItems(st.name, r.first, r.last, before);
                     }
                     break;
                 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "icom/IntercomLimits.h"
 #include "icom/ItemKind.h"
+#include "platform/TextFormat.h"
 
 namespace {
 
@@ -182,11 +184,27 @@ int ScanSetupFile(SetupFileReader& file, CFileContents& contents)
                 return kSetupFileError;
             continue;
         }
+        // A count beyond what the description may hold would make Open
+        // build that many items; it is refused before it is taken.
+        if (header.count > entry->MaxCount()) {
+            file.Fail(SetupFileErrorKind::Read,
+                      FormatText("Block \"%1\" counts %2 items, more than the program can hold.",
+                                 {entry->name, std::to_string(header.count)}));
+            return kSetupFileError;
+        }
         if (entry->countSetter)
             entry->countSetter(contents, header.count);
         const bool ok = entry->scan ? entry->scan(file, header, *entry, contents) : SkipSetupBlock(file, header);
         if (!ok)
             return kSetupFileError;
+    }
+    // The keypanel dimensions of the extended keypanel block must give
+    // records that a save can write again.
+    if (const std::string beyond = FigureBeyondLimits(DescriptionFigures::Of(contents)); !beyond.empty()) {
+        file.Fail(SetupFileErrorKind::Read, FormatText("The file describes an intercom beyond what the program can "
+                                                       "hold (%1).",
+                                                       {beyond}));
+        return kSetupFileError;
     }
     return kSetupFileDone;
 }

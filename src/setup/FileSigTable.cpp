@@ -3,6 +3,7 @@
 #include "icom/ItemKind.h"
 #include "setup/FileContents.h"
 #include "icom/Intercom.h"
+#include "icom/IntercomLimits.h"
 
 namespace {
 
@@ -186,6 +187,16 @@ uint16_t FileSigEntry::CountIn(const CIntercom& icom) const
     case BlockCountRule::Fixed: return fixedCount;
     case BlockCountRule::PortsPlusOne: return uint16_t(icom.numPorts + 1);
     case BlockCountRule::OfKind: return icom.GetMaxCount(countKind);
+    }
+    return 0;
+}
+
+uint32_t FileSigEntry::MaxCount() const
+{
+    switch (countRule) {
+    case BlockCountRule::Fixed: return 0xFFFF; // their readers want exactly their count
+    case BlockCountRule::PortsPlusOne: return uint32_t(kMaxPorts) + 1;
+    case BlockCountRule::OfKind: return MaxCountOfKind(countKind);
     }
     return 0;
 }

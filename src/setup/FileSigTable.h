@@ -114,6 +114,9 @@ public:
 
     // The block's count in a description (what the writer puts in the header).
     uint16_t CountIn(const CIntercom& icom) const;
+    // The largest count a file's block of this kind may carry: the limit of
+    // the description figure it counts (IntercomLimits.h).
+    uint32_t MaxCount() const;
     // The record size the writer puts in the header; 0 for key labels, whose
     // size depends on the keypanel.
     size_t RecordSizeIn(const CIntercom& icom) const;

@@ -23,6 +23,7 @@
 #include "setup/FileSigTable.h"
 #include "icom/Intercom.h"
 #include "setup/SetupFileBlocks.h"
+#include "setup/SaveTempFiles.h"
 
 const char* const kKatakanaWarningText =
     "The file you have selected was created with an older version of Qorvix with support for Katakana (J4 and "
@@ -109,27 +110,6 @@ bool IsReadOnly(const struct stat& st, const std::string& path)
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
 }
 
-
-// Keeps the target's current contents under the backup name while the
-// target itself stays in place until the new file replaces it. A hard link
-// where the file system has them, else a copy.
-bool MakeBackupCopy(const std::string& path, const std::string& backup, std::string& cause)
-{
-    std::error_code ec;
-    std::filesystem::remove(backup, ec);
-    if (ec) {
-        cause = ec.message();
-        return false;
-    }
-    if (link(path.c_str(), backup.c_str()) == 0)
-        return true;
-    std::filesystem::copy_file(path, backup, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) {
-        cause = ec.message();
-        return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -256,14 +236,16 @@ int WriteSetupFileWithProgress(const std::string& path, int partialFlag, CMEROed
     // when complete, so a failed save leaves the previous file as it was.
     const fs::path target(path);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) {
+    // Saves killed midway left their temporary files; this save takes their
+    // place.
+    RemoveStaleSaveTemps(path);
+    SaveTempFile tempFile;
+    if (!tempFile.Create(path)) {
         ReportFileError(kWriteFileErrorText, path, std::strerror(errno));
         return kSetupFileError;
     }
-    fchmod(fd, exists ? (st.st_mode & 07777) : kNewSetupFileMode);
-    close(fd);
+    fchmod(tempFile.Fd(), exists ? (st.st_mode & 07777) : kNewSetupFileMode);
+    const std::string& temp = tempFile.Path();
 
     int result = kSetupFileDone;
     std::string cause;
@@ -280,7 +262,7 @@ int WriteSetupFileWithProgress(const std::string& path, int partialFlag, CMEROed
             ok = !entry->write || entry->write(ctx, *entry);
         }
         ok = file.Close() && ok;
-        if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+        if (ok && !tempFile.RenameOver(path)) {
             ok = false;
             cause = std::strerror(errno);
         }
@@ -294,7 +276,7 @@ int WriteSetupFileWithProgress(const std::string& path, int partialFlag, CMEROed
     }
 
     if (result != kSetupFileDone) {
-        unlink(temp.c_str());
+        // The temporary file goes with tempFile.
         if (result == kSetupFileNoMemory)
             ShowMessage(kNoMemoryText, PromptButtons::Ok, PromptIcon::Error);
         else
@@ -332,11 +314,12 @@ int BackupAndWriteSetupFile(const std::string& path, int writeFlag, int partialF
     const bool exists = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     if (keepBackup && exists && !IsReadOnly(st, path)) {
         const std::string backup = BackupFileName(path);
+        RemoveStaleSaveTemps(backup);
         if (EqualsNoCase(backup, path)) {
             const std::string question = std::string(kBackupOfBackupText) + "\n" + kSaveAnywayText;
             if (ShowMessage(question, PromptButtons::YesNo, PromptIcon::Question) != AnswerYes)
                 return 0;
-        } else if (std::string cause; !MakeBackupCopy(path, backup, cause)) {
+        } else if (std::string cause; !ReplaceBackup(path, backup, cause)) {
             const std::string question =
                 FormatText(kBackupFileErrorText, {backup}) + "\n" + cause + "\n" + kSaveAnywayText;
             if (ShowMessage(question, PromptButtons::YesNo, PromptIcon::Error) != AnswerYes)

@@ -34,8 +34,9 @@ extern const char* const kKatakanaWarningText;
 // The extension a backup copy gets.
 constexpr const char* kBackupExtension = ".BAK";
 // Permissions of a setup file that did not exist before (an existing file
-// keeps its own).
-constexpr unsigned kNewSetupFileMode = 0644;
+// keeps its own): private to the user, since the file holds the keypanel
+// menu and system passwords in clear.
+constexpr unsigned kNewSetupFileMode = 0600;
 
 // Where a pass shows how far it is. position -1: total is the table position
 // of the block being read or written (above 54, or -1, an unknown block).

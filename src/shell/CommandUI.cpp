@@ -81,7 +81,7 @@ std::vector<Rule> BuildRules()
     counted({32932}, C::IFBs, 44);
     for (auto [id, cap] : {std::pair{32931, 100}, {33027, 83}, {33028, 84}, {33051, 91}, {33067, 99},
                            {32936, 50}, {32940, 55}})
-        add(rule({id}, [cap](Rule& r) { r.cap = cap; }));
+        add(rule({id}, [cap = cap](Rule& r) { r.cap = cap; }));
     counted({33068}, C::PXB16Units, 99);
     add(rule({32783, 32786, 32787, 32862, 32873, 32885, 32887, 32911, 33037}, [](Rule& r) { r.mode = Mode::Online; }));
     add(rule({32784}, [](Rule& r) { r.mode = Mode::Online; r.notCap = 65; r.notCap2 = 20; }));
@@ -89,7 +89,7 @@ std::vector<Rule> BuildRules()
     add(rule({32828, 32886}, [](Rule& r) { r.mode = Mode::Online; r.notCap = 20; }));
     add(rule({32912}, [](Rule& r) { r.mode = Mode::Online; r.cap = 47; r.extra = Extra::TrunkPorts; }));
     for (auto [id, cap] : {std::pair{32913, 48}, {32935, 46}, {32982, 65}, {32984, 68}, {33074, 99}})
-        add(rule({id}, [cap](Rule& r) { r.mode = Mode::Online; r.cap = cap; }));
+        add(rule({id}, [cap = cap](Rule& r) { r.mode = Mode::Online; r.cap = cap; }));
     add(rule({32849}, [](Rule& r) { r.mode = Mode::Online; r.anyOf = {32885, 32887, 32886, 33074}; }));
     add(rule({33066}, [](Rule& r) { r.mode = Mode::Online; r.cap = 97; r.extra = Extra::Option20; }));
     for (int i = 0; i < 3; ++i)
@@ -112,7 +112,7 @@ std::vector<Rule> BuildRules()
     add(rule({57637}, [](Rule& r) { r.extra = Extra::ClipQuery; r.arg = int(FrameQuery::ViewCanPaste); }));
     add(rule({57639}, [](Rule& r) { r.extra = Extra::ClipQuery; r.arg = int(FrameQuery::ViewCanPasteSpecial); }));
     for (auto [id, size] : {std::pair{32905, 14}, {32906, 12}, {32907, 10}, {32908, 9}})
-        add(rule({id}, [size](Rule& r) { r.extra = Extra::FontRadio; r.arg = size; r.unlockO = true; }));
+        add(rule({id}, [size = size](Rule& r) { r.extra = Extra::FontRadio; r.arg = size; r.unlockO = true; }));
     add(rule({32852}, [](Rule& r) { r.extra = Extra::FontUp; r.unlockO = true; }));
     add(rule({32853}, [](Rule& r) { r.extra = Extra::FontDown; r.unlockO = true; }));
     add(rule({33015}, [](Rule& r) { r.unlockO = true; r.anyOf = {32905, 32906, 32907, 32908}; }));

@@ -37,8 +37,6 @@ std::optional<std::string> CheckServerFileName(std::string_view name)
     // Absolute: from the root, or from a drive ("C:...").
     if (path.front() == '/')
         return std::nullopt;
-    if (path.size() >= 2 && path[1] == ':')
-        return std::nullopt;
     std::string out;
     const std::vector<std::string> parts = Components(path);
     for (size_t i = 0; i < parts.size(); ++i) {
@@ -55,7 +53,9 @@ std::optional<std::string> CheckServerFileName(std::string_view name)
             out += '/';
         out += part;
     }
-    if (out.empty())
+    // The drive test runs on the name as it comes out, after "." parts are
+    // dropped, so that "./C:x" gets the same answer as "C:x".
+    if (out.empty() || (out.size() >= 2 && out[1] == ':'))
         return std::nullopt;
     return out;
 }

@@ -13,6 +13,23 @@
 #include "model/MEROeditDoc.h"
 #include "icom/Intercom.h"
 #include "RecordingMessageTarget.h"
+#include "devices/SNMPSettings.h"
+#include "icom/LoginCredentials.h"
+#include "prefs/AuthTable.h"
+#include "prefs/MEROeditRestrictions.h"
+#include "prefs/OnlineUserList.h"
+
+// Forgets what reply handlers store program-wide: the loaded rights, the
+// authentication table, the online users, the SNMP settings and the login.
+inline void ForgetReplyGlobals()
+{
+    TheRestrictions().Unload();
+    CurrentAuthTable().Clear();
+    CurrentOnlineUsers().Clear();
+    g_SNMPSettings.Clear();
+    CurrentLogin().record.Reset();
+    ProgramReplyFlags().loggedIn = false;
+}
 
 class FakeReplyLink : public ReplyLinkServices {
 public:

@@ -104,12 +104,7 @@ struct ReplyFuzzTest : ::testing::TestWithParam<int> {
     {
         SetIntercomLogWriter(nullptr);
         SetIntercomLogPreference(nullptr);
-        TheRestrictions().Unload();
-        CurrentAuthTable().Clear();
-        CurrentOnlineUsers().Clear();
-        g_SNMPSettings.Clear();
-        CurrentLogin().record.Reset();
-        ProgramReplyFlags().loggedIn = false;
+        ForgetReplyGlobals();
         ProgramReplyFlags().extendedHello = false;
         ResetHelloSequence();
         CIntercom::Current() = CIntercom();

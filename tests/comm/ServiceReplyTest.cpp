@@ -91,12 +91,7 @@ struct ServiceReplyTest : ::testing::Test {
     }
     ~ServiceReplyTest() override
     {
-        TheRestrictions().Unload();
-        CurrentAuthTable().Clear();
-        CurrentOnlineUsers().Clear();
-        g_SNMPSettings.Clear();
-        CurrentLogin().record.Reset();
-        ProgramReplyFlags().loggedIn = false;
+        ForgetReplyGlobals();
         SetIntercomLogWriter(nullptr);
         SetIntercomLogPreference(nullptr);
     }

@@ -90,7 +90,8 @@ TEST(SNMPSettings, TextFields)
     EXPECT_EQ(std::string(out.begin() + 768, out.begin() + 833), std::string(64, 'c') + '\0');
     EXPECT_EQ(CRC16Check(std::span<const uint8_t>(out)), 0);
 
-    // A name field without its zero byte stops at the field's end.
+    // A field without its zero byte gives as many characters as the field
+    // may hold (255 or 64), never the zero's place as well.
     Block b{};
     std::fill_n(b.begin(), 256, 'x');
     std::copy_n("here", 4, b.begin() + 256);
@@ -98,9 +99,13 @@ TEST(SNMPSettings, TextFields)
     Seal(b);
     CSNMPSettings d;
     ASSERT_EQ(d.Decode(b, false), 1006u);
-    EXPECT_EQ(d.GetName(), std::string(256, 'x'));
+    EXPECT_EQ(d.GetName(), std::string(255, 'x'));
     EXPECT_EQ(d.GetLocation(), "here");
-    EXPECT_EQ(d.GetTrapCommunity(), std::string(65, 't'));
+    EXPECT_EQ(d.GetTrapCommunity(), std::string(64, 't'));
+    // What was decoded encodes to the same fields.
+    Block again{};
+    ASSERT_EQ(d.Encode(again, false), 1006u);
+    EXPECT_EQ(std::string(again.begin(), again.begin() + 256), std::string(255, 'x') + '\0');
 }
 
 TEST(SNMPSettings, RefusedBlocksChangeNothing)

@@ -399,6 +399,12 @@ SystemConfiguration DistinctParameters(bool extended)
     s.keyBytesPerPage = v++;
     s.extraD = v++;
     s.numFrames = 3; // frames 1 to 8
+    // A keypanel geometry whose records a setup file can hold.
+    s.panelsPerPort = 5;
+    s.pagesPerPort = 6;
+    s.keysPerPage = 24;
+    s.talkLevels = 3;
+    s.listenLevels = 2;
     return s;
 }
 

@@ -130,6 +130,26 @@ TEST(BitArray, SetRange)
     }
 }
 
+TEST(BitArray, SetRangeOverWholeBytes)
+{
+    // Ranges that cover whole bytes are set bytewise: the edges stay exact.
+    struct Case { int start; int n; };
+    for (const Case c : {Case{3, 33}, Case{8, 16}, Case{0, 70}, Case{7, 2}, Case{9, 56}, Case{0, 64}}) {
+        SCOPED_TRACE(std::to_string(c.start) + "+" + std::to_string(c.n));
+        for (bool value : {true, false}) {
+            CBitArray a(67);
+            if (!value)
+                a.SetAll(true);
+            a.SetRange(c.start, c.n, value);
+            for (int bit = 0; bit < 67; ++bit) {
+                const bool inside = bit >= c.start && bit < c.start + c.n;
+                ASSERT_EQ(a.GetAt(bit), inside ? value : !value) << bit;
+            }
+            EXPECT_EQ(a.Bytes()[8] & 0xF8, 0) << "no bit beyond the count";
+        }
+    }
+}
+
 TEST(BitArray, SetFromList)
 {
     struct Case { const char* name; std::vector<int> list; Bytes after; };

@@ -53,6 +53,12 @@ TEST_F(RestrictionsFileTest, Snippets)
         Check check;
     };
     const std::string longBlank(kMaxRestrictionLineBytes, ' ');
+    const auto RepeatLines = [](const std::string& line, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i)
+            out += line;
+        return out;
+    };
     const Case cases[] = {
         {"device", "[DEVICE \"Studio-A\"]\n", "", [](auto& f) { EXPECT_EQ(f.GetDeviceName(), "Studio-A"); }},
         {"device as identifier", "[DEVICE Studio.A_1]\n", "", [](auto& f) { EXPECT_EQ(f.GetDeviceName(), "Studio.A_1"); }},
@@ -134,6 +140,25 @@ TEST_F(RestrictionsFileTest, Snippets)
              ASSERT_NE(u.FindResourceSet("PL.Edit"), nullptr); // a new set holding item 2, denied
              EXPECT_TRUE(u.FindResourceSet("PL.Edit")->IsSpecified(2));
              EXPECT_FALSE(Allows(u, "PL.Edit", 2));
+         }},
+        // Each revert line over the whole item range once copied the set at
+        // every item; 300 of them took seconds before the CRC was checked.
+        {"many reverts over the whole range",
+         "[CLASS c]\nKP.Edit = 100-200\n[USER u]\nCLASS = c\nKP.Edit -= 0-65535\n" + RepeatLines("KP.Edit @= 0-65535\n", 300) +
+             "PL.Edit @= 65535-0\n",
+         "",
+         [](auto& f) {
+             const CRestrictionProfile u = f.GetUser("u");
+             for (int item : {0, 99, 201, 65535})
+                 EXPECT_FALSE(Allows(u, "KP.Edit", item)) << item;
+             for (int item : {100, 150, 200})
+                 EXPECT_TRUE(Allows(u, "KP.Edit", item)) << item;
+             EXPECT_EQ(u.FindResourceSet("KP.Edit")->GetLength(), kMaxRestrictionItem + 1);
+             // A range written high to low is the same range; without an
+             // earlier set its items revert to denied.
+             ASSERT_NE(u.FindResourceSet("PL.Edit"), nullptr);
+             EXPECT_TRUE(u.FindResourceSet("PL.Edit")->IsSpecified(5));
+             EXPECT_FALSE(Allows(u, "PL.Edit", 5));
          }},
         {"huge item number", "[USER u]\nKP.Edit = 99999999999999999999999\n", "", [](auto& f) {
              const CRestrictionProfile u = f.GetUser("u");

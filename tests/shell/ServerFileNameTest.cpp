@@ -22,6 +22,10 @@ TEST(ServerFileName, OnlyNamesInsideTheSetupFolder)
         {"absolute with backslash", "\\etc\\passwd", std::nullopt},
         {"drive", "C:\\shows\\show1.mro", std::nullopt},
         {"drive relative", "C:show1.mro", std::nullopt},
+        // One name, one answer: the check's output passes the check again.
+        {"drive behind a dot part", "./m:", std::nullopt},
+        {"drive behind dot parts", ".\\.\\C:show1.mro", std::nullopt},
+        {"colon later in a name", "shows/m:1.mro", "shows/m:1.mro"},
         {"parent", "../show1.mro", std::nullopt},
         {"parent inside", "shows\\..\\..\\show1.mro", std::nullopt},
         {"parent at end", "shows/..", std::nullopt},
@@ -36,6 +40,9 @@ TEST(ServerFileName, OnlyNamesInsideTheSetupFolder)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CheckServerFileName(c.request), c.taken);
+        if (c.taken) {
+            EXPECT_EQ(CheckServerFileName(*c.taken), c.taken);
+        }
     }
 }
 

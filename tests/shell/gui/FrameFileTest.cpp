@@ -2,6 +2,10 @@
 // with the pickers and dialogs answered as a user would.
 
 #include <gtest/gtest.h>
+#include <filesystem>
+
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -245,8 +249,9 @@ TEST_F(FrameFile, ANonSetupFileIsNamedBeforeThePickerComesBack)
 
 TEST_F(FrameFile, AFailedWriteLeavesTheOriginalFile)
 {
+    // A name near the file system's limit: the temporary file and the
+    // backup's temporary link get shortened names and still work.
     const std::string path = SavedFile("orig.mro");
-    // The replacement cannot be made beside a name this long.
     const std::string longName = dir.File(std::string(246, 'n') + ".mro");
     {
         std::ofstream copy(longName, std::ios::binary);
@@ -255,16 +260,39 @@ TEST_F(FrameFile, AFailedWriteLeavesTheOriginalFile)
     }
     const std::vector<uint8_t> original = Bytes(longName);
     EditAlpha(2, "LOST");
-    ModalScript script;
-    script.Pick(longName);
-    frame->SaveCommand(false, true);
-    EXPECT_TRUE(script.Done());
+    {
+        // The new file cannot be written: no file may grow past 1 KB.
+        struct rlimit before {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        struct rlimit small = before;
+        small.rlim_cur = 1024;
+        const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        ModalScript script;
+        script.Pick(longName);
+        frame->SaveCommand(false, true);
+        setrlimit(RLIMIT_FSIZE, &before);
+        signal(SIGXFSZ, oldHandler);
+        EXPECT_TRUE(script.Done());
+    }
     ASSERT_EQ(prompt.asked.size(), 1u);
     EXPECT_EQ(prompt.asked[0].text.rfind("Could not write to file:\n" + longName, 0), 0u) << prompt.asked[0].text;
     EXPECT_EQ(Bytes(longName), original);
     // The frame still edits the file it had; the edit is still pending.
     EXPECT_EQ(frame->FilePath(), path);
     EXPECT_TRUE(doc.HasPendingChanges());
+    // No temporary file is left beside it.
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+
+    // With room to grow, the same name saves.
+    ModalScript again;
+    again.Pick(longName);
+    frame->SaveCommand(false, true);
+    EXPECT_TRUE(again.Done());
+    EXPECT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(frame->FilePath(), longName);
+    EXPECT_FALSE(doc.HasPendingChanges());
 }
 
 TEST_F(FrameFile, SavingOverAReadOnlyFileFails)

@@ -63,9 +63,9 @@ TEST(FrameLinkNet, RefusedDeviceEndsTheLaunchOncePerAttempt)
          "The device is not an intercom, entering FILE mode."},
         {"slave controller", [](EmuHelloConfig& h) { h.numPorts = 0; },
          "The device is a slave controller.  Please connect to the master controller."},
-        // A hello the program cannot read at all.
-        {"unreadable hello", [](EmuHelloConfig& h) { h.numFrames = 9; },
-         "Unable to contact an intercom, entering FILE mode"},
+        // A hello with more than the program can hold.
+        {"more frames than the program holds", [](EmuHelloConfig& h) { h.numFrames = 9; },
+         "Qorvix cannot communicate with the connected device."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
