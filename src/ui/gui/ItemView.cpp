@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
 
