@@ -27,6 +27,7 @@
 #include "icom/Preferences.h"
 #include "icom/Rights.h"
 #include "icom/Intercom.h"
+#include "icom/LoginCredentials.h"
 #include "shell/FrameState.h"
 #include "shell/ItemStatus.h"
 #include "ui/AcceleratorTable.h"
@@ -78,6 +79,8 @@ public:
 // Selection carry: a view command chosen from a list's context menu selects
 // the list's item in the view it opens.
 constexpr uint32_t kMsgSelectionCarry = 0x8512;
+// Asked of the active view: its current item has changes not sent yet.
+constexpr uint32_t kMsgViewHasChanges = 0x8411;
 
 // A key of the table whose command is not available now stays with the
 // focused control as an ordinary key, instead of being swallowed.
@@ -809,6 +812,20 @@ int CMainFrame::Count(CountOf kind) const
 bool CMainFrame::Query(FrameQuery query) const
 {
     switch (query) {
+    case FrameQuery::UndoStack:
+        return UndoCount() > 0;
+    case FrameQuery::RedoStack:
+        return RedoCount() > 0;
+    case FrameQuery::ViewHasPendingChanges:
+        return m_view && SendToWidget(m_view, kMsgViewHasChanges, 0, 0) != 0;
+    case FrameQuery::IntercomOption20:
+        return (CIntercom::Current().options & IntercomOption::UseInputAlphas) != 0;
+    case FrameQuery::SecondFamily:
+        return CIntercom::Current().isVirn != 0;
+    case FrameQuery::LoggedIn:
+        return CurrentLogin().loggedIn;
+    case FrameQuery::Administrator:
+        return CurrentLogin().record.administrator;
     case FrameQuery::BackStack:
         return !const_cast<NavigationHistory&>(m_history).Back().IsEmpty();
     case FrameQuery::ForwardStack:

@@ -24,6 +24,7 @@
 #include "ScriptedPrompt.h"
 #include "icom/Intercom.h"
 #include "icom/ItemKind.h"
+#include "icom/LoginCredentials.h"
 #include "model/MEROeditDoc.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
@@ -466,4 +467,42 @@ TEST_F(FrameRouting, TheLockKeyAsksForThePreferencesPassword)
     Press(Qt::Key_U, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
     EXPECT_TRUE(asked);
     EXPECT_FALSE(frame->IsPreferencesUnlocked());
+}
+
+TEST_F(FrameRouting, UndoAndRedoKeysFollowTheirStacks)
+{
+    ShowActive();
+    EXPECT_FALSE(frame->IsCommandAvailable(57643)) << "nothing to undo";
+    frame->PushUndo(1, ItemKind::PartyLine, 1);
+    EXPECT_TRUE(frame->IsCommandAvailable(57643));
+    EXPECT_FALSE(frame->IsCommandAvailable(57644));
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(frame->UndoCount(), 0);
+    EXPECT_EQ(frame->RedoCount(), 1);
+    Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(frame->UndoCount(), 1);
+    Press(Qt::Key_Backspace, Qt::AltModifier);
+    EXPECT_EQ(frame->UndoCount(), 0);
+    frame->Mode().view = true;
+    Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(frame->RedoCount(), 1) << "nothing is redone in VIEW mode";
+}
+
+TEST_F(FrameRouting, AuthenticationCommandsFollowTheLogin)
+{
+    CIntercom& icom = CIntercom::Current();
+    icom.SetCapability(86, true);
+    icom.SetCapability(87, true);
+    frame->Mode().appMode = kAppModeOnline;
+    CurrentLogin().loggedIn = false;
+    EXPECT_FALSE(frame->IsCommandAvailable(33039)) << "Change Password needs a login";
+    EXPECT_FALSE(frame->IsCommandAvailable(33036));
+    CurrentLogin().loggedIn = true;
+    EXPECT_TRUE(frame->IsCommandAvailable(33039));
+    EXPECT_TRUE(frame->IsCommandAvailable(33036));
+    CurrentLogin().record.administrator = false;
+    EXPECT_FALSE(frame->IsCommandAvailable(33030)) << "configuration is the administrator's";
+    CurrentLogin().record.administrator = true;
+    EXPECT_TRUE(frame->IsCommandAvailable(33030));
+    CurrentLogin() = LoginState();
 }
