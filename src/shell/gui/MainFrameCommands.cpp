@@ -4,7 +4,8 @@
 #include "shell/gui/MainFrame.h"
 
 #include <QApplication>
-#include <QPageSetupDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <thread>
 
 #include "comm/MEROComm.h"
@@ -403,8 +404,14 @@ void CMainFrame::OnFocusedListCommand(int commandId)
 
 void CMainFrame::OnPrintSetup()
 {
-    QPageSetupDialog dialog(&ProgramPrinter(), this);
-    dialog.setObjectName(QStringLiteral("PrintSetup"));
+    // The printer, its paper and its properties for the prints to come;
+    // nothing is printed here.
+    CZunPrintDialog dialog(&ProgramPrinter(), this);
+    dialog.setWindowTitle(QStringLiteral("Print Setup"));
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+            ok->setText(QStringLiteral("OK"));
     dialog.exec();
 }
 

@@ -12,7 +12,7 @@ constexpr uint16_t kPrintDialogPositionId = 0;
 class QPrinter;
 
 // The printer every print and preview of the program uses; Print Setup
-// chooses its page and orientation for the rest of the run.
+// chooses it, its paper and its properties for the rest of the run.
 QPrinter& ProgramPrinter();
 
 class CZunPrintDialog : public QPrintDialog {

@@ -5,9 +5,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrinter>
 #include <QTest>
@@ -22,6 +23,7 @@
 #include "FakeRights.h"
 #include "ModalHelper.h"
 #include "ScriptedPrompt.h"
+#include "Screenshot.h"
 #include "icom/Intercom.h"
 #include "icom/ItemKind.h"
 #include "icom/LoginCredentials.h"
@@ -76,8 +78,10 @@ public:
     intptr_t OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override
     {
         messages.push_back(msg);
+        copies += msg == 0x8414 && wParam == 1;
         return CZunFormView::OnPrivateMessage(msg, wParam, lParam);
     }
+    int GetClipboardFormat(int index) override { return index == 0 ? copyFormat : 0; }
     void keyPressEvent(QKeyEvent* event) override
     {
         keys.push_back(event->keyCombination().toCombined());
@@ -87,6 +91,8 @@ public:
     QLineEdit* main;
     QLineEdit* second;
     CContext context;
+    int copyFormat = 0; // nonzero: the view has something to copy
+    int copies = 0;     // copies performed
     std::set<int> claims;
     std::map<int, bool> decide;
     std::vector<int> ran, selected, keys;
@@ -298,8 +304,14 @@ TEST_F(FrameRouting, PrintSetupEditsTheProgramsPrinter)
     bool shown = false;
     QPrinter* printer = nullptr;
     WhenModal([&](QWidget* window) {
-        auto* dialog = qobject_cast<QPageSetupDialog*>(window);
+        auto* dialog = qobject_cast<CZunPrintDialog*>(window);
         ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Print Setup"));
+        EXPECT_FALSE(dialog->testOption(QAbstractPrintDialog::PrintPageRange)) << "nothing is printed here";
+        const auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Ok)->text(), QStringLiteral("OK")) << "it prints nothing";
+        SaveScreenshot(*dialog, QStringLiteral("print-setup"));
         shown = true;
         printer = dialog->printer();
         dialog->reject();
@@ -429,6 +441,17 @@ TEST_F(FrameRouting, KeysReachTheirCommandsThroughTheRoute)
     Press(Qt::Key_Home, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), view->main);
     EXPECT_EQ(view->main->selectedText(), QStringLiteral("abc"));
+
+    // Ctrl+C in the view's list is the frame's Copy, done by the view.
+    auto* list = new CZunListCtrl(view);
+    view->layout()->addWidget(list);
+    list->SetColumnCount(1);
+    list->AddRow("row");
+    list->show();
+    list->setFocus();
+    view->copyFormat = 7;
+    Press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(view->copies, 1);
 
     // Ctrl+Left goes back to the status view.
     Press(Qt::Key_Left, Qt::ControlModifier);
