@@ -76,9 +76,6 @@ public:
     }
 };
 
-// Selection carry: a view command chosen from a list's context menu selects
-// the list's item in the view it opens.
-constexpr uint32_t kMsgSelectionCarry = 0x8512;
 // Asked of the active view: its current item has changes not sent yet.
 constexpr uint32_t kMsgViewHasChanges = 0x8411;
 

@@ -50,6 +50,9 @@ constexpr int kViewKindKeypanel = 0;
 constexpr int kViewKindSplash = 17;
 // Private message: show the welcome dialog.
 constexpr uint32_t kMsgShowWelcome = 0x8420;
+// Selection carry (wParam flag, lParam list index): a view command chosen
+// from a list's context menu selects the list's item in the view it opens.
+constexpr uint32_t kMsgSelectionCarry = 0x8512;
 // Private message to the active view: commit the pending edit.
 constexpr uint32_t kMsgCommitEdit = 0x842B;
 // Commands that a pumping wait holds back.

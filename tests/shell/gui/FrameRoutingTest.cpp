@@ -33,6 +33,7 @@
 #include "shell/UnbuiltViewGate.h"
 #include "shell/gui/MainFrame.h"
 #include "ui/Context.h"
+#include "ui/ListViewFrame.h"
 #include "ui/MenuTable.h"
 #include "ui/gui/ListView.h"
 #include "ui/gui/ZunListCtrl.h"
@@ -354,7 +355,7 @@ TEST_F(FrameRouting, SelectionCarryAndTheDeferredSwitch)
         frame->SwitchView(0, kViewKindSplash);
         auto* list = new CarryListView(doc);
         frame->SetActiveViewForTests(list);
-        frame->OnPrivateMessage(0x8512, 1, 3); // the list's menu is open on row 3
+        CurrentListViewFrame().CarrySelection(true, 3); // the list's menu is open on list 3
         if (deferred)
             frame->DeferViewSwitch();
         frame->OpenView(1, 0);
@@ -374,6 +375,17 @@ TEST_F(FrameRouting, SelectionCarryAndTheDeferredSwitch)
         EXPECT_TRUE(built.back()->updatesEnabled());
         EXPECT_FALSE(frame->IsSelectionCarryPending());
     }
+}
+
+TEST_F(FrameRouting, TheCarryEndsAfterWhatTheListsMenuPosted)
+{
+    ListViewFrame& services = CurrentListViewFrame();
+    services.CarrySelection(true, 2);
+    services.PostCommand(1473); // chosen from the menu
+    services.CarrySelection(false, 0);
+    EXPECT_TRUE(frame->IsSelectionCarryPending()) << "the menu's command runs first";
+    QApplication::processEvents();
+    EXPECT_FALSE(frame->IsSelectionCarryPending());
 }
 
 TEST_F(FrameRouting, UndoRebuildsAListViewThatShowsAnotherKind)
