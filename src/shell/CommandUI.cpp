@@ -312,3 +312,5 @@ bool IsCommandEnabled(int commandId, const CommandEnvironment& env)
 {
     return UpdateCommandUI(commandId, env).enabled;
 }
+
+bool HasCommandRule(int commandId) { return FindRule(commandId) != nullptr; }

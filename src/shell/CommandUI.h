@@ -54,3 +54,6 @@ struct CommandUIResult {
 CommandUIResult UpdateCommandUI(int commandId, const CommandEnvironment& env);
 // The same decision on a probe: only whether the command is enabled.
 bool IsCommandEnabled(int commandId, const CommandEnvironment& env);
+// Whether the program's rules decide the command at all; a command they do
+// not name is enabled whenever something carries it out.
+bool HasCommandRule(int commandId);

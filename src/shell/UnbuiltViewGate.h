@@ -5,7 +5,8 @@
 
 #include <set>
 
-// The commands the frame itself carries out without a registered handler.
+// The commands the frame itself carries out without a registered handler
+// (its switch of small commands).
 const std::set<int>& CommandsWithHandlers();
 // Without a handler, every other command is gated.
 inline bool IsCommandGated(int commandId)

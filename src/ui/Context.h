@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "platform/BitArray.h"
 #include "icom/KeyAssn.h"
@@ -21,6 +23,9 @@ public:
 
     // Same place: view kind, kind, item, second item and sub-index equal.
     bool IsSamePlace(const CContext& other) const;
+    // The place as the history prompts name it ("Party Line #3"); kindName
+    // gives the long name of an item kind.
+    std::string GetCaption(const std::function<std::string(int kind)>& kindName) const;
 
     int32_t viewKind = 0;
     int32_t kind = 0;     // item kind or page the view shows

@@ -43,6 +43,16 @@ void CFrameListViewServices::OpenView(int viewKind, int item) { m_frame.OpenView
 
 void CFrameListViewServices::PostCommand(int commandId) { m_frame.Target().Post(CtlMsg::Command, uintptr_t(commandId), 0); }
 
+// Set at once before the list's menu shows; cleared by a posted message, so
+// that a view command the menu posted still carries the selection.
+void CFrameListViewServices::CarrySelection(bool on, int listIndex)
+{
+    if (on)
+        m_frame.OnPrivateMessage(kMsgSelectionCarry, 1, listIndex);
+    else
+        m_frame.Target().Post(kMsgSelectionCarry, 0, 0);
+}
+
 void CFrameListViewServices::ShowItemStatus(const KeyAssn& assn) { m_frame.ShowItemStatus(assn); }
 
 void CFrameListViewServices::ReportError(int kind, const std::string& text) { m_frame.ReportError(kind, text); }

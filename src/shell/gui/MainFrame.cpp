@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QShortcut>
 #include <QUrl>
 #include <QMetaObject>
 #include <QVBoxLayout>
@@ -25,8 +27,10 @@
 #include "icom/Preferences.h"
 #include "icom/Rights.h"
 #include "icom/Intercom.h"
+#include "icom/LoginCredentials.h"
 #include "shell/FrameState.h"
 #include "shell/ItemStatus.h"
+#include "ui/AcceleratorTable.h"
 #include "ui/MenuTable.h"
 #include "platform/Profile.h"
 #include "shell/ToolBarLayout.h"
@@ -37,6 +41,7 @@
 #include "ui/ControlMessages.h"
 #include "ui/MessageBoxRules.h"
 #include "ui/gui/ControlOwner.h"
+#include "ui/gui/ListView.h"
 #include "ui/gui/MessageBoxEx.h"
 #include "ui/gui/ToolBarEx.h"
 #include "ui/gui/ZunDialog.h"
@@ -69,6 +74,36 @@ public:
         label->setAlignment(Qt::AlignCenter);
         layout->addWidget(label);
     }
+};
+
+// Asked of the active view: its current item has changes not sent yet.
+constexpr uint32_t kMsgViewHasChanges = 0x8411;
+
+// A key of the table whose command is not available now stays with the
+// focused control as an ordinary key, instead of being swallowed.
+class AcceleratorOverride : public QObject {
+public:
+    explicit AcceleratorOverride(CMainFrame& frame) : QObject(&frame), m_frame(frame)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType() ||
+            static_cast<QWidget*>(watched)->window() != &m_frame)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int id = m_frame.AcceleratorCommandOf(QKeySequence(key->keyCombination()));
+        if (id == 0 || m_frame.IsCommandAvailable(id))
+            return false;
+        event->accept();
+        return true;
+    }
+
+private:
+    CMainFrame& m_frame;
 };
 
 // The empty first view: the button-face colour and nothing else.
@@ -206,8 +241,14 @@ CMainFrame::CMainFrame(QWidget* parent)
     RegisterOnlineHandlers();
     RegisterServerHandlers();
     RegisterCommandTable();
+    SetMessageHandler(kMsgSelectionCarry, [this](uintptr_t flag, intptr_t value) -> intptr_t {
+        m_carryFlag = int(flag);
+        m_carryValue = value;
+        return 0;
+    });
 
     BuildMenus();
+    BuildAccelerators();
     BuildToolBars();
     BuildStatusBar();
     LoadToolbarState();
@@ -246,8 +287,7 @@ void CMainFrame::ApplyStoredPlacement()
 
 void CMainFrame::BuildToolBars()
 {
-    CToolBarEx::SetCommandEnabledQuery(
-        [this](int id) { return id == kCmdExit || (IsCommandEnabled(id, *this) && !IsGated(id)); });
+    CToolBarEx::SetCommandEnabledQuery([this](int id) { return IsCommandAvailable(id); });
     CToolBarEx::SetDropDownMenuSource([this](int menuId, QMenu& menu) { FillDropDownMenu(menuId, menu); });
     struct Bar {
         int id;
@@ -372,22 +412,56 @@ void CMainFrame::LoadToolbarState()
 
 void CMainFrame::SwitchView(int item, int viewKind)
 {
-    if (IsViewlessKind(viewKind))
+    if (IsViewlessKind(viewKind)) {
+        if (CZunFormView* old = ActiveFormView())
+            old->SaveListLayouts();
         return;
+    }
     if (viewKind == m_viewKind && !m_forceRecreate && !IsRecreatedOnSameKind(viewKind))
         return; // the views are only told to update
     m_forceRecreate = false;
+    CZunFormView* oldFormView = ActiveFormView();
+    if (oldFormView)
+        oldFormView->SaveListLayouts();
     if (CContext* context = m_contexts.Of(viewKind); context && StoresItemAsKind(viewKind)) {
         context->viewKind = viewKind;
         context->kind = item;
     }
-    QWidget* view = viewKind == kViewKindSplash ? static_cast<QWidget*>(new CSplashView(this))
-                                                : new CPlaceholderView(viewKind, this);
+    QWidget* view = nullptr;
+    if (viewKind == kViewKindSplash)
+        view = new CSplashView(this);
+    else if (m_viewFactory)
+        view = m_viewFactory(viewKind, this);
+    if (!view)
+        view = new CPlaceholderView(viewKind, this);
     m_viewKind = viewKind;
     m_itemsRequested = false;
+    auto* formView = qobject_cast<CZunFormView*>(view);
+    if (formView)
+        formView->SetFontPointSize(ViewFontSize());
+    // The new view stays unpainted until it shows its selection.
+    view->setUpdatesEnabled(false);
+    int carried = -1;
+    if (m_carryFlag && oldFormView) {
+        const CContext* place = formView ? formView->GetViewContext() : m_contexts.Of(viewKind);
+        if (place)
+            carried = oldFormView->GetSelectedResource(int(m_carryValue), *place);
+    }
+    // A list view settles its status and layouts before it goes.
+    if (auto* oldList = qobject_cast<CListView*>(m_view))
+        oldList->OnDestroy();
     setCentralWidget(view); // deletes the old view
     m_view = view;
+    if (formView)
+        formView->OnInitialUpdate();
     UpdateFrameTitle();
+    if (m_viewSwitchDeferred)
+        return; // the carry waits for the deferred re-creation
+    if (formView && carried != -1)
+        formView->SelectResource(carried);
+    m_carryFlag = 0;
+    m_carryValue = 0;
+    view->setUpdatesEnabled(true);
 }
 
 void CMainFrame::OpenView(int viewKind, int item)
@@ -476,18 +550,64 @@ void CMainFrame::ApplyCommandState(QAction* action, int commandId)
         action->setEnabled(true);
         return;
     }
-    const CommandUIResult result = UpdateCommandUI(commandId, *this);
+    const CommandUIResult result = RouteCommandUI(commandId);
     if (result.passOn)
         return;
     const std::optional<bool> mark = result.check ? result.check : result.radio;
     action->setCheckable(mark.has_value());
     if (mark)
         action->setChecked(*mark);
-    action->setEnabled(result.enabled && !IsGated(commandId));
+    action->setEnabled(result.enabled);
 }
+
+CZunFormView* CMainFrame::ActiveFormView() const { return qobject_cast<CZunFormView*>(m_view); }
+
+CMainFrame::CommandStage CMainFrame::HandlerOf(int commandId) const
+{
+    if (CZunFormView* view = ActiveFormView(); view && view->ClaimsCommand(commandId))
+        return CommandStage::View;
+    if (commandId == kCmdExit || HasCommandHandler(commandId) || !IsCommandGated(commandId))
+        return CommandStage::Frame;
+    if (m_appCommandHandlers.count(commandId))
+        return CommandStage::Application;
+    return CommandStage::None;
+}
+
+CommandUIResult CMainFrame::RouteCommandUI(int commandId) const
+{
+    CommandUIResult result;
+    if (commandId == kCmdExit) {
+        result.enabled = true; // the framework's own command: always there
+        return result;
+    }
+    const bool ruled = HasCommandRule(commandId);
+    if (ruled)
+        result = UpdateCommandUI(commandId, *this);
+    if (result.passOn)
+        return result;
+    // A command whose view or dialog is not built, or that nobody carries
+    // out, stays disabled whatever the rules say.
+    if (IsTargetUnbuilt(commandId) || HandlerOf(commandId) == CommandStage::None) {
+        result.enabled = false;
+        return result;
+    }
+    // The active view decides first; then the program's rules.
+    if (CZunFormView* view = ActiveFormView()) {
+        if (const CZunFormView::CommandState state = view->UpdateCommand(commandId); state.decided) {
+            result.enabled = state.enabled;
+            return result;
+        }
+    }
+    if (!ruled)
+        result.enabled = true;
+    return result;
+}
+
+bool CMainFrame::IsCommandAvailable(int commandId) const { return RouteCommandUI(commandId).enabled; }
 
 void CMainFrame::UpdateCommands()
 {
+    UpdateHistoryPrompts();
     for (auto& [id, action] : m_actions)
         ApplyCommandState(action, id);
     for (CToolBarEx* bar : m_toolBars) {
@@ -519,16 +639,32 @@ void CMainFrame::CommandPreamble()
 void CMainFrame::OnCommand(int commandId)
 {
     UpdateCommands();
-    const bool menuRules = commandId != kCmdExit && !IsUnlistedCommand(commandId);
-    if ((menuRules && !IsCommandEnabled(commandId, *this)) || (commandId != kCmdExit && IsGated(commandId)))
+    if (!IsCommandAvailable(commandId))
         return;
     if (InPumpingWait() && IsHeldDuringWait(commandId)) {
         m_heldCommands.push_back(commandId);
         return;
     }
+    switch (HandlerOf(commandId)) {
+    case CommandStage::View:
+        ActiveFormView()->OnCommand(commandId);
+        break;
+    case CommandStage::Frame:
+        RunFrameCommand(commandId);
+        break;
+    case CommandStage::Application:
+        m_appCommandHandlers.at(commandId)();
+        break;
+    case CommandStage::None:
+        return;
+    }
+    UpdateCommands();
+}
+
+void CMainFrame::RunFrameCommand(int commandId)
+{
     if (const auto handler = m_commandHandlers.find(commandId); handler != m_commandHandlers.end()) {
         handler->second();
-        UpdateCommands();
         return;
     }
     switch (commandId) {
@@ -576,7 +712,26 @@ void CMainFrame::OnCommand(int commandId)
             bar->setVisible(!bar->isVisible());
         break;
     }
-    UpdateCommands();
+}
+
+void CMainFrame::BuildAccelerators()
+{
+    for (const Accelerator& entry : AcceleratorTable()) {
+        const QKeySequence keys(QString::fromLatin1(entry.keys), QKeySequence::PortableText);
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setObjectName(QStringLiteral("Key ") + QString::fromLatin1(entry.keys));
+        shortcut->setContext(entry.anywhere ? Qt::ApplicationShortcut : Qt::WindowShortcut);
+        const int id = entry.commandId;
+        connect(shortcut, &QShortcut::activated, this, [this, id] { OnCommand(id); });
+        m_accelerators[keys.toString(QKeySequence::PortableText)] = id;
+    }
+    new AcceleratorOverride(*this);
+}
+
+int CMainFrame::AcceleratorCommandOf(const QKeySequence& keys) const
+{
+    const auto it = m_accelerators.find(keys.toString(QKeySequence::PortableText));
+    return it == m_accelerators.end() ? 0 : it->second;
 }
 
 void CMainFrame::ShowErrorInformation()
@@ -654,6 +809,20 @@ int CMainFrame::Count(CountOf kind) const
 bool CMainFrame::Query(FrameQuery query) const
 {
     switch (query) {
+    case FrameQuery::UndoStack:
+        return UndoCount() > 0;
+    case FrameQuery::RedoStack:
+        return RedoCount() > 0;
+    case FrameQuery::ViewHasPendingChanges:
+        return m_view && SendToWidget(m_view, kMsgViewHasChanges, 0, 0) != 0;
+    case FrameQuery::IntercomOption20:
+        return (CIntercom::Current().options & IntercomOption::UseInputAlphas) != 0;
+    case FrameQuery::SecondFamily:
+        return CIntercom::Current().isVirn != 0;
+    case FrameQuery::LoggedIn:
+        return CurrentLogin().loggedIn;
+    case FrameQuery::Administrator:
+        return CurrentLogin().record.administrator;
     case FrameQuery::BackStack:
         return !const_cast<NavigationHistory&>(m_history).Back().IsEmpty();
     case FrameQuery::ForwardStack:
@@ -753,13 +922,6 @@ void CMainFrame::SetCommandHandler(int commandId, CommandHandler handler)
 void CMainFrame::SetMessageHandler(uint32_t msg, MessageHandler handler)
 {
     m_messageHandlers[msg] = std::move(handler);
-}
-
-bool CMainFrame::IsGated(int commandId) const
-{
-    // A command whose view or dialog is not built stays gated even with a
-    // handler; any other command is gated only while nothing carries it out.
-    return IsTargetUnbuilt(commandId) || (IsCommandGated(commandId) && !HasCommandHandler(commandId));
 }
 
 bool CMainFrame::IsHeldDuringWait(int commandId)

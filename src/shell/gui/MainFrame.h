@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QMainWindow>
 #include <QPointer>
+#include <QString>
 
 #include <array>
 #include <chrono>
@@ -39,6 +40,7 @@ class CUndoEntry;
 class CItemSpec;
 class UndoFrame;
 class CZunStatusBar;
+class CZunFormView;
 class QAction;
 class QMenu;
 struct MenuItem;
@@ -48,6 +50,9 @@ constexpr int kViewKindKeypanel = 0;
 constexpr int kViewKindSplash = 17;
 // Private message: show the welcome dialog.
 constexpr uint32_t kMsgShowWelcome = 0x8420;
+// Selection carry (wParam flag, lParam list index): a view command chosen
+// from a list's context menu selects the list's item in the view it opens.
+constexpr uint32_t kMsgSelectionCarry = 0x8512;
 // Private message to the active view: commit the pending edit.
 constexpr uint32_t kMsgCommitEdit = 0x842B;
 // Commands that a pumping wait holds back.
@@ -59,6 +64,8 @@ constexpr int kCmdChangeUser = 33033;
 class CMainFrame : public QMainWindow, public PrivateMessageReceiver, public CommandEnvironment {
     Q_OBJECT
 public:
+    // Who carries out a command: the active view, the frame or the application.
+    enum class CommandStage { None, View, Frame, Application };
     explicit CMainFrame(QWidget* parent = nullptr);
     ~CMainFrame() override;
 
@@ -87,6 +94,19 @@ public:
     // Shows a view of the kind: views not built yet show a placeholder;
     // kinds without a view leave the current one in place.
     void SwitchView(int item, int viewKind);
+    // Builds the view of a kind; null leaves the placeholder. The views of
+    // each part register here as they are built.
+    using ViewFactory = std::function<QWidget*(int viewKind, QWidget* parent)>;
+    void SetViewFactory(ViewFactory factory) { m_viewFactory = std::move(factory); }
+    // A view that must not be replaced yet (the keypanel view while it
+    // settles) defers the next switches' finishing steps until message
+    // 0x8417 re-creates the current view.
+    void DeferViewSwitch() { m_viewSwitchDeferred = true; }
+    bool IsViewSwitchDeferred() const { return m_viewSwitchDeferred; }
+    // The selection a view command carries into the next view (0x8512).
+    bool IsSelectionCarryPending() const { return m_carryFlag != 0; }
+    // The status prompts of Go Back and Go Forward.
+    std::string HistoryPrompt(bool forward) const;
     // Opens a view, lets a selected assignment choose its item and records
     // where the user came from.
     void OpenView(int viewKind, int item);
@@ -98,8 +118,17 @@ public:
     void UpdateModePanes();
     // Enables and checks every menu and tool bar command now.
     void UpdateCommands();
-    // Runs a menu command as the menu would.
+    // Runs a menu command as the menu would: when it is enabled, the active
+    // view carries it out if it claims it, else the frame, else the
+    // application; a command nobody carries out stays disabled.
     void OnCommand(int commandId);
+    // Whether the command is enabled now, by the rules of whoever carries it
+    // out (the view's own decision first, then the program's rules).
+    bool IsCommandAvailable(int commandId) const;
+    // Whether the active view, the frame or the application carries it out.
+    bool IsCommandHandled(int commandId) const { return HandlerOf(commandId) != CommandStage::None; }
+    // The command of a key of the accelerator table; 0 for other keys.
+    int AcceleratorCommandOf(const QKeySequence& keys) const;
     // Closes the splash if shown and asks the active view to commit its edit.
     void CommandPreamble();
     // The restricted-operation error table's report, as every caller uses it.
@@ -399,6 +428,13 @@ public:
     int LastVersionDeviceKind() const { return m_versionDeviceKind; }
     // Tests put a view of their own in place of the active one.
     void SetActiveViewForTests(QWidget* view);
+    // The frame's small commands: Refresh, Next and Prev, the focus
+    // commands, sorting and fitting the focused list, Print Setup.
+    void OnRefresh();
+    void OnNextPrev(bool next);
+    void OnFocusControl(bool secondary);
+    void OnFocusedListCommand(int commandId);
+    void OnPrintSetup();
     // ---- end of command table
 
 protected:
@@ -410,6 +446,13 @@ private:
     void BuildStatusBar();
     void BuildToolBars();
     void ApplyCommandState(QAction* action, int commandId);
+    // The route's enabling decision, with the marks of the program's rules.
+    CommandUIResult RouteCommandUI(int commandId) const;
+    CommandStage HandlerOf(int commandId) const;
+    CZunFormView* ActiveFormView() const;
+    void RunFrameCommand(int commandId);
+    void BuildAccelerators();
+    void UpdateHistoryPrompts();
     void SetFontSizeForAll(int size);
     void ShowErrorInformation();
     void ShowAbout();
@@ -449,11 +492,15 @@ private:
     void RegisterCommandTable();
     // Runs the commands held back while a wait pumped messages.
     void RunHeldCommands();
-    // Gated: no handler and not carried out by the frame itself yet.
-    bool IsGated(int commandId) const;
     static bool IsHeldDuringWait(int commandId);
 
     std::map<int, CommandHandler> m_commandHandlers;
+    std::map<int, CommandHandler> m_appCommandHandlers; // the application's own commands
+    std::map<QString, int> m_accelerators;               // key (portable text) -> command
+    ViewFactory m_viewFactory;
+    bool m_viewSwitchDeferred = false;
+    int m_carryFlag = 0;   // selection carry: set by 0x8512 wParam
+    intptr_t m_carryValue = 0; // and its list index
     std::map<uint32_t, MessageHandler> m_messageHandlers;
     int m_pumpingWaits = 0;
     std::vector<int> m_heldCommands; // held back during a pumping wait
@@ -565,9 +612,6 @@ private:
     // ---- end of SERVER mode members
 
     // ---- command table members
-    // Commands that no menu item carries (context menus and keys send them):
-    // they skip the menu's enabling rules and decide in their handlers.
-    static bool IsUnlistedCommand(int commandId);
     void RegisterViewCommands();
     bool m_waitingForReply = false; // a keypanel option command waits for its data
     PollClock m_waitClock = SteadyNow;

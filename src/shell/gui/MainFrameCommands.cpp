@@ -4,6 +4,8 @@
 #include "shell/gui/MainFrame.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <thread>
 
 #include "comm/MEROComm.h"
@@ -20,6 +22,9 @@
 #include "shell/gui/DlgSelectDevice.h"
 #include "shell/gui/FrameConfigHooks.h"
 #include "ui/gui/ControlOwner.h"
+#include "ui/gui/ZunFormView.h"
+#include "ui/gui/ZunListCtrl.h"
+#include "ui/gui/ZunPrintDialog.h"
 
 namespace {
 
@@ -32,6 +37,19 @@ constexpr int kCmdGrow = 32852;
 constexpr int kCmdShrink = 32853;
 // Private message from the keypanel view: re-create the current view.
 constexpr uint32_t kMsgRecreateView = 0x8417;
+constexpr int kCmdRefresh = 32873;
+constexpr int kCmdNext = 1473;
+constexpr int kCmdPrev = 1474;
+constexpr int kCmdFocusMain = 32874;
+constexpr int kCmdFocusSecondary = 33065;
+constexpr int kCmdSortFocusedList = 32947;
+constexpr int kCmdFitFocusedList = 32948;
+constexpr int kCmdPrintSetup = 57606;
+constexpr int kCmdPreferencesLock = 33040;
+// Sent to the active view for Next and Prev (as its page keys post them).
+constexpr uint32_t kMsgNextPage = 0x840D;
+constexpr uint32_t kMsgPrevPage = 0x840C;
+constexpr int kHintRefresh = 1;
 constexpr int kViewKindAlphas = 13;
 constexpr int kViewKindVersions = 19;
 constexpr int kViewKindMemory = 20;
@@ -76,7 +94,20 @@ void CMainFrame::RegisterCommandTable()
     SetCommandHandler(kCmdAdvancedAlphaCopy, [this] { OnAdvancedAlphaCopy(); });
     SetCommandHandler(kCmdDisplayVersions, [this] { OnDisplayVersions(); });
     SetCommandHandler(kCmdFactory, [this] { OnFactoryCommand(); });
+    SetCommandHandler(kCmdRefresh, [this] { OnRefresh(); });
+    SetCommandHandler(kCmdNext, [this] { OnNextPrev(true); });
+    SetCommandHandler(kCmdPrev, [this] { OnNextPrev(false); });
+    SetCommandHandler(kCmdFocusMain, [this] { OnFocusControl(false); });
+    SetCommandHandler(kCmdFocusSecondary, [this] { OnFocusControl(true); });
+    for (int id : {kCmdSortFocusedList, kCmdFitFocusedList})
+        SetCommandHandler(id, [this, id] { OnFocusedListCommand(id); });
+    // The lock has no menu entry and no rule: its key opens it, and the
+    // password it asks for decides.
+    SetCommandHandler(kCmdPreferencesLock, [this] { OnTogglePreferencesLock(); });
+    // The application's own command, after the view and the frame.
+    m_appCommandHandlers[kCmdPrintSetup] = [this] { OnPrintSetup(); };
     SetMessageHandler(kMsgRecreateView, [this](uintptr_t, intptr_t) -> intptr_t {
+        m_viewSwitchDeferred = false;
         RefreshCurrentView();
         return 0;
     });
@@ -87,23 +118,6 @@ void CMainFrame::RegisterViewCommands()
     for (const ViewCommand& command : ViewCommands()) {
         const int id = command.id;
         SetCommandHandler(id, [this, id] { OnViewCommand(id); });
-    }
-}
-
-bool CMainFrame::IsUnlistedCommand(int commandId)
-{
-    switch (commandId) {
-    case 20064:
-    case 20067:
-    case 20068:
-    case kCmdFactory:
-    case kCmdDebugTerminal:
-    case 32884: // edit the current item's alpha
-    case kCmdPauseAutoRefresh: // the Pause key; the command checks the mode itself
-    case 33040:                // the preferences lock key; it checks the password itself
-        return true;
-    default:
-        return false;
     }
 }
 
@@ -352,4 +366,69 @@ void CMainFrame::SetActiveViewForTests(QWidget* view)
 {
     setCentralWidget(view);
     m_view = view;
+}
+
+void CMainFrame::OnRefresh()
+{
+    if (m_document)
+        m_document->UpdateAllViews(nullptr, kHintRefresh, nullptr);
+}
+
+void CMainFrame::OnNextPrev(bool next)
+{
+    if (m_view)
+        SendToWidget(m_view, next ? kMsgNextPage : kMsgPrevPage, 0, 0);
+}
+
+void CMainFrame::OnFocusControl(bool secondary)
+{
+    CZunFormView* view = ActiveFormView();
+    if (!view)
+        return;
+    if (secondary)
+        view->FocusSecondaryControl();
+    else
+        view->FocusMainControl();
+}
+
+void CMainFrame::OnFocusedListCommand(int commandId)
+{
+    auto* list = qobject_cast<CZunListCtrl*>(QApplication::focusWidget());
+    if (!list)
+        return;
+    if (commandId == kCmdSortFocusedList)
+        list->Sort();
+    else
+        list->AutoSizeColumns();
+}
+
+void CMainFrame::OnPrintSetup()
+{
+    // The printer, its paper and its properties for the prints to come;
+    // nothing is printed here.
+    CZunPrintDialog dialog(&ProgramPrinter(), this);
+    dialog.setWindowTitle(QStringLiteral("Print Setup"));
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+            ok->setText(QStringLiteral("OK"));
+    dialog.exec();
+}
+
+std::string CMainFrame::HistoryPrompt(bool forward) const
+{
+    NavigationHistory& history = const_cast<NavigationHistory&>(m_history);
+    const CContext* newest = (forward ? history.Forward() : history.Back()).GetHead();
+    if (!newest)
+        return forward ? "Nothing to go forward to" : "Nothing to go back to";
+    const std::string caption = newest->GetCaption([](int kind) { return GetItemKindName(0, kind); });
+    return (forward ? "Go forward to " : "Go back to ") + caption;
+}
+
+void CMainFrame::UpdateHistoryPrompts()
+{
+    if (QAction* back = Action(32877))
+        back->setStatusTip(QString::fromStdString(HistoryPrompt(false)));
+    if (QAction* forward = Action(32878))
+        forward->setStatusTip(QString::fromStdString(HistoryPrompt(true)));
 }

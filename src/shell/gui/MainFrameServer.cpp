@@ -198,7 +198,14 @@ void CMainFrame::OnDisableLogging() { SetLogMode(0); }
 
 void CMainFrame::OnLogToFile() { SetLogMode(1); }
 
-void CMainFrame::OnLogToSerialPort() { SetLogMode(2); }
+void CMainFrame::OnLogToSerialPort()
+{
+    // The VIRN and DALVEX families have no serial log output.
+    const CIntercom& icom = CIntercom::Current();
+    if (icom.isVirn || icom.isDalvex)
+        return;
+    SetLogMode(2);
+}
 
 // ---------------------------------------------------------------- SERVER mode
 

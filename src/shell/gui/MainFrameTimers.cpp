@@ -52,12 +52,6 @@ protected:
         switch (event->type()) {
         case QEvent::KeyPress:
             m_frame.StampInput();
-            // The Pause key anywhere in the frame is the pause command.
-            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Pause && watched->isWidgetType() &&
-                static_cast<QWidget*>(watched)->window() == &m_frame) {
-                m_frame.OnPauseAutoRefresh();
-                return true;
-            }
             break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseMove:

@@ -22,6 +22,7 @@
 #include "shell/MenuTrim.h"
 #include "ui/UndoObject.h"
 #include "ui/gui/ControlOwner.h"
+#include "ui/gui/ListView.h"
 #include "ui/gui/ZunFormView.h"
 
 namespace {
@@ -77,8 +78,11 @@ public:
     {
         const NavigationHistory::Step step = m_frame.History().NavigateTo(
             std::make_unique<CContext>(place), m_frame.History().Back(), m_frame.Contexts(), m_frame.CurrentViewKind());
-        // The view already shown is only told to update.
-        if (step.viewKind != m_frame.CurrentViewKind())
+        // The view already shown is only told to update, unless it is a list
+        // view that shows another kind than the record's place (the alpha
+        // and gain views share one view kind between kinds).
+        const auto* list = qobject_cast<const CListView*>(m_frame.ActiveView());
+        if (step.viewKind != m_frame.CurrentViewKind() || (list && list->HasItemChanged()))
             m_frame.SwitchView(step.item, step.viewKind);
     }
     CStack<CContext>& GoForwardStack() override { return m_frame.History().Forward(); }
@@ -335,15 +339,6 @@ void CMainFrame::RebuildMenu()
         menu->setEnabled(top.enabled);
         fill(menu, *top.subMenu);
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands);
-    }
-    // Undo and Redo answer their standard keys (Alt+Backspace too).
-    if (QAction* undo = Action(kCmdUndo)) {
-        undo->setText(QStringLiteral("&Undo"));
-        undo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)});
-    }
-    if (QAction* redo = Action(kCmdRedo)) {
-        redo->setText(QStringLiteral("&Redo"));
-        redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
     }
     setMenuBar(bar);
     if (auto* formView = dynamic_cast<CZunFormView*>(m_view))

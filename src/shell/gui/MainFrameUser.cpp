@@ -33,7 +33,6 @@ constexpr int kCmdLogin = 33037;
 constexpr int kCmdAuthConfiguration = 33030;
 constexpr int kCmdShowConnectedUsers = 33036;
 constexpr int kCmdCreateShortcut = 33032;
-constexpr int kCmdTogglePreferencesLock = 33040;
 constexpr int kCmdConnect = 32822;
 // Control requests of the link driver.
 constexpr int kRequestReadAuthTable = 30;
@@ -80,14 +79,6 @@ void CMainFrame::RegisterUserHandlers()
     SetCommandHandler(kCmdAuthConfiguration, [this] { OnAuthConfiguration(); });
     SetCommandHandler(kCmdShowConnectedUsers, [this] { OnShowConnectedUsers(); });
     SetCommandHandler(kCmdCreateShortcut, [this] { OnCreateShortcut(); });
-    // The lock has no menu entry and no enabling rule: only its key opens it.
-    auto* lockKey = new QAction(this);
-    lockKey->setObjectName(QStringLiteral("PreferencesLockKey"));
-    lockKey->setData(kCmdTogglePreferencesLock);
-    lockKey->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_U));
-    lockKey->setShortcutContext(Qt::ApplicationShortcut);
-    connect(lockKey, &QAction::triggered, this, [this] { OnTogglePreferencesLock(); });
-    addAction(lockKey);
 }
 
 bool CMainFrame::AskLosingChanges()
@@ -148,6 +139,8 @@ void CMainFrame::OnChangeIntercom()
     }
 
     if (CMEROComm* link = Comm()) {
+        // No polling and nothing of the old intercom's goes out any more.
+        link->Suspend();
         link->SetAllRequests(false);
         link->FlushQueue();
     }

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
 
@@ -478,24 +477,6 @@ bool CItemView::eventFilter(QObject* watched, QEvent* event)
     return CListView::eventFilter(watched, event);
 }
 
-void CItemView::keyPressEvent(QKeyEvent* event)
-{
-    if (event->modifiers() & Qt::ControlModifier) {
-        const bool shift = event->modifiers() & Qt::ShiftModifier;
-        if (event->key() == Qt::Key_PageDown) {
-            OnCommand(shift ? ItemViewCmd::kNextItemOther : ItemViewCmd::kNextItem);
-            event->accept();
-            return;
-        }
-        if (event->key() == Qt::Key_PageUp) {
-            OnCommand(shift ? ItemViewCmd::kPrevItemOther : ItemViewCmd::kPrevItem);
-            event->accept();
-            return;
-        }
-    }
-    CListView::keyPressEvent(event);
-}
-
 // ---------------------------------------------------------------- membership
 
 int CItemView::ApplyToSelection(int operation, int set)
@@ -701,6 +682,29 @@ void CItemView::OnUpdate(int hint, int hintObject)
 }
 
 // ---------------------------------------------------------------- commands and messages
+
+bool CItemView::ClaimsCommand(int commandId) const
+{
+    switch (commandId) {
+    case ItemViewCmd::kMakeFirst:
+    case ItemViewCmd::kMakeSecond:
+    case ItemViewCmd::kRemoveFirst:
+    case ItemViewCmd::kRemoveSecond:
+    case ItemViewCmd::kInvertFirst:
+    case ItemViewCmd::kInvertSecond:
+    case ItemViewIds::kProgramBox:
+    case ItemViewIds::kLocalBox:
+    case ItemViewIds::kTrunkBox:
+    case ItemViewCmd::kNextItem:
+    case ItemViewCmd::kNextItemOther:
+    case ItemViewCmd::kPrevItem:
+    case ItemViewCmd::kPrevItemOther:
+    case ItemViewCmd::kSearchBrowsed:
+        return true;
+    default:
+        return CListView::ClaimsCommand(commandId);
+    }
+}
 
 bool CItemView::OnCommand(int commandId)
 {

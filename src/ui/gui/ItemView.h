@@ -88,6 +88,7 @@ public:
     void RequestItemRefresh(int) override {}
     void ReloadCurrentItem(bool all) override;
     int GetPasteSourceItem() override { return m_browsedItem; }
+    bool ClaimsCommand(int commandId) const override;
     bool OnCommand(int commandId) override;
     CommandState UpdateCommand(int commandId) override;
     intptr_t OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
@@ -140,7 +141,6 @@ protected:
     void RefreshNumberHighlight();
     void RecomputeRestricted();
     void RecordBrowseTime() { m_firstSortStamp = Clock::now(); }
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     int m_browsedItem = 1;

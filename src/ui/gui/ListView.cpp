@@ -800,6 +800,30 @@ void CListView::OnRefreshMessage(uintptr_t code, intptr_t lParam)
 
 // ---------------------------------------------------------------- commands
 
+bool CListView::ClaimsCommand(int commandId) const
+{
+    switch (commandId) {
+    case ListViewCmd::kNext:
+    case ListViewCmd::kPrev:
+    case ListViewCmd::kAutoSizeColumns:
+    case ListViewCmd::kSortLists:
+    case ListViewCmd::kGoKeypanels:
+    case ListViewCmd::kGoPartyLineGains:
+    case ListViewCmd::kGoXptGains:
+    case ListViewCmd::kGoXptView:
+    case ListViewCmd::kGoPartyLines:
+    case ListViewCmd::kSearch:
+    case ListViewCmd::kScrollLocal:
+    case ListViewCmd::kScrollTrunk:
+    case ListViewCmd::kScrollProgram:
+    case ListViewCmd::kShowInputAlphas:
+    case ListViewCmd::kShowInputAlphas2:
+        return true;
+    default:
+        return CZunFormView::ClaimsCommand(commandId);
+    }
+}
+
 bool CListView::OnCommand(int commandId)
 {
     switch (commandId) {
@@ -849,15 +873,8 @@ bool CListView::OnCommand(int commandId)
     case ListViewCmd::kShowInputAlphas2:
         ToggleShowInputAlphas();
         return true;
-    case ListViewCmd::kPrint:
-    case ListViewCmd::kPrintDirect:
-        FilePrint();
-        return true;
-    case ListViewCmd::kPrintPreview:
-        FilePrintPreview();
-        return true;
     default:
-        return false;
+        return CZunFormView::OnCommand(commandId);
     }
 }
 
@@ -897,7 +914,7 @@ CListView::CommandState CListView::UpdateCommand(int commandId)
         state.enabled = !IsViewOrServerState() && !IsItemLocked(CurrentRowItem());
         return state;
     default:
-        return state;
+        return CZunFormView::UpdateCommand(commandId);
     }
 }
 

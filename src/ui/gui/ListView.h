@@ -157,13 +157,13 @@ public:
 
     // Menu commands (the frame routes them; the enable rules below decide
     // whether they are offered). Answers whether the view handled it.
-    virtual bool OnCommand(int commandId);
-    // Enabled state of a command the view decides; unset keeps the frame's.
-    struct CommandState {
-        bool decided = false;
-        bool enabled = true;
-    };
-    virtual CommandState UpdateCommand(int commandId);
+    bool ClaimsCommand(int commandId) const override;
+    bool OnCommand(int commandId) override;
+    CommandState UpdateCommand(int commandId) override;
+    // During an undo restore the frame re-creates a view of the kind already
+    // shown only when this answers true: the view shows another kind than
+    // its context names. None does in the base.
+    virtual bool HasItemChanged() const { return false; }
 
     // ---- State the tests and the derived views read ----
     int CurrentListIndex() const { return m_currentList; }

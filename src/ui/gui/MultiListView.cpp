@@ -256,6 +256,11 @@ intptr_t CMultiListView::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr
     }
 }
 
+bool CMultiListView::ClaimsCommand(int commandId) const
+{
+    return (commandId >= kIdMainId && commandId <= kIdSubId4) || CListView::ClaimsCommand(commandId);
+}
+
 bool CMultiListView::OnCommand(int commandId)
 {
     if (commandId >= kIdMainId && commandId <= kIdSubId4) {

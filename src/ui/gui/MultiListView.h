@@ -48,6 +48,7 @@ public:
     void OpenItemEditor(int item) override;
     int GetCancelChangesStringId(int which) override;
     intptr_t OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
+    bool ClaimsCommand(int commandId) const override;
     bool OnCommand(int commandId) override;
     CommandState UpdateCommand(int commandId) override;
 

@@ -122,12 +122,40 @@ bool CZunFormView::FilePrint()
 {
     if (IsServerState())
         return false;
-    QPrinter printer;
+    QPrinter& printer = ProgramPrinter();
     CZunPrintDialog dialog(&printer, window());
     if (dialog.exec() != QDialog::Accepted)
         return false;
     PrintView(printer);
     return true;
+}
+
+namespace {
+constexpr int kCmdPrint = 57607;
+constexpr int kCmdPrintDirect = 32889;
+constexpr int kCmdPrintPreview = 57609;
+} // namespace
+
+bool CZunFormView::ClaimsCommand(int commandId) const
+{
+    return commandId == kCmdPrint || commandId == kCmdPrintDirect || commandId == kCmdPrintPreview;
+}
+
+CZunFormView::CommandState CZunFormView::UpdateCommand(int) { return {}; }
+
+bool CZunFormView::OnCommand(int commandId)
+{
+    switch (commandId) {
+    case kCmdPrint:
+    case kCmdPrintDirect:
+        FilePrint();
+        return true;
+    case kCmdPrintPreview:
+        FilePrintPreview();
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool CZunFormView::FilePrintPreview()
@@ -137,7 +165,7 @@ bool CZunFormView::FilePrintPreview()
     g_inPrintPreview = true;
     SetFrameHelpId(kPrintPreviewHelpId);
     {
-        QPrintPreviewDialog preview(window());
+        QPrintPreviewDialog preview(&ProgramPrinter(), window());
         connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) {
             if (printer)
                 PrintView(*printer);

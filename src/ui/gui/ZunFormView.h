@@ -68,9 +68,23 @@ public:
     // Help id of the control under point (view coordinates); -1 for none.
     virtual int64_t HelpHitTest(const QPoint& point);
 
-    // The frame's print commands; both do nothing in SERVER state.
+    // The frame's print commands; both do nothing in SERVER state. Printing
+    // uses the program's printer, which Print Setup sets up.
     bool FilePrint();
     bool FilePrintPreview();
+
+    // Command routing: the frame offers every command to the active view
+    // first. A view claims the commands it carries out; for a claimed
+    // command its UpdateCommand decides the enabled state, or leaves it to
+    // the frame's rules (decided false). The base claims the print commands.
+    struct CommandState {
+        bool decided = false;
+        bool enabled = true;
+    };
+    virtual bool ClaimsCommand(int commandId) const;
+    virtual CommandState UpdateCommand(int commandId);
+    // Carries out a claimed command; answers whether the view handled it.
+    virtual bool OnCommand(int commandId);
     // Set while a print preview is shown: views do not lay themselves out then.
     static bool InPrintPreview();
 

@@ -1,8 +1,27 @@
 #include "ui/gui/ZunPrintDialog.h"
 
+#include <QCoreApplication>
+#include <QPrinter>
 #include <QShowEvent>
 
 #include "ui/gui/ZunDialog.h"
+
+namespace {
+QPrinter* g_programPrinter = nullptr; // window thread only
+}
+
+QPrinter& ProgramPrinter()
+{
+    if (!g_programPrinter) {
+        g_programPrinter = new QPrinter;
+        // The printer goes with the application, while its print system is still there.
+        qAddPostRoutine([] {
+            delete g_programPrinter;
+            g_programPrinter = nullptr;
+        });
+    }
+    return *g_programPrinter;
+}
 
 CZunPrintDialog::CZunPrintDialog(QPrinter* printer, QWidget* parent, uint16_t id)
     : QPrintDialog(printer, parent), m_id(id)

@@ -9,6 +9,12 @@
 // No caller names its print dialog, so all of them share one remembered place.
 constexpr uint16_t kPrintDialogPositionId = 0;
 
+class QPrinter;
+
+// The printer every print and preview of the program uses; Print Setup
+// chooses it, its paper and its properties for the rest of the run.
+QPrinter& ProgramPrinter();
+
 class CZunPrintDialog : public QPrintDialog {
     Q_OBJECT
 public:

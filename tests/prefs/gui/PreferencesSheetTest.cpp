@@ -392,9 +392,26 @@ TEST_F(PreferencesSheetTest, StartupApplySendsLocalCommSettingsOnce)
 TEST_F(PreferencesSheetTest, ScreenshotsOfEveryPage)
 {
     auto sheet = Open(true);
-    const char* names[] = {"startup", "alphas", "logging", "general", "advanced", "authentication", "maintenance"};
+    struct Shot {
+        const char* name;
+        const char* title; // the page the picture shows
+    };
+    const Shot shots[] = {
+        {"startup", "Startup / Shutdown"}, {"alphas", "Alphas"},   {"logging", "Logging"},
+        {"general", "General"},            {"advanced", "Advanced"}, {"authentication", "Authentication"},
+        {"maintenance", "Maintenance"},
+    };
+    static_assert(std::size(shots) == PrefPage::Count);
     for (int number = 0; number < PrefPage::Count; ++number) {
-        Show(*sheet, number);
-        SaveScreenshot(*sheet, QStringLiteral("prefs_page_%1").arg(names[number]));
+        SCOPED_TRACE(shots[number].name);
+        CPreferencePage* page = Show(*sheet, number);
+        ASSERT_NE(page, nullptr);
+        QApplication::processEvents();
+        // The picture shows this page, in front, with its controls.
+        EXPECT_EQ(sheet->GetActivePage(), page);
+        EXPECT_EQ(page->Title(), QString::fromUtf8(shots[number].title));
+        EXPECT_TRUE(page->isVisible());
+        EXPECT_FALSE(page->findChildren<QWidget*>().isEmpty());
+        SaveScreenshot(*sheet, QStringLiteral("prefs_page_%1").arg(shots[number].name));
     }
 }

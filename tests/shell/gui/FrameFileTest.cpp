@@ -7,6 +7,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <filesystem>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QRadioButton>
@@ -132,6 +134,9 @@ TEST_F(FrameFile, SaveAsNamesTheFileAndOpenReadsItBack)
     EXPECT_EQ(Alpha(2), "SAVD");
     EXPECT_FALSE(doc.HasPendingChanges());
     EXPECT_EQ(frame->FilePath(), path);
+    EXPECT_TRUE(frame->windowTitle().endsWith(
+        QStringLiteral("[%1]").arg(QString::fromStdString(std::filesystem::path(path).filename().string()))))
+        << "the title names the file";
     SaveScreenshot(*frame, QStringLiteral("frame-file-opened"));
 }
 

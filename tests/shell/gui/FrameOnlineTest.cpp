@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
 #include "ScriptedPrompt.h"
+#include "comm/TransferResultTexts.h"
 #include "comm/gui/DlgCommunications.h"
 #include "comm/gui/DlgSendProgress.h"
 #include "model/MEROeditDoc.h"
@@ -110,6 +112,9 @@ TEST_F(FrameOnline, SendChangesPreviewsOnlyWhenAsked)
         ModalRecorder modals;
         modals.answer = [](QWidget* w) {
             if (auto* progress = qobject_cast<CDlgSendProgress*>(w)) {
+                EXPECT_EQ(progress->windowTitle().toStdString(),
+                          TransferStatusText(TransferText::kSendProgressCaption));
+                EXPECT_TRUE(progress->OkButton()->isVisible());
                 SaveScreenshot(*progress, QStringLiteral("send-progress-no-link"));
                 progress->OkButton()->click();
             } else if (auto* d = qobject_cast<QDialog*>(w)) {
@@ -139,6 +144,7 @@ TEST_F(FrameOnline, CommunicationsWarnsOnlyForANamedProfile)
         ModalRecorder modals;
         modals.answer = [](QWidget* w) {
             if (auto* box = qobject_cast<CMessageBoxEx*>(w)) {
+                EXPECT_TRUE(box->TextLabel()->text().contains(QStringLiteral("Studio"))) << "names the profile";
                 SaveScreenshot(*box, QStringLiteral("change-comm-warning"));
                 box->done(MsgBox::kIdNo);
             } else if (auto* d = qobject_cast<QDialog*>(w)) {

@@ -18,6 +18,7 @@
 #include "icom/Preferences.h"
 #include "platform/Profile.h"
 #include "shell/ServerLog.h"
+#include "icom/Intercom.h"
 #include "shell/gui/MainFrame.h"
 
 namespace {
@@ -239,3 +240,27 @@ TEST_F(FrameServer, UplConflictWarningWhenAskedOrArmedOnly)
 }
 
 } // namespace
+
+TEST_F(FrameServer, LogToSerialPortRefusesTheVirnAndDalvexFamilies)
+{
+    const CIntercom saved = CIntercom::Current();
+    struct Case {
+        const char* name;
+        int virn, dalvex;
+        int modeAfter;
+    };
+    const Case cases[] = {
+        {"first family", 0, 0, 2},
+        {"VIRN", 1, 0, -1},
+        {"DALVEX", 0, 1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CIntercom::Current().isVirn = c.virn;
+        CIntercom::Current().isDalvex = c.dalvex;
+        frame->SetIntercomLogMode(-1);
+        frame->OnLogToSerialPort();
+        EXPECT_EQ(frame->IntercomLogMode(), c.modeAfter);
+    }
+    CIntercom::Current() = saved;
+}

@@ -141,6 +141,10 @@ TEST_F(FrameTimers, InactivityPausesOnceAndInputAfterOkStartsTheCountAgain)
 
 TEST_F(FrameTimers, PauseKeyAndCommandPauseOnlyWhileOnline)
 {
+    // Keys reach the frame while its window is the active one.
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
     QTest::keyClick(&frame, Qt::Key_Pause);
     EXPECT_EQ(PauseBoxes(), 0);
     GoOnline();

@@ -269,11 +269,9 @@ TEST_F(FrameUser, PreferencesLockToggle)
         EXPECT_EQ(frame.IsPreferencesUnlocked(), c.unlocked);
         EXPECT_TRUE(prompt.asked.empty()) << "a wrong password is refused silently";
     }
-    // The key combination reaches the same command.
-    const auto keys = frame.findChildren<QAction*>(QStringLiteral("PreferencesLockKey"));
-    ASSERT_EQ(keys.size(), 1);
-    EXPECT_EQ(keys[0]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+Shift+U")));
-    keys[0]->trigger();
+    // The command of its key closes the open lock again.
+    ASSERT_EQ(frame.AcceleratorCommandOf(QKeySequence(QStringLiteral("Ctrl+Alt+Shift+U"))), 33040);
+    frame.OnCommand(33040);
     EXPECT_FALSE(frame.IsPreferencesUnlocked());
 }
 

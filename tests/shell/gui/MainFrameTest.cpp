@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenuBar>
 #include <QToolBar>
 
@@ -82,6 +83,9 @@ TEST(MainFrame, PlaceholderViewsAndHistory)
     frame.OpenView(22, 0); // a kind without a view leaves the view in place
     EXPECT_EQ(frame.CurrentViewKind(), 3);
     QApplication::processEvents();
+    const auto* label = frame.ActiveView()->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("This view (kind 3) is not available in this version."));
     SaveScreenshot(frame, QStringLiteral("main-frame-placeholder-view"));
 }
 

@@ -126,8 +126,11 @@ TEST_F(ShellDialogs, ImportChoiceOnlyByOk)
         WhenModal([&](QWidget*) {
             EXPECT_TRUE(dialog.Choice(0)->isChecked());
             dialog.Choice(c.pick)->setChecked(true);
-            if (c.pick == 1)
+            if (c.pick == 1) {
+                EXPECT_TRUE(dialog.Choice(1)->isChecked());
+                EXPECT_FALSE(dialog.Choice(0)->isChecked());
                 SaveScreenshot(dialog, QStringLiteral("import-settings"));
+            }
             c.ok ? dialog.accept() : dialog.reject();
         });
         dialog.DoModal();
@@ -156,6 +159,7 @@ TEST_F(ShellDialogs, SelectItemConfirmsAGivenListedName)
             EXPECT_FALSE(dialog.ConfirmedAtOnce());
             dialog.List()->setCurrentRow(1);
             dialog.SetDefaultButton()->click();
+            EXPECT_EQ(dialog.List()->currentRow(), 1);
             SaveScreenshot(dialog, QStringLiteral("select-intercom"));
             dialog.accept();
         });

@@ -191,6 +191,7 @@ TEST_F(ShellListDialogs, SaveAsConfirmation)
         for (auto* b : asked.findChildren<CZunRadioButton*>())
             if (ControlIdOf(b) == CDlgSaveAsConfirmOnline::kEnterFileModeId)
                 b->SetCheck(1);
+        EXPECT_EQ(asked.windowTitle(), QStringLiteral("Confirmation - ONLINE Save As"));
         SaveScreenshot(asked, QStringLiteral("save_as_confirm_online"));
         asked.accept();
     });

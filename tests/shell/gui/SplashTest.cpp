@@ -67,6 +67,7 @@ TEST_F(Splash, FiveSecondsOnceTheMainWindowExists)
 {
     CSplashWnd* splash = CSplash::Start(Args({}), MainUp());
     ASSERT_NE(splash, nullptr);
+    EXPECT_TRUE(splash->isVisible());
     SaveScreenshot(*splash, QStringLiteral("splash"));
     EXPECT_TRUE(splash->IsTimerRunning());
     EXPECT_EQ(splash->TimerInterval(), kSplashDisplayMs);

@@ -14,6 +14,7 @@
 #include "model/PartyLine.h"
 #include "platform/WindowMessages.h"
 #include "icom/Preferences.h"
+#include "ui/AcceleratorTable.h"
 #include "ui/ControlMessages.h"
 #include "ui/gui/ItemView.h"
 #include "ui/gui/NumEdit.h"
@@ -207,22 +208,24 @@ TEST_F(ItemViewTest, BrowseHistoryAndCtrlPageKeys)
     ASSERT_EQ(view->BrowsedItem(), 1);
     frame.history.clear();
 
+    // The keys are the frame's: each becomes its command, which the view claims.
     struct Step {
         const char* name;
-        Qt::KeyboardModifiers modifiers;
-        Qt::Key key;
+        const char* keys;
         int browsed;
         size_t history;
     };
     const Step steps[] = {
-        {"prev on the first item", Qt::ControlModifier, Qt::Key_PageUp, 1, 0},
-        {"next", Qt::ControlModifier, Qt::Key_PageDown, 2, 1},
-        {"next", Qt::ControlModifier, Qt::Key_PageDown, 3, 2},
-        {"prev", Qt::ControlModifier, Qt::Key_PageUp, 2, 3},
+        {"prev on the first item", "Ctrl+PgUp", 1, 0},
+        {"next", "Ctrl+PgDown", 2, 1},
+        {"next", "Ctrl+PgDown", 3, 2},
+        {"prev", "Ctrl+PgUp", 2, 3},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.name);
-        QTest::keyClick(view.get(), s.key, s.modifiers);
+        const int command = AcceleratorCommand(s.keys);
+        ASSERT_TRUE(view->ClaimsCommand(command));
+        view->OnCommand(command);
         EXPECT_EQ(view->BrowsedItem(), s.browsed);
         EXPECT_EQ(frame.history.size(), s.history);
         EXPECT_EQ(view->NumberEdit()->text(), QString::number(s.browsed));
@@ -236,7 +239,7 @@ TEST_F(ItemViewTest, BrowseHistoryAndCtrlPageKeys)
     EXPECT_EQ(frame.history.size(), 4u);
     EnterNumber(*view, "6");
     EXPECT_EQ(frame.history.size(), 4u);
-    QTest::keyClick(view.get(), Qt::Key_PageDown, Qt::ControlModifier);
+    view->OnCommand(AcceleratorCommand("Ctrl+PgDown"));
     EXPECT_EQ(view->BrowsedItem(), 6) << "next on the last item";
     EXPECT_EQ(frame.history.size(), 4u);
 
@@ -244,7 +247,7 @@ TEST_F(ItemViewTest, BrowseHistoryAndCtrlPageKeys)
     CZunComboBoxEx& combo = *view->BrowseCombo();
     ASSERT_EQ(combo.count(), 6);
     ASSERT_EQ(combo.GetItemValue(combo.GetCurSel()), 6);
-    QTest::keyClick(view.get(), Qt::Key_PageUp, Qt::ControlModifier | Qt::ShiftModifier);
+    view->OnCommand(AcceleratorCommand("Ctrl+Shift+PgUp"));
     EXPECT_EQ(view->BrowsedItem(), combo.GetItemValue(combo.count() - 2));
     EXPECT_EQ(frame.history.size(), 5u);
     EXPECT_TRUE(prompt.asked.empty());
