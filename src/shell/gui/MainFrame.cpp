@@ -1,4 +1,5 @@
 #include "shell/gui/MainFrame.h"
+#include "shell/gui/ToolBarIcons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -223,6 +224,7 @@ CMainFrame::~CMainFrame()
     SetListViewFrame(m_previousListViewFrame);
     CToolBarEx::SetCommandEnabledQuery(nullptr);
     CToolBarEx::SetDropDownMenuSource(nullptr);
+    CToolBarEx::SetIconSource(nullptr);
 }
 
 void CMainFrame::ApplyStoredPlacement()
@@ -249,6 +251,7 @@ void CMainFrame::BuildToolBars()
     CToolBarEx::SetCommandEnabledQuery(
         [this](int id) { return id == kCmdExit || (IsCommandEnabled(id, *this) && !IsGated(id)); });
     CToolBarEx::SetDropDownMenuSource([this](int menuId, QMenu& menu) { FillDropDownMenu(menuId, menu); });
+    CToolBarEx::SetIconSource(ToolBarIcon);
     struct Bar {
         int id;
         const char* title;
@@ -384,7 +387,7 @@ void CMainFrame::SwitchView(int item, int viewKind)
     QWidget* view = viewKind == kViewKindSplash ? static_cast<QWidget*>(new CSplashView(this))
                                                 : new CPlaceholderView(viewKind, this);
     m_viewKind = viewKind;
-    m_itemsRequested = false;
+    ClearItemsRequested();
     setCentralWidget(view); // deletes the old view
     m_view = view;
     UpdateFrameTitle();
