@@ -663,8 +663,24 @@ void CMEROComm::SetSearchRequest()
 
 void CMEROComm::SetReloadWanted()
 {
+    {
+        std::lock_guard guard(m_stateLock);
+        m_reloadWanted = true;
+    }
+    // The view's requests go out now, not at the next poll.
+    WakeThread();
+}
+
+void CMEROComm::ClearReloadWanted()
+{
     std::lock_guard guard(m_stateLock);
-    m_reloadWanted = true;
+    m_reloadWanted = false;
+}
+
+bool CMEROComm::IsReloadWanted() const
+{
+    std::lock_guard guard(m_stateLock);
+    return m_reloadWanted;
 }
 
 bool CMEROComm::IsStartup() const

@@ -272,7 +272,13 @@ public:
 
     // Flags (state lock).
     void SetSearchRequest();
+    // The open view's data requests are queued (a view sets it after
+    // queueing them); the worker clears it once the first group of data
+    // requests has been sent and posts 0x8401 with 1025, after which the
+    // view asks again. A view switch clears it.
     void SetReloadWanted();
+    void ClearReloadWanted();
+    bool IsReloadWanted() const;
     bool IsStartup() const;
     void SetStartup(bool on);
     void SetLoginQueued(bool on);

@@ -1,5 +1,7 @@
 #include "ui/ItemBrowseRules.h"
 
+#include <algorithm>
+
 int BrowseStepByNumber(int current, int count, int step)
 {
     const int next = current + (step > 0 ? 1 : -1);
@@ -45,4 +47,38 @@ int MembershipAfter(MembershipOp op, bool isMember, bool refused)
         return refused ? -1 : 1;
     }
     return -1;
+}
+
+MemberListPlaces PlaceMemberLists(int viewRight, int frameRight, int minWidth, const std::vector<int>& currentWidths,
+                                  int buttonWidth)
+{
+    // The margin right of the last window, and the part of the free width
+    // that is left as gaps once the lists have taken their share.
+    constexpr int kRightMargin = 16;
+    constexpr int kGapShare = 32;
+    MemberListPlaces places;
+    const int n = int(currentWidths.size());
+    if (n == 0)
+        return places;
+    const int b = buttonWidth > 0 ? 1 : 0;
+    for (int width : currentWidths)
+        places.widths.push_back(std::max(width, minWidth));
+    int free = viewRight - n * minWidth - frameRight - kRightMargin;
+    if (free <= 0)
+        free = n + b;
+    if (free > kGapShare) {
+        const int share = (free - kGapShare - buttonWidth) / n;
+        if (share != 0)
+            for (int& width : places.widths)
+                width = std::max(minWidth + share, minWidth);
+        free = kGapShare;
+    }
+    const int gap = free / (n + b);
+    int left = frameRight + gap;
+    for (int width : places.widths) {
+        places.lefts.push_back(left);
+        left += width + gap;
+    }
+    places.buttonLeft = left;
+    return places;
 }

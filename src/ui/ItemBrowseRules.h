@@ -38,3 +38,20 @@ bool MembershipCommandActs(MembershipOp op, bool viewOrServer, bool membershipLo
 // What one selected row's membership becomes: -1 left alone, 0 cleared,
 // 1 set. refused: the user may not assign the row's item.
 int MembershipAfter(MembershipOp op, bool isMember, bool refused);
+
+// The horizontal places of a membership view's member lists and button
+// column beside the browse controls' frame. Lists are given in the order
+// they stand from the left.
+struct MemberListPlaces {
+    std::vector<int> lefts;  // left edge of each list
+    std::vector<int> widths; // width of each list
+    int buttonLeft = 0;      // left edge of the button column
+};
+// viewRight: the view's right edge; frameRight: the right edge of the
+// browse frame; minWidth: the lists' minimum width (20 times the view's
+// point size, 0 for the template's own font); currentWidths: the lists'
+// widths now (kept when the view is too narrow to share out more);
+// buttonWidth: the width of Select All, or 0 when the view has no button
+// column. A list never gets narrower than minWidth.
+MemberListPlaces PlaceMemberLists(int viewRight, int frameRight, int minWidth, const std::vector<int>& currentWidths,
+                                  int buttonWidth);

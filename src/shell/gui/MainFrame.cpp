@@ -1,4 +1,5 @@
 #include "shell/gui/MainFrame.h"
+#include "shell/gui/ToolBarIcons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -264,6 +265,7 @@ CMainFrame::~CMainFrame()
     SetListViewFrame(m_previousListViewFrame);
     CToolBarEx::SetCommandEnabledQuery(nullptr);
     CToolBarEx::SetDropDownMenuSource(nullptr);
+    CToolBarEx::SetIconSource(nullptr);
 }
 
 void CMainFrame::ApplyStoredPlacement()
@@ -289,6 +291,7 @@ void CMainFrame::BuildToolBars()
 {
     CToolBarEx::SetCommandEnabledQuery([this](int id) { return IsCommandAvailable(id); });
     CToolBarEx::SetDropDownMenuSource([this](int menuId, QMenu& menu) { FillDropDownMenu(menuId, menu); });
+    CToolBarEx::SetIconSource(ToolBarIcon);
     struct Bar {
         int id;
         const char* title;
@@ -435,7 +438,7 @@ void CMainFrame::SwitchView(int item, int viewKind)
     if (!view)
         view = new CPlaceholderView(viewKind, this);
     m_viewKind = viewKind;
-    m_itemsRequested = false;
+    ClearItemsRequested();
     auto* formView = qobject_cast<CZunFormView*>(view);
     if (formView)
         formView->SetFontPointSize(ViewFontSize());

@@ -136,9 +136,12 @@ public:
     // The item selected in a view, on the status bar's matrix, kind and
     // item panes and the prompt pane; the same item twice does nothing.
     void ShowItemStatus(const KeyAssn& item);
-    // The current view's items were requested since the last view switch.
-    bool AreItemsRequested() const { return m_itemsRequested; }
-    void SetItemsRequested() { m_itemsRequested = true; }
+    // The current view's items were requested and the link has not yet
+    // reported them sent: the link driver's flag, cleared by the driver
+    // (then the view asks again) and by each view switch.
+    bool AreItemsRequested() const;
+    void SetItemsRequested();
+    void ClearItemsRequested();
 
     void SaveToolbarState();
     void LoadToolbarState();

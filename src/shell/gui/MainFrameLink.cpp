@@ -340,6 +340,22 @@ intptr_t CMainFrame::OnCommError(uintptr_t wParam, intptr_t lParam)
     return result;
 }
 
+bool CMainFrame::AreItemsRequested() const { return m_comm ? m_comm->IsReloadWanted() : m_itemsRequested; }
+
+void CMainFrame::SetItemsRequested()
+{
+    m_itemsRequested = true;
+    if (m_comm)
+        m_comm->SetReloadWanted();
+}
+
+void CMainFrame::ClearItemsRequested()
+{
+    m_itemsRequested = false;
+    if (m_comm)
+        m_comm->ClearReloadWanted();
+}
+
 void CMainFrame::OnRequestStatus(uintptr_t wParam, intptr_t lParam)
 {
     const bool running = m_comm && IsLinkOperationRunning(m_comm->GetState(), m_comm->IsUploadOrProgress());

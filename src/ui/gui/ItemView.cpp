@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 
@@ -224,7 +225,7 @@ void CItemView::LoadItems()
     if (frame.AreItemsRequested() || frame.AreRequestsSuspended())
         return;
     RequestBrowsedItem(m_browsedItem);
-    frame.SetItemsRequested();
+    MarkItemsRequested();
 }
 
 // ---------------------------------------------------------------- browse combo
@@ -930,8 +931,8 @@ void CItemView::PrintPageHeader(QPainter& painter, int page)
 
 int CItemView::RecalcLayout(int, int, int width, int height, int)
 {
-    CZunListCtrl* list = GetListCtrl(0);
-    if (!list)
+    CZunListCtrl* first = GetListCtrl(0);
+    if (!first)
         return 0;
     setUpdatesEnabled(false);
     constexpr int kMargin = 16;
@@ -961,30 +962,86 @@ int CItemView::RecalcLayout(int, int, int width, int height, int)
     }
     m_browseFrame->setGeometry(kMargin / 2, kMargin, frameWidth, frameBottom);
 
-    // The member list and the button column share the rest.
-    int buttonWidth = m_invertSelections->sizeHint().width();
+    // The member lists from the left: in a view with two lists the view's
+    // own list (index 1) stands first.
+    std::vector<CZunListCtrl*> lists;
+    if (m_memberLists > 1 && GetListCtrl(1) && GetListCtrl(1) != first)
+        lists = {GetListCtrl(1), first};
+    else
+        lists = {first};
+
+    // Top to bottom: the caption, when the view has one, then the lists.
+    int top = kMargin;
+    int listHeight = height - 2 * kMargin;
+    if (m_captionLabel) {
+        const int captionHeight = m_captionLabel->sizeHint().height();
+        top = kCaptionTop + captionHeight;
+        listHeight = height - captionHeight - kMargin;
+    }
+    listHeight = std::max(listHeight, 0);
+
+    // The button column: the height of the first action button, gaps of
+    // 3/10 of it. Views with two lists have none.
+    const bool buttonColumn = lists.size() == 1;
+    const int h = m_actionButtons.empty() ? m_invertSelections->sizeHint().height()
+                                          : m_actionButtons.front()->sizeHint().height();
+    const int gap = h * 6 / 20;
+    int buttonWidth = m_selectAll->sizeHint().width();
+    for (QPushButton* button : {m_deselectAll, m_invertSelections})
+        buttonWidth = std::max(buttonWidth, button->sizeHint().width());
     for (QPushButton* button : m_actionButtons)
         buttonWidth = std::max(buttonWidth, button->sizeHint().width());
-    const int listLeft = m_browseFrame->geometry().right() + kMargin;
-    const int listWidth = std::max(width - listLeft - buttonWidth - 2 * kMargin, 0);
-    const int listHeight = std::max(height - 2 * kMargin, 0);
-    list->setGeometry(listLeft, kMargin, listWidth, listHeight);
-    list->ApplyColumnRatios();
 
-    const int buttonLeft = listLeft + listWidth + kMargin;
-    const int h = m_invertSelections->sizeHint().height();
-    const int gap = h * 6 / 20;
-    int y = kMargin;
-    for (QPushButton* button : m_actionButtons) {
-        button->setGeometry(buttonLeft, y, buttonWidth, h);
-        y += h + gap;
+    std::vector<int> widths;
+    for (CZunListCtrl* list : lists)
+        widths.push_back(list->width());
+    const int minWidth = MinimumListWidth();
+    const MemberListPlaces places = PlaceMemberLists(width, m_browseFrame->x() + m_browseFrame->width(), minWidth,
+                                                     widths, buttonColumn ? buttonWidth : 0);
+    for (size_t i = 0; i < lists.size(); ++i) {
+        lists[i]->setGeometry(places.lefts[i], top, places.widths[i], listHeight);
+        lists[i]->ApplyColumnRatios();
     }
-    const int bottom = kMargin + listHeight;
-    m_invertSelections->setGeometry(buttonLeft, bottom - h, buttonWidth, h);
-    m_deselectAll->setGeometry(buttonLeft, bottom - 2 * h - gap, buttonWidth, h);
-    m_selectAll->setGeometry(buttonLeft, bottom - 3 * h - 2 * gap, buttonWidth, h);
-    list->FitFillerColumn();
+    if (m_captionLabel) {
+        const int left = places.lefts.front();
+        const int right = places.lefts.back() + places.widths.back();
+        m_captionLabel->setGeometry(left, kCaptionTop, right - left, top - kCaptionTop);
+    }
+
+    // The selection buttons stand at the bottom of the list, the action
+    // buttons from its top.
+    for (QPushButton* button : {m_selectAll, m_deselectAll, m_invertSelections})
+        button->setVisible(buttonColumn);
+    for (QPushButton* button : m_actionButtons)
+        button->setVisible(buttonColumn);
+    if (buttonColumn) {
+        const int buttonLeft = places.buttonLeft;
+        int y = top;
+        for (QPushButton* button : m_actionButtons) {
+            button->setGeometry(buttonLeft, y, buttonWidth, h);
+            y += h + gap;
+        }
+        const int bottom = top + listHeight;
+        m_invertSelections->setGeometry(buttonLeft, bottom - h, buttonWidth, h);
+        m_deselectAll->setGeometry(buttonLeft, bottom - 2 * h - gap, buttonWidth, h);
+        m_selectAll->setGeometry(buttonLeft, bottom - 3 * h - 2 * gap, buttonWidth, h);
+    }
+    first->FitFillerColumn();
     setUpdatesEnabled(true);
     update();
     return 1;
+}
+
+int CItemView::MinimumListWidth() const { return kMinListWidthPerPoint * GetFontPointSize(); }
+
+void CItemView::SetCaption(const std::string& caption)
+{
+    m_caption = caption;
+    if (!m_captionLabel) {
+        m_captionLabel = new QLabel(this);
+        SetControlId(m_captionLabel, ItemViewIds::kCaption);
+        m_captionLabel->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+        m_captionLabel->setBuddy(GetListCtrl(0));
+    }
+    m_captionLabel->setText(QString::fromStdString(caption));
 }

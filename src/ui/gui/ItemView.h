@@ -17,6 +17,7 @@ class CNumEdit;
 class CZunCheckBox;
 class CZunComboBoxEx;
 class CZunGroupBox;
+class QLabel;
 class QPushButton;
 
 // Control ids of the membership view templates.
@@ -131,6 +132,7 @@ public:
     CZunComboBoxEx* BrowseCombo() const { return m_browseCombo; }
     CZunCheckBox* ScrollBoxOf(int controlId) const;
     QPushButton* SelectAllButton() const { return m_selectAll; }
+    QLabel* CaptionLabel() const { return m_captionLabel; }
 
 protected:
     // The browse controls' frame (2362) and the place for derived controls
@@ -140,12 +142,25 @@ protected:
     void AddActionButton(QPushButton* button, int controlId);
     void RefreshNumberHighlight();
     void RecomputeRestricted();
-    void RecordBrowseTime() { m_firstSortStamp = Clock::now(); }
+    void RecordBrowseTime() { m_firstSortStamp = Now(); }
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The caption over the member lists (control 2381, such as "Is
+    // &Talking To..."); its mnemonic focuses the list. A view without one
+    // shows none.
+    void SetCaption(const std::string& caption);
+    // A member list is never narrower than this many pixels per point of
+    // the view's font size (none while the view keeps its template's font).
+    static constexpr int kMinListWidthPerPoint = 20;
+    int MinimumListWidth() const;
+    // The caption's top edge in the view.
+    static constexpr int kCaptionTop = 8;
 
     int m_browsedItem = 1;
     bool m_browsedRestricted = false;
     int m_memberKind = 0;
+    // Member lists side by side: 1, or 2 in the crosspoint table view,
+    // whose GetListCtrl answers its second list for index 0.
     int m_memberLists = 1;
     std::string m_caption;
 
@@ -164,6 +179,7 @@ private:
     CNumEdit* m_numberEdit = nullptr;
     CZunComboBoxEx* m_browseCombo = nullptr;
     CZunGroupBox* m_browseFrame = nullptr;
+    QLabel* m_captionLabel = nullptr;
     CZunGroupBox* m_scrollGroup = nullptr;
     CZunCheckBox* m_programBox = nullptr;
     CZunCheckBox* m_localBox = nullptr;

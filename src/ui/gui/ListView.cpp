@@ -106,27 +106,13 @@ CListView::CListView(uint32_t viewId, CMEROeditDoc& doc, QWidget* parent)
 {
     RegisterListViewStrings();
     m_alphaSize = CIntercom::Current().GetAlphaSize();
-    m_firstSortStamp = Clock::now();
+    m_firstSortStamp = Now();
     m_list = new CZunListCtrl(this);
     m_list->SetControlId(ListViewIds::kList);
     SetControlId(m_list, ListViewIds::kList);
-    connect(m_list, &CZunListCtrl::selectionTouched, this, [this] {
-        ActivateListById(ListViewIds::kList);
-        AnnounceSelection();
-    });
-    connect(m_list, &CZunListCtrl::focusTaken, this, [this] { ActivateListById(ListViewIds::kList); });
-    connect(m_list, &CZunListCtrl::rowActivated, this, [this] {
-        ActivateListById(ListViewIds::kList);
-        AnnounceSelection();
-        EditCurrentRow();
-    });
-    connect(m_list, &CZunListCtrl::contextMenuRequested, this,
-            [this](const QPoint& globalPos) { ShowListContextMenu(globalPos.x(), globalPos.y()); });
+    ConnectList(m_list, ListViewIds::kList);
     m_refreshTimer.setSingleShot(false);
-    connect(&m_refreshTimer, &QTimer::timeout, this, [this] {
-        SetRefreshPending(false);
-        LoadItems();
-    });
+    connect(&m_refreshTimer, &QTimer::timeout, this, &CListView::OnRefreshTick);
     m_doc.AddObserver(this);
 }
 
@@ -151,6 +137,45 @@ void CListView::OnDestroy()
 }
 
 ListViewFrame& CListView::Frame() const { return CurrentListViewFrame(); }
+
+void CListView::ConnectList(CZunListCtrl* list, int controlId)
+{
+    // The list's notifications are posted: the view reads the selection
+    // once the key or click that caused them has been handled, so it sees
+    // the row moved to, not the row left.
+    connect(
+        list, &CZunListCtrl::selectionTouched, this,
+        [this, controlId] {
+            ActivateListById(controlId);
+            AnnounceSelection();
+        },
+        Qt::QueuedConnection);
+    connect(
+        list, &CZunListCtrl::focusTaken, this, [this, controlId] { ActivateListById(controlId); },
+        Qt::QueuedConnection);
+    if (controlId == ListViewIds::kList)
+        connect(
+            list, &CZunListCtrl::rowActivated, this,
+            [this] {
+                ActivateListById(ListViewIds::kList);
+                AnnounceSelection();
+                EditCurrentRow();
+            },
+            Qt::QueuedConnection);
+    connect(list, &CZunListCtrl::contextMenuRequested, this,
+            [this](const QPoint& globalPos) { ShowListContextMenu(globalPos.x(), globalPos.y()); });
+}
+
+void CListView::OnRefreshTick()
+{
+    // The link reported that the view's last requests went out (0x8401
+    // with 1025): the view asks again, so what it shows is read anew every
+    // period while the link is up.
+    if (!IsRefreshPending())
+        return;
+    SetRefreshPending(false);
+    LoadItems();
+}
 
 CContext* CListView::CurrentContext() const
 {
@@ -191,11 +216,24 @@ void CListView::SetListStyles(bool showSelAlways, bool alignLeft)
     m_alignLeft = alignLeft;
 }
 
-bool CListView::InFirstSortWindow() const { return Clock::now() - m_firstSortStamp < kFirstSortWindow; }
+CListView::ClockFn& CListView::ClockSource()
+{
+    static ClockFn source = [] { return Clock::now(); };
+    return source;
+}
+
+void CListView::SetClockForTests(ClockFn clock)
+{
+    ClockSource() = clock ? std::move(clock) : ClockFn([] { return Clock::now(); });
+}
+
+CListView::Clock::time_point CListView::Now() { return ClockSource()(); }
+
+bool CListView::InFirstSortWindow() const { return Now() - m_firstSortStamp < kFirstSortWindow; }
 
 void CListView::CloseFirstSortWindow()
 {
-    m_firstSortStamp = Clock::now() - kFirstSortWindow - std::chrono::milliseconds(1);
+    m_firstSortStamp = Now() - kFirstSortWindow - std::chrono::milliseconds(1);
 }
 
 std::string CListView::ShowInputAlphasEntry() const
@@ -222,12 +260,15 @@ void CListView::OnInitialUpdate()
 {
     const std::string section = CurrentUserKey() + "\\Preferences";
     m_showInputAlphas = GetProfileInt(section, ShowInputAlphasEntry(), m_showInputAlphas ? 1 : 0) != 0;
-    m_firstSortStamp = Clock::now();
+    m_firstSortStamp = Now();
     // The first rows announce their selection into the context, so the item
     // to come back to is taken before they are built.
     CContext* context = CurrentContext();
     const int remembered = context ? context->item2 : 1;
+    m_inInitialUpdate = true;
+    m_loadedInInitialUpdate = false;
     CZunFormView::OnInitialUpdate();
+    m_inInitialUpdate = false;
 
     if (CZunListCtrl* list = GetListCtrl(m_currentList)) {
         list->FocusRowByKey(RestoredFocusKey(remembered, list->GetRowCount()));
@@ -237,7 +278,11 @@ void CListView::OnInitialUpdate()
         if (context)
             context->item2 = CurrentRowItem();
     }
-    LoadItems();
+    // The rows were built by an update that already asked for the items:
+    // a fast link may have reported them sent meanwhile, and asking again
+    // here would read everything twice.
+    if (!m_loadedInInitialUpdate)
+        LoadItems();
     AnnounceSelection();
     for (int index = 0; index < 2; ++index) {
         if (CZunListCtrl* list = GetListCtrl(index))
@@ -290,7 +335,14 @@ void CListView::LoadItems()
             RequestItemRefresh(item);
     }
     frame.WaitForDataUpdates();
-    frame.SetItemsRequested();
+    MarkItemsRequested();
+}
+
+void CListView::MarkItemsRequested()
+{
+    Frame().SetItemsRequested();
+    if (m_inInitialUpdate)
+        m_loadedInInitialUpdate = true;
 }
 
 void CListView::ReloadAll(bool force)
@@ -649,7 +701,9 @@ bool CListView::PasteFromClipboard(int formatIndex, std::span<const uint8_t> dat
     auto record = std::make_unique<CUndoObject>(m_doc, spec, nullptr, Frame().GetUndoFrame());
     // A paste may warn once of UPL statements that drive the same output.
     m_doc.ArmUPLDuplicateWarning();
-    if (object->Decode(data.first(size), 0, m_itemKind, item, 0, 1, CIntercom::Current()) <= 0)
+    // Validated and as a user edit: a pasted record carries no assignment
+    // the user may not use.
+    if (object->Decode(data.first(size), 0, m_itemKind, item, 1, 1, CIntercom::Current()) <= 0)
         return false; // nothing pasted, nothing to undo
     if (m_itemKind == ItemKind::UPLStatement)
         m_doc.UpdateUPLDuplicateMark(item);

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -195,6 +196,11 @@ public:
     // The first refreshes of a view sort the list during this window.
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kFirstSortWindow{8000};
+    // The time the sort window is measured on; tests put in their own clock
+    // (an empty function restores the steady clock).
+    using ClockFn = std::function<Clock::time_point()>;
+    static void SetClockForTests(ClockFn clock);
+    static Clock::time_point Now();
 
 signals:
     // A row's text was set again by a refresh (key = item - 1).
@@ -219,9 +225,16 @@ protected:
     int CurrentRowItem();
     // Records an undo entry of (item kind, item) on the frame's undo stack.
     void PushUndo(int kind, int item);
-    // Starts the refresh timer; a derived view sets id and period before
-    // the view is shown.
+    // The refresh timer: a derived view sets id and period before the view
+    // is shown. Each tick after the link reported the view's requests sent
+    // (refresh pending) asks for the items again.
     void SetRefreshTimer(int id, int periodMs);
+    // Sets the frame's items-requested mark once a load has queued the
+    // view's requests (every LoadItems that requests calls it).
+    void MarkItemsRequested();
+    // Wires a list's notifications to the view as the list with controlId
+    // (1678 to 1681); views with a second list call it for that one.
+    void ConnectList(CZunListCtrl* list, int controlId);
     int SelectedRowCount(int listIndex);
 
     void showEvent(QShowEvent* event) override;
@@ -255,6 +268,8 @@ private:
     void CancelChanges();
     void EditCurrentRow();
     void OnRefreshMessage(uintptr_t code, intptr_t lParam);
+    void OnRefreshTick();
+    static ClockFn& ClockSource();
     void ResizeChangedRows(bool markAll);
     std::string ShowInputAlphasEntry() const;
 
@@ -264,6 +279,8 @@ private:
     bool m_alignLeft = false;
     bool m_refreshTimerStarted = false;
     bool m_destroyed = false; // OnDestroy ran
+    bool m_inInitialUpdate = false;
+    bool m_loadedInInitialUpdate = false; // a load during the initial update asked already
     int m_refreshTimerId = 0;
     int m_refreshPeriodMs = 0;
     QTimer m_refreshTimer;

@@ -98,6 +98,16 @@ bool CToolBarEx::IsCommandEnabled(int commandId)
 
 void CToolBarEx::SetDropDownMenuSource(std::function<void(int, QMenu&)> source) { MenuSource() = std::move(source); }
 
+namespace {
+std::function<QIcon(int)>& IconSource()
+{
+    static std::function<QIcon(int)> source;
+    return source;
+}
+} // namespace
+
+void CToolBarEx::SetIconSource(std::function<QIcon(int)> source) { IconSource() = std::move(source); }
+
 int CToolBarEx::BarId() const { return ControlIdOf(this); }
 
 int CToolBarEx::CustomizeCommand() const
@@ -365,9 +375,14 @@ void CToolBarEx::RebuildIcons()
                 if (qAlpha(line[x]) == 255)
                     line[x] = recolour(line[x]);
         }
-    for (size_t i = 0; i < m_infos.size(); ++i)
-        if (m_infos[i].bitmapIndex >= 0)
-            m_actions[i]->setIcon(QIcon(QPixmap::fromImage(strip.copy(m_infos[i].bitmapIndex * size, 0, size, size))));
+    for (size_t i = 0; i < m_infos.size(); ++i) {
+        if (m_infos[i].bitmapIndex < 0)
+            continue;
+        QIcon icon = IconSource() ? IconSource()(m_infos[i].commandId) : QIcon();
+        if (icon.isNull())
+            icon = QIcon(QPixmap::fromImage(strip.copy(m_infos[i].bitmapIndex * size, 0, size, size)));
+        m_actions[i]->setIcon(icon);
+    }
 }
 
 void CToolBarEx::Reset()

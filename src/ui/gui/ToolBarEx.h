@@ -12,6 +12,8 @@
 #include <functional>
 #include <vector>
 
+#include <QDialog>
+#include <QIcon>
 #include <QImage>
 #include <QPointer>
 #include <QToolBar>
@@ -147,6 +149,10 @@ public:
     // Fills the drop-down menu of a menu resource, already trimmed by the
     // intercom's capabilities and the user's rights (the frame installs it).
     static void SetDropDownMenuSource(std::function<void(int menuId, QMenu& menu)> source);
+    // The picture of a command's button (the frame installs the desktop
+    // theme's icons and the program's drawings); a null icon, or no source,
+    // keeps the button's image from the bar's strip.
+    static void SetIconSource(std::function<QIcon(int commandId)> source);
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;

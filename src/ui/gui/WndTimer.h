@@ -30,6 +30,9 @@ public:
     int ActiveTimerId() const { return m_activeId; }
     // Each instance has its own default id from a process-wide count from 1.
     int DefaultTimerId() const { return m_defaultId; }
+    // The period the timer runs with now: the first elapse until the first
+    // tick, the repeat elapse after it.
+    int CurrentPeriodMs() const { return m_timer.interval(); }
 
 signals:
     // One tick for the owner, under the timer's id. The timer has already

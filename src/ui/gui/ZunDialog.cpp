@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QWindow>
 
 #include "platform/UserPrompt.h"
 #include "ui/Help.h"
@@ -75,6 +76,11 @@ bool WindowBodyDrag::eventFilter(QObject* watched, QEvent* event)
         auto* e = static_cast<QMouseEvent*>(event);
         if (e->button() != Qt::LeftButton)
             return false;
+        // The window system moves the window where it offers that (on
+        // Wayland a client cannot place its own windows); elsewhere the
+        // window follows the mouse itself.
+        if (QWindow* handle = m_window->windowHandle(); handle && handle->startSystemMove())
+            return true;
         m_dragging = true;
         m_offset = e->globalPosition().toPoint() - m_window->pos();
         return true;

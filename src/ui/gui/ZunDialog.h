@@ -32,7 +32,9 @@ CDlgInfo RectOf(const QWidget& window);
 bool PlaceOnOpen(QWidget& window, PositionMemory& memory, uint16_t id);
 
 // Moves its window when the user drags an empty part of the body (a press
-// that no control took reaches the window itself).
+// that no control took reaches the window itself): through the window
+// system's own move where the platform offers one, else by following the
+// mouse.
 class WindowBodyDrag : public QObject {
 public:
     explicit WindowBodyDrag(QWidget* window);

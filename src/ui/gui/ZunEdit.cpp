@@ -204,9 +204,10 @@ void CZunEdit::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Escape:
-        // The edit wants every key: Enter and Escape stay here unless a
-        // derived edit passes them on.
-        event->accept();
+        // Enter reaches the dialog's default button and Escape cancels, as
+        // in any dialog; the edits that give them a use of their own (the
+        // number, alpha and date edits) handle them before this.
+        QLineEdit::keyPressEvent(event);
         return;
     default: break;
     }

@@ -1282,6 +1282,15 @@ void CZunListCtrl::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
 }
 
+QModelIndex CZunListCtrl::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    // A list's Home and End go to its first and last row (a table's go to
+    // the first and last column of the row).
+    if (action == MoveHome || action == MoveEnd)
+        modifiers |= Qt::ControlModifier;
+    return QTableView::moveCursor(action, modifiers);
+}
+
 // ---------------------------------------------------------------- focus and painting
 
 void CZunListCtrl::focusInEvent(QFocusEvent* event)

@@ -21,6 +21,9 @@ public:
     void SetArrowSet(bool first);
     bool IsUpperActive() const { return m_upper; }
     bool IsRepeating() const { return m_repeat.isActive(); }
+    // The period the repeat runs with now: the first one until the first
+    // repeat, the short one after it.
+    int RepeatPeriodMs() const { return m_repeat.interval(); }
 
     // Shorter periods for tests; 0 restores the program's.
     static void SetRepeatPeriods(int firstMs, int repeatMs);

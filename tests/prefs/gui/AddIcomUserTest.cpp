@@ -301,3 +301,41 @@ TEST_F(ProfileListTest, AddUserCopiesWithoutLogin)
     EXPECT_EQ(prompt.asked[0].text.rfind("You cannot add or delete users in Qorvix", 0), 0u);
     EXPECT_TRUE(reg.KeyExists(Key("Intercoms\\STU1\\Users\\bob")));
 }
+
+TEST(AddIcomAndUser, EnterInTheNameFieldIsOkEscapeCancels)
+{
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        int result;
+    };
+    // The dialogs end with the program's OK (1) and Cancel (2).
+    const Case cases[] = {{"Enter", Qt::Key_Return, 1}, {"Escape", Qt::Key_Escape, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            CDlgAddIcom dialog;
+            FakeSearchController controller;
+            dialog.SetSearchEndpoints(LoopbackSearchEndpoints(FreeLoopbackPort(), controller.port));
+            dialog.show();
+            QTest::keyClicks(dialog.NameEdit(), "ST9");
+            QTest::keyClick(dialog.NameEdit(), c.key);
+            EXPECT_FALSE(dialog.isVisible());
+            EXPECT_EQ(dialog.result(), c.result);
+            if (c.result == 1) {
+                EXPECT_EQ(dialog.GetIntercomName(), "ST9");
+            }
+        }
+        {
+            CDlgAddUser dialog("STU1", "alice");
+            dialog.show();
+            QTest::keyClicks(dialog.NameEdit(), "Dave");
+            QTest::keyClick(dialog.NameEdit(), c.key);
+            EXPECT_FALSE(dialog.isVisible());
+            EXPECT_EQ(dialog.result(), c.result);
+            if (c.result == 1) {
+                EXPECT_EQ(dialog.GetUserName(), "Dave");
+            }
+        }
+    }
+}

@@ -239,6 +239,9 @@ TEST(ZunSpinnerTest, AutoRepeatWhileHeld)
     Mouse(spinner, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(5, 30));
     EXPECT_EQ(at.size(), 1u) << "one command at the press";
     EXPECT_FALSE(spinner->IsUpperActive());
+    EXPECT_EQ(spinner->RepeatPeriodMs(), 80) << "the long period until the first repeat";
+    QTRY_VERIFY_WITH_TIMEOUT(at.size() >= 2, 10000);
+    EXPECT_EQ(spinner->RepeatPeriodMs(), 10) << "the short period from the first repeat on";
     QTest::qWait(300);
     Mouse(spinner, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPoint(5, 30));
     const size_t held = at.size();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -20,6 +21,8 @@
 #include "ui/gui/NumEdit.h"
 #include "ui/gui/ZunCheckBox.h"
 #include "ui/gui/ZunComboBoxEx.h"
+#include "ui/gui/ZunGroupBox.h"
+#include "ui/gui/ZunListCtrl.h"
 
 namespace {
 
@@ -156,7 +159,102 @@ TEST_F(ItemViewTest, MembershipCommandsWithRestrictedRowsAndOneUndoEach)
     record->Restore(doc, nullptr, 0);
     EXPECT_TRUE(IsTalker(1, 3));
     EXPECT_TRUE(IsTalker(1, 5));
+
+    // One list with its button column: the column stands one gap right of
+    // the list, the selection buttons at its bottom.
+    const QRect listBox = list.geometry();
+    EXPECT_EQ(view->SelectAllButton()->x(), listBox.x() + listBox.width() + 16);
+    EXPECT_TRUE(view->SelectAllButton()->isVisible());
+    const QImage shot = view->grab().toImage();
+    EXPECT_NE(shot.pixelColor(listBox.center()), shot.pixelColor(QPoint(listBox.x() + listBox.width() + 8, 4)))
+        << "the list is drawn";
     SaveScreenshot(*view, QStringLiteral("item-view-membership"));
+}
+
+namespace {
+
+// The crosspoint arrangement: the view's own list first, a second member
+// list beside it, a caption over both and no button column.
+class TwoListView : public PartyLineView {
+public:
+    explicit TwoListView(CMEROeditDoc& doc) : PartyLineView(doc)
+    {
+        m_memberLists = 2;
+        m_second = new CZunListCtrl(this);
+        m_second->SetColumnCount(2);
+        m_second->SetColumnFormat(0, ColumnFlag::Numeric, 0, QStringLiteral("#"));
+        m_second->SetColumnFormat(1, ColumnFlag::Left, 0, QStringLiteral("Listener"));
+        ConnectList(m_second, ListViewIds::kList2);
+        SetCaption("Is &Talking To...");
+    }
+    // Index 1 is the view's own list.
+    CZunListCtrl* GetListCtrl(int index) override { return index == 1 ? List() : m_second; }
+    // The rows go to list 0; the own list is filled the same way here.
+    void FillOwnList()
+    {
+        m_loadingList = 1;
+        ReloadAll(true);
+        m_loadingList = 0;
+    }
+
+private:
+    CZunListCtrl* m_second;
+};
+
+} // namespace
+
+TEST_F(ItemViewTest, TwoMemberListsUnderTheirCaptionAtMinimumWidthAndWider)
+{
+    struct Case {
+        const char* name;
+        int width;
+        bool atMinimum;
+    };
+    for (const Case& c : {Case{"minimum", 420, true}, Case{"wide", 1100, false}}) {
+        SCOPED_TRACE(c.name);
+        TwoListView view(doc);
+        view.SetFontPointSize(9);
+        view.resize(c.width, 440);
+        view.show();
+        view.OnInitialUpdate();
+        view.FillOwnList();
+        QApplication::processEvents();
+
+        CZunListCtrl* own = view.GetListCtrl(1);
+        CZunListCtrl* second = view.GetListCtrl(0);
+        QLabel* caption = view.CaptionLabel();
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->text(), QStringLiteral("Is &Talking To..."));
+        EXPECT_EQ(caption->buddy(), second);
+        // The caption sits over the lists; the lists fill the height below it.
+        EXPECT_EQ(caption->geometry().bottom() + 1, own->y());
+        EXPECT_EQ(own->y(), second->y());
+        EXPECT_EQ(own->height(), 440 - caption->height() - 16);
+        EXPECT_FALSE(view.SelectAllButton()->isVisible()) << "no button column beside two lists";
+
+        const int minimum = 20 * 9;
+        const int frameRight = view.findChild<CZunGroupBox*>()->geometry().right() + 1;
+        EXPECT_LT(own->x(), second->x()) << "the view's own list stands first";
+        EXPECT_EQ(caption->x(), own->x());
+        if (c.atMinimum) {
+            // Too narrow to share out: the lists keep their minimum width,
+            // one pixel apart.
+            EXPECT_EQ(own->width(), minimum);
+            EXPECT_EQ(second->width(), minimum);
+            EXPECT_EQ(own->x(), frameRight + 1);
+            EXPECT_EQ(second->x(), own->x() + minimum + 1);
+        } else {
+            // Wider: the lists share the width, 16 pixels apart and from the edge.
+            EXPECT_GT(own->width(), minimum);
+            EXPECT_EQ(own->width(), second->width());
+            EXPECT_EQ(own->x(), frameRight + 16);
+            EXPECT_EQ(second->x(), own->x() + own->width() + 16);
+            EXPECT_NEAR(second->x() + second->width(), c.width - 16, 1);
+        }
+        const QImage shot = view.grab().toImage();
+        EXPECT_NE(shot.pixelColor(own->geometry().center()), shot.pixelColor(QPoint(2, 438))) << "the list is drawn";
+        SaveScreenshot(view, QStringLiteral("item-view-two-lists-%1").arg(QString::fromUtf8(c.name)));
+    }
 }
 
 TEST_F(ItemViewTest, RemoveActsWhenEveryRowIsRestrictedMakeAndInvertDoNot)

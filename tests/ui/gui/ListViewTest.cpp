@@ -25,6 +25,9 @@
 #include "platform/WindowMessages.h"
 #include "ui/ControlMessages.h"
 #include "ui/gui/DlgPasteScroll.h"
+#include "KindListViews.h"
+#include "icom/ItemKind.h"
+#include "resources/IFB.h"
 #include "ui/gui/MessageBoxEx.h"
 #include "ui/gui/ZunCheckBox.h"
 
@@ -90,6 +93,35 @@ TEST_F(ListViewTest, RefreshRebuildsOnlyMarkedRows)
     EXPECT_EQ(refreshed.count(), 0);
     EXPECT_TRUE(view->IsRefreshPending());
     EXPECT_TRUE(view->ChangedRows().GetAt(2));
+}
+
+TEST_F(ListViewTest, ChangedRowsSortOnlyWithinTheFirstEightSeconds)
+{
+    CListView::Clock::time_point now = CListView::Clock::now();
+    CListView::SetClockForTests([&] { return now; });
+    struct Case {
+        const char* name;
+        int item;
+        int elapsedMs;
+        bool sorts;
+    };
+    const Case cases[] = {{"within the window", 3, 7999, true}, {"after it", 4, 8001, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = OpenView();
+        CZunListCtrl& list = *view->TheList();
+        list.ClickHeader(1, false); // by alpha
+        const int before = list.FindRowByKey(c.item - 1);
+        doc.FindAlphaObject(0, c.item, 0, 0)->SetText("ZZZZ", 4, 0, 0);
+        now += std::chrono::milliseconds(c.elapsedMs);
+        view->OnPrivateMessage(Msg::Refresh, 1028, c.item);
+        view->OnPrivateMessage(Msg::Refresh, 1025, 0);
+        EXPECT_EQ(list.GetCellText(list.FindRowByKey(c.item - 1), 1), "ZZZZ");
+        const int after = list.FindRowByKey(c.item - 1);
+        EXPECT_EQ(after, c.sorts ? list.GetRowCount() - 1 : before) << "sorted to the end, or left in place";
+        EXPECT_FALSE(view->InFirstSortWindow()) << "one sort closes the window";
+    }
+    CListView::SetClockForTests({});
 }
 
 TEST_F(ListViewTest, CountChangeRebuildsEveryRow)
@@ -177,6 +209,38 @@ TEST_F(ListViewTest, PasteRefusesShortOrForeignData)
     QGuiApplication::clipboard()->setMimeData(mime);
     view->OnPrivateMessage(Msg::Paste, 1, 0);
     EXPECT_TRUE(frame.undo.empty());
+}
+
+TEST_F(ListViewTest, PastedRecordCarriesNoPortTheUserMayNotUse)
+{
+    CIntercom::Current().numIFBs = 8;
+    ASSERT_EQ(doc.CreateDocumentData(1), 1);
+    constexpr int kIfbFormat = 9;
+    KindListView view(doc, ItemKind::IFB);
+    view.format = kIfbFormat;
+    view.recordSize = CIFB::kRecordSize;
+    view.resize(640, 420);
+    view.show();
+    view.OnInitialUpdate();
+    FocusRowOf(*view.TheList(), 2);
+
+    // An IFB record whose input is port 4 and output port 6; the user may
+    // not use port 6.
+    rights.RestrictItem(listtest::PortEditRight(), 6);
+    CIFB source;
+    source.inputPort = 4;
+    source.outputPort = 6;
+    std::vector<uint8_t> record(CIFB::kRecordSize);
+    ASSERT_TRUE(source.Encode(record, 0, 0, CIntercom::Current()));
+    auto* mime = new QMimeData;
+    mime->setData(ClipboardFormatMimeType(kIfbFormat),
+                  QByteArray(reinterpret_cast<const char*>(record.data()), qsizetype(record.size())));
+    QGuiApplication::clipboard()->setMimeData(mime);
+    const uint16_t outputBefore = doc.m_ifbs.Get(2)->outputPort;
+    ASSERT_EQ(view.OnPrivateMessage(Msg::Paste, 1, 0), 1);
+    EXPECT_EQ(doc.m_ifbs.Get(2)->inputPort, 4);
+    EXPECT_EQ(doc.m_ifbs.Get(2)->outputPort, outputBefore) << "the restricted output is not pasted";
+    EXPECT_EQ(frame.undo.size(), 1u);
 }
 
 TEST_F(ListViewTest, PasteSpecialSetsChosenFlagsInOneUndoGroup)
@@ -363,6 +427,7 @@ TEST_F(ListViewTest, DoubleClickWithoutSelectionEditsFirstItem)
     auto view = OpenView();
     view->TheList()->selectionModel()->clear();
     emit view->TheList()->rowActivated();
+    QCoreApplication::processEvents(); // the list's notifications are posted
     EXPECT_EQ(view->edited, std::vector<int>{1});
     EXPECT_FALSE(view->IsBusy());
 }
@@ -457,5 +522,15 @@ TEST_F(ListReportTest, EmptyViewPrintsOnePage)
 TEST_F(ListReportTest, Screenshot)
 {
     auto view = OpenView();
+    CZunListCtrl& list = *view->TheList();
+    ASSERT_EQ(list.GetRowCount(), 120);
+    EXPECT_EQ(list.GetCellText(0, 0), "001");
+    EXPECT_EQ(list.model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Alpha"));
+    // The first row is selected and drawn in the selection colours.
+    EXPECT_TRUE(list.IsRowSelected(0));
+    const QImage shot = view->grab().toImage();
+    const QRect first = list.visualRect(list.model()->index(0, 1)).translated(list.viewport()->mapTo(view.get(), QPoint()));
+    const QRect second = list.visualRect(list.model()->index(1, 1)).translated(list.viewport()->mapTo(view.get(), QPoint()));
+    EXPECT_NE(shot.pixelColor(first.left() + 2, first.center().y()), shot.pixelColor(second.left() + 2, second.center().y()));
     SaveScreenshot(*view, QStringLiteral("list_view_ports"));
 }

@@ -170,6 +170,7 @@ protected:
         list.SelectOnly(row);
         list.selectionModel()->setCurrentIndex(list.model()->index(row, 0), QItemSelectionModel::NoUpdate);
         emit list.selectionTouched(); // as a click does
+        QCoreApplication::processEvents(); // the notification is posted
     }
 
     RecordingFrame frame;

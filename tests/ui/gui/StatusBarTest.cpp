@@ -130,6 +130,9 @@ TEST_F(StatusBarFixture, LampsSwitchByTheTable)
     bar->SetReceiveLamp(1);
     bar->SetReceiveErrorLamp(0);
     bar->showMessage(QStringLiteral("Ready"));
+    EXPECT_EQ(bar->currentMessage(), QStringLiteral("Ready"));
+    EXPECT_EQ(bar->LampCell(), 2) << "both lamps lit, no error";
+    EXPECT_FALSE(bar->grab().toImage().isNull());
     SaveScreenshot(*bar, QStringLiteral("status_bar"));
 }
 

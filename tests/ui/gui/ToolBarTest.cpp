@@ -302,5 +302,10 @@ TEST_F(ToolBars, ButtonsAndDropDownsPostTheirCommands)
     bar->SetTextOptions(ToolBarText::Labels);
     frame.resize(500, 120);
     frame.show();
+    // Labels show under every picture.
+    auto* versions = qobject_cast<QToolButton*>(bar->widgetForAction(bar->ActionOf(kVersions)));
+    ASSERT_NE(versions, nullptr);
+    EXPECT_EQ(versions->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    EXPECT_FALSE(versions->text().isEmpty());
     SaveScreenshot(frame, QStringLiteral("toolbar_labels"));
 }

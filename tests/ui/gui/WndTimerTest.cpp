@@ -63,9 +63,16 @@ TEST(WndTimer, FirstPeriodThenRepeatPeriodUnderOneId)
     Owner owner(timer);
     owner.clock.restart();
     EXPECT_TRUE(timer.StartTimer(&owner, 400, 50, 58, false));
-    QTRY_VERIFY_WITH_TIMEOUT(owner.ticks.size() >= 4, kGenerousMs);
+    EXPECT_EQ(timer.CurrentPeriodMs(), 400);
+    // The period switches at the first tick, before the owner hears of it.
+    std::vector<int> periods;
+    owner.onTick = [&](int) { periods.push_back(timer.CurrentPeriodMs()); };
+    QTRY_VERIFY_WITH_TIMEOUT(owner.ticks.size() >= 3, kGenerousMs);
     timer.StopTimer();
     EXPECT_GE(owner.ticks[0].second, 380) << "the first tick waits the first elapse";
+    EXPECT_EQ(periods.front(), 50) << "the repeat elapse from the first tick on";
+    for (int period : periods)
+        EXPECT_EQ(period, 50);
     for (const auto& tick : owner.ticks)
         EXPECT_EQ(tick.first, 58);
 }

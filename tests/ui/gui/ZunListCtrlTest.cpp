@@ -612,6 +612,16 @@ TEST_F(ListTest, ScreenshotOfAFilledList)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, RowPoint(*list, 7));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, RowPoint(*list, 2));
     QApplication::processEvents();
+    // Rows 7 and 2 selected; the restricted row keeps its own background.
+    EXPECT_EQ(list->GetSelectedItems(20), (std::vector<int>{2, 7}));
+    EXPECT_EQ(list->GetCellText(5, 1), "RESTRIC");
+    const QImage shot = view.grab().toImage();
+    const auto colourAt = [&](int row) {
+        const QRect cell = list->visualRect(list->model()->index(row, 1));
+        return shot.pixelColor(list->viewport()->mapTo(&view, QPoint(cell.left() + 2, cell.center().y())));
+    };
+    EXPECT_NE(colourAt(7), colourAt(8)) << "the selection is drawn";
+    EXPECT_NE(colourAt(5), colourAt(8)) << "the restricted row is tinted";
     SaveScreenshot(view, QStringLiteral("zun-list-ctrl-filled"));
 }
 
