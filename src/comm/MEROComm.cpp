@@ -808,12 +808,14 @@ int CACError::OnEvent(CDCErrorInfo& info)
     if (o.m_transfer)
         o.PostToOwner(Msg::BulkFailed, uintptr_t(intptr_t(info.result)),
                       info.result == LINK_TIMEOUT ? 4915 : 4794);
+    // The transfer is over on either link: a flag left set would keep the
+    // link from polling and reading once it is connected again.
+    o.m_transfer = false;
     if (o.m_networkLink) {
         o.SwitchToAlternate();
         o.m_state = kStateAskLinkId;
     } else {
         o.m_state = kStateConnect;
-        o.m_transfer = false;
     }
     o.PostToOwner(Msg::LinkRefused, uintptr_t(o.m_state), 0);
     return 0;
@@ -864,7 +866,12 @@ int CACVerify::OnEvent(CDualMessage& pair)
             nakRepeatsLeft = kNakRepeats;
             if (!o.IsOpen())
                 return 0; // nobody to ask
-            return int(o.AskOwnerWindow(Msg::LinkRefused, uintptr_t(reply.code), 1, 0));
+            const int answer = int(o.AskOwnerWindow(Msg::LinkRefused, uintptr_t(reply.code), 1, 0));
+            // Going on without the request: a transfer must not count what
+            // it carried as sent.
+            if (answer == 0)
+                o.NoteRefusedTransferRequest(request);
+            return answer;
         }
     }
     nakRepeatsLeft = kNakRepeats;
