@@ -808,14 +808,12 @@ int CACError::OnEvent(CDCErrorInfo& info)
     if (o.m_transfer)
         o.PostToOwner(Msg::BulkFailed, uintptr_t(intptr_t(info.result)),
                       info.result == LINK_TIMEOUT ? 4915 : 4794);
-    // The transfer is over on either link: a flag left set would keep the
-    // link from polling and reading once it is connected again.
-    o.m_transfer = false;
     if (o.m_networkLink) {
         o.SwitchToAlternate();
         o.m_state = kStateAskLinkId;
     } else {
         o.m_state = kStateConnect;
+        o.m_transfer = false;
     }
     o.PostToOwner(Msg::LinkRefused, uintptr_t(o.m_state), 0);
     return 0;

@@ -262,8 +262,9 @@ TEST_P(SendChanges, LostLinkCancelsTheTransferAndLosesNoEdit)
     rig.driver.ProcessReceived(0, kAllPairs);
     // The link that dropped the transfer reads again once it is back.
     rig.emu.ClearReceived();
-    rig.driver.SetControlRequest(0, 0, true);
-    ASSERT_TRUE(rig.PumpSend(progress, 30s, {}, [&] { return !rig.emu.ReceivedFrames(93).empty(); }));
+    ASSERT_TRUE(rig.driver.CreateRequestManagers());
+    ASSERT_TRUE(rig.driver.RequestItem(0, 0)); // code 7
+    ASSERT_TRUE(rig.PumpSend(progress, 30s, {}, [&] { return !rig.emu.ReceivedFrames(7).empty(); }));
     CSendAllProgress again(rig.driver, rig.context);
     ASSERT_TRUE(again.Start());
     ASSERT_TRUE(rig.PumpSend(again));
