@@ -15,6 +15,7 @@
 
 #include "../support/TempDir.h"
 #include "ReplyFakes.h"
+#include "BlockedIntercomLog.h"
 #include "ScriptedPrompt.h"
 #include "comm/IntercomLog.h"
 #include "comm/MEROComm.h"
@@ -194,12 +195,7 @@ TEST_F(ServiceReplyTest, LogLineReplyAppendsWholeRecordsOrNothing)
 // written the line is kept and acknowledged.
 TEST_F(ServiceReplyTest, LogLineIsAcknowledgedOnlyOnceWritten)
 {
-    TempDir dir;
-    const std::string notAFolder = dir.File("blocked");
-    std::ofstream(notAFolder) << "a file where the log folder should be";
-    CIntercomLog log(notAFolder);
-    SetIntercomLogWriter(&log);
-    SetIntercomLogPreference([] { return true; });
+    BlockedIntercomLog log;
     ScriptedPrompt prompt;
 
     Bytes reply(73, 0);
@@ -213,12 +209,12 @@ TEST_F(ServiceReplyTest, LogLineIsAcknowledgedOnlyOnceWritten)
         EXPECT_FALSE(frame.logAck) << "not kept, not acknowledged";
     }
     ASSERT_EQ(prompt.asked.size(), 1u) << "the failure is reported once";
-    EXPECT_NE(prompt.asked[0].text.find(notAFolder), std::string::npos);
+    EXPECT_NE(prompt.asked[0].text.find(log.blocked), std::string::npos);
 
-    log.SetFolder(dir.Path());
+    log.Unblock();
     Send(70, {1}, reply);
     EXPECT_TRUE(frame.logAck);
-    EXPECT_EQ(std::filesystem::file_size(dir.File("20991231.log")), 72u);
+    EXPECT_EQ(std::filesystem::file_size(log.DayFile("20991231.log")), 72u);
     EXPECT_EQ(prompt.asked.size(), 1u);
 }
 

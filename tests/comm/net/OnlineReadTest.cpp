@@ -19,11 +19,9 @@
 #include <vector>
 
 #include "../ReplyFakes.h"
-#include "../../support/TempDir.h"
+#include "../BlockedIntercomLog.h"
 #include "DriverWindow.h"
 #include "ScriptedPrompt.h"
-#include "comm/IntercomLog.h"
-#include "comm/ReplyFamilies.h"
 #include "comm/MEROComm.h"
 #include "emulator/EmuSeededSetup.h"
 #include "emulator/IntercomEmulator.h"
@@ -500,12 +498,7 @@ TEST(OnlineRead, LogLineComesAgainUntilItIsKept)
 {
     for (const Transport& t : kTransports) {
         SCOPED_TRACE(t.name);
-        TempDir dir;
-        const std::string notAFolder = dir.File("blocked");
-        std::ofstream(notAFolder) << "a file where the log folder should be";
-        CIntercomLog log(notAFolder);
-        SetIntercomLogWriter(&log);
-        SetIntercomLogPreference([] { return true; });
+        BlockedIntercomLog log;
         ScriptedPrompt prompt;
 
         EmuHelloConfig hello = SeededHello();
@@ -533,15 +526,13 @@ TEST(OnlineRead, LogLineComesAgainUntilItIsKept)
         EXPECT_EQ(acknowledged, 0) << "a line that was not kept is not acknowledged";
         EXPECT_EQ(prompt.asked.size(), 1u) << "the failure is told once";
 
-        log.SetFolder(dir.Path());
+        log.Unblock();
         ASSERT_TRUE(rig.window.PumpUntil([&] { return acknowledged == 1; }));
-        EXPECT_EQ(std::filesystem::file_size(dir.File("20991231.log")), 72u);
-        std::ifstream kept(dir.File("20991231.log"));
+        EXPECT_EQ(std::filesystem::file_size(log.DayFile("20991231.log")), 72u);
+        std::ifstream kept(log.DayFile("20991231.log"));
         std::string line;
         std::getline(kept, line, '\0');
         EXPECT_EQ(line, text);
-        SetIntercomLogWriter(nullptr);
-        SetIntercomLogPreference(nullptr);
     }
 }
 
