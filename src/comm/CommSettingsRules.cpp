@@ -5,7 +5,9 @@
 #include <cstdlib>
 
 #include "comm/MEROComm.h"
+#include "comm/SerialComm.h"
 #include "platform/Profile.h"
+#include "platform/TextFormat.h"
 
 namespace {
 constexpr const char* kDefaultComPort = "COM1";
@@ -101,19 +103,38 @@ void SaveCommDialogSettings(const CommDialogSettings& s)
     WriteProfileString(section, ConnKey::kConnectToPartner, s.connectToPartner ? "Y" : "N");
 }
 
-std::vector<CommComboEntry> PortEntries(const std::string& storedPort)
+std::vector<CommComboEntry> PortEntries(const std::string& storedPort, const std::vector<SerialPortInfo>& present)
 {
     std::vector<CommComboEntry> entries;
-    entries.push_back({storedPort, 0});
+    entries.push_back({storedPort, 0, {}});
     static const char* const kPorts[] = {"COM1", "COM2", "COM3", "COM4"};
     for (int i = 0; i < 4; ++i) {
         if (SameText(storedPort, kPorts[i])) {
             entries[0].data = i + 1;
             continue;
         }
-        entries.push_back({kPorts[i], i + 1});
+        entries.push_back({kPorts[i], i + 1, {}});
     }
+    // A device already offered under a name of its own ("COM1" is
+    // /dev/ttyS0) is not offered twice.
+    const auto listed = [&entries](const std::string& device) {
+        for (const auto& e : entries)
+            if (SerialDevicePath(e.value.empty() ? e.text : e.value).value_or("") == device)
+                return true;
+        return false;
+    };
+    for (const SerialPortInfo& port : present)
+        if (!listed(port.device))
+            entries.push_back({SerialPortLabel(port), 0, port.device});
     return entries;
+}
+
+std::string PortOfText(const std::vector<CommComboEntry>& entries, const std::string& text)
+{
+    for (const auto& e : entries)
+        if (e.text == text)
+            return e.value.empty() ? e.text : e.value;
+    return TrimWhiteSpace(text);
 }
 
 std::vector<CommComboEntry> BaudEntries()

@@ -5,7 +5,10 @@
 // the two auxiliary serial ports of the intercom. The dialog only draws.
 
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "comm/SerialPorts.h"
 
 // The radio group of the dialog: its index is the connection mode.
 enum CommDialogMode : int { kCommModeSerial = 0, kCommModeUsb = 1, kCommModeNetwork = 2 };
@@ -51,16 +54,26 @@ bool IsNulPort(const std::string& comPort);
 // Serial OK on the "NUL" port needs the user's confirmation.
 bool NeedsNulConfirmation(int mode, const std::string& comPort);
 
-// One entry of a combo box: its text and item data.
+// One entry of a combo box: its text, item data and, where the text is not
+// what is stored, the value to store.
 struct CommComboEntry {
+    CommComboEntry() = default;
+    CommComboEntry(std::string t, int d, std::string v = {}) : text(std::move(t)), data(d), value(std::move(v)) {}
+
     std::string text;
     int data = 0;
+    std::string value; // empty: the text
     friend bool operator==(const CommComboEntry&, const CommComboEntry&) = default;
 };
 // The stored port first (item data 0), then "COM1" to "COM4" (1 to 4), a
-// name equal to the stored one (any case) not twice. The stored port is
-// entry 0.
-std::vector<CommComboEntry> PortEntries(const std::string& storedPort);
+// name equal to the stored one (any case) not twice, then the serial devices
+// of this machine (item data 0, the device as the value, its by-id name in
+// the text) that no entry before names. The stored port is entry 0.
+std::vector<CommComboEntry> PortEntries(const std::string& storedPort,
+                                        const std::vector<SerialPortInfo>& present = {});
+// The port a typed or chosen text stands for: a listed entry's value, else
+// the text without surrounding blanks.
+std::string PortOfText(const std::vector<CommComboEntry>& entries, const std::string& text);
 std::vector<CommComboEntry> BaudEntries();
 // The entry of a rate; -1 when the rate is none of the three.
 int BaudEntryIndex(int baudRate);

@@ -12,10 +12,12 @@
 #include "comm/MEROComm.h"
 #include "comm/MsgFrame.h"
 #include "comm/SerialComm.h"
+#include "comm/SerialPorts.h"
 #include "comm/UdpComm.h"
 #include "comm/UsbComm.h"
 #include "platform/UserPrompt.h"
 #include "platform/Profile.h"
+#include "platform/TextFormat.h"
 
 namespace {
 constexpr const char* kDefaultComPort = "COM1";
@@ -23,6 +25,8 @@ constexpr const char* kDefaultBaudRate = "38400";
 constexpr std::chrono::milliseconds kUdpReadTimeout{1000};
 constexpr const char* kTextComPortMissing = "The COM port specified is not available";
 constexpr const char* kTextBadBaudRate = "The Baud Rate specified is not valid";
+// The port text, then the device and why it did not open.
+constexpr const char* kTextSerialOpenFailed = "%1.\n%2: %3.";
 
 std::string Upper(std::string s)
 {
@@ -120,9 +124,12 @@ bool CMEROComm::OpenConnection(MessageTarget* owner)
     }
     case kConnSerial: {
         auto serial = std::make_unique<CCommSerial>(owner);
-        const char* failure = nullptr;
+        std::string failure;
         if (serial->Open(m_comPort) != LINK_OK) {
-            failure = kTextComPortMissing;
+            // Name the device and the reason: a missing adapter, one in use,
+            // or a user outside the dialout group each want another remedy.
+            const std::string device = SerialDevicePath(m_comPort).value_or(m_comPort);
+            failure = FormatText(kTextSerialOpenFailed, {kTextComPortMissing, device, SerialOpenReason(serial->OpenError())});
         } else {
             const auto t = SerialLinkTimeouts(m_baudRate);
             if (!t || serial->SetTimeouts(t->interval, t->readMultiplier, t->readConstant, t->writeMultiplier,
@@ -130,7 +137,7 @@ bool CMEROComm::OpenConnection(MessageTarget* owner)
                 serial->SetBaudRate(m_baudRate) != LINK_OK)
                 failure = kTextBadBaudRate;
         }
-        if (failure) {
+        if (!failure.empty()) {
             ShowMessage(failure, PromptButtons::Ok, PromptIcon::Warning);
             return false;
         }

@@ -1,5 +1,7 @@
 #include "comm/DEVICEComm.h"
 
+#include <utility>
+
 #include "comm/SecretCodes.h"
 #include "platform/MessageTarget.h"
 #include "platform/WindowMessages.h"
@@ -706,6 +708,7 @@ bool CDEVICEComm::BeginSession(std::unique_ptr<CSendAll> generator)
         m_generator = std::move(generator);
         if (m_generator)
             m_generator->Reset();
+        m_refusedInTransfer.clear();
         m_transfer = true;
         m_state = kStateTransferBegun;
     }
@@ -752,6 +755,19 @@ void CDEVICEComm::EndSession()
         m_state = kStateRelease;
     }
     WakeWorker();
+}
+
+std::vector<CMessage> CDEVICEComm::TakeRefusedTransferRequests()
+{
+    std::lock_guard guard(m_stateLock);
+    return std::exchange(m_refusedInTransfer, {});
+}
+
+void CDEVICEComm::NoteRefusedTransferRequest(const CMessage& request)
+{
+    std::lock_guard guard(m_stateLock);
+    if (m_transfer)
+        m_refusedInTransfer.push_back(request);
 }
 
 void CDEVICEComm::FlushQueue()

@@ -30,6 +30,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "comm/Message.h"
 #include "comm/MsgFrame.h"
@@ -262,6 +263,10 @@ public:
     void AcknowledgeSession();
     void EndSession();
     void FlushQueue();
+    // The requests of the current or last transfer that the intercom refused
+    // and the user chose to go on without; taking them empties the list. The
+    // transfer's owner keeps what they carried pending.
+    std::vector<CMessage> TakeRefusedTransferRequests();
 
     // Queue operations.
     void QueueOutgoing(const CMessage& message);
@@ -300,6 +305,9 @@ protected:
     // Makes the worker idle (clears the work event).
     void IdleWorker();
     void PostToOwner(uint32_t msg, uintptr_t wParam, intptr_t lParam);
+    // Worker side: a request of the running transfer was refused and passed
+    // over. Call without the link state lock held.
+    void NoteRefusedTransferRequest(const CMessage& request);
     // Window thread, no lock held: each pair ProcessReceived took, in order.
     virtual void OnPairTaken(const CDualMessage& pair);
 
@@ -320,6 +328,7 @@ protected:
     int m_lastPullCount = 0;
     int m_state = kStateNotConnected;
     std::unique_ptr<CSendAll> m_generator;
+    std::vector<CMessage> m_refusedInTransfer;
 
     mutable std::mutex m_outgoingLock; // guards m_outgoing
     std::deque<CMessage> m_outgoing;

@@ -38,7 +38,7 @@ public:
     // Appends one line (the bytes up to the first zero, at most 72), padded
     // to a whole record. Answers false when the file could not be written;
     // the first failure of the log's life is shown to the user, later ones
-    // are silent. The line counts as received either way.
+    // are silent. Only a line that was written counts as received.
     bool Append(std::span<const uint8_t> line, const std::tm& today);
     // Appends with the current local date.
     bool Append(std::span<const uint8_t> line);

@@ -880,7 +880,12 @@ int CACVerify::OnEvent(CDualMessage& pair)
             nakRepeatsLeft = kNakRepeats;
             if (!o.IsOpen())
                 return 0; // nobody to ask
-            return int(o.AskOwnerWindow(Msg::LinkRefused, uintptr_t(reply.code), 1, 0));
+            const int answer = int(o.AskOwnerWindow(Msg::LinkRefused, uintptr_t(reply.code), 1, 0));
+            // Going on without the request: a transfer must not count what
+            // it carried as sent.
+            if (answer == 0)
+                o.NoteRefusedTransferRequest(request);
+            return answer;
         }
     }
     nakRepeatsLeft = kNakRepeats;

@@ -194,6 +194,7 @@ bool CMEROSendAll::Each(CMsgDescriptor& d, int code, int kind, int queryCode, in
     if (n < 0)
         return false;
     d = CMsgDescriptor(code, n, p2, p3, p4);
+    m_covered = {kind, n, 1};
     m_item = n + 1;
     return true;
 }
@@ -211,6 +212,7 @@ bool CMEROSendAll::RunWithTail(CMsgDescriptor& d, int code, int kind, int queryC
         return false;
     const int items = std::min(limit, count - n + 1);
     d = CMsgDescriptor(code, n, items, p3, p4);
+    m_covered = {kind, n, items};
     m_item = n + items;
     return true;
 }
@@ -224,6 +226,7 @@ bool CMEROSendAll::WholeTable(CMsgDescriptor& d, int code, int kind, int queryCo
     if (Find(kind, queryCode) < 0)
         return false;
     d = CMsgDescriptor(code, 1, count, p3);
+    m_covered = {kind, 1, count};
     m_item = 0;
     return true;
 }
@@ -236,6 +239,7 @@ bool CMEROSendAll::OneMessage(CMsgDescriptor& d, int code, int kind, int queryCo
     if (n < 0)
         return false;
     d = CMsgDescriptor(code, n, last - n, p3, p4);
+    m_covered = {kind, n, last - n + 1};
     m_item = 0;
     return true;
 }
@@ -277,6 +281,7 @@ bool CMEROSendAll::Alphas(CMsgDescriptor& d, int code, bool withPortSets, int fi
                 sizeCode = size == 6 ? 2 : size == 8 ? 3 : 1;
             const int items = std::min(kAlphaRun, count - n + 1);
             d = CMsgDescriptor(code, 0, kind, n, items + sizeCode * kAlphaSizeCodeUnit);
+            m_covered = {kind, n, items};
             m_item = n + items;
             return true;
         }
@@ -302,6 +307,7 @@ bool CMEROSendAll::Descriptions(CMsgDescriptor& d)
         if (n >= 0 && n <= count) {
             const int items = std::min(kDescRun, count - n + 1);
             d = CMsgDescriptor(79, 0, kind, n, items);
+            m_covered = {kind, n, items};
             m_item = n + items;
             return true;
         }
@@ -321,6 +327,7 @@ bool CMEROSendAll::ScrollFlags(CMsgDescriptor& d)
         if (n >= 0 && n <= count) {
             const int items = std::min(kScrollRun, count - n + 1);
             d = CMsgDescriptor(24, kind, n, items);
+            m_covered = {kind, n, items};
             m_item = n + items;
             return true;
         }
@@ -336,6 +343,7 @@ bool CMEROSendAll::SetupPages(CMsgDescriptor& d)
         const int port = m_context.document->FindNextModifiedSetupPage(m_item, m_page);
         if (port >= 0) {
             d = CMsgDescriptor(180, port, m_page);
+            m_covered = {ItemKind::Keypanel, port, 1};
             m_item = port + 1;
             return true;
         }
@@ -352,6 +360,7 @@ bool CMEROSendAll::KeyLabels(CMsgDescriptor& d)
             const int port = m_context.document->FindNextKeyLabelChange(m_item, m_page);
             if (port >= 0) {
                 d = CMsgDescriptor(243, port, m_page, m_labelPass);
+                m_covered = {ItemKind::Keypanel, port, 1};
                 m_item = port + 1;
                 return true;
             }
@@ -379,6 +388,7 @@ bool CMEROSendAll::Gains(CMsgDescriptor& d)
         }
         const int chunk = std::min(kGainColumnsPerMessage, columns - m_column + 1);
         d = CMsgDescriptor(95, row, m_gainPass, m_column, chunk);
+        m_covered = {kind, row, 1};
         // The row stays the cursor until its last column has gone.
         m_item = row;
         m_column += chunk;

@@ -14,6 +14,7 @@
 #include "comm/MsgDescriptor.h"
 #include "comm/SendAll.h"
 #include "comm/WriteBuilder.h"
+#include "model/ChangeRun.h"
 
 // Sends every pending change of the document in a fixed order of stages. The
 // walk keeps its whole position in the cursor below and searches the
@@ -38,6 +39,10 @@ public:
     // The stage walk: the next descriptor, whether or not a builder will
     // accept it; false once the last stage is passed (until Reset).
     bool NextDescriptor(CMsgDescriptor& descriptor);
+    // The items whose changes the last descriptor carries (a multi-kind
+    // stage names the kind it walks; alphas and descriptions go with their
+    // item).
+    const ChangeRun& LastCoverage() const { return m_covered; }
     // The stage the walk is in; the stage count once it is finished.
     int Stage() const { return m_stage; }
     // Stages this intercom takes: 62 or 70.
@@ -72,6 +77,8 @@ private:
     const CIntercom& Icom() const { return *m_context.intercom; }
 
     WriteContext m_context;
+
+    ChangeRun m_covered;
 
     // The cursor.
     int m_stage = 0;

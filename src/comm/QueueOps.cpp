@@ -214,8 +214,8 @@ std::vector<int> CMEROComm::SlotsOfResourceType(int kind, int resourceType) cons
     case 36: return {154};
     case 38: return {155};
     case 39: return {156};
-    // The live VOX settings of the ports: their two VOX managers.
-    case 40: return {65, 66};
+    // The VOX settings of the ports: enable, threshold and hold time.
+    case 40: return {64, 65, 66};
     case 41: return Range(181, 187);
     case 42: return {198};
     case 43: return {59, 60, 61};

@@ -1,5 +1,6 @@
 #include "comm/SendAllProgress.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "comm/DEVICEComm.h"
@@ -19,14 +20,20 @@ bool CSendAllProgress::Start()
     m_cancelled = false;
     m_finished = false;
     m_succeeded = false;
+    m_someNotSent = false;
+    m_messages.clear();
     if (!m_context.document)
         return false;
     m_context.document->ClearSendResultBits();
     auto generator = std::make_unique<CMEROSendAll>(m_context);
     generator->Reset();
     CMessage message;
-    while (generator->GetNextMessage(message))
+    while (generator->GetNextMessage(message)) {
+        const auto data = message.Data();
+        m_messages.push_back({int(message.code), std::vector<uint8_t>(data.begin(), data.end()),
+                              generator->LastCoverage()});
         ++m_total;
+    }
     // The link resets the generator, so the transfer walks from the start.
     if (!m_link.BeginSession(std::move(generator))) {
         m_finished = true;
@@ -69,10 +76,10 @@ bool CSendAllProgress::OnTransferMessage(uint32_t msg, uintptr_t, intptr_t lPara
         if (!m_cancelled) {
             // The intercom has committed every message and released control:
             // only now are the changes no longer pending.
-            m_status = kTextDone;
             m_context.document->ReportKeyLabelFailures();
-            m_context.document->ClearAllChanges();
-            m_succeeded = true;
+            ClearAccepted();
+            m_status = m_someNotSent ? kTextNotAllSent : kTextDone;
+            m_succeeded = !m_someNotSent;
         }
         return true;
     case Msg::BulkFailed:
@@ -84,6 +91,29 @@ bool CSendAllProgress::OnTransferMessage(uint32_t msg, uintptr_t, intptr_t lPara
     default:
         return false;
     }
+}
+
+void CSendAllProgress::ClearAccepted()
+{
+    const std::vector<CMessage> refused = m_link.TakeRefusedTransferRequests();
+    if (refused.empty()) {
+        m_context.document->ClearAllChanges();
+        return;
+    }
+    m_someNotSent = true;
+    ChangeRuns kept;
+    for (const CMessage& request : refused) {
+        const auto data = request.Data();
+        const auto same = [&](const SentMessage& sent) {
+            return sent.code == int(request.code) && std::equal(sent.data.begin(), sent.data.end(), data.begin(), data.end());
+        };
+        const auto found = std::find_if(m_messages.begin(), m_messages.end(), same);
+        // A refused message this transfer cannot name: keep everything.
+        if (found == m_messages.end() || found->covered.count <= 0)
+            return;
+        kept.push_back(found->covered);
+    }
+    m_context.document->ClearChangesExcept(kept);
 }
 
 void CSendAllProgress::Cancel()

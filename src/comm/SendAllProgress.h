@@ -3,15 +3,20 @@
 // messages of a send-all of the pending changes, begins the transfer with
 // the generator, keeps exactly one message queued while the link sends, and
 // clears the document's pending changes only once the intercom has taken
-// every message and released exclusive control. A transfer that fails or is
-// cancelled leaves every change pending, so nothing is lost.
+// the messages and released exclusive control. A transfer that fails or is
+// cancelled leaves every change pending, and a message the intercom refused
+// (and the user chose to go on without) leaves what it carried pending, so
+// nothing is lost.
 //
 // Window thread only: the window hands it the transfer messages the link
 // posts (0x8501 to 0x8506).
 
 #include <cstdint>
+#include <vector>
 
+#include "comm/TransferResultTexts.h"
 #include "comm/WriteBuilder.h"
+#include "model/ChangeRun.h"
 
 class CDEVICEComm;
 class CMEROeditDoc;
@@ -25,6 +30,8 @@ public:
     static constexpr int kTextAborting = 4786;
     static constexpr int kTextDone = 4788;
     static constexpr int kTextFailedUnknown = 4794;
+    // The intercom refused some messages: their changes are still pending.
+    static constexpr int kTextNotAllSent = TransferText::kNotAllSent;
 
     // context.document is the document whose changes are sent; it must be
     // set, as must the link.
@@ -48,9 +55,22 @@ public:
     bool IsFinished() const { return m_finished; }
     // Every message was taken and the changes were cleared.
     bool Succeeded() const { return m_succeeded; }
+    // The transfer ended, but the intercom refused some messages; the
+    // changes they carried are still pending, the others were cleared.
+    bool SomeNotSent() const { return m_someNotSent; }
 
 private:
+    // One message of the transfer as the counting walk built it.
+    struct SentMessage {
+        int code = 0;
+        std::vector<uint8_t> data;
+        ChangeRun covered;
+    };
+    // Clears what the intercom took; keeps what it refused.
+    void ClearAccepted();
+
     CDEVICEComm& m_link;
+    std::vector<SentMessage> m_messages;
     WriteContext m_context;
     int m_total = 0;
     int m_sent = 0;
@@ -58,4 +78,5 @@ private:
     bool m_cancelled = false;
     bool m_finished = false;
     bool m_succeeded = false;
+    bool m_someNotSent = false;
 };

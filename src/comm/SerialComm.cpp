@@ -11,6 +11,8 @@
 
 #include <chrono>
 
+#include "comm/SerialPorts.h"
+
 namespace {
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix)
@@ -128,16 +130,22 @@ int CCommSerial::Open(std::string_view portName)
 {
     if (m_fd >= 0)
         return LINK_STATE;
+    m_openError = 0;
     const auto path = SerialDevicePath(portName);
-    if (!path)
+    if (!path) {
+        m_openError = kNotAPortName;
         return LINK_OPEN;
+    }
     // Non-blocking so that a device that waits for carrier cannot hang the open.
     const int fd = ::open(path->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        m_openError = errno;
         return LINK_OPEN;
+    }
     struct stat st {};
     termios tio {};
     if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || !::isatty(fd) || ::tcgetattr(fd, &tio) != 0) {
+        m_openError = kNotATerminal;
         ::close(fd);
         return LINK_OPEN;
     }
@@ -149,6 +157,7 @@ int CCommSerial::Open(std::string_view portName)
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
     if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
+        m_openError = errno;
         ::close(fd);
         return LINK_OPEN;
     }

@@ -41,6 +41,9 @@ public:
     // LINK_STATE when already open, LINK_OPEN when the name does not open as a
     // terminal; else 0.
     int Open(std::string_view portName);
+    // Why the last Open failed: an error number, kNotATerminal or
+    // kNotAPortName (SerialPorts.h); 0 after a good open.
+    int OpenError() const { return m_openError; }
     // Times in milliseconds. The read constant is how long one byte may take;
     // the write may take multiplier x bytes + constant before it counts as
     // stalled. The interval value is kept (all ones: no gap limit).
@@ -58,6 +61,7 @@ private:
     void ClosePort();
 
     int m_fd = -1; // the port; used by the worker only once open
+    int m_openError = 0;
     SerialTimeouts m_timeouts;
     int m_baud = 0;
 };

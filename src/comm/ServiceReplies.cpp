@@ -109,9 +109,10 @@ void DoIntercomLog(const CMEROMsg&, const CMEROMsg& reply, ReplyEnv& env)
     const auto bytes = RequestData(reply);
     if (!(g_logPreference && g_logPreference()) || bytes.size() != kLogReplySize || bytes[0] == 0)
         return;
-    // The writer reports its own failure once; the line counts as received.
-    if (g_intercomLog)
-        g_intercomLog->Append(bytes.subspan(1));
+    // A line is acknowledged only once it is kept: while the writer fails
+    // (it reports that once) the intercom keeps the line and sends it again.
+    if (!g_intercomLog || !g_intercomLog->Append(bytes.subspan(1)))
+        return;
     if (env.context.frame)
         env.context.frame->SetLogAcknowledge(true);
     env.doc.UpdateAllViews(nullptr, kHintLogReload, nullptr);

@@ -255,7 +255,9 @@ void DoLUMOCardConfig(const CMEROMsg& request, const CMEROMsg& reply, ReplyEnv& 
             } else if (type < LUMOCardConfig::kChannels) {
                 const size_t ch = type;
                 const bool inCard = slot >= 0 && size_t(slot) < env.doc.m_cardTable.size() &&
-                                    type <= env.doc.m_cardTable[size_t(slot)].channels;
+                                    // Channels are numbered from 0: the channel count itself is
+                                    // one past the card's last channel.
+                                    type < env.doc.m_cardTable[size_t(slot)].channels;
                 if (LUMOCardConfig* c = inCard && data.size() >= 4 ? record() : nullptr) {
                     if (u32At(0, v32))
                         changed |= StoreLumo(c->deviceAddress[ch], v32, c->deviceAddressChanged[ch]);

@@ -28,6 +28,9 @@ constexpr int kClearResult = 4912;
 constexpr int kClearNoResult = 4913;
 constexpr int kReplaceResult = 5326;
 constexpr int kReplaceNoResult = 5327;
+// Our own number above the program's strings: it has no text for a transfer
+// that ended with some messages refused.
+constexpr int kNotAllSent = 0x10000;
 } // namespace TransferText
 
 // The text of a string number of the transfer windows; nullptr when it is

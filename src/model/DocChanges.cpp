@@ -228,14 +228,51 @@ int CMEROeditDoc::HasPendingChanges() const
 // ---------------------------------------------------------------------------
 // Clearing
 
-void CMEROeditDoc::ClearAllChanges()
+void CMEROeditDoc::ClearAllChanges() { ClearChangesExcept({}); }
+
+namespace {
+// Kinds whose items are numbered by port; their objects hang off the port
+// rows the clear walks.
+constexpr int kPortRowKinds[] = {
+    ItemKind::Port,           ItemKind::PortInputAlphas, ItemKind::PortLookupAlphas, ItemKind::ForcesInhibits,
+    ItemKind::Keypanel,       ItemKind::InputOutputGains, ItemKind::CrosspointGains, ItemKind::PartyLineGains,
+    ItemKind::VoxSettings,    ItemKind::KeypanelType,    ItemKind::PanelKeys,        ItemKind::PGMListenSources,
+};
+} // namespace
+
+void CMEROeditDoc::ClearChangesExcept(const ChangeRuns& kept)
 {
+    const auto keeps = [&kept](std::initializer_list<int> kinds, int n) {
+        for (const ChangeRun& run : kept)
+            for (int kind : kinds)
+                if (run.Holds(kind, n))
+                    return true;
+        return false;
+    };
+    const auto keepsKind = [&kept](int kind) {
+        for (const ChangeRun& run : kept)
+            if (run.HoldsKind(kind))
+                return true;
+        return false;
+    };
     const auto clear = [](CIcomObject* object) {
         if (object)
             object->ClearChanges();
     };
+    // A map of one input across every output touches every port's map.
+    const bool keepAllPorts = keepsKind(ItemKind::ForcesInhibitsOfInput);
+    const auto keepsPort = [&](int n) {
+        if (keepAllPorts)
+            return true;
+        for (int kind : kPortRowKinds)
+            if (keeps({kind}, n))
+                return true;
+        return false;
+    };
     const CIntercom& icom = Icom();
     for (int n = 1; n <= icom.numPorts; ++n) {
+        if (keepsPort(n))
+            continue;
         // The port's own clear also reaches its keypanel, configuration and VOX settings.
         clear(m_ports.Get(n));
         clear(m_xptMaps.Get(n));
@@ -252,34 +289,44 @@ void CMEROeditDoc::ClearAllChanges()
         clear(m_portDescs.Get(n));
     }
     for (int n = 1; n <= icom.numPorts + 1; ++n)
-        clear(m_pgmListenSources.Get(n));
-    clear(m_screenSavers.Get(1));
-    clear(m_kpPasswords.Get(1));
-    clear(m_kpPasswords.Get(2));
-    clear(m_dalvexPasswords.Get(1));
+        if (!keeps({ItemKind::PGMListenSources}, n))
+            clear(m_pgmListenSources.Get(n));
+    if (!keepsKind(ItemKind::KeypanelScreenSaver))
+        clear(m_screenSavers.Get(1));
+    if (!keepsKind(ItemKind::KeypanelPasswords)) {
+        clear(m_kpPasswords.Get(1));
+        clear(m_kpPasswords.Get(2));
+    }
+    if (!keepsKind(ItemKind::DalvexPasswords))
+        clear(m_dalvexPasswords.Get(1));
 
-    const auto clearKind = [&clear](int count, std::initializer_list<CItemArray*> arrays) {
+    const auto clearKind = [&](std::initializer_list<int> kinds, int count, std::initializer_list<CItemArray*> arrays) {
         for (int n = 1; n <= count; ++n) {
+            if (keeps(kinds, n))
+                continue;
             for (CItemArray* array : arrays)
                 clear(array->GetAt(n));
         }
     };
-    clearKind(icom.numPartyLines, {&m_partyLines, &m_partyLineAlphas, &m_partyLineDescs});
-    clearKind(icom.numIFBs, {&m_ifbs, &m_ifbAlphas, &m_ifbDescs});
-    clearKind(icom.numIFBSpecialLists, {&m_ifbSpecialLists, &m_ifbSpecialListAlphas, &m_ifbSpecialListDescs});
-    clearKind(icom.numSpecialLists, {&m_specialLists, &m_slFunctions, &m_specialListAlphas, &m_specialListDescs});
-    clearKind(icom.numISOs, {&m_isos, &m_isoAlphas, &m_isoDescs});
-    clearKind(icom.numGroups, {&m_groups, &m_groupAlphas, &m_groupDescs});
-    clearKind(icom.numGPIInputs, {&m_gpiInputs, &m_gpiInputDescs});
-    clearKind(icom.numDims, {&m_dimTables, &m_dimTableDescs});
-    clearKind(icom.numGPIOutputs, {&m_gpiOutputs, &m_gpiOutputAlphas, &m_gpiOutputDescs});
-    clearKind(icom.numPanels, {&m_dmt102s});
-    clearKind(icom.numPanels, {&m_rws32s, &m_rwsDescs});
-    clearKind(icom.numPanels, {&m_mfl32s});
-    clearKind(icom.numPXB16Units, {&m_pxb16s});
-    clearKind(icom.numCardSlots, {&m_ioCardDescs});
-    clearKind(icom.numUPLStatements, {&m_uplStatements});
-    clearKind(icom.numUPLResources, {&m_uplResources, &m_uplResourceAlphas, &m_uplResourceDescs});
+    using namespace ItemKind;
+    clearKind({PartyLine}, icom.numPartyLines, {&m_partyLines, &m_partyLineAlphas, &m_partyLineDescs});
+    clearKind({IFB}, icom.numIFBs, {&m_ifbs, &m_ifbAlphas, &m_ifbDescs});
+    clearKind({IFBSpecialList}, icom.numIFBSpecialLists,
+              {&m_ifbSpecialLists, &m_ifbSpecialListAlphas, &m_ifbSpecialListDescs});
+    clearKind({SpecialList, SpecialListFunction}, icom.numSpecialLists,
+              {&m_specialLists, &m_slFunctions, &m_specialListAlphas, &m_specialListDescs});
+    clearKind({ISO}, icom.numISOs, {&m_isos, &m_isoAlphas, &m_isoDescs});
+    clearKind({AssignmentGroup}, icom.numGroups, {&m_groups, &m_groupAlphas, &m_groupDescs});
+    clearKind({GPIInput}, icom.numGPIInputs, {&m_gpiInputs, &m_gpiInputDescs});
+    clearKind({InterPanelDim}, icom.numDims, {&m_dimTables, &m_dimTableDescs});
+    clearKind({GPIOutput}, icom.numGPIOutputs, {&m_gpiOutputs, &m_gpiOutputAlphas, &m_gpiOutputDescs});
+    clearKind({DMT102}, icom.numPanels, {&m_dmt102s});
+    clearKind({RWS32, RWS}, icom.numPanels, {&m_rws32s, &m_rwsDescs});
+    clearKind({MFL32}, icom.numPanels, {&m_mfl32s});
+    clearKind({PXB16}, icom.numPXB16Units, {&m_pxb16s});
+    clearKind({IOCard}, icom.numCardSlots, {&m_ioCardDescs});
+    clearKind({UPLStatement}, icom.numUPLStatements, {&m_uplStatements});
+    clearKind({UPLResource}, icom.numUPLResources, {&m_uplResources, &m_uplResourceAlphas, &m_uplResourceDescs});
 }
 
 // ---------------------------------------------------------------------------

@@ -30,6 +30,7 @@
 
 #include "platform/BitArray.h"
 #include "model/ItemArray.h"
+#include "model/ChangeRun.h"
 #include "icom/ItemSpec.h"
 #include "icom/KeyAssn.h"
 #include "diagnostics/StatusEntries.h"
@@ -342,6 +343,12 @@ public:
     int FindNextModifiedSetupPage(int startPort, int setupPage) const;
     int FindNextKeyLabelChange(int startPort, int setupPage) const;
     void ClearAllChanges();
+    // Clears every pending change but those of the kept items. A port's
+    // objects go together: a kept item of any kind numbered by port (its
+    // keypanel, alphas, gains, VOX settings, crosspoint map ...) keeps the
+    // whole port pending, and a kept item of a kind keeps its alpha and
+    // description with it.
+    void ClearChangesExcept(const ChangeRuns& kept);
     void MarkAllItemsByFlags(int a, int b, int c);
     void MarkAlphasByFlags(int kind, int a, int b, int c);
     void MarkDescriptionsByFlags(int kind, int a, int b, int c);

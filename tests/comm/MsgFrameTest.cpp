@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -64,6 +65,15 @@ TEST(MsgFrame, WorkedExamplesBothWays)
          {0xD5, 0xFF, 0xFF, 0xDA, 0xDA, 0x00, 0x00, 0x28, 0xDD}},
         {"serial 700 #1234 NAK with escaped data", false, 0, MakeMessage(700, 1234, {0x01, 0xDD}, 1),
          {0xD5, 0xBC, 0xA4, 0xD2, 0x01, 0xDA, 0xDD, 0xF0, 0xDD}},
+        // Each flag alone in header byte 1: NAK bit 7, CTRL bit 6, AUTH bit 3.
+        {"serial NAK alone", false, 0, MakeMessage(1, 0, {}, 1, 0, 0), {0xD5, 0x01, 0x80, 0x00, 0x7F, 0xDD}},
+        {"serial CTRL alone", false, 0, MakeMessage(1, 0, {}, 0, 1, 0), {0xD5, 0x01, 0x40, 0x00, 0xBF, 0xDD}},
+        {"serial AUTH alone", false, 0, MakeMessage(1, 0, {}, 0, 0, 1), {0xD5, 0x01, 0x08, 0x00, 0xF7, 0xDD}},
+        // The flags beside the high bits of code (5..4) and number (2..0).
+        {"udp CTRL, code 1023, number 2047", true, 0x0102, MakeMessage(1023, 2047, {}, 0, 1, 0),
+         {0xD5, 0x01, 0x02, 0xFF, 0x77, 0xFF, 0x88, 0xDD}},
+        {"udp AUTH, code 1023, number 2047", true, 0x0102, MakeMessage(1023, 2047, {}, 0, 0, 1),
+         {0xD5, 0x01, 0x02, 0xFF, 0x3F, 0xFF, 0xC0, 0xDD}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,10 +89,34 @@ TEST(MsgFrame, WorkedExamplesBothWays)
         EXPECT_EQ(got.code, c.message.code);
         EXPECT_EQ(got.number, c.message.number);
         EXPECT_EQ(got.nak, c.message.nak);
-        EXPECT_EQ(got.ctrl, 0);
-        EXPECT_EQ(got.auth, 0);
+        EXPECT_EQ(got.ctrl, c.message.ctrl);
+        EXPECT_EQ(got.auth, c.message.auth);
         EXPECT_EQ(Bytes(got.Data().begin(), got.Data().end()), Bytes(c.message.Data().begin(), c.message.Data().end()));
         EXPECT_EQ(got.linkId, c.udp ? uint32_t(c.linkId) : kNoLinkId);
+    }
+}
+
+// Every byte value as data, against the line's own list of the seven
+// reserved values: exactly those go behind the escape byte, in the data and
+// in the checksum alike.
+TEST(MsgFrame, ExactlyTheSevenReservedValuesAreEscaped)
+{
+    const std::vector<uint8_t> reserved = {0x1A, 0x9E, 0xA5, 0xAD, 0xD5, 0xDA, 0xDD};
+    const auto put = [&](Bytes& wire, uint8_t b) {
+        if (std::find(reserved.begin(), reserved.end(), b) != reserved.end())
+            wire.push_back(0xDA);
+        wire.push_back(b);
+    };
+    for (int value = 0; value < 256; ++value) {
+        SCOPED_TRACE(value);
+        const uint8_t b = uint8_t(value);
+        FrameUnderTest out(false);
+        ASSERT_EQ(out.frame->Write(MakeMessage(0x10, 1, {b})), LINK_OK);
+        Bytes wire = {0xD5, 0x10, 0x00, 0x01};
+        put(wire, b);
+        put(wire, uint8_t(-(0x10 + 0x01 + b)));
+        wire.push_back(0xDD);
+        EXPECT_EQ(Written(out), wire);
     }
 }
 

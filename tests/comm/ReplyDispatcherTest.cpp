@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <random>
 
 #include "ReplyFakes.h"
 #include "model/Keypanel.h"
@@ -118,27 +117,6 @@ TEST_F(ReplyDispatcherTest, CopiesBothMessagesWithoutTheLinkId)
     EXPECT_EQ(pair.reply.nak, 1);
     EXPECT_EQ(pair.ReplyData().size(), 3u);
     EXPECT_EQ(pair.ReplyData()[2], 9);
-}
-
-// Random requests and replies of every code: the sanitizers watch that no
-// handler reads past the payload or writes outside an array.
-TEST_F(ReplyDispatcherTest, FuzzEveryCodeWithRandomPayloads)
-{
-    std::mt19937 random(12345);
-    frame.synchronised = true;
-    for (int round = 0; round < 12; ++round) {
-        for (int code = 0; code <= 280; ++code) {
-            if (code == 1 || code == 171 || code == 219)
-                continue; // a valid hello would rebuild the document each time: tested on its own
-            std::vector<uint8_t> request(random() % 12), reply(random() % (round < 6 ? 40 : 700));
-            for (auto& b : request)
-                b = uint8_t(random());
-            for (auto& b : reply)
-                b = uint8_t(random());
-            Send(code, request, reply, int(random() % 8 == 0));
-        }
-    }
-    SUCCEED();
 }
 
 } // namespace

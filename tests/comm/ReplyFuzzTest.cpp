@@ -2,7 +2,10 @@
 // against a small and a large intercom. Nothing may crash, and no handler
 // may read the request or reply bytes beyond their length: under the address
 // sanitizer the unused rest of both data areas is poisoned while a pair is
-// dispatched, so such a read stops the test.
+// dispatched, so such a read stops the test. In every build each reply must
+// leave the document whole: the description's counts within their bounds,
+// every array of the size the description gives, and no pending change (a
+// reply never marks one).
 
 #include <gtest/gtest.h>
 
@@ -147,6 +150,37 @@ struct ReplyFuzzTest : ::testing::TestWithParam<int> {
         FUZZ_UNPOISON(pair.reply.data.data(), pair.reply.data.size());
     }
 
+    // The array sizes a document of the current description has.
+    static std::vector<int> ArraySizes(const CMEROeditDoc& d)
+    {
+        std::vector<int> sizes;
+        for (const CItemArray* array : std::initializer_list<const CItemArray*>{&d.m_ports, &d.m_partyLines, &d.m_specialLists, &d.m_ifbs, &d.m_isos,
+              &d.m_gpiInputs, &d.m_dimTables, &d.m_gpiOutputs, &d.m_groups, &d.m_xptGains, &d.m_trims,
+              &d.m_portAlphas0, &d.m_dmt102s, &d.m_rws32s, &d.m_mfl32s, &d.m_pxb16s, &d.m_uplStatements})
+            sizes.push_back(array->GetSize());
+        sizes.push_back(int(d.m_cardTable.size()));
+        return sizes;
+    }
+
+    // The document is what the description says it is, and holds no edit.
+    void ExpectDocumentWhole(std::vector<int>& sizes)
+    {
+        const CIntercom& icom = CIntercom::Current();
+        EXPECT_TRUE(icom.numPorts >= 0 && icom.numPorts <= kMaxPorts) << icom.numPorts;
+        EXPECT_TRUE(icom.numFrames >= 0 && icom.numFrames <= kMaxFrames) << icom.numFrames;
+        EXPECT_TRUE(icom.numCardSlots >= 0 && icom.numCardSlots <= kMaxSlots) << icom.numCardSlots;
+        const std::vector<int> now = ArraySizes(doc);
+        if (now != sizes) {
+            // Only a reply that changed the description may resize the
+            // document, and only to what the new description gives.
+            CMEROeditDoc fresh;
+            fresh.CreateDocumentData(0);
+            EXPECT_EQ(now, ArraySizes(fresh));
+            sizes = now;
+        }
+        EXPECT_FALSE(doc.HasPendingChanges());
+    }
+
     void ForgetRecords()
     {
         link.queued.clear();
@@ -179,6 +213,8 @@ TEST_P(ReplyFuzzTest, RandomRepliesOfEveryRegisteredCode)
 
     std::mt19937 random(kSeed + uint32_t(GetParam()));
     auto pair = std::make_unique<CMERODualMsg>();
+    std::vector<int> sizes = ArraySizes(doc);
+    ASSERT_FALSE(doc.HasPendingChanges());
     int dispatched = 0;
     while (dispatched < kDispatchesPerIntercom) {
         std::shuffle(codes.begin(), codes.end(), random);
@@ -193,9 +229,13 @@ TEST_P(ReplyFuzzTest, RandomRepliesOfEveryRegisteredCode)
             pair->reply.nak = random() % 16 == 0;
             pair->reply.auth = random() % 64 == 0;
             frame.appMode = random() % 8 == 0 ? kAppModeFile : kAppModeOnline;
+            frame.synchronised = random() % 2 == 0;
             SCOPED_TRACE(testing::Message() << "code " << code << " request " << pair->request.length << " reply "
                                             << pair->reply.length);
             Dispatch(*pair);
+            ExpectDocumentWhole(sizes);
+            if (HasFailure())
+                return;
             ForgetRecords();
             ++dispatched;
         }

@@ -15,6 +15,8 @@
 
 #include "../support/TempDir.h"
 #include "ReplyFakes.h"
+#include "BlockedIntercomLog.h"
+#include "ScriptedPrompt.h"
 #include "comm/IntercomLog.h"
 #include "comm/MEROComm.h"
 #include "comm/ReplyFamilies.h"
@@ -181,6 +183,34 @@ TEST_F(ServiceReplyTest, LogLineReplyAppendsWholeRecordsOrNothing)
         EXPECT_EQ(std::filesystem::exists(dir.File("20991231.log")), c.written);
     }
     EXPECT_EQ(std::filesystem::file_size(dir.File("20991231.log")), 72u);
+}
+
+// A line the writer could not keep is not acknowledged, so the intercom
+// sends it again; the failure is reported once; once the folder can be
+// written the line is kept and acknowledged.
+TEST_F(ServiceReplyTest, LogLineIsAcknowledgedOnlyOnceWritten)
+{
+    BlockedIntercomLog log;
+    ScriptedPrompt prompt;
+
+    Bytes reply(73, 0);
+    reply[0] = 1;
+    const std::string text = "991231 23:59 frame 1 up";
+    std::copy(text.begin(), text.end(), reply.begin() + 1);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        frame.logAck = false;
+        Send(70, {1}, reply);
+        EXPECT_FALSE(frame.logAck) << "not kept, not acknowledged";
+    }
+    ASSERT_EQ(prompt.asked.size(), 1u) << "the failure is reported once";
+    EXPECT_NE(prompt.asked[0].text.find(log.blocked), std::string::npos);
+
+    log.Unblock();
+    Send(70, {1}, reply);
+    EXPECT_TRUE(frame.logAck);
+    EXPECT_EQ(std::filesystem::file_size(log.DayFile("20991231.log")), 72u);
+    EXPECT_EQ(prompt.asked.size(), 1u);
 }
 
 TEST_F(ServiceReplyTest, LogStateShowsInItsPane)

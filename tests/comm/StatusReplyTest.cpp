@@ -75,14 +75,17 @@ TEST(StatusReplies, LumoSubRecordCutShortStoresNothing)
     f.Run(OnLUMOCardConfigReply, 212, {0, 0, 0, 1}, {0x01, 0, 1, 255, 12, 10, 0, 0, 1});
     const LUMOCardConfig* c = f.doc.GetLUMOCardConfig(1, 0);
     EXPECT_TRUE(c == nullptr || c->cardAddress == 0);
-    // Channel 5 on a 4-channel card skipped, channel 4 stored.
+    // A 4-channel card has channels 0 to 3: channels 5 and 4 are skipped,
+    // channel 3 is stored.
     f.Run(OnLUMOCardConfigReply, 212, {0, 0, 0, 1},
-          {0x01, 0, 2, 5, 7, 1, 2, 3, 4, 9, 9, 9, 4, 7, 10, 0, 0, 2, 1, 2, 3});
+          {0x01, 0, 3, 5, 7, 1, 2, 3, 4, 9, 9, 9, 4, 7, 1, 2, 3, 5, 9, 9, 9, 3, 7, 10, 0, 0, 2, 1, 2, 3});
     c = f.doc.GetLUMOCardConfig(1, 0);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->deviceAddress[5], 0u);
-    EXPECT_EQ(c->deviceAddress[4], 0x0A000002u);
-    EXPECT_EQ(c->rateIndex[4], 3);
+    EXPECT_EQ(c->deviceAddress[4], 0u);
+    EXPECT_EQ(c->rateIndex[4], 0);
+    EXPECT_EQ(c->deviceAddress[3], 0x0A000002u);
+    EXPECT_EQ(c->rateIndex[3], 3);
     icom.SetCapability(63, had);
 }
 

@@ -37,6 +37,9 @@ void FillCombo(QComboBox* combo, const std::vector<CommComboEntry>& entries)
     for (const auto& e : entries)
         combo->addItem(Qs(e.text), e.data);
 }
+
+// The list's own text of a port entry (what the user may also type).
+std::string ComboText(const QComboBox* combo) { return combo->currentText().toStdString(); }
 } // namespace
 
 bool CDlgCommunications::IsAdvancedShown() { return g_advancedShown; }
@@ -67,6 +70,10 @@ CDlgCommunications::CDlgCommunications(CommDialogHost& host, QWidget* parent)
     SetControlId(m_radios[kCommModeUsb], kIdUsb);
     SetControlId(m_radios[kCommModeNetwork], kIdNetwork);
     SetControlId(m_port, kIdPort);
+    // A device the list does not offer may be typed as its path.
+    m_port->setEditable(true);
+    m_port->setInsertPolicy(QComboBox::NoInsert);
+    m_port->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     SetControlId(m_baud, kIdBaud);
     SetControlId(m_address, kIdAddress);
     SetControlId(m_search, kIdSearch);
@@ -160,7 +167,8 @@ QRadioButton* CDlgCommunications::Radio(int mode) const
 void CDlgCommunications::FillPorts()
 {
     m_filling = true;
-    FillCombo(m_port, PortEntries(m_settings.comPort));
+    m_portEntries = PortEntries(m_settings.comPort, m_host.SerialPorts());
+    FillCombo(m_port, m_portEntries);
     m_port->setCurrentIndex(0); // the stored port is always the first entry
     m_filling = false;
 }
@@ -254,7 +262,7 @@ void CDlgCommunications::OnPortChosen(int index)
 {
     if (m_filling || index < 0 || m_host.IsServerState())
         return;
-    m_settings.comPort = m_port->itemText(index).toStdString();
+    m_settings.comPort = PortOfText(m_portEntries, m_port->itemText(index).toStdString());
 }
 
 void CDlgCommunications::OnBaudChosen(int index)
@@ -327,8 +335,9 @@ void CDlgCommunications::accept()
         CZunDialog::accept();
         return;
     }
-    if (m_port->currentIndex() >= 0)
-        m_settings.comPort = m_port->currentText().toStdString();
+    // A chosen entry or a typed device path.
+    if (!ComboText(m_port).empty())
+        m_settings.comPort = PortOfText(m_portEntries, ComboText(m_port));
     m_settings.netAddress = m_address->text().toStdString();
     if (NeedsNulConfirmation(m_settings.mode, m_settings.comPort) &&
         ShowMessage(kNulQuestion, PromptButtons::YesNo, PromptIcon::Warning) != AnswerYes) {

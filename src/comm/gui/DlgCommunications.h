@@ -9,6 +9,7 @@
 #include <string>
 
 #include "comm/CommSettingsRules.h"
+#include "comm/SerialPorts.h"
 #include "ui/gui/ZunDialog.h"
 
 class CMEROComm;
@@ -35,6 +36,8 @@ public:
     virtual bool HasSeveralSessions() const = 0;
     virtual bool MayChangeConnection() const { return true; }
     virtual bool MayChangeAuxPorts() const { return true; }
+    // The serial devices of this machine the port list offers.
+    virtual std::vector<SerialPortInfo> SerialPorts() const { return ListSerialPorts(); }
     // Whether the USB link library could be loaded.
     virtual bool IsUsbAvailable() const { return true; }
     // The intercom search; true with the chosen intercom's addresses.
@@ -122,4 +125,5 @@ private:
     QPushButton* m_ok;
     QPushButton* m_cancel;
     bool m_filling = false; // controls are being filled: their changes are not the user's
+    std::vector<CommComboEntry> m_portEntries; // what the port list offers
 };

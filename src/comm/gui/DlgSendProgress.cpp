@@ -142,6 +142,10 @@ intptr_t CDlgSendProgress::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intp
         if (m_progress.Succeeded()) {
             ShowStatus(m_progress.StatusText());
             accept();
+        } else if (m_progress.SomeNotSent()) {
+            // The operator must see that some edits are still pending.
+            ShowStatus(m_progress.StatusText());
+            ShowOk();
         }
         break;
     case Msg::BulkFailed:

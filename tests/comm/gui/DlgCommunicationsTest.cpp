@@ -38,6 +38,7 @@ struct TestHost : CommDialogHost {
     std::array<AuxPortSetting, 2> AuxPorts() const override { return aux; }
     bool SendAuxPortSettings() const override { return sendAux; }
     void ApplyAuxPorts(const std::array<AuxPortSetting, 2>& pending) override { applied = pending; }
+    std::vector<SerialPortInfo> SerialPorts() const override { return ports; }
 
     CMEROComm& link;
     MessageTarget* owner;
@@ -45,6 +46,7 @@ struct TestHost : CommDialogHost {
     int drops = 0;
     std::array<AuxPortSetting, 2> aux{};
     std::array<AuxPortSetting, 2> applied{};
+    std::vector<SerialPortInfo> ports;
 };
 
 struct CommDialogTest : ::testing::Test {
@@ -163,6 +165,42 @@ TEST_F(CommDialogTest, OkWritesTheSettingsAndReopensOverThePty)
     EXPECT_EQ(host.drops, 0);
 }
 
+// The machine's serial devices are offered beside COM1 to COM4, a listed
+// one is stored as its path, and a path typed into the list opens the link.
+TEST_F(CommDialogTest, MachinesSerialDevicesAreOfferedAndATypedPathOpens)
+{
+    std::string error;
+    ASSERT_TRUE(emu.StartPty(&error)) << error;
+    host.ports = {{"/dev/ttyS0", ""}, {"/dev/ttyUSB0", "usb-FTDI_FT232R_A1B2-if00-port0"}, {"/dev/ttyACM0", ""}};
+    WriteConnection("SERIAL", "COM2");
+    {
+        CDlgCommunications dlg(host);
+        dlg.show();
+        QComboBox* ports = dlg.PortCombo();
+        ASSERT_EQ(ports->count(), 6) << "COM2, COM1, COM3, COM4, then ttyUSB0 and ttyACM0 (ttyS0 is COM1)";
+        EXPECT_EQ(ports->itemText(4).toStdString(), "/dev/ttyUSB0 (usb-FTDI_FT232R_A1B2-if00-port0)");
+        EXPECT_EQ(ports->itemText(5).toStdString(), "/dev/ttyACM0");
+        EXPECT_TRUE(ports->isEditable());
+        Choose(ports, 4);
+        SaveScreenshot(dlg, QStringLiteral("comm_dialog_serial_devices"));
+        ScriptedPrompt prompt; // the adapter is not there: its failure is told
+        dlg.OkButton()->click();
+        EXPECT_EQ(ConnectionValue("ComPort"), "/dev/ttyUSB0");
+        ASSERT_EQ(prompt.asked.size(), 1u);
+        EXPECT_NE(prompt.asked[0].text.find("/dev/ttyUSB0: "), std::string::npos) << prompt.asked[0].text;
+    }
+    CDlgCommunications dlg(host);
+    dlg.show();
+    QComboBox* ports = dlg.PortCombo();
+    ports->setFocus();
+    ports->lineEdit()->selectAll();
+    QTest::keyClicks(ports->lineEdit(), QString::fromStdString(emu.SlavePath()));
+    dlg.OkButton()->click();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(ConnectionValue("ComPort"), emu.SlavePath());
+    ASSERT_TRUE(PumpUntil([&] { return link.GetState() == kStateOnline; }));
+}
+
 TEST_F(CommDialogTest, OkOnTheNetworkReopensOverUdp)
 {
     std::string error;
@@ -201,7 +239,8 @@ TEST_F(CommDialogTest, AFailedReopenDropsToFile)
     EXPECT_EQ(host.drops, 1);
     EXPECT_FALSE(host.online);
     ASSERT_EQ(prompt.asked.size(), 1u);
-    EXPECT_EQ(prompt.asked[0].text, "The COM port specified is not available");
+    EXPECT_EQ(prompt.asked[0].text,
+              "The COM port specified is not available.\n/dev/meroedit-no-such-port: the device does not exist.");
     EXPECT_EQ(ConnectionValue("ComPort"), "/dev/meroedit-no-such-port");
 }
 

@@ -195,6 +195,30 @@ TEST_F(SendProgressTest, FailedCommitShowsItsTextAndWaitsForOk)
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
 }
 
+// A write the intercom keeps refusing and the frame passes over: the window
+// stays with OK and says that changes were not sent; the port's change was
+// taken and cleared, the refused IFB run stays pending.
+TEST_F(SendProgressTest, RefusedWriteLeavesItsChangesPendingAndSaysSo)
+{
+    ASSERT_TRUE(Connect());
+    MakeChanges();
+    emu.AddFault(EmuFault(EmuFaultKind::Nak, 14).Count(1000));
+    CDlgSendProgress dlg(link, context);
+    frame.progress = &dlg;
+    dlg.show();
+    ASSERT_TRUE(PumpUntil([&] { return dlg.OkButton()->isVisible() && link.GetState() == kStateOnline; },
+                          std::chrono::seconds(60)));
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_FALSE(dlg.CancelButton()->isVisible());
+    EXPECT_EQ(dlg.StatusLabel()->text().toStdString(), "The intercom refused some changes; they are still pending.");
+    EXPECT_FALSE(doc.m_ports.Get(2)->IsModified(0));
+    for (int n : {5, 44})
+        EXPECT_TRUE(doc.m_ifbs.Get(n)->IsModified(0)) << n;
+    SaveScreenshot(dlg, QStringLiteral("send_progress_not_all_sent"));
+    dlg.OkButton()->click();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
 TEST_F(SendProgressTest, WithoutAnIdleLinkItSaysSoInsteadOfWaiting)
 {
     MakeChanges();

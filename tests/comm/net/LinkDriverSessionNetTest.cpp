@@ -1,7 +1,7 @@
-// The link driver over a pseudo-terminal against the intercom emulator: a
-// whole transfer session and its outcomes, the reply checks (stray numbers,
-// refusals repeated, the slow code-82 answer) and the fall-back after five
-// unanswered resends.
+// The link driver over a pseudo-terminal and over UDP on 127.0.0.1 against
+// the intercom emulator: a whole transfer session and its outcomes, the
+// reply checks (stray numbers, refusals repeated, the slow code-82 answer)
+// and the fall-back after five unanswered resends.
 
 #include <gtest/gtest.h>
 
@@ -13,14 +13,23 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// One intercom on a pseudo-terminal and the link driver on its slave side.
+// The code of the network link's poll: a framed connect byte.
+constexpr int kNetworkPollCode = 219;
+
+// One intercom on a pseudo-terminal (the link driver on its slave side) or
+// on UDP.
 struct PtyRig {
-    PtyRig()
+    explicit PtyRig(bool udp = false) : udp(udp)
     {
         std::string error;
-        started = emu.StartPty(&error);
+        started = udp ? emu.StartUdp(0, &error) : emu.StartPty(&error);
         EXPECT_TRUE(started) << error;
-        WriteLinkSettings("", emu.SlavePath(), "");
+        if (udp) {
+            WriteLinkSettings("NET", "COM1", "127.0.0.1");
+            driver.SetRemoteUdpPort(emu.Port());
+        } else {
+            WriteLinkSettings("", emu.SlavePath(), "");
+        }
         driver.SetTimings(ShortLinkTimings());
         driver.SetPairHandler([this](const CDualMessage& pair) {
             handled.push_back(pair.reply.code);
@@ -42,14 +51,20 @@ struct PtyRig {
         return true;
     }
 
+    // The framed requests, the network link's polls left out.
     std::vector<int> FramedCodes() const
     {
         std::vector<int> codes;
         for (const auto& f : emu.ReceivedFrames())
-            codes.push_back(f.code);
+            if (!udp || f.code != kNetworkPollCode)
+                codes.push_back(f.code);
         return codes;
     }
+    // Polls the intercom received: connect bytes on a serial line, framed
+    // connect bytes on the network.
+    int Polls() const { return udp ? int(emu.ReceivedFrames(kNetworkPollCode).size()) : emu.Stats().rawBytes; }
 
+    bool udp;
     IntercomEmulator emu;
     bool started = false;
     CMEROComm driver;
@@ -62,9 +77,11 @@ std::unique_ptr<CSendAll> Transfer(std::vector<CMessage> messages)
     return std::make_unique<HandMadeTransfer>(std::move(messages));
 }
 
-TEST(LinkDriverSession, WholeTransferCommitsTheWritesAndReleasesControl)
+class LinkDriverSession : public ::testing::TestWithParam<bool> {};
+
+TEST_P(LinkDriverSession, WholeTransferCommitsTheWritesAndReleasesControl)
 {
-    PtyRig rig;
+    PtyRig rig(GetParam());
     ASSERT_TRUE(rig.Connect());
     rig.emu.SetCommitOutcome(2, 0); // busy twice, then done
     ASSERT_TRUE(rig.driver.BeginSession(Transfer({HandMade(10, {1, 2, 3}), HandMade(58, {4, 0xDA, 5})})));
@@ -77,13 +94,13 @@ TEST(LinkDriverSession, WholeTransferCommitsTheWritesAndReleasesControl)
     EXPECT_EQ(rig.emu.AppliedWrites(), writes);
     EXPECT_FALSE(rig.emu.HasExclusiveControl());
     // Polls go on once the transfer is over.
-    const int raw = rig.emu.Stats().rawBytes;
-    EXPECT_TRUE(rig.window.PumpUntil([&] { return rig.emu.Stats().rawBytes > raw + 1; }));
+    const int polls = rig.Polls();
+    EXPECT_TRUE(rig.window.PumpUntil([&] { return rig.Polls() > polls + 1; }));
 }
 
 // Until the reply handling confirms the intercom's configuration only the
 // start-up requests and polls go out; the confirmation starts the reading.
-TEST(LinkDriverSession, DataIsReadOnceTheConfigurationIsConfirmed)
+TEST(LinkDriverStartup, DataIsReadOnceTheConfigurationIsConfirmed)
 {
     PtyRig rig;
     ASSERT_TRUE(rig.driver.CreateRequestManagers());
@@ -98,7 +115,7 @@ TEST(LinkDriverSession, DataIsReadOnceTheConfigurationIsConfirmed)
     EXPECT_TRUE(rig.window.PumpUntil([&] { return rig.emu.ReceivedFrames(7).size() == 1; }));
 }
 
-TEST(LinkDriverSession, TransferOutcomes)
+TEST_P(LinkDriverSession, TransferOutcomes)
 {
     struct Case {
         const char* name;
@@ -127,7 +144,7 @@ TEST(LinkDriverSession, TransferOutcomes)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedPrompt prompt;
-        PtyRig rig;
+        PtyRig rig(GetParam());
         int asked = 0;
         bool cancelled = false;
         LinkFrameHooks hooks;
@@ -147,7 +164,7 @@ TEST(LinkDriverSession, TransferOutcomes)
         if (c.failure) {
             EXPECT_TRUE(rig.window.Posted(Msg::BulkFailed, {}, c.failure));
         }
-        EXPECT_EQ(rig.emu.AppliedWrites().size(), c.writes);
+        EXPECT_EQ(rig.emu.AppliedWrites(), std::vector<EmuWrite>(c.writes, EmuWrite{10, {7, 7}}));
         EXPECT_EQ(cancelled, c.retryAnswer != 1);
         // The box of a lost exclusive control, and only then.
         const bool lostBox = c.failure == 4789;
@@ -243,5 +260,8 @@ TEST(LinkDriverError, SerialLinkFallsBackToConnecting)
             [&] { return rig.driver.GetState() == kStateOnline && rig.emu.Stats().hellos > hellos; }));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, LinkDriverSession, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Udp" : "Pty"; });
 
 } // namespace

@@ -5,18 +5,24 @@
 // sequence runs to its end, the full read fills the document, which then
 // holds what the emulator's setup holds. Then the link-level answers:
 // the login asked for once, the refused-reply lamp, the name check, the
-// extended hello and the restarted start-up sequence.
+// extended hello, the restarted start-up sequence and the intercom log line
+// acknowledged only once it is kept.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../ReplyFakes.h"
+#include "../BlockedIntercomLog.h"
 #include "DriverWindow.h"
 #include "OnlineRig.h"
+#include "ScriptedPrompt.h"
 #include "comm/MEROComm.h"
 #include "emulator/EmuSeededSetup.h"
 #include "emulator/IntercomEmulator.h"
@@ -377,6 +383,55 @@ TEST(OnlineRead, RestartStatusRunsTheStartupSequenceAgain)
         const size_t now = rig.Frames(93);
         ASSERT_TRUE(rig.ReadAll());
         EXPECT_LE(rig.Frames(93), now + 2);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The intercom keeps a log line until a hello's log request acknowledges
+// it. While the program's log folder cannot be written, the line is not
+// acknowledged and comes again; once the folder works it is kept, once.
+TEST(OnlineRead, LogLineComesAgainUntilItIsKept)
+{
+    for (const Transport& t : kTransports) {
+        SCOPED_TRACE(t.name);
+        BlockedIntercomLog log;
+        ScriptedPrompt prompt;
+
+        EmuHelloConfig hello = SeededHello();
+        hello.statusFlags |= kEmuHelloLogLines;
+        OnlineRig rig(t.udp, hello);
+        const std::string text = "991231 23:59 card 4 restarted";
+        std::atomic<int> served{0}, acknowledged{0};
+        std::atomic<bool> waiting{true};
+        // The handler runs on the emulator's thread.
+        rig.emu.SetHandler(70, [&](EmuSetupStore&, const EmuFrame& request) {
+            if (waiting && !request.data.empty() && (request.data[0] & 1)) {
+                waiting = false;
+                ++acknowledged;
+            }
+            Bytes reply(73, 0);
+            if (waiting) {
+                reply[0] = 1;
+                std::copy(text.begin(), text.end(), reply.begin() + 1);
+                ++served;
+            }
+            return EmuAnswer{reply};
+        });
+        ASSERT_TRUE(rig.ConnectAndSettle());
+        ASSERT_TRUE(rig.window.PumpUntil([&] { return served >= 3; }));
+        EXPECT_EQ(acknowledged, 0) << "a line that was not kept is not acknowledged";
+        EXPECT_EQ(prompt.asked.size(), 1u) << "the failure is told once";
+
+        log.Unblock();
+        ASSERT_TRUE(rig.window.PumpUntil([&] { return acknowledged == 1; }));
+        EXPECT_EQ(std::filesystem::file_size(log.DayFile("20991231.log")), 72u);
+        std::ifstream kept(log.DayFile("20991231.log"));
+        std::string line;
+        std::getline(kept, line, '\0');
+        EXPECT_EQ(line, text);
     }
 }
 

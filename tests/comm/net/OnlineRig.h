@@ -26,7 +26,11 @@ public:
             driver->StartFullUpload();
     }
     void RearmFirstRequestFlags() override { ++rearms; }
+    // The next hello acknowledges the last log line, as the frame keeps it.
+    bool GetLogAcknowledge() const override { return logAck; }
+    void SetLogAcknowledge(bool on) override { logAck = on; }
     CMEROComm* driver = nullptr;
+    bool logAck = false;
     int rearms = 0;
 };
 
