@@ -121,9 +121,16 @@ void CBitArray::SetRange(int start, int n, bool value)
         return;
     const int first = std::max(start, 0);
     // Computed wide so that a large n cannot overflow.
-    const long long end = std::min<long long>(static_cast<long long>(start) + n, m_count);
-    for (long long bit = first; bit < end; ++bit)
-        SetAt(int(bit), value);
+    const int end = int(std::min<long long>(static_cast<long long>(start) + n, m_count));
+    int bit = first;
+    for (; bit < end && bit % 8; ++bit)
+        SetAt(bit, value);
+    // Whole bytes at once; the array has the bytes up to end.
+    const int wholeEnd = bit + (end - bit) / 8 * 8;
+    if (wholeEnd > bit)
+        std::fill(Data() + bit / 8, Data() + wholeEnd / 8, value ? 0xFF : 0x00);
+    for (bit = std::max(bit, wholeEnd); bit < end; ++bit)
+        SetAt(bit, value);
 }
 
 void CBitArray::SetAll(bool value)
