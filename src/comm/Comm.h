@@ -3,6 +3,8 @@
 // Only the comm worker reads and writes through a link; every read and write
 // is also reported to the owner window, which lights its link activity lamps.
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -46,10 +48,30 @@ public:
 
     int GetTerminator() const { return m_terminator; }
 
+    // Called from another thread to end a wait of the link at once: a read or
+    // write that waits for the line returns (a read as LINK_TIMEOUT), and so
+    // does every later one until ResumeWaits. Closing a link calls it so that
+    // the worker never sits out a read time-out before it can end.
+    virtual void CancelWaits();
+    void ResumeWaits();
+
 protected:
+    bool WaitsCancelled() const { return m_cancelled.load(); }
+    // An event descriptor that is readable while waits are cancelled, for a
+    // link to add to its poll set; -1 when the system gave none (the link then
+    // still sees WaitsCancelled between its waits).
+    int CancelEvent() const { return m_cancelEvent; }
+    // Sleeps for the given time unless waits are (or get) cancelled first;
+    // false when cancelled.
+    bool PauseUnlessCancelled(std::chrono::milliseconds d) const;
+
     // Written before the worker starts (the frame sets it when made), read by
     // the worker only; no lock.
     int m_firstParam = -1;
     int m_terminator = kNoTerminator;
     MessageTarget* m_owner = nullptr;
+
+private:
+    std::atomic<bool> m_cancelled{false};
+    int m_cancelEvent = -1; // eventfd, owned; counter non-zero while cancelled
 };

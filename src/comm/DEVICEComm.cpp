@@ -87,7 +87,12 @@ void CCommWorker::Stop()
         m_stop = true;
     }
     m_eventCv.notify_all();
+    // A read or write under way ends now rather than at its time-out; the
+    // link waits normally again once the worker is gone (the close message
+    // still goes out through it).
+    m_frame.Link().CancelWaits();
     m_thread.join();
+    m_frame.Link().ResumeWaits();
     m_threadId.store(std::thread::id());
 }
 
@@ -262,7 +267,8 @@ void CCommWorker::Exchange(CMessage& request, int kind)
         }
         const int written = framed ? m_frame.Write(request) : m_frame.WriteRaw(request);
         if (written != LINK_OK) {
-            if (!m_writeError)
+            // A write cut short by the close is no fault of the link.
+            if (!m_writeError || StopRequested())
                 return;
             CDCErrorInfo info{written, request};
             if (m_writeError->OnEvent(info) != 0)
@@ -278,6 +284,8 @@ void CCommWorker::Exchange(CMessage& request, int kind)
             CMessage reply;
             const int read = m_frame.Read(reply);
             if (read != LINK_OK) {
+                if (StopRequested())
+                    return;
                 CountReadFailure(read);
                 if (!m_readError)
                     return;

@@ -59,16 +59,23 @@ speed_t SpeedOf(int baud)
     }
 }
 
-int PollFor(int fd, short events, int timeoutMs)
+// 1 when the port is ready, 0 when the time ran out, kPollCancelled when the
+// cancel event (if any, cancelFd >= 0) fired first, -1 on an error.
+constexpr int kPollCancelled = 2;
+
+int PollFor(int fd, short events, int timeoutMs, int cancelFd)
 {
-    pollfd p{fd, events, 0};
+    pollfd p[2] = {{fd, events, 0}, {cancelFd, POLLIN, 0}};
+    const nfds_t n = cancelFd >= 0 ? 2 : 1;
     for (;;) {
-        const int r = ::poll(&p, 1, timeoutMs);
+        const int r = ::poll(p, n, timeoutMs);
         if (r < 0 && errno == EINTR)
             continue;
         if (r <= 0)
             return r;
-        return (p.revents & (events | POLLHUP | POLLERR)) ? 1 : 0;
+        if (n == 2 && p[1].revents)
+            return kPollCancelled;
+        return (p[0].revents & (events | POLLHUP | POLLERR)) ? 1 : 0;
     }
 }
 
@@ -208,9 +215,13 @@ int CCommSerial::ReadImpl(uint8_t* buffer, size_t& count)
     for (;;) {
         if (count == capacity)
             return m_terminator == kNoTerminator ? LINK_BUFFER : LINK_OK;
-        const int ready = PollFor(m_fd, POLLIN, ClampMs(m_timeouts.readConstant));
+        if (WaitsCancelled())
+            return LINK_TIMEOUT;
+        const int ready = PollFor(m_fd, POLLIN, ClampMs(m_timeouts.readConstant), CancelEvent());
         if (ready < 0)
             return LINK_IO;
+        if (ready == kPollCancelled)
+            return LINK_TIMEOUT;
         bool timedOut = ready == 0;
         if (!timedOut) {
             uint8_t b = 0;
@@ -250,8 +261,10 @@ int CCommSerial::WriteImpl(const uint8_t* buffer, size_t length)
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
             if (ms < 0)
                 break;
-            const int ready = PollFor(m_fd, POLLOUT, ClampMs(uint64_t(ms)));
-            if (ready < 0)
+            if (WaitsCancelled())
+                return LINK_IO;
+            const int ready = PollFor(m_fd, POLLOUT, ClampMs(uint64_t(ms)), CancelEvent());
+            if (ready < 0 || ready == kPollCancelled)
                 return LINK_IO;
             if (ready == 0)
                 break;

@@ -158,7 +158,8 @@ int CCommUDP::ReadImpl(uint8_t* buffer, size_t& count)
     {
         std::unique_lock guard(m_listLock);
         const auto timeout = std::chrono::milliseconds(m_readTimeoutMs.load());
-        if (!m_dataReady.wait_for(guard, timeout, [this] { return !m_datagrams.empty(); }))
+        if (!m_dataReady.wait_for(guard, timeout, [this] { return !m_datagrams.empty() || WaitsCancelled(); }) ||
+            m_datagrams.empty())
             return LINK_TIMEOUT;
         datagram = std::move(m_datagrams.front());
         m_datagrams.pop_front();
@@ -169,6 +170,15 @@ int CCommUDP::ReadImpl(uint8_t* buffer, size_t& count)
         std::memcpy(buffer, datagram.data(), datagram.size());
     count = datagram.size();
     return LINK_OK;
+}
+
+void CCommUDP::CancelWaits()
+{
+    CComm::CancelWaits();
+    // Through the lock, so that a read between its check and its wait still
+    // gets the wake.
+    { std::lock_guard guard(m_listLock); }
+    m_dataReady.notify_all();
 }
 
 int CCommUDP::WriteImpl(const uint8_t* buffer, size_t length)

@@ -47,6 +47,7 @@ public:
 
     int ReadImpl(uint8_t* buffer, size_t& count) override;
     int WriteImpl(const uint8_t* buffer, size_t length) override;
+    void CancelWaits() override;
 
 private:
     void ReceiveLoop();

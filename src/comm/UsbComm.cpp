@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string_view>
-#include <thread>
 
 CCommUSB::CCommUSB(MessageTarget* owner, UsbDriverFactory factory, UsbTimings timings)
     : CComm(owner), m_factory(std::move(factory)), m_timings(timings)
@@ -46,7 +45,7 @@ bool CCommUSB::EnsureOpen()
     ok = ok && m_driver->OpenPipe(m_device, kUsbOutEndpoint, m_outPipe) == kUsbOk;
     ok = ok && m_driver->OpenPipe(m_device, kUsbInEndpoint, m_inPipe) == kUsbOk;
     if (!ok) {
-        std::this_thread::sleep_for(m_timings.openFailPause);
+        PauseUnlessCancelled(m_timings.openFailPause);
         return false;
     }
     m_driver->DeviceControl(m_device, kUsbResetRequest);
@@ -86,22 +85,19 @@ int CCommUSB::ReadImpl(uint8_t* buffer, size_t& count)
     const auto began = std::chrono::steady_clock::now();
     size_t room = capacity;
     for (;;) {
+        if (WaitsCancelled())
+            return LINK_TIMEOUT;
         uint8_t* pos = buffer + count;
-        size_t n = kUsbPacket;
-        uint32_t r = m_driver->ReadPipe(m_inPipe, pos, n, m_io);
+        size_t n = 0;
         bool waited = false;
-        if (r == kUsbPending) {
-            waited = true;
-            n = 0;
-            r = m_driver->WaitIO(m_inPipe, n, uint32_t(m_timings.wait.count()), m_io);
-            if (r == kUsbWaitTimeout)
-                return LINK_TIMEOUT;
-            if (r != kUsbOk) {
-                CloseAfterError();
-                return LINK_TIMEOUT;
-            }
-        } else if (r != kUsbOk) {
-            return LINK_IO;
+        const uint32_t r = ReadPacket(pos, n, waited);
+        if (r == kUsbWaitTimeout)
+            return LINK_TIMEOUT;
+        if (r != kUsbOk) {
+            if (!waited)
+                return LINK_IO;
+            CloseAfterError();
+            return LINK_TIMEOUT;
         }
         n = std::min(n, kUsbPacket);
         if (n > 0) {
@@ -123,6 +119,28 @@ int CCommUSB::ReadImpl(uint8_t* buffer, size_t& count)
         const auto now = std::chrono::steady_clock::now();
         if (now < began || now - began > m_timings.wait)
             return LINK_TIMEOUT;
+    }
+}
+
+uint32_t CCommUSB::ReadPacket(uint8_t* pos, size_t& n, bool& waited)
+{
+    const auto deadline = std::chrono::steady_clock::now() + m_timings.wait;
+    for (;;) {
+        n = kUsbPacket;
+        uint32_t r = m_driver->ReadPipe(m_inPipe, pos, n, m_io);
+        if (r != kUsbPending)
+            return r;
+        waited = true;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        const auto slice = std::clamp(left, std::chrono::milliseconds(0), kUsbWaitSlice);
+        n = 0;
+        r = m_driver->WaitIO(m_inPipe, n, uint32_t(slice.count()), m_io);
+        // A wait that ran out ended its operation; the next slice starts a new one.
+        if (r != kUsbWaitTimeout)
+            return r;
+        if (WaitsCancelled() || std::chrono::steady_clock::now() >= deadline)
+            return kUsbWaitTimeout;
     }
 }
 
@@ -153,6 +171,10 @@ int CCommUSB::WriteImpl(const uint8_t* buffer, size_t length)
         pos = kUsbPacket - 1;
     }
     while (pos < length) {
+        // A packet under way is not cut (the device would see half a frame);
+        // a cancel stops the write between packets.
+        if (WaitsCancelled())
+            return LINK_IO;
         const size_t n = std::min(kUsbPacket, length - pos);
         uint32_t r = m_driver->WritePipe(m_outPipe, buffer + pos, n, m_io);
         size_t moved = n;

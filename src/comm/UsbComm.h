@@ -14,6 +14,10 @@
 constexpr const char* kUsbSkippedHardwareId = "Dalvex";
 constexpr size_t kUsbPacket = 32;
 
+// A packet wait is made of waits this long, so that closing the link ends a
+// read within one of them.
+constexpr std::chrono::milliseconds kUsbWaitSlice{50};
+
 // The waits of the USB link; tests shorten them.
 struct UsbTimings {
     std::chrono::milliseconds wait{1000};      // one packet, and a read without data
@@ -36,6 +40,9 @@ public:
 
 private:
     bool EnsureOpen();
+    // One packet into pos: the driver's result, kUsbWaitTimeout when the wait
+    // ran out or waits were cancelled. waited is set when the driver had to wait.
+    uint32_t ReadPacket(uint8_t* pos, size_t& n, bool& waited);
     void CloseAfterError();
 
     // Used by the worker only.

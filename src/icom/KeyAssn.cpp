@@ -16,17 +16,28 @@ KeyAssn KeyAssn::FromWire(std::span<const uint8_t> bytes, bool validate, const C
 {
     if (bytes.size() < 4)
         return Empty();
-    KeyAssn value{bytes[0], uint16_t(bytes[1] << 8 | bytes[2]), bytes[3]};
+    // Fields are read into locals and the record built once: filling a
+    // record field by field and reading it back whole stalls the processor,
+    // and this runs for every slot of every setup page.
+    uint16_t assnClass = bytes[0];
+    const uint16_t number = uint16_t(bytes[1] << 8 | bytes[2]);
+    const uint8_t intercom = bytes[3];
     if (icom.olderKeyClassNumbering) {
-        if (value.assnClass == 6)
-            value.assnClass = 8;
-        else if (value.assnClass == 7)
-            value.assnClass = 6;
-        else if (value.assnClass == 8)
-            value.assnClass = 7;
+        if (assnClass == 6)
+            assnClass = 8;
+        else if (assnClass == 7)
+            assnClass = 6;
+        else if (assnClass == 8)
+            assnClass = 7;
     }
+    // Most slots of a setup are empty, and an empty slot reads back empty
+    // whatever the counts and rights say; the checks are for the others.
+    constexpr KeyAssn kEmpty = Empty();
+    if (assnClass == kEmpty.assnClass && number == kEmpty.number && intercom == kEmpty.intercom)
+        return kEmpty;
+    const KeyAssn value{assnClass, number, intercom};
     if (!value.IsValid(icom) || (validate && CurrentRights().IsAssignmentRestricted(value, false)))
-        return Empty();
+        return kEmpty;
     return value;
 }
 

@@ -51,12 +51,13 @@ void CKey::ReadSlots(int levels, int count, std::span<const uint8_t> data, bool 
 
 void CKey::WriteSlots(ByteWriter& out, int count) const
 {
+    // The wire form of KeyAssn::ToWire, put as one big-endian word: filling
+    // four bytes one by one and copying them on stalls the processor, and
+    // this runs for every slot of every setup page.
     const std::span<const KeyAssn> slots = Slots();
     for (int i = 0; i < count; ++i) {
         const KeyAssn value = size_t(i) < slots.size() ? slots[size_t(i)] : KeyAssn::Empty();
-        uint8_t wire[4];
-        value.ToWire(wire);
-        out.bytes(wire, 4);
+        out.u32be(uint32_t(uint8_t(value.assnClass)) << 24 | uint32_t(value.number) << 8 | value.intercom);
     }
 }
 

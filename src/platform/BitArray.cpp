@@ -27,26 +27,64 @@ CBitArray::CBitArray(int count)
     SetSize(count);
 }
 
-CBitArray::CBitArray(const CBitArray& other) : m_bits(other.m_bits), m_count(other.m_count) {}
+CBitArray::CBitArray(const CBitArray& other)
+{
+    Allocate(other.m_count);
+    std::copy_n(other.Data(), ByteSize(), Data());
+}
+
+CBitArray::CBitArray(CBitArray&& other) noexcept
+    : m_heap(std::move(other.m_heap)), m_inline(other.m_inline), m_count(other.m_count)
+{
+    other.m_count = 0;
+    other.m_cursor = -1;
+}
 
 CBitArray& CBitArray::operator=(const CBitArray& source)
 {
     if (this == &source)
         return *this;
-    m_bits = source.m_bits;
+    if (ByteSize() != source.ByteSize())
+        Allocate(source.m_count);
     m_count = source.m_count;
+    std::copy_n(source.Data(), ByteSize(), Data());
     m_cursor = -1;
     return *this;
+}
+
+CBitArray& CBitArray::operator=(CBitArray&& source) noexcept
+{
+    if (this == &source)
+        return *this;
+    m_heap = std::move(source.m_heap);
+    m_inline = source.m_inline;
+    m_count = source.m_count;
+    m_cursor = -1;
+    source.m_count = 0;
+    source.m_cursor = -1;
+    return *this;
+}
+
+void CBitArray::Allocate(int count)
+{
+    const size_t bytes = size_t(ByteCount(count));
+    if (bytes > kInlineBytes) {
+        if (!m_heap || ByteSize() != bytes)
+            m_heap = std::make_unique<uint8_t[]>(bytes); // zeroed
+        else
+            std::fill_n(m_heap.get(), bytes, 0);
+    } else {
+        m_heap.reset();
+        m_inline.fill(0);
+    }
+    m_count = count;
 }
 
 void CBitArray::SetSize(int count)
 {
     if (count < 0)
         count = 0;
-    m_bits.assign(size_t(ByteCount(count)), 0);
-    if (m_bits.empty())
-        m_bits.shrink_to_fit();
-    m_count = count;
+    Allocate(count);
     m_cursor = -1;
 }
 
@@ -54,19 +92,16 @@ void CBitArray::Grow(int newCount)
 {
     if (newCount < m_count)
         return;
-    // Grown in place: the new bits are zero bytes, and the old last byte's
-    // unused high bits (an Invert sets them) are cleared before they count.
-    ClearUnusedHighBits();
-    m_bits.resize(size_t(ByteCount(newCount)), 0);
-    m_count = newCount;
-    m_cursor = -1;
+    const CBitArray old(std::move(*this));
+    SetSize(newCount);
+    old.CopyBits(Bytes(), old.Bytes());
 }
 
 bool CBitArray::GetAt(int bit) const
 {
     if (bit < 0 || bit >= m_count)
         return false;
-    return (m_bits[size_t(bit / 8)] >> (bit % 8)) & 1;
+    return (Data()[bit / 8] >> (bit % 8)) & 1;
 }
 
 void CBitArray::SetAt(int bit, bool value)
@@ -75,9 +110,9 @@ void CBitArray::SetAt(int bit, bool value)
         return;
     const uint8_t mask = uint8_t(1u << (bit % 8));
     if (value)
-        m_bits[size_t(bit / 8)] |= mask;
+        Data()[bit / 8] |= mask;
     else
-        m_bits[size_t(bit / 8)] &= uint8_t(~mask);
+        Data()[bit / 8] &= uint8_t(~mask);
 }
 
 void CBitArray::SetRange(int start, int n, bool value)
@@ -87,36 +122,34 @@ void CBitArray::SetRange(int start, int n, bool value)
     int bit = std::max(start, 0);
     // Computed wide so that a large n cannot overflow.
     const int end = int(std::min<long long>(static_cast<long long>(start) + n, m_count));
-    // Bit by bit up to a byte boundary, whole bytes, then the tail.
-    for (; bit < end && bit % 8 != 0; ++bit)
+    for (; bit < end && bit % 8; ++bit)
         SetAt(bit, value);
+    // Whole bytes at once; the array has the bytes up to end.
     const int wholeEnd = bit + (end - bit) / 8 * 8;
-    if (wholeEnd > bit) {
-        std::fill(m_bits.begin() + bit / 8, m_bits.begin() + wholeEnd / 8, uint8_t(value ? 0xFF : 0x00));
-        bit = wholeEnd;
-    }
-    for (; bit < end; ++bit)
+    if (wholeEnd > bit)
+        std::fill(Data() + bit / 8, Data() + wholeEnd / 8, value ? 0xFF : 0x00);
+    for (bit = std::max(bit, wholeEnd); bit < end; ++bit)
         SetAt(bit, value);
 }
 
 void CBitArray::SetAll(bool value)
 {
-    std::fill(m_bits.begin(), m_bits.end(), value ? 0xFF : 0x00);
+    std::fill_n(Data(), ByteSize(), value ? 0xFF : 0x00);
     ClearUnusedHighBits();
 }
 
 void CBitArray::ClearUnusedHighBits()
 {
-    if (m_bits.empty() || m_count % 8 == 0)
+    if (m_count <= 0 || m_count % 8 == 0)
         return;
-    m_bits.back() &= uint8_t((1u << (m_count % 8)) - 1);
+    Data()[ByteSize() - 1] &= uint8_t((1u << (m_count % 8)) - 1);
 }
 
 void CBitArray::SetFromList(std::span<const int> bitNumbers)
 {
     if (bitNumbers.size() > size_t(m_count))
         return;
-    std::fill(m_bits.begin(), m_bits.end(), 0);
+    std::fill_n(Data(), ByteSize(), 0);
     for (int bit : bitNumbers)
         SetAt(bit, true);
 }
@@ -132,29 +165,38 @@ void CBitArray::ShiftDown()
 {
     if (m_count == 0)
         return;
-    for (size_t k = 0; k < m_bits.size(); ++k) {
-        const uint8_t carry = k + 1 < m_bits.size() ? uint8_t(m_bits[k + 1] << 7) : 0;
-        m_bits[k] = uint8_t(m_bits[k] >> 1) | carry;
+    std::span<uint8_t> bits = Bytes();
+    for (size_t k = 0; k < bits.size(); ++k) {
+        const uint8_t carry = k + 1 < bits.size() ? uint8_t(bits[k + 1] << 7) : 0;
+        bits[k] = uint8_t(bits[k] >> 1) | carry;
     }
-    --m_count;
-    m_bits.resize(size_t(ByteCount(m_count)));
+    // One bit shorter; the bytes the shorter array keeps are the same.
+    CBitArray shorter(m_count - 1);
+    std::copy_n(Data(), shorter.ByteSize(), shorter.Data());
+    const int cursor = m_cursor;
+    *this = std::move(shorter);
+    m_cursor = cursor;
 }
 
 CBitArray& CBitArray::operator&=(const CBitArray& other)
 {
-    if (other.m_bits.size() < m_bits.size())
+    if (other.ByteSize() < ByteSize())
         return *this;
-    for (size_t k = 0; k < m_bits.size(); ++k)
-        m_bits[k] &= other.m_bits[k];
+    uint8_t* bits = Data();
+    const uint8_t* with = other.Data();
+    for (size_t k = 0; k < ByteSize(); ++k)
+        bits[k] &= with[k];
     return *this;
 }
 
 CBitArray& CBitArray::operator|=(const CBitArray& other)
 {
-    if (other.m_bits.size() < m_bits.size())
+    if (other.ByteSize() < ByteSize())
         return *this;
-    for (size_t k = 0; k < m_bits.size(); ++k)
-        m_bits[k] |= other.m_bits[k];
+    uint8_t* bits = Data();
+    const uint8_t* with = other.Data();
+    for (size_t k = 0; k < ByteSize(); ++k)
+        bits[k] |= with[k];
     return *this;
 }
 
@@ -167,7 +209,7 @@ CBitArray operator&(const CBitArray& a, const CBitArray& b)
 
 void CBitArray::Invert()
 {
-    for (uint8_t& byte : m_bits)
+    for (uint8_t& byte : Bytes())
         byte = uint8_t(~byte);
 }
 
@@ -180,21 +222,22 @@ CBitArray CBitArray::operator~() const
 
 bool CBitArray::operator==(const CBitArray& other) const
 {
-    if (m_count != other.m_count || m_bits.empty() || other.m_bits.empty())
+    if (m_count != other.m_count || m_count <= 0)
         return false;
-    return m_bits == other.m_bits;
+    return std::equal(Data(), Data() + ByteSize(), other.Data());
 }
 
 int CBitArray::GetCount() const
 {
-    if (m_bits.empty())
+    if (m_count <= 0)
         return 0;
+    const uint8_t* bits = Data();
     const size_t whole = size_t(m_count / 8);
     int n = 0;
     for (size_t k = 0; k < whole; ++k)
-        n += kBitCount[m_bits[k]];
+        n += kBitCount[bits[k]];
     if (m_count % 8)
-        n += kBitCount[m_bits[whole] & ((1u << (m_count % 8)) - 1)];
+        n += kBitCount[bits[whole] & ((1u << (m_count % 8)) - 1)];
     return n;
 }
 
@@ -204,8 +247,9 @@ int CBitArray::FindNextSet(int from) const
         from = 0;
     if (from >= m_count)
         return -1;
-    for (size_t k = size_t(from / 8); k < m_bits.size(); ++k) {
-        const uint8_t byte = m_bits[k];
+    const uint8_t* bits = Data();
+    for (size_t k = size_t(from / 8); k < ByteSize(); ++k) {
+        const uint8_t byte = bits[k];
         if (!byte)
             continue;
         for (int b = 0; b < 8; ++b) {
@@ -222,7 +266,7 @@ int CBitArray::FindLastSet() const
     if (m_count <= 0)
         return -1;
     for (int k = (m_count - 1) / 8; k >= 0; --k) {
-        const uint8_t byte = m_bits[size_t(k)];
+        const uint8_t byte = Data()[k];
         if (!byte)
             continue;
         for (int b = 7; b >= 0; --b) {

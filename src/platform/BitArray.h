@@ -3,18 +3,27 @@
 // capability bits, change marks, the items a user may use. Bit i lives in byte
 // i / 8 at value 1 << (i % 8), which is also how records and messages store it.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <utility>
-#include <vector>
 
 class CBitArray {
 public:
+    // Arrays of up to this many bits keep their bytes inside the object: the
+    // sets of keys, levels and small lists come in hundreds of thousands per
+    // document, and each would otherwise be a heap block of two bytes.
+    static constexpr int kInlineBits = 64;
+
     CBitArray() = default;
     // All bits clear; an array of 0 bits holds no buffer at all.
     explicit CBitArray(int count);
     CBitArray(const CBitArray& other);
+    CBitArray(CBitArray&& other) noexcept;
     CBitArray& operator=(const CBitArray& source);
+    CBitArray& operator=(CBitArray&& source) noexcept;
     ~CBitArray() = default;
 
     // Resizes to count bits and clears every bit, even at the same size.
@@ -24,15 +33,16 @@ public:
     // Exchanges the bits and counts of two arrays; allocates nothing.
     void Swap(CBitArray& other) noexcept
     {
-        m_bits.swap(other.m_bits);
+        m_heap.swap(other.m_heap);
+        std::swap(m_inline, other.m_inline);
         std::swap(m_count, other.m_count);
         std::swap(m_cursor, other.m_cursor);
     }
 
     int GetSize() const { return m_count; }
     // The buffer: (count + 7) / 8 bytes, empty when the array has no bits.
-    std::span<uint8_t> Bytes() { return m_bits; }
-    std::span<const uint8_t> Bytes() const { return m_bits; }
+    std::span<uint8_t> Bytes() { return {Data(), ByteSize()}; }
+    std::span<const uint8_t> Bytes() const { return {Data(), ByteSize()}; }
 
     // Bits outside the array read as 0 and ignore writes.
     bool GetAt(int bit) const;
@@ -78,10 +88,17 @@ public:
     bool CopyBits(std::span<uint8_t> destination, std::span<const uint8_t> source) const;
 
 private:
+    static constexpr size_t kInlineBytes = kInlineBits / 8;
     static int ByteCount(int count) { return count > 0 ? (count + 7) / 8 : 0; }
+    size_t ByteSize() const { return size_t(ByteCount(m_count)); }
+    uint8_t* Data() { return m_heap ? m_heap.get() : m_inline.data(); }
+    const uint8_t* Data() const { return m_heap ? m_heap.get() : m_inline.data(); }
+    // Makes room for count bits, all clear; the heap only past kInlineBits.
+    void Allocate(int count);
     void ClearUnusedHighBits();
 
-    std::vector<uint8_t> m_bits;
+    std::unique_ptr<uint8_t[]> m_heap; // the bytes when count > kInlineBits
+    std::array<uint8_t, kInlineBytes> m_inline{};
     int m_count = 0;
     int m_cursor = -1;
 };

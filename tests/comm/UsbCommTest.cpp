@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "FakeUsbDriver.h"
 #include "RecordingMessageTarget.h"
 #include "comm/LibUsbDriver.h"
@@ -203,6 +205,30 @@ TEST(UsbComm, ZeroLengthPacketsAndTimeouts)
         dev.incoming.push_back({});
     n = sizeof buf;
     EXPECT_EQ(link.Read(buf, n), LINK_TIMEOUT);
+}
+
+TEST(UsbComm, CancelledWaitsEndAReadAtOnceUntilResumed)
+{
+    FakeUsbDevice dev;
+    UsbTimings timings = FastTimings();
+    timings.wait = std::chrono::hours(1); // only the cancel can end the read
+    CCommUSB link(nullptr, FakeUsbFactory(dev), timings);
+    link.SetParams(-1, 0xDD);
+    uint8_t buf[64];
+    size_t n = sizeof buf;
+    int result = LINK_OK;
+    std::thread reader([&] { result = link.Read(buf, n); });
+    link.CancelWaits();
+    reader.join();
+    EXPECT_EQ(result, LINK_TIMEOUT);
+    const uint8_t b = 0x11;
+    EXPECT_EQ(link.Write(&b, 1), LINK_IO) << "a write is cut short as well";
+
+    link.ResumeWaits();
+    dev.Send({0xD5, 0xDD});
+    n = sizeof buf;
+    ASSERT_EQ(link.Read(buf, n), LINK_OK);
+    EXPECT_EQ(n, 2u);
 }
 
 TEST(UsbComm, ErrorsCloseTheDeviceAndTheNextOperationReopens)

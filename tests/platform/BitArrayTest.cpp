@@ -366,3 +366,53 @@ TEST(BitArray, CopyBits)
     EXPECT_EQ(BytesOf(members), (Bytes{0x81, 0x1F}));
     EXPECT_EQ(members.GetCount(), 7);
 }
+
+// Small arrays keep their bytes in the object, larger ones on the heap; every
+// operation that changes the size, copies, moves or swaps must carry the bits
+// across that line.
+TEST(BitArray, BitsCrossTheInlineLimit)
+{
+    constexpr int kInline = CBitArray::kInlineBits;
+    const CBitArray small = WithBits(kInline, {0, kInline - 1});
+    const CBitArray large = WithBits(kInline + 9, {1, kInline + 8});
+
+    CBitArray a = small;
+    a.Grow(kInline + 40);
+    EXPECT_TRUE(a.GetAt(0) && a.GetAt(kInline - 1));
+    EXPECT_EQ(a.GetCount(), 2);
+
+    CBitArray b = large;
+    b.ShiftDown(); // kInline + 8 bits: still on the heap
+    b.ShiftDown(); // kInline + 7
+    for (int i = 0; i < 7; ++i)
+        b.ShiftDown(); // down to kInline bits: back inside the object
+    EXPECT_EQ(b.GetSize(), kInline);
+    EXPECT_EQ(b.FindLastSet(), kInline - 1);
+    EXPECT_EQ(b.GetCount(), 1);
+
+    CBitArray c = small;
+    CBitArray d = large;
+    c.Swap(d);
+    EXPECT_EQ(BytesOf(c), BytesOf(large));
+    EXPECT_EQ(BytesOf(d), BytesOf(small));
+    c = d; // heap onto inline size
+    EXPECT_EQ(BytesOf(c), BytesOf(small));
+    d = large;
+    EXPECT_EQ(BytesOf(d), BytesOf(large));
+
+    CBitArray moved(std::move(d));
+    EXPECT_EQ(BytesOf(moved), BytesOf(large));
+    EXPECT_EQ(d.GetSize(), 0) << "a moved-from array is empty";
+    d = std::move(moved);
+    EXPECT_TRUE(d == large);
+
+    CBitArray range(kInline * 3);
+    range.SetRange(5, kInline * 2, true);
+    EXPECT_EQ(range.GetCount(), kInline * 2);
+    EXPECT_EQ(range.FindNextSet(0), 5);
+    EXPECT_EQ(range.FindLastSet(), 5 + kInline * 2 - 1);
+    range.SetRange(8, 16, false);
+    EXPECT_EQ(range.GetCount(), kInline * 2 - 16);
+    EXPECT_FALSE(range.GetAt(8) || range.GetAt(23));
+    EXPECT_TRUE(range.GetAt(7) && range.GetAt(24));
+}

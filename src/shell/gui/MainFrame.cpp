@@ -305,6 +305,28 @@ void CMainFrame::BuildToolBars()
         {kBarNavigation, "Navigation", 0, Qt::BottomToolBarArea, true},
         {kBarNavigation2, "Navigation 2", 1, Qt::BottomToolBarArea, false},
     };
+    // The two bars of a pair share one button set: its texts and pictures are
+    // made once and handed to both.
+    struct ButtonSet {
+        const std::vector<int>* ids = nullptr;
+        std::vector<CToolBarEx::ButtonDef> buttons;
+        QImage strip;
+    };
+    std::vector<ButtonSet> sets;
+    const auto setOf = [&sets](int barId) -> const ButtonSet& {
+        const std::vector<int>& ids = ToolBarResourceButtons(barId);
+        for (const ButtonSet& set : sets)
+            if (set.ids == &ids)
+                return set;
+        ButtonSet set;
+        set.ids = &ids;
+        for (int id : ids)
+            set.buttons.push_back({id, id ? ButtonText(id) : QString()});
+        set.strip = ButtonStrip(set.buttons);
+        sets.push_back(std::move(set));
+        return sets.back();
+    };
+    sets.reserve(std::size(bars));
     for (size_t i = 0; i < std::size(bars); ++i) {
         const Bar& def = bars[i];
         auto* bar = new CToolBarEx(def.textOption, ToolBarIcons::Small, this);
@@ -314,10 +336,8 @@ void CMainFrame::BuildToolBars()
         bar->setFont(m_toolBarFont);
         addToolBar(def.area, bar);
         // Both bars of a pair load the whole set, then keep their own part.
-        std::vector<CToolBarEx::ButtonDef> buttons;
-        for (int id : ToolBarResourceButtons(def.id))
-            buttons.push_back({id, id ? ButtonText(id) : QString()});
-        bar->LoadToolBar(ButtonStrip(buttons), buttons);
+        const ButtonSet& set = setOf(def.id);
+        bar->LoadToolBar(set.strip, set.buttons);
         if (def.id == kBarStandard || def.id == kBarStandard2) {
             bar->AddDropDownButton(33015, 32, false);
             bar->AddDropDownButton(33018, 37, false);

@@ -157,3 +157,29 @@ TEST(SerialLink, FramesBothWays)
     EXPECT_EQ(frame.Read(got), FRAME_CHECKSUM);
     EXPECT_EQ(frame.Read(got), LINK_TIMEOUT);
 }
+
+TEST(SerialLink, CancelledWaitsEndReadsAtOnceUntilResumed)
+{
+    PtyPeer peer;
+    ASSERT_TRUE(peer.ok());
+    auto link = OpenOn(peer);
+    // Byte time-outs of an hour: only the cancel can end the read.
+    ASSERT_EQ(link->SetTimeouts(0xFFFFFFFF, 0, 3600000, 2, 3600000), LINK_OK);
+    link->SetParams(-1, 0xDD);
+    uint8_t buf[16];
+    size_t n = sizeof buf;
+    int result = LINK_OK;
+    std::thread reader([&] { result = link->Read(buf, n); });
+    link->CancelWaits();
+    reader.join();
+    EXPECT_EQ(result, LINK_TIMEOUT);
+    const uint8_t b = 0x11;
+    EXPECT_EQ(link->Write(&b, 1), LINK_IO) << "a write is cut short as well";
+
+    link->ResumeWaits();
+    peer.Send({0xD5, 0xDD});
+    n = sizeof buf;
+    ASSERT_EQ(link->Read(buf, n), LINK_OK);
+    EXPECT_EQ(Bytes(buf, buf + n), (Bytes{0xD5, 0xDD}));
+    EXPECT_EQ(link->Write(&b, 1), LINK_OK);
+}

@@ -204,6 +204,27 @@ TEST(UdpLink, CloseEndsTheReceiveThread)
     EXPECT_EQ(peer.Receive(), (Bytes{'y'}));
 }
 
+TEST(UdpLink, CancelledWaitsEndAReadAtOnceUntilResumed)
+{
+    UdpPeer peer;
+    OpenLink o(peer);
+    ASSERT_TRUE(o.ok);
+    // A read that would wait an hour: only the cancel can end it.
+    o.link->SetReadTimeout(std::chrono::hours(1));
+    Bytes got;
+    int result = LINK_OK;
+    std::thread reader([&] { result = ReadOne(*o.link, got); });
+    o.link->CancelWaits();
+    reader.join();
+    EXPECT_EQ(result, LINK_TIMEOUT);
+    EXPECT_EQ(ReadOne(*o.link, got), LINK_TIMEOUT) << "still cancelled";
+
+    o.link->ResumeWaits();
+    peer.SendTo(o.link->LocalPort(), {7});
+    ASSERT_EQ(ReadOne(*o.link, got), LINK_OK);
+    EXPECT_EQ(got, (Bytes{7}));
+}
+
 TEST(UdpLink, FramesCarryTheLinkId)
 {
     UdpPeer peer;

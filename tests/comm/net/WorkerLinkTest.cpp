@@ -269,6 +269,26 @@ TEST_F(WorkerOverPty, CloseJoinsTheWorkerAndDisconnects)
     EXPECT_EQ(received.back().rawByte, 0x1A);
 }
 
+TEST_F(WorkerOverPty, CloseDoesNotWaitOutAReadTimeout)
+{
+    // Byte time-outs of an hour: the worker waits for a reply that never
+    // comes, and only waking it lets the close return.
+    auto serial = SerialTo(emu, &window);
+    ASSERT_EQ(serial->SetTimeouts(0xFFFFFFFF, 0, 3600000, 2, 3600000), LINK_OK);
+    link.SetTimings(Timings());
+    link.Open(std::move(serial), &window, true);
+    ASSERT_TRUE(WaitUntil([&] { return CountPosted(window, Msg::ReplyWaiting) >= 1; }));
+    link.ProcessReceived(0, kAllPairs);
+    emu.AddFault(EmuFault(EmuFaultKind::Drop, 9));
+    link.AddDataRequest(Framed(9, {0, 1, 0, 24}));
+    ASSERT_TRUE(emu.WaitForFrames(9, 1, 10s));
+
+    link.Close();
+    EXPECT_FALSE(link.IsOpen());
+    ASSERT_TRUE(emu.WaitUntil([&] { return emu.Stats().disconnects == 1; }, 10s)) << "the close still went out";
+    EXPECT_FALSE(HasLamp(window, kLampReadFailed, LINK_TIMEOUT));
+}
+
 namespace {
 
 // The network link's first steps as far as the worker takes them: ask for a

@@ -3,13 +3,13 @@
 
 #include <QApplication>
 #include <QPointer>
-#include <QTimer>
 
 #include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "WindowShownWatch.h"
 #include "setup/gui/DlgFilePicker.h"
 
 // Answers the modal windows that come up, in order. Each step says whether
@@ -19,12 +19,7 @@ class ModalScript {
 public:
     using Step = std::function<bool(QWidget*)>;
 
-    ModalScript()
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
-        m_timer.start();
-    }
+    ModalScript() = default;
 
     ModalScript& Then(Step step)
     {
@@ -81,10 +76,12 @@ private:
         if (m_steps.front()(w)) {
             m_last = w;
             m_steps.pop_front();
+            // The window below may be the next step's, with no event of its own.
+            m_watch.Queue();
         }
     }
 
-    QTimer m_timer;
+    WindowShownWatch m_watch{[this] { Poll(); }};
     std::deque<Step> m_steps;
     QPointer<QWidget> m_last;
 };

@@ -3,21 +3,24 @@
 // the test until the window is answered).
 
 #include <functional>
+#include <memory>
 
 #include <QApplication>
-#include <QTimer>
 #include <QWidget>
+
+#include "WindowShownWatch.h"
 
 inline void WhenModal(std::function<void(QWidget*)> act)
 {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (QWidget* window = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            act(window);
-        }
+    // The watch ends itself once it has acted.
+    auto shared = std::make_shared<WindowShownWatch*>(nullptr);
+    *shared = new WindowShownWatch([shared, act] {
+        WindowShownWatch* watch = *shared;
+        QWidget* window = QApplication::activeModalWidget();
+        if (!watch || !window)
+            return;
+        *shared = nullptr;
+        watch->deleteLater();
+        act(window);
     });
-    timer->start();
 }
