@@ -260,7 +260,7 @@ void CMEROeditDoc::ClearChangesExcept(const ChangeRuns& kept)
             object->ClearChanges();
     };
     // A map of one input across every output touches every port's map.
-    const bool keepAllPorts = keepsKind(ItemKind::ForcesInhibitsOfInput);
+    const bool keepAllPorts = keepsKind(ItemKind::ForcesInhibitsOfOutput);
     const auto keepsPort = [&](int n) {
         if (keepAllPorts)
             return true;
