@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLocale>
+#include <QPointer>
 #include <QTimer>
 #include <QTranslator>
 
@@ -105,11 +106,13 @@ CAppSession::~CAppSession()
 {
     // The frame goes first: it closes its link and may still ask the
     // document; what the program's objects were pointed at goes with it.
+    CSplash::CloseIfShown();
+    if (m->started)
+        TheRestrictions().SetShownMenu(nullptr);
     m->help.reset();
     m->frame.reset();
     g_frame = nullptr;
     if (m->started) {
-        TheRestrictions().SetShownMenu(nullptr);
         SetCurrentRights(nullptr);
         CDlgRestrictedList::SetDocument(nullptr);
         CKeypanelConfiguration::SetOnlineModeQuery(nullptr);
@@ -240,7 +243,7 @@ bool CAppSession::Start(const std::vector<std::string>& args, bool unattended)
     else
         frame.show();
     if (!unattended)
-        CSplash::Start(cmdInfo, [&frame] { return frame.isVisible(); });
+        CSplash::Start(cmdInfo, [shown = QPointer<CMainFrame>(&frame)] { return shown && shown->isVisible(); });
     // The setup the program starts with: the default one of the description.
     document.CreateDocumentData(0);
     // Without a restrictions file the remembered login decides the rights.
