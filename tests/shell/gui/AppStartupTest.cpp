@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -26,6 +27,7 @@
 #include "ScriptedPrompt.h"
 #include "ServerLogFiles.h"
 #include "TempDir.h"
+#include "gui/Screenshot.h"
 #include "comm/MEROComm.h"
 #include "comm/ReplyDispatcher.h"
 #include "comm/gui/DlgCommunications.h"
@@ -391,6 +393,8 @@ TEST_F(AppStart, LoginDialogShowsTheUserAndCancelWorksOnInFileMode)
             EXPECT_TRUE(dialog->NameEdit()->isReadOnly());
             EXPECT_EQ(dialog->NameEdit()->text(), QStringLiteral("ann"));
             EXPECT_TRUE(dialog->OkButton()->isEnabled());
+            EXPECT_TRUE(dialog->RememberBox()->isVisible());
+            SaveScreenshot(*dialog, QStringLiteral("login-at-start"));
             if (!ok) {
                 dialog->reject();
                 return;
