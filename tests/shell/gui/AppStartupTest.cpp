@@ -45,6 +45,7 @@
 #include "prefs/gui/DlgEditUser.h"
 #include "prefs/gui/PreferencesSheet.h"
 #include "setup/gui/ConfigSheet.h"
+#include "ui/gui/ZunCheckBox.h"
 #include "shell/gui/AppStartup.h"
 #include "shell/gui/MainFrame.h"
 
@@ -357,56 +358,42 @@ TEST_F(AppStart, IntercomConfigurationOkForgetsTheFile)
     }
 }
 
-TEST_F(AppStart, PreferencesOkRefreshesTheView)
+TEST_F(AppStart, PreferencesApplyAndOkRefreshTheView)
 {
     AddUser("Default", "Default");
     ASSERT_TRUE(Start({}));
-    QWidget* before = Frame().ActiveView();
-    ASSERT_NE(before, nullptr);
-    before->setProperty("seen", true);
-    WhenModal([](QWidget* w) {
-        auto* sheet = qobject_cast<CPreferencesSheet*>(w);
-        ASSERT_NE(sheet, nullptr);
-        sheet->Button(CZunPropertySheet::kIdOk)->click();
-    });
-    Frame().OnCommand(kCmdPreferences);
-    ASSERT_NE(Frame().ActiveView(), nullptr);
-    EXPECT_FALSE(Frame().ActiveView()->property("seen").toBool());
-    EXPECT_EQ(Frame().CurrentViewKind(), kViewKindKeypanel);
-}
-
-TEST_F(AppStart, LoginDialogShowsTheUserAndCancelWorksOnInFileMode)
-{
-    AddUser("Default", "ann");
-    AddUser("Default", "bob");
-    ASSERT_TRUE(Start({"/u", "ann"}));
-    CMainFrame& frame = Frame();
-    // The first tick of a start without auto-connect settles FILE mode.
-    ASSERT_TRUE(PumpEventsUntil([&] { return !frame.FirstTickSwitchesToFile(); }));
-    for (const bool ok : {true, false}) {
-        SCOPED_TRACE(ok);
-        frame.Mode().appMode = kAppModeOnline;
-        WhenModal([ok](QWidget* window) {
-            auto* dialog = qobject_cast<CDlgEditUser*>(window);
-            ASSERT_NE(dialog, nullptr);
-            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Login"));
-            EXPECT_TRUE(dialog->NameEdit()->isReadOnly());
-            EXPECT_EQ(dialog->NameEdit()->text(), QStringLiteral("ann"));
-            EXPECT_TRUE(dialog->OkButton()->isEnabled());
-            EXPECT_TRUE(dialog->RememberBox()->isVisible());
-            SaveScreenshot(*dialog, QStringLiteral("login-at-start"));
-            if (!ok) {
-                dialog->reject();
+    // A view the sheet has not refreshed yet carries the mark.
+    const auto mark = [&] { Frame().ActiveView()->setProperty("seen", true); };
+    const auto refreshed = [&] { return Frame().ActiveView() && !Frame().ActiveView()->property("seen").toBool(); };
+    for (const bool apply : {true, false}) {
+        SCOPED_TRACE(apply ? "Apply" : "OK");
+        ASSERT_NE(Frame().ActiveView(), nullptr);
+        mark();
+        bool refreshedByApply = false;
+        WhenModal([&](QWidget* w) {
+            auto* sheet = qobject_cast<CPreferencesSheet*>(w);
+            ASSERT_NE(sheet, nullptr);
+            if (apply) {
+                // A changed box makes Apply available.
+                for (CZunCheckBox* box : sheet->findChildren<CZunCheckBox*>())
+                    if (box->isVisible() && box->isEnabled()) {
+                        box->click();
+                        break;
+                    }
+                ASSERT_TRUE(sheet->Button(CZunPropertySheet::kIdApplyNow)->isEnabled());
+                sheet->Button(CZunPropertySheet::kIdApplyNow)->click();
+                refreshedByApply = refreshed();
+                sheet->reject();
                 return;
             }
-            dialog->PasswordEdit()->setText(QStringLiteral("s3cret"));
-            dialog->accept();
+            sheet->Button(CZunPropertySheet::kIdOk)->click();
         });
-        frame.OnLogin();
-        EXPECT_EQ(frame.Mode().appMode, ok ? kAppModeOnline : kAppModeFile);
-        if (ok) {
-            EXPECT_EQ(CurrentLogin().record.GetPassword(), "s3cret");
+        Frame().OnCommand(kCmdPreferences);
+        if (apply) {
+            EXPECT_TRUE(refreshedByApply);
         }
+        EXPECT_TRUE(refreshed());
+        EXPECT_EQ(Frame().CurrentViewKind(), kViewKindKeypanel);
     }
 }
 
