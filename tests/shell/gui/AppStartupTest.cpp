@@ -397,6 +397,41 @@ TEST_F(AppStart, PreferencesApplyAndOkRefreshTheView)
     }
 }
 
+TEST_F(AppStart, LoginDialogShowsTheUserAndCancelWorksOnInFileMode)
+{
+    AddUser("Default", "ann");
+    AddUser("Default", "bob");
+    ASSERT_TRUE(Start({"/u", "ann"}));
+    CMainFrame& frame = Frame();
+    // The first tick of a start without auto-connect settles FILE mode.
+    ASSERT_TRUE(PumpEventsUntil([&] { return !frame.FirstTickSwitchesToFile(); }));
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok);
+        frame.Mode().appMode = kAppModeOnline;
+        WhenModal([ok](QWidget* window) {
+            auto* dialog = qobject_cast<CDlgEditUser*>(window);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Login"));
+            EXPECT_TRUE(dialog->NameEdit()->isReadOnly());
+            EXPECT_EQ(dialog->NameEdit()->text(), QStringLiteral("ann"));
+            EXPECT_TRUE(dialog->OkButton()->isEnabled());
+            EXPECT_TRUE(dialog->RememberBox()->isVisible());
+            SaveScreenshot(*dialog, QStringLiteral("login-at-start"));
+            if (!ok) {
+                dialog->reject();
+                return;
+            }
+            dialog->PasswordEdit()->setText(QStringLiteral("s3cret"));
+            dialog->accept();
+        });
+        frame.OnLogin();
+        EXPECT_EQ(frame.Mode().appMode, ok ? kAppModeOnline : kAppModeFile);
+        if (ok) {
+            EXPECT_EQ(CurrentLogin().record.GetPassword(), "s3cret");
+        }
+    }
+}
+
 // ---- over UDP against the intercom emulator ----
 
 namespace {
