@@ -41,3 +41,11 @@ inline int ShowMessage(std::string_view text, PromptButtons buttons = PromptButt
 {
     return CurrentPrompt().Ask(text, "MEROedit", buttons, icon, defaultButton);
 }
+
+// A warning that the operator's changes will be lost: OK goes on; Cancel is
+// the default button, so that Enter never throws the work away. True on OK.
+inline bool ConfirmLosingChanges(std::string_view text)
+{
+    constexpr int kCancelButton = 1;
+    return ShowMessage(text, PromptButtons::OkCancel, PromptIcon::Warning, kCancelButton) == AnswerOk;
+}

@@ -28,6 +28,8 @@ constexpr const char* kLogLostContact = "2,Lost contact with intercom.";
 constexpr const char* kLogExitServer = "2,Exiting SERVER mode.";
 constexpr const char* kDocumentOnline = "ONLINE";
 constexpr const char* kDocumentUntitled = "Untitled";
+constexpr const char* kUnsentChangesLost =
+    "There are changes that have not been sent to the intercom; they will be lost if you continue.";
 } // namespace LinkText
 
 // The help context of the "Unable to contact" warning.

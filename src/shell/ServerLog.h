@@ -21,10 +21,15 @@ constexpr const char* kServerLogExtension = ".srv";
 // The events, level digit first; "%1" is the requested file name.
 namespace ServerLogText {
 constexpr const char* kLaunched = "0,Application was launched.";
+constexpr const char* kClosingInServer = "2,Application is closing.";
+constexpr const char* kClosedInServer = "2,Application was closed.";
+constexpr const char* kClosed = "0,Application was closed.";
 constexpr const char* kAutoEntering = "1,Auto-entering SERVER mode.";
 constexpr const char* kAutoEnterFailed = "2,Could not auto-enter SERVER mode.";
 constexpr const char* kLostContact = "2,Lost contact with intercom.";
-constexpr const char* kExitingAfterLoss = "2,Exiting SERVER mode.";
+// Leaving SERVER mode without the command: the link was lost, or the
+// program closes.
+constexpr const char* kExitingUnplanned = "2,Exiting SERVER mode.";
 constexpr const char* kEntering = "1,Entering SERVER mode.";
 constexpr const char* kExiting = "1,Exiting SERVER mode.";
 constexpr const char* kProcessingQueued = "2,Processing previously queued request.";

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <strings.h>
 
+#include "icom/LoginCredentials.h"
+#include "icom/Preferences.h"
 #include "platform/Registry.h"
 #include "platform/TextFormat.h"
 #include "platform/UserPrompt.h"
@@ -86,6 +88,26 @@ bool LoadRestrictions(CMEROeditRestrictions& restrictions, const std::string& re
                     "No changes will be permitted if a restrictions file is required.",
                     PromptButtons::Ok, PromptIcon::Error);
     return loaded;
+}
+
+void LoadRememberedLogin(LoginState& login, const std::string& userName)
+{
+    login.record.Reset();
+    login.rememberPassword = false;
+    login.loggedIn = false;
+    login.record.SetUserName(userName);
+    CurrentPreferences().LoadAuthenticationKey(login);
+}
+
+bool CheckLoginRestrictions(CMEROeditRestrictions& restrictions, const LoginState& login)
+{
+    if (restrictions.IsLoaded())
+        return false;
+    if (login.record.requiresRestrictions)
+        restrictions.SetEnabled(true);
+    else
+        restrictions.Unload();
+    return true;
 }
 
 namespace {

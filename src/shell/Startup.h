@@ -7,6 +7,7 @@
 
 class CMEROeditRestrictions;
 class Registry;
+struct LoginState;
 
 // Creates the user key from the user "Default" of intercom "Default" when
 // it does not exist yet; the copy never takes the template's
@@ -23,6 +24,16 @@ std::string RestrictionsFilePath(const std::string& directory, const std::string
 // grants nothing).
 bool LoadRestrictions(CMEROeditRestrictions& restrictions, const std::string& resDir, const std::string& cacheDir,
                       const std::string& intercomName);
+
+// The remembered login of a user starts afresh: the user's name, and the
+// password and flags stored for the user, when there are any.
+void LoadRememberedLogin(LoginState& login, const std::string& userName);
+
+// Without a loaded restrictions file the remembered login decides the
+// rights: a user who requires restrictions may change nothing, any other
+// may change everything. True when it decided (the menu must be rebuilt);
+// false when a loaded file rules.
+bool CheckLoginRestrictions(CMEROeditRestrictions& restrictions, const LoginState& login);
 
 // The one-time move of the settings of the two older product keys
 // ("MEROedit", then "Qorvix") to "QorvixV3". askChoice asks which parts to

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "../prefs/RestrictionsTestFiles.h"
+#include "RestrictionsTestFiles.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
 #include "platform/Registry.h"

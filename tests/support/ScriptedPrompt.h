@@ -15,6 +15,7 @@ public:
         std::string caption;
         PromptButtons buttons;
         PromptIcon icon;
+        int defaultButton = 0;
     };
 
     ScriptedPrompt() { m_previous = SetCurrentPrompt(this); }
@@ -25,7 +26,7 @@ public:
     int Ask(std::string_view text, std::string_view caption, PromptButtons buttons, PromptIcon icon,
             int defaultButton) override
     {
-        asked.push_back({std::string(text), std::string(caption), buttons, icon});
+        asked.push_back({std::string(text), std::string(caption), buttons, icon, defaultButton});
         if (m_answers.empty())
             return PromptButtonAnswer(buttons, defaultButton);
         const int a = m_answers.front();

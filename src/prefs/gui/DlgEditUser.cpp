@@ -115,8 +115,9 @@ void CDlgEditUser::OnInitDialog()
         return;
     }
     setWindowTitle(QString::fromUtf8(title));
-    // Only a login remembers the password it was given.
-    const bool remember = UserEditMode(m_mode) == UserEditMode::Login;
+    // The operator's own password (login or change) may be remembered; a
+    // user of the intercom's table has no password of this program's.
+    const bool remember = !flagBoxes;
     for (QCheckBox* box : {m_administrator, m_restrictions}) {
         box->setVisible(flagBoxes);
         box->setEnabled(flagBoxes);

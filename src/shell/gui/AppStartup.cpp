@@ -1,11 +1,13 @@
 // The program's start-up on the window thread: command line, profile and
-// user, single-instance lock, description, document, frame and restrictions.
+// user, single-instance lock, remembered login, description, document,
+// frame, restrictions, link and first view.
 
 #include "shell/gui/AppStartup.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLocale>
+#include <QPointer>
 #include <QTimer>
 #include <QTranslator>
 
@@ -36,7 +38,10 @@
 #include "shell/gui/DlgRestrictedList.h"
 #include "shell/gui/DlgSelectItem.h"
 #include "shell/gui/MainFrame.h"
+#include "shell/gui/ShownMenu.h"
 #include "shell/gui/Splash.h"
+#include "icom/LoginCredentials.h"
+#include "shell/ProfileSwitch.h"
 
 namespace {
 
@@ -69,17 +74,208 @@ int AskImportChoice()
 }
 
 // The translation of the chosen locale, when there is one beside the program.
-void LoadTranslation(QApplication& app, QTranslator& translator, const StartOptions& options)
+void LoadTranslation(QTranslator& translator, const StartOptions& options)
 {
     // The session has no locale number of its own: only the option picks one.
     const int locale = ChosenLocale(options.localeGiven, options.localeText, 0);
     const std::string file = locale ? TranslationFileName(locale) : std::string();
     const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromUtf8(kTranslationsFolder));
-    const bool loaded = locale && translator.load(QString::fromStdString(file), folder) && app.installTranslator(&translator);
+    const bool loaded = locale && translator.load(QString::fromStdString(file), folder) &&
+                        QCoreApplication::installTranslator(&translator);
     SetResourceLibraryText(QString::fromStdString(ResourceLibraryText(loaded, file, translator.language().toStdString())));
 }
 
 } // namespace
+
+struct CAppSession::State {
+    std::function<void(CMainFrame&)> frameBuilt;
+    int exitCode = 0;
+    QTranslator translator;
+    AppDocumentShell shell;
+    CMEROeditDoc document;
+    // The menu bar the restrictions grey, whichever bar the frame shows.
+    std::unique_ptr<CShownMenu> shownMenu;
+    std::unique_ptr<CMainFrame> frame;
+    std::unique_ptr<CAppHelp> help;
+    bool started = false;
+};
+
+CAppSession::CAppSession() : m(std::make_unique<State>()) {}
+
+CAppSession::~CAppSession()
+{
+    // The frame goes first: it closes its link and may still ask the
+    // document; what the program's objects were pointed at goes with it.
+    CSplash::CloseIfShown();
+    if (m->started)
+        TheRestrictions().SetShownMenu(nullptr);
+    m->help.reset();
+    m->frame.reset();
+    g_frame = nullptr;
+    if (m->started) {
+        SetCurrentRights(nullptr);
+        CDlgRestrictedList::SetDocument(nullptr);
+        CKeypanelConfiguration::SetOnlineModeQuery(nullptr);
+        CAsgnGroup::SetOnlineModeQuery(nullptr);
+    }
+    if (!m->translator.isEmpty())
+        QCoreApplication::removeTranslator(&m->translator);
+}
+
+void CAppSession::SetFrameBuiltHook(std::function<void(CMainFrame&)> hook) { m->frameBuilt = std::move(hook); }
+
+int CAppSession::ExitCode() const { return m->exitCode; }
+
+CMainFrame* CAppSession::Frame() const { return m->frame.get(); }
+
+CMEROeditDoc* CAppSession::Document() const { return &m->document; }
+
+bool CAppSession::Start(const std::vector<std::string>& args, bool unattended)
+{
+    m->exitCode = 0;
+    // Command line: intercom, user, locale.
+    CCommandLineInfoEx cmdInfo;
+    cmdInfo.Parse(args);
+    StartOptions options = ReadStartOptions(cmdInfo);
+    // Names from the command line become settings keys and file names.
+    if (!IsValidProfileName(options.intercomName))
+        options.intercomName = std::string(kDefaultProfileName);
+    if (!IsValidProfileName(options.userName))
+        options.userName = std::string(kDefaultProfileName);
+
+    LoadTranslation(m->translator, options);
+    // "Add Intercom" (already in the profile choice below) can search the network.
+    CDlgAddIcom::SetSearchDialogRunner(
+        [](QWidget* parent, std::string& name, std::string& address, std::string& partner) {
+            return CDlgSearchForIcom::Run(parent, name, address, partner);
+        });
+    RegisterClipboardFormats();
+
+    // Settings of an older version are taken over once.
+    Registry& registry = ProfileRegistry();
+    if (!unattended)
+        ImportOldSettings(registry, &AskImportChoice);
+
+    // The intercom profile, then this session's lock on it.
+    std::vector<std::string> intercoms = registry.SubKeys(kIntercomsKeyPath);
+    std::erase_if(intercoms, [](const std::string& n) { return !IsValidProfileName(n); });
+    if (!ChooseProfileName(
+            intercoms, options.intercomName, options.intercomGiven,
+            [] { return GetProfileString(kIntercomsSection, "DefaultIntercom", "<none>"); },
+            ProfileSelectionDialog(CDlgSelectItem::Intercoms, std::string(kIntercomsSection), false, true)))
+        return false;
+    InstanceLock lock = CreateIntercomMutex(options.intercomName);
+    if (!lock.IsHeld()) {
+        m->exitCode = 1;
+        return false;
+    }
+    SetCurrentIntercom(options.intercomName);
+    AppPreferences& prefs = CurrentPreferences();
+    // The directories first: the intercom's restrictions file names its users.
+    prefs.LoadDirectories();
+
+    // The user.
+    UserList users = ListUsersOf(registry, options.intercomName, prefs.directories.ResFilesDirectory,
+                                 prefs.directories.ResFilesCacheDirectory);
+    std::erase_if(users.names, [](const std::string& n) { return !IsValidProfileName(n); });
+    const std::string usersKey = UsersKeyOf(options.intercomName);
+    if (!ChooseProfileName(
+            users.names, options.userName, options.userGiven,
+            [&usersKey] { return GetProfileString(usersKey, "DefaultUser", "<none>"); },
+            ProfileSelectionDialog(CDlgSelectItem::Users, usersKey, users.fromFile, true)))
+        return false;
+    SetCurrentUser(options.userName);
+    EnsureUserKey(registry, CurrentUserKey());
+
+    // The user's alpha preferences and remembered login, and the intercom
+    // description of the profile.
+    prefs.LoadAlphaPreferences();
+    LoadRememberedLogin(CurrentLogin(), CurrentUserName());
+    CIntercom::Current().LoadFromRegistry();
+
+    // The document and the hooks that ask the application's mode.
+    CMEROeditDoc& document = m->document;
+    document.SetShell(&m->shell);
+    CKeypanelConfiguration::SetOnlineModeQuery(&IsOnline);
+    CAsgnGroup::SetOnlineModeQuery(&IsOnline);
+    m->started = true;
+
+    m->frame = std::make_unique<CMainFrame>();
+    CMainFrame& frame = *m->frame;
+    g_frame = &frame;
+    frame.SetDocument(&document);
+    if (m->frameBuilt)
+        m->frameBuilt(frame);
+    // Change Intercom swaps the session's lock on the intercom.
+    frame.AdoptInstanceLock(std::move(lock));
+    // After a merge the read dialog lists the items the user may not edit.
+    CDlgRestrictedList::SetDocument(&document);
+    CDlgFileReadProgress::SetRestrictedListDialog(&CDlgRestrictedList::ShowForCurrentDocument);
+    m->help = std::make_unique<CAppHelp>([&frame] { return frame.ActiveView(); });
+
+    // The user's rights: the restrictions file of the intercom; every load
+    // greys the menu the frame shows.
+    CMEROeditRestrictions& restrictions = TheRestrictions();
+    m->shownMenu = std::make_unique<CShownMenu>([&frame]() -> QWidget* { return frame.menuBar(); });
+    restrictions.SetShownMenu(m->shownMenu.get());
+    restrictions.SetUserName(CurrentUserName());
+    SetCurrentRights(&restrictions);
+    LoadRestrictions(restrictions, prefs.directories.ResFilesDirectory, prefs.directories.ResFilesCacheDirectory,
+                     CurrentIntercomName());
+
+    // The link of the profile's connection settings; when it cannot be
+    // opened the first tick of the frame timer switches to FILE mode.
+    {
+        // A run that only shows the window has nobody to answer a box.
+        UserPrompt* asking = unattended ? SetCurrentPrompt(nullptr) : nullptr;
+        frame.OpenLink();
+        if (unattended)
+            SetCurrentPrompt(asking);
+    }
+    if (frame.StartTimers() != 0) {
+        m->exitCode = 1;
+        return false;
+    }
+
+    frame.UpdateModePanes();
+    if (frame.StartsMaximized() && !unattended)
+        frame.showMaximized();
+    else
+        frame.show();
+    if (!unattended)
+        CSplash::Start(cmdInfo, [shown = QPointer<CMainFrame>(&frame)] { return shown && shown->isVisible(); });
+    // The setup the program starts with: the default one of the description.
+    document.CreateDocumentData(0);
+    // Without a restrictions file the remembered login decides the rights.
+    if (CheckLoginRestrictions(restrictions, CurrentLogin()))
+        frame.RebuildMenu();
+    // A user who may not connect does not launch either.
+    if (frame.Mode().appMode == kAppModeLaunching && IsCommandRestricted(kCmdConnect))
+        frame.Mode().appMode = kAppModeFile;
+
+    // The keypanel view first, unless the user may not see it.
+    frame.OpenView(IsCommandRestricted(32772) ? kViewKindSplash : kViewKindKeypanel, 0);
+    frame.History().ClearHistory();
+    frame.UpdateModePanes();
+    frame.UpdateCommands();
+    frame.setFocus();
+
+    // The welcome dialog, until the user asks not to see it again.
+    if (!unattended && GetProfileBool(CurrentUserKey() + "\\startup", "ShowWelcome", true))
+        frame.Target().Post(kMsgShowWelcome, 0, 0);
+    return true;
+}
+
+void CAppSession::Finish()
+{
+    CSplash::CloseIfShown();
+    if (CurrentIntercomKey().empty() || CurrentUserKey().empty())
+        return;
+    // The start-up group and the silenced error kinds outlive the run.
+    if (m->frame)
+        CurrentPreferences().startup.SuppressedErrors = m->frame->Errors().SuppressedSet();
+    CurrentPreferences().SaveStartupPreferences();
+}
 
 int RunMeroedit(int argc, char* argv[])
 {
@@ -94,132 +290,26 @@ int RunMeroedit(int argc, char* argv[])
     if (!settingsError.empty() && !quitAfterShow)
         ShowMessage(settingsError, PromptButtons::Ok, PromptIcon::Warning);
 
-    // Command line: intercom, user, locale.
     std::vector<std::string> args;
     const QStringList words = QApplication::arguments();
     for (qsizetype i = 1; i < words.size(); ++i)
         args.push_back(words[i].toStdString());
-    CCommandLineInfoEx cmdInfo;
-    cmdInfo.Parse(args);
-    StartOptions options = ReadStartOptions(cmdInfo);
-    // Names from the command line become settings keys and file names.
-    if (!IsValidProfileName(options.intercomName))
-        options.intercomName = std::string(kDefaultProfileName);
-    if (!IsValidProfileName(options.userName))
-        options.userName = std::string(kDefaultProfileName);
-
-    QTranslator translator;
-    LoadTranslation(app, translator, options);
-    // "Add Intercom" (already in the profile choice below) can search the network.
-    CDlgAddIcom::SetSearchDialogRunner(
-        [](QWidget* parent, std::string& name, std::string& address, std::string& partner) {
-            return CDlgSearchForIcom::Run(parent, name, address, partner);
-        });
-    RegisterClipboardFormats();
-
-    // Settings of an older version are taken over once.
-    Registry& registry = ProfileRegistry();
-    if (!quitAfterShow)
-        ImportOldSettings(registry, &AskImportChoice);
-
-    // The intercom profile, then this session's lock on it.
-    std::vector<std::string> intercoms = registry.SubKeys(kIntercomsKeyPath);
-    std::erase_if(intercoms, [](const std::string& n) { return !IsValidProfileName(n); });
-    if (!ChooseProfileName(
-            intercoms, options.intercomName, options.intercomGiven,
-            [] { return GetProfileString(kIntercomsSection, "DefaultIntercom", "<none>"); },
-            ProfileSelectionDialog(CDlgSelectItem::Intercoms, std::string(kIntercomsSection), false, true)))
-        return 0;
-    InstanceLock lock = CreateIntercomMutex(options.intercomName);
-    if (!lock.IsHeld())
-        return 1;
-    SetCurrentIntercom(options.intercomName);
-
-    // The user.
-    std::vector<std::string> users = registry.SubKeys(std::string(kProfileRoot) + "\\" + UsersKeyOf(options.intercomName));
-    std::erase_if(users, [](const std::string& n) { return !IsValidProfileName(n); });
-    const std::string usersKey = UsersKeyOf(options.intercomName);
-    if (!ChooseProfileName(
-            users, options.userName, options.userGiven,
-            [&usersKey] { return GetProfileString(usersKey, "DefaultUser", "<none>"); },
-            ProfileSelectionDialog(CDlgSelectItem::Users, usersKey, false, true)))
-        return 0;
-    SetCurrentUser(options.userName);
-    EnsureUserKey(registry, CurrentUserKey());
-
-    // The intercom description of the profile.
-    CIntercom::Current().LoadFromRegistry();
-
-    // The document and the hooks that ask the application's mode.
-    AppDocumentShell shell;
-    CMEROeditDoc document;
-    document.SetShell(&shell);
-    CKeypanelConfiguration::SetOnlineModeQuery(&IsOnline);
-    CAsgnGroup::SetOnlineModeQuery(&IsOnline);
-
-    CMainFrame frame;
-    g_frame = &frame;
-    if (frame.StartTimers() != 0)
-        return 1;
-    frame.SetDocument(&document);
-    // Change Intercom swaps the session's lock on the intercom.
-    frame.AdoptInstanceLock(std::move(lock));
-    // After a merge the read dialog lists the items the user may not edit.
-    CDlgRestrictedList::SetDocument(&document);
-    CDlgFileReadProgress::SetRestrictedListDialog(&CDlgRestrictedList::ShowForCurrentDocument);
-    CAppHelp help([&frame] { return frame.ActiveView(); });
-
-    // The user's rights: the restrictions file of the intercom.
-    CMEROeditRestrictions& restrictions = TheRestrictions();
-    restrictions.SetUserName(CurrentUserName());
-    SetCurrentRights(&restrictions);
-    const std::string dirs = CurrentIntercomKey() + "\\directories";
-    LoadRestrictions(restrictions, GetProfileString(dirs, "ResFilesDirectory", ""),
-                     GetProfileString(dirs, "ResFilesCacheDirectory", ""), CurrentIntercomName());
-
-    // The link of the profile's connection settings; when it cannot be
-    // opened the first tick of the frame timer switches to FILE mode.
+    int rc = 0;
     {
-        // A run that only shows the window has nobody to answer a box.
-        UserPrompt* asking = quitAfterShow ? SetCurrentPrompt(nullptr) : nullptr;
-        frame.OpenLink();
-        if (quitAfterShow)
-            SetCurrentPrompt(asking);
-    }
-    // A user who may not connect does not launch either.
-    if (frame.Mode().appMode == kAppModeLaunching && IsCommandRestricted(kCmdConnect))
-        frame.Mode().appMode = kAppModeFile;
-    frame.UpdateModePanes();
-    if (frame.StartsMaximized() && !quitAfterShow)
-        frame.showMaximized();
-    else
-        frame.show();
-    if (!quitAfterShow)
-        CSplash::Start(cmdInfo, [&frame] { return frame.isVisible(); });
-    // The keypanel view first, unless the user may not see it.
-    frame.OpenView(IsCommandRestricted(32772) ? kViewKindSplash : kViewKindKeypanel, 0);
-    frame.History().ClearHistory();
-    frame.UpdateCommands();
-
-    // The welcome dialog, until the user asks not to see it again.
-    if (!quitAfterShow && GetProfileBool(CurrentUserKey() + "\\startup", "ShowWelcome", true))
-        frame.Target().Post(kMsgShowWelcome, 0, 0);
-
-    if (quitAfterShow)
-        QTimer::singleShot(0, &app, [&frame] {
-            // No one to answer a question: every prompt takes its default.
+        CAppSession session;
+        if (!session.Start(args, quitAfterShow)) {
             SetCurrentPrompt(nullptr);
-            frame.close();
-        });
-    const int rc = app.exec();
-    CSplash::CloseIfShown();
-    // The start-up group and the silenced error kinds outlive the run.
-    CurrentPreferences().startup.SuppressedErrors = frame.Errors().SuppressedSet();
-    CurrentPreferences().SaveStartupPreferences();
-    g_frame = nullptr;
-    SetCurrentRights(nullptr);
-    CKeypanelConfiguration::SetOnlineModeQuery(nullptr);
-    CAsgnGroup::SetOnlineModeQuery(nullptr);
+            return session.ExitCode();
+        }
+        if (quitAfterShow)
+            QTimer::singleShot(0, &app, [&session] {
+                // No one to answer a question: every prompt takes its default.
+                SetCurrentPrompt(nullptr);
+                session.Frame()->close();
+            });
+        rc = app.exec();
+        session.Finish();
+    }
     SetCurrentPrompt(nullptr);
     return rc;
 }

@@ -32,6 +32,7 @@
 #include "shell/FrameState.h"
 #include "shell/ItemStatus.h"
 #include "ui/AcceleratorTable.h"
+#include "shell/ServerLog.h"
 #include "ui/MenuTable.h"
 #include "platform/Profile.h"
 #include "shell/ToolBarLayout.h"
@@ -258,6 +259,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     UpdateFrameTitle();
     UpdateCommands();
     ApplyStoredPlacement();
+    WriteServerLog(ServerLogText::kLaunched);
 }
 
 CMainFrame::~CMainFrame()
@@ -542,7 +544,7 @@ void CMainFrame::UpdateModePanes()
     const FamilyFlags family{icom.isMero != 0, icom.isMeroSlave != 0, icom.isDalvex != 0, icom.isVirn != 0,
                              icom.isRn9x != 0};
     m_statusBar->SetPaneText(kPaneIntercomType, QString::fromStdString(IntercomTypePaneText(m_mode, family, nullptr)));
-    std::string message = StatusMessageText(m_mode, LinkState(), IsRefreshInProgress(), IsRemoteAlphasPhase());
+    std::string message = StatusMessageText(m_mode, m_linkPhase, IsRefreshInProgress(), IsRemoteAlphasPhase());
     if (message.empty())
         message = m_itemPrompt.empty() ? IdlePromptText(::IsCommandRestricted(kCmdHelpTopics)) : m_itemPrompt;
     m_statusBar->SetPaneText(kPaneMessage, QString::fromStdString(message));
@@ -562,7 +564,7 @@ void CMainFrame::ShowItemStatus(const KeyAssn& item)
     m_statusBar->SetPaneTextAutoWidth(kPaneItemMatrix, QString::fromStdString(texts.matrix), true);
     m_statusBar->SetPaneTextAutoWidth(kPaneItemKind, QString::fromStdString(texts.kind), true);
     m_statusBar->SetPaneTextAutoWidth(kPaneItemNumber, QString::fromStdString(texts.item), true);
-    if (StatusMessageText(m_mode, LinkState(), IsRefreshInProgress(), IsRemoteAlphasPhase()).empty())
+    if (StatusMessageText(m_mode, m_linkPhase, IsRefreshInProgress(), IsRemoteAlphasPhase()).empty())
         m_statusBar->SetPaneText(kPaneMessage, QString::fromStdString(m_itemPrompt));
 }
 
@@ -912,7 +914,12 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     const StartupPreferences& startup = CurrentPreferences().startup;
     const bool pending = m_document && (m_document->HasPendingChanges() || m_document->IsModified());
     const CloseQuestion question = CloseQuestionFor(pending, m_mode.appMode, m_mode.server, startup.ConfirmExit);
-    if (question != CloseQuestion::None) {
+    if (question == CloseQuestion::UnsentChanges || question == CloseQuestion::UnsavedChanges) {
+        if (!ConfirmLosingChanges(CloseQuestionText(question))) {
+            event->ignore();
+            return;
+        }
+    } else if (question != CloseQuestion::None) {
         const bool yesNo = question == CloseQuestion::ServerMode;
         const int answer = ShowMessage(CloseQuestionText(question), yesNo ? PromptButtons::YesNo : PromptButtons::OkCancel,
                                        yesNo ? PromptIcon::Error : PromptIcon::Warning);
@@ -932,6 +939,13 @@ void CMainFrame::closeEvent(QCloseEvent* event)
             WriteProfileInt(window, "FrameRight", r.right() + 1);
         }
         WriteProfileInt(window, "ViewFontSize", ViewFontSize());
+    }
+    if (m_mode.server) {
+        WriteServerLog(ServerLogText::kClosingInServer);
+        WriteServerLog(ServerLogText::kExitingUnplanned);
+        WriteServerLog(ServerLogText::kClosedInServer);
+    } else {
+        WriteServerLog(ServerLogText::kClosed);
     }
     SaveToolbarState();
     event->accept();

@@ -157,7 +157,8 @@ public:
     bool HasCapability(int bit) const override;
     int Count(CountOf kind) const override;
     bool Query(FrameQuery query) const override;
-    int LinkState() const override { return m_linkPhase; }
+    // The link driver's state (0 when there is no driver).
+    int LinkState() const override;
     int LogMode() const override { return m_intercomLogMode; }
     int ViewFontSize() const override;
     std::optional<bool> IsBarVisible(int commandId) const override;
@@ -342,6 +343,9 @@ public:
     // The setup file being edited: "Untitled" until one is named.
     const std::string& FilePath() const { return m_filePath; }
     bool IsFileNamed() const { return m_fileNamed; }
+    // The setup is no longer that of a file: "Untitled", and the next Save
+    // asks for a name.
+    void ForgetFileName();
     // The link the file commands use in place of Comm() (null: Comm()),
     // for runs where the frame does not own the link itself.
     void SetFileCommandLink(CMEROComm* link) { m_fileCommandLink = link; }

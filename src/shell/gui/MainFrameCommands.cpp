@@ -238,7 +238,7 @@ void CMainFrame::OnIntercomConfiguration()
     if (sheet.DoModal() != CZunPropertySheet::kIdOk)
         return;
     // The setup no longer matches any file: it is a new, unnamed one.
-    SetDocumentName("Untitled");
+    ForgetFileName();
     UpdateFrameTitle();
 }
 
@@ -246,6 +246,8 @@ void CMainFrame::OnPreferences()
 {
     CommandPreamble();
     CPreferencesSheet sheet(this, [this] { return IsPreferencesUnlocked(); }, Comm());
+    // Apply and OK show the new preferences in the current view at once.
+    connect(&sheet, &CPreferencesSheet::preferencesApplied, this, &CMainFrame::RefreshCurrentView);
     sheet.DoModal();
     RebuildMenu();
 }

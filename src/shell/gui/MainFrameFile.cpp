@@ -164,11 +164,16 @@ bool CMainFrame::ResetToFileMode(bool checkConfiguration, bool resetDescription,
     if (m_document)
         m_document->CreateDocumentData(createFlag);
 
+    ForgetFileName();
+    UpdateCommands();
+    return reset;
+}
+
+void CMainFrame::ForgetFileName()
+{
     m_fileNamed = false;
     m_filePath = kUntitledName;
     SetDocumentName(kUntitledName);
-    UpdateCommands();
-    return reset;
 }
 
 bool CMainFrame::OpenSetupFile(int how)
@@ -398,12 +403,22 @@ void CMainFrame::SaveCommand(bool partial, bool saveAs)
         link->Resume();
 }
 
+namespace {
+// Questions that put changes at stake default to Cancel.
+bool AskFileCommandQuestion(const std::string& question, bool changesAtStake)
+{
+    if (changesAtStake)
+        return ConfirmLosingChanges(question);
+    return ShowMessage(question, PromptButtons::OkCancel, PromptIcon::Warning) == AnswerOk;
+}
+} // namespace
+
 void CMainFrame::OnFileNew()
 {
     CommandPreamble();
     const bool pending = m_document && m_document->HasPendingChanges();
     if (const auto question = FileCommandQuestion(FileCommand::New, m_mode.appMode, pending))
-        if (ShowMessage(*question, PromptButtons::OkCancel, PromptIcon::Warning) != AnswerOk)
+        if (!AskFileCommandQuestion(*question, pending))
             return;
     if (ResetToFileMode(true, false, 0, false))
         RebuildMenu();
@@ -414,7 +429,7 @@ void CMainFrame::OnFileOpen()
     CommandPreamble();
     const bool pending = m_document && m_document->HasPendingChanges();
     if (const auto question = FileCommandQuestion(FileCommand::Open, m_mode.appMode, pending))
-        if (ShowMessage(*question, PromptButtons::OkCancel, PromptIcon::Warning) != AnswerOk)
+        if (!AskFileCommandQuestion(*question, pending))
             return;
     bool reset = false;
     ConfirmIntercomConfiguration(false, reset);

@@ -137,6 +137,8 @@ void CMainFrame::RegisterLinkHandlers()
 
 ReplyFrameServices& CMainFrame::ReplyServices() { return m_replyServices; }
 
+int CMainFrame::LinkState() const { return m_comm ? m_comm->GetState() : 0; }
+
 bool CMainFrame::OpenLink()
 {
     if (!m_comm)
@@ -226,17 +228,24 @@ void CMainFrame::OnLinkResult(bool up)
     case kAppModeOnline: {
         if (m_statusDialog)
             return;
-        int answer = 0;
-        {
-            PumpingWait wait(*this);
-            CDlgIcomStatus dialog(this);
-            m_statusDialog = &dialog;
-            dialog.SetConnected(false);
-            answer = dialog.DoModal();
-            m_statusDialog = nullptr;
+        for (bool restored = false;;) {
+            int answer = 0;
+            {
+                PumpingWait wait(*this);
+                CDlgIcomStatus dialog(this);
+                m_statusDialog = &dialog;
+                dialog.SetConnected(restored);
+                answer = dialog.DoModal();
+                m_statusDialog = nullptr;
+            }
+            if (answer != AnswerCancel)
+                return;
+            // Changes not sent yet go with the setup: the operator says so
+            // first, and Cancel goes on waiting for the link.
+            if (!m_document || !m_document->HasPendingChanges() || ConfirmLosingChanges(LinkText::kUnsentChangesLost))
+                break;
+            restored = m_comm && m_comm->IsOnline();
         }
-        if (answer != AnswerCancel)
-            return;
         ClearUndo();
         History().ClearHistory();
         m_mode.appMode = kAppModeFile;

@@ -76,7 +76,7 @@ void CMainFrame::OnConnect()
     if (IsRestricted(kCmdConnect) || m_mode.appMode != kAppModeFile)
         return;
     if (m_document && m_document->HasPendingChanges() &&
-        ShowMessage(kConnectLosesChangesText, PromptButtons::OkCancel, PromptIcon::Warning) != AnswerOk)
+        !ConfirmLosingChanges(kConnectLosesChangesText))
         return;
     ResetLinkAttempt();
     SetIntercomLogMode(-1);
@@ -90,7 +90,7 @@ void CMainFrame::OnConnect()
 void CMainFrame::OnAbortChanges()
 {
     CommandPreamble();
-    if (ShowMessage(kAbortChangesText, PromptButtons::OkCancel, PromptIcon::Warning) != AnswerOk)
+    if (!ConfirmLosingChanges(kAbortChangesText))
         return;
     ClearUndo();
     if (m_document)
@@ -146,7 +146,7 @@ void CMainFrame::OnSendFile()
         return;
     bool discarded = false;
     if (m_document->HasPendingChanges()) {
-        if (ShowMessage(kSendFileLosesChangesText, PromptButtons::OkCancel, PromptIcon::Warning) != AnswerOk)
+        if (!ConfirmLosingChanges(kSendFileLosesChangesText))
             return;
         m_document->ClearAllChanges();
         discarded = true;

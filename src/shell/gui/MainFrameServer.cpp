@@ -220,7 +220,7 @@ void CMainFrame::OnServerMode()
         WriteServerLog(ServerLogText::kExiting);
     } else {
         if (m_document && m_document->HasPendingChanges()) {
-            if (ShowMessage(ServerText::kEnterLosesChanges, PromptButtons::OkCancel, PromptIcon::Warning) != AnswerOk)
+            if (!ConfirmLosingChanges(ServerText::kEnterLosesChanges))
                 return;
             ClearUndo();
             m_document->ClearAllChanges();

@@ -224,7 +224,7 @@ void CMainFrame::RefreshStatusMessage()
     if (!m_statusBar || !m_refresh.IsRefreshing())
         return;
     // The upload texts are shown while the link is up.
-    const int linkState = m_comm && m_comm->IsOnline() ? kLinkStateUp : LinkState();
+    const int linkState = m_comm && m_comm->IsOnline() ? kLinkStateUp : m_linkPhase;
     const std::string text = StatusMessageText(m_mode, linkState, true, m_refresh.IsRemotePhase());
     if (!text.empty())
         m_statusBar->SetPaneText(0, QString::fromStdString(text));

@@ -43,8 +43,6 @@ constexpr int kRequestOnlineUsers = 34;
 constexpr int kAnswerWaitSeconds = 5;
 constexpr int kCapAuthentication = 86;
 
-constexpr const char* kTextUnsentLost =
-    "There are changes that have not been sent to the intercom; they will be lost if you continue."; // 5417
 constexpr const char* kTextUnsavedLost =
     "There are changes that have not been saved to file; they will be lost if you continue."; // 5421
 
@@ -85,17 +83,15 @@ bool CMainFrame::AskLosingChanges()
 {
     if (!m_document || !(m_document->HasPendingChanges() || m_document->IsModified()))
         return true;
-    const char* text = m_mode.appMode == kAppModeOnline ? kTextUnsentLost : kTextUnsavedLost;
-    return ShowMessage(text, PromptButtons::OkCancel, PromptIcon::Warning) == AnswerOk;
+    const char* text = m_mode.appMode == kAppModeOnline ? LinkText::kUnsentChangesLost : kTextUnsavedLost;
+    return ConfirmLosingChanges(text);
 }
 
 void CMainFrame::ReloadProfile()
 {
     LoginState& login = CurrentLogin();
-    login.record.Reset();
-    login.record.SetUserName(CurrentUserName());
+    LoadRememberedLogin(login, CurrentUserName());
     AppPreferences& prefs = CurrentPreferences();
-    prefs.LoadAuthenticationKey();
     prefs.LoadCommPreferences();
     prefs.LoadStartupPreferences();
     prefs.LoadAlphaPreferences();
@@ -111,10 +107,8 @@ void CMainFrame::ReloadProfile()
     rights.SetUserName(CurrentUserName());
     if (rights.IsLoaded())
         rights.ApplyRestrictions();
-    else if (login.record.requiresRestrictions)
-        rights.SetEnabled(true);
     else
-        rights.Unload();
+        CheckLoginRestrictions(rights, login);
     RebuildMenu();
     RefreshCurrentView();
 }

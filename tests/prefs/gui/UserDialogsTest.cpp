@@ -57,7 +57,7 @@ TEST(UserDialogs, TitlesAndBoxesByMode)
     const Case cases[] = {
         {0, "Add User", true, false, false},
         {1, "Edit User", true, false, false},
-        {2, "Edit Password", false, false, true},
+        {2, "Edit Password", false, true, true},
         {3, "Login", false, true, true},
     };
     const CAuthTable table = TableOf({"Ann"});
@@ -73,7 +73,12 @@ TEST(UserDialogs, TitlesAndBoxesByMode)
         EXPECT_EQ(dialog.RestrictionsBox()->isVisible(), c.flagBoxes);
         EXPECT_EQ(dialog.AdministratorBox()->isEnabled(), c.flagBoxes);
         EXPECT_EQ(dialog.RememberBox()->isVisible(), c.remember);
+        EXPECT_EQ(dialog.RememberBox()->isEnabled(), c.remember);
         EXPECT_EQ(dialog.NameEdit()->isReadOnly(), c.nameReadOnly);
+        // Where the name is given, the password is typed at once.
+        if (c.nameReadOnly) {
+            EXPECT_EQ(dialog.focusWidget(), dialog.PasswordEdit());
+        }
         EXPECT_EQ(dialog.PasswordEdit()->echoMode(), QLineEdit::Password);
         // An empty name (add) cannot be confirmed.
         EXPECT_EQ(dialog.OkButton()->isEnabled(), c.mode != 0);

@@ -85,6 +85,9 @@ TEST(FrameListView, KeysAndClicksShowTheRowMovedTo)
         frame.SetActiveViewForTests(view);
         view->OnInitialUpdate();
         CZunListCtrl& list = *view->TheList();
+        // Page Down is the frame's Next command, which moves the selection
+        // only in a single-selection list (a multiple-selection list scrolls).
+        list.SetSingleSelection(true);
         list.setFocus();
         Pump();
 

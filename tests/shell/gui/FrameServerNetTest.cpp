@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "ServerLogFiles.h"
 #include "FrameUdpRig.h"
 #include "ScriptedPrompt.h"
 #include "comm/gui/DlgSendProgress.h"
@@ -38,25 +39,6 @@ std::vector<uint8_t> RequestReply(const std::string& name)
     return reply;
 }
 
-std::vector<std::string> LogTexts(const std::string& folder)
-{
-    std::vector<std::string> texts;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().extension() != ".srv")
-            continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string all((std::istreambuf_iterator<char>(in)), {});
-        EXPECT_EQ(all.size() % kServerLogLineSize, 0u);
-        for (size_t at = 0; at + kServerLogLineSize <= all.size(); at += kServerLogLineSize) {
-            const std::string line = all.substr(at, kServerLogLineSize);
-            EXPECT_EQ(line.substr(70), "\r\n");
-            std::string text = line.substr(kServerLogHeadSize, kServerLogTextSize);
-            text.erase(text.find_last_not_of(' ') + 1);
-            texts.push_back(text);
-        }
-    }
-    return texts;
-}
 
 bool Holds(const IntercomEmulator& emu, int code, const std::string& text)
 {
@@ -113,7 +95,7 @@ TEST(FrameServerNet, ServesTheRequestedFileAndLogsIt)
     rig.frame->OnServerMode();
     EXPECT_TRUE(rig.frame->IsServer());
     ASSERT_TRUE(FrameUdpRig::PumpUntil([&] {
-        const auto texts = LogTexts(rig.logFolder.Path());
+        const auto texts = ServerLogTexts(rig.logFolder.Path());
         return std::find(texts.begin(), texts.end(), "1,Request satisfied for file: show1.mro") != texts.end();
     }, 60s));
     EXPECT_TRUE(askedAgain);
@@ -121,7 +103,7 @@ TEST(FrameServerNet, ServesTheRequestedFileAndLogsIt)
     EXPECT_FALSE(rig.frame->Comm()->IsAnswered(6));
     EXPECT_FALSE(rig.frame->IsServingFileRequest());
 
-    const std::vector<std::string> texts = LogTexts(rig.logFolder.Path());
+    const std::vector<std::string> texts = ServerLogTexts(rig.logFolder.Path());
     const std::vector<std::string> expected = {
         "2,Request received in ONLINE mode.",
         "2,Queueing request for file: show1.mro",
@@ -148,7 +130,7 @@ TEST(FrameServerNet, ServesTheRequestedFileAndLogsIt)
     rig.emu.SetReply(kCodeFileRequest, {1}, RequestReply("..\\..\\etc\\passwd"));
     rig.frame->Target().Post(kMsgFileRequest, 0, 1);
     ASSERT_TRUE(FrameUdpRig::PumpUntil([&] { return !prompt.asked.empty(); }));
-    const auto after = LogTexts(rig.logFolder.Path());
+    const auto after = ServerLogTexts(rig.logFolder.Path());
     EXPECT_EQ(after.back(), "3,Request for non-existent file: ..\\..\\etc\\passwd");
 }
 

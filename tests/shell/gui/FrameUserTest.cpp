@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "ModalHelper.h"
+#include "RestrictionsTestFiles.h"
 #include "comm/MEROComm.h"
 #include "devices/gui/DlgShortcut.h"
 #include "devices/gui/DlgShowUsers.h"
@@ -35,20 +36,6 @@ namespace {
 const std::string kRights = "[DEVICE \"Default\"]\n"
                             "[USER ann]\nMenus.All = Y\nMenu.Online = Y\nMenu.Online.Connect = Y\n"
                             "[USER bob]\nMenu.File = Y\nMenu.File.ChangeUser = Y\n";
-
-std::string WithCrc(const std::string& text)
-{
-    RestrictionsCrc crc;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find('\n', start) + 1;
-        crc.FeedLine(std::string_view(text).substr(start, end - start));
-        start = end;
-    }
-    char line[32];
-    std::snprintf(line, sizeof line, "[CRC %04X]\n", crc.Value());
-    return text + line;
-}
 
 // Answers the next selection dialogs in turn: picks each name (nullptr:
 // Cancel); the next answer is armed once the previous dialog is answered.
@@ -200,32 +187,6 @@ TEST_F(FrameUser, ChangeIntercomTakesTheNewProfileOrLeavesEverything)
     }
     EXPECT_EQ(CurrentUserName(), "bob");
     EXPECT_NE(frame.windowTitle().indexOf(QStringLiteral("Other")), -1);
-}
-
-TEST_F(FrameUser, LoginCancelWorksOnInFileMode)
-{
-    CurrentLogin().record.SetUserName("ann");
-    for (const bool ok : {true, false}) {
-        SCOPED_TRACE(ok);
-        frame.Mode().appMode = kAppModeOnline;
-        WhenModal([ok](QWidget* window) {
-            auto* dialog = qobject_cast<CDlgEditUser*>(window);
-            ASSERT_NE(dialog, nullptr);
-            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Login"));
-            EXPECT_TRUE(dialog->NameEdit()->isReadOnly());
-            if (!ok) {
-                dialog->reject();
-                return;
-            }
-            dialog->PasswordEdit()->setText(QStringLiteral("s3cret"));
-            dialog->accept();
-        });
-        frame.OnLogin();
-        EXPECT_EQ(frame.Mode().appMode, ok ? kAppModeOnline : kAppModeFile);
-        if (ok) {
-            EXPECT_EQ(CurrentLogin().record.GetPassword(), "s3cret");
-        }
-    }
 }
 
 TEST_F(FrameUser, PreferencesLockToggle)

@@ -1,0 +1,598 @@
+// The program's real start-up (the session main runs) on a settings tree
+// of the test's making: the intercom profile and the user chosen, the user
+// list of the restrictions file, its cached copy or the settings, the
+// remembered login and the rights it gives without a file, the default
+// setup of a FILE start, the server log's launch and close lines, and the
+// login, Connect and Intercom Configuration paths as a new user meets them.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "EventPump.h"
+#include "FrameFileScript.h"
+#include "ModalHelper.h"
+#include "RestrictionsTestFiles.h"
+#include "ScriptedPrompt.h"
+#include "ServerLogFiles.h"
+#include "TempDir.h"
+#include "gui/Screenshot.h"
+#include "comm/MEROComm.h"
+#include "comm/ReplyDispatcher.h"
+#include "comm/gui/DlgCommunications.h"
+#include "devices/gui/DlgIcomStatus.h"
+#include "emulator/IntercomEmulator.h"
+#include "icom/Intercom.h"
+#include "icom/SystemAlpha.h"
+#include "resources/IFB.h"
+#include "icom/LoginCredentials.h"
+#include "icom/Preferences.h"
+#include "model/MEROeditDoc.h"
+#include "platform/Profile.h"
+#include "platform/Registry.h"
+#include "prefs/MEROeditRestrictions.h"
+#include "prefs/gui/DlgEditUser.h"
+#include "prefs/gui/PreferencesSheet.h"
+#include "setup/gui/ConfigSheet.h"
+#include "ui/gui/ZunCheckBox.h"
+#include "shell/gui/AppStartup.h"
+#include "shell/gui/MainFrame.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kCmdConnect = 32822;
+constexpr int kCmdIntercomConfiguration = 32826;
+constexpr int kCmdPreferences = 32793;
+constexpr int kCmdCommunications = 32796;
+
+// ann may do everything; bob may not connect and sees no Online menu.
+const std::string kRights = "[DEVICE \"Studio\"]\n"
+                            "[USER ann]\nMenus.All = Y\nMenu.Online = Y\nMenu.Online.Connect = Y\n"
+                            "[USER bob]\nMenu.File = Y\n";
+
+std::vector<uint8_t> Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class AppStart : public ::testing::Test {
+protected:
+    AppStart()
+    {
+        // The single-instance locks of these sessions stay in the test's folder.
+        if (const char* dir = std::getenv("XDG_RUNTIME_DIR"))
+            m_runtimeDir = dir;
+        setenv("XDG_RUNTIME_DIR", m_locks.Path().c_str(), 1);
+        SetProfileRegistry(&registry);
+        Reset();
+        ResetHelloSequence();
+        ProgramReplyFlags().extendedHello = false;
+        ProgramReplyFlags().helloReceived = false;
+        ProgramReplyFlags().loggedIn = false;
+    }
+    ~AppStart() override
+    {
+        session.reset();
+        Reset();
+        SetProfileRegistry(nullptr);
+        if (m_runtimeDir.empty())
+            unsetenv("XDG_RUNTIME_DIR");
+        else
+            setenv("XDG_RUNTIME_DIR", m_runtimeDir.c_str(), 1);
+    }
+    static void Reset()
+    {
+        TheRestrictions().Unload();
+        CurrentLogin() = LoginState();
+        SetCurrentIntercom("Default");
+        SetCurrentUser("Default");
+        CurrentPreferences() = AppPreferences();
+        CIntercom::Current() = CIntercom();
+    }
+
+    void Set(const std::string& key, const std::string& name, const std::string& value)
+    {
+        registry.SetString(std::string(kProfileRoot) + "\\" + key, name, value);
+    }
+    // An intercom profile without a link.
+    void AddIntercom(const std::string& icom, const std::string& connection = "NUL")
+    {
+        Set(IntercomKeyOf(icom) + "\\" + ConnKey::kSection, ConnKey::kConnectionType, connection);
+    }
+    // A user key that starts in FILE mode without the welcome; the log
+    // and setup files go to the test's folders.
+    void AddUser(const std::string& icom, const std::string& user)
+    {
+        const std::string key = UserKeyOf(icom, user);
+        Set(key + "\\startup", "ShowWelcome", "N");
+        Set(key + "\\startup", "AutoConnectAtStart", "N");
+        Set(key + "\\startup", "WarnOnCapabilities", "N");
+        Set(key + "\\directories", "LogFilesDirectory", logs.Path());
+        Set(key + "\\directories", "SetupFilesDirectory", files.Path());
+    }
+    void SetDirectories(const std::string& icom, const std::string& resDir, const std::string& cacheDir)
+    {
+        Set(IntercomKeyOf(icom) + "\\directories", "ResFilesDirectory", resDir);
+        Set(IntercomKeyOf(icom) + "\\directories", "ResFilesCacheDirectory", cacheDir);
+    }
+    // The login the user's settings remember (as the program stores it).
+    static void RememberLogin(const std::string& icom, const std::string& user, const char* password,
+                              bool requiresRestrictions)
+    {
+        SetCurrentIntercom(icom);
+        SetCurrentUser(user);
+        LoginState login;
+        login.record.SetUserName(user);
+        if (password) {
+            login.record.SetPassword(password);
+            login.rememberPassword = true;
+        }
+        login.record.requiresRestrictions = requiresRestrictions;
+        CurrentPreferences().SaveAuthenticationKey(login);
+        SetCurrentIntercom("Default");
+        SetCurrentUser("Default");
+    }
+
+    bool Start(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "/nologo");
+        session = std::make_unique<CAppSession>();
+        session->SetFrameBuiltHook(frameBuilt);
+        return session->Start(args);
+    }
+    CMainFrame& Frame() { return *session->Frame(); }
+    CMEROeditDoc& Doc() { return *session->Document(); }
+    // The top menu of the frame's bar with that text ("&Online").
+    QAction* TopMenu(const char* text)
+    {
+        for (QAction* action : Frame().menuBar()->actions())
+            if (action->text() == QString::fromUtf8(text))
+                return action;
+        return nullptr;
+    }
+    // Closes the frame as the operator does; false when it stayed open.
+    bool Close()
+    {
+        Frame().close();
+        QApplication::processEvents();
+        return !Frame().isVisible();
+    }
+
+    TempDir m_locks;
+    std::string m_runtimeDir;
+    Registry registry;
+    ScriptedPrompt prompt;
+    TempDir res;
+    TempDir cache;
+    TempDir logs;
+    TempDir files;
+    std::function<void(CMainFrame&)> frameBuilt;
+    std::unique_ptr<CAppSession> session;
+};
+
+} // namespace
+
+TEST_F(AppStart, ChosenUserRightsAndSetup)
+{
+    struct Case {
+        const char* name;
+        bool profile;        // the intercom profile "Studio" exists
+        int file;            // 0 none, 1 in the restrictions folder, 2 only the cached copy
+        const char* given;   // /u; nullptr: none
+        const char* stored;  // users with a key in the settings
+        bool loginRequiresRestrictions;
+        const char* user;
+        bool loaded;         // a restrictions file was read
+        bool restrictions;   // anything is refused
+        bool connectRefused;
+        bool onlineMenu;     // the Online menu is enabled
+    };
+    const Case cases[] = {
+        {"file users, /u bob", true, 1, "bob", "carl", false, "bob", true, true, true, false},
+        {"file users, /u ann", true, 1, "ann", "carl", false, "ann", true, true, false, true},
+        {"cached copy only, /u bob", true, 2, "bob", "carl", false, "bob", true, true, true, false},
+        {"no file: the settings' users", true, 0, "carl", "carl bob", false, "carl", false, false, false, true},
+        {"no file, one user, none given", true, 0, nullptr, "carl", false, "carl", false, false, false, true},
+        {"no file, the login requires restrictions", true, 0, "carl", "carl bob", true, "carl", false, true, true,
+         true},
+        {"a file rules over the login", true, 1, "ann", "ann", true, "ann", true, true, false, true},
+        {"no profile: Default, whatever is given", false, 0, "bob", "", false, "Default", false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        registry.DeleteKey(kProfileRoot);
+        Reset();
+        const std::string icom = c.profile ? "Studio" : "Default";
+        if (c.profile)
+            AddIntercom(icom);
+        AddUser("Default", "Default"); // the template of new user keys
+        const std::string stored = c.stored;
+        for (size_t at = 0; at < stored.size();) {
+            const size_t end = std::min(stored.find(' ', at), stored.size());
+            AddUser(icom, stored.substr(at, end - at));
+            at = end + 1;
+        }
+        if (c.loginRequiresRestrictions)
+            RememberLogin(icom, c.user, nullptr, true);
+        std::filesystem::remove(res.File("Studio.res"));
+        std::filesystem::remove(cache.File("Studio.res"));
+        if (c.file == 1)
+            WriteTextFile(res.File("Studio.res"), WithCrc(kRights));
+        if (c.file == 2)
+            WriteTextFile(cache.File("Studio.res"), WithCrc(kRights));
+        if (c.file)
+            SetDirectories(icom, c.file == 2 ? "" : res.Path(), cache.Path());
+
+        std::vector<std::string> args = {"/i", "Studio"};
+        if (c.given) {
+            args.push_back("/u");
+            args.push_back(c.given);
+        }
+        ASSERT_TRUE(Start(args));
+        EXPECT_EQ(CurrentIntercomName(), icom);
+        EXPECT_EQ(CurrentUserName(), c.user);
+        // The remembered login carries the user's name for the intercom.
+        EXPECT_EQ(CurrentLogin().record.GetUserName(), c.user);
+        EXPECT_TRUE(registry.KeyExists(std::string(kProfileRoot) + "\\" + UserKeyOf(icom, c.user)));
+        EXPECT_EQ(TheRestrictions().IsLoaded(), c.loaded);
+        EXPECT_EQ(TheRestrictions().IsEnabled(), c.restrictions);
+        EXPECT_EQ(IsCommandRestricted(kCmdConnect), c.connectRefused);
+        // The shown menu follows the rights.
+        ASSERT_NE(TopMenu("&Online"), nullptr);
+        EXPECT_EQ(TopMenu("&Online")->isEnabled(), c.onlineMenu);
+        // A good file read from the restrictions folder is cached.
+        if (c.file == 1) {
+            EXPECT_EQ(Bytes(cache.File("Studio.res")), Bytes(res.File("Studio.res")));
+        }
+        // FILE mode on the default setup of the description.
+        EXPECT_EQ(Frame().AppMode(), kAppModeFile);
+        // (Slot 0 of each array stays unused.)
+        EXPECT_EQ(Doc().m_ports.GetSize(), int(CIntercom::Current().numPorts) + 1);
+        EXPECT_EQ(Doc().m_ifbs.GetSize(), int(CIntercom::Current().numIFBs) + 1);
+        EXPECT_NE(Doc().m_ifbs.Get(1), nullptr);
+        EXPECT_TRUE(prompt.asked.empty()) << (prompt.asked.empty() ? "" : prompt.asked.front().text);
+        session.reset();
+    }
+}
+
+TEST_F(AppStart, ServerLogLinesOfAFileModeRun)
+{
+    AddUser("Default", "Default");
+    Set(UserKeyOf("Default", "Default") + "\\logging", "EnableServerModeLogging", "Y");
+    ASSERT_TRUE(Start({}));
+    EXPECT_EQ(ServerLogTexts(logs.Path()), std::vector<std::string>{"0,Application was launched."});
+    ASSERT_TRUE(Close());
+    session->Finish();
+    EXPECT_EQ(ServerLogTexts(logs.Path()),
+              (std::vector<std::string>{"0,Application was launched.", "0,Application was closed."}));
+}
+
+TEST_F(AppStart, WarningsThatLoseChangesDefaultToCancel)
+{
+    AddUser("Default", "Default");
+    ASSERT_TRUE(Start({}));
+    Doc().m_ifbAlphas.Get(2)->SetText("EDIT", 4, 0, 1);
+    ASSERT_TRUE(Doc().HasPendingChanges());
+    // Nobody answers: each question takes its default button.
+    const std::vector<std::function<void()>> commands = {
+        [&] { Frame().close(); },
+        [&] { Frame().OnCommand(kCmdFileNew); },
+        [&] { Frame().OnCommand(kCmdFileOpen); },
+        [&] { Frame().OnCommand(kCmdChangeUser); },
+    };
+    for (size_t i = 0; i < commands.size(); ++i) {
+        SCOPED_TRACE(i);
+        prompt.asked.clear();
+        commands[i]();
+        QApplication::processEvents();
+        ASSERT_EQ(prompt.asked.size(), 1u);
+        EXPECT_NE(prompt.asked[0].text.find("will be lost"), std::string::npos) << prompt.asked[0].text;
+        EXPECT_EQ(prompt.asked[0].buttons, PromptButtons::OkCancel);
+        EXPECT_EQ(prompt.asked[0].defaultButton, 1);
+        EXPECT_TRUE(Frame().isVisible());
+        EXPECT_TRUE(Doc().HasPendingChanges());
+    }
+}
+
+TEST_F(AppStart, IntercomConfigurationOkForgetsTheFile)
+{
+    AddUser("Default", "Default");
+    for (const bool confirmName : {true, false}) {
+        SCOPED_TRACE(confirmName);
+        Set(UserKeyOf("Default", "Default") + "\\general", "ConfirmSaveFileName", confirmName ? "Y" : "N");
+        ASSERT_TRUE(Start({}));
+        Doc().m_ifbAlphas.Get(2)->SetText("SAVD", 4, 0, 1);
+        const std::string path = files.File(confirmName ? "first.mro" : "second.mro");
+        {
+            ModalScript script;
+            script.Pick(path);
+            Frame().SaveCommand(false, true);
+            ASSERT_TRUE(script.Done());
+        }
+        ASSERT_TRUE(Frame().IsFileNamed());
+        const std::vector<uint8_t> saved = Bytes(path);
+
+        prompt.Answer(AnswerOk); // the warning that the configuration changes the setup
+        {
+            ModalScript script;
+            script.Then([](QWidget* w) {
+                auto* sheet = qobject_cast<CConfigurationSheet*>(w);
+                if (!sheet)
+                    return false;
+                sheet->Button(CZunPropertySheet::kIdOk)->click();
+                return true;
+            });
+            Frame().OnCommand(kCmdIntercomConfiguration);
+            ASSERT_TRUE(script.Done());
+        }
+        EXPECT_FALSE(Frame().IsFileNamed());
+        EXPECT_EQ(Frame().FilePath(), "Untitled");
+        EXPECT_NE(Frame().windowTitle().indexOf(QStringLiteral("[Untitled]")), -1);
+
+        // Save asks for a name; the file opened before keeps its bytes.
+        Doc().m_ifbAlphas.Get(2)->SetText("NEW!", 4, 0, 1);
+        {
+            ModalScript script;
+            script.CancelPicker();
+            Frame().SaveCommand(false, false);
+            EXPECT_TRUE(script.Done());
+            ASSERT_EQ(script.titles.size(), 1u);
+        }
+        EXPECT_EQ(Bytes(path), saved);
+        session.reset();
+        prompt.asked.clear();
+    }
+}
+
+TEST_F(AppStart, PreferencesApplyAndOkRefreshTheView)
+{
+    AddUser("Default", "Default");
+    ASSERT_TRUE(Start({}));
+    // A view the sheet has not refreshed yet carries the mark.
+    const auto mark = [&] { Frame().ActiveView()->setProperty("seen", true); };
+    const auto refreshed = [&] { return Frame().ActiveView() && !Frame().ActiveView()->property("seen").toBool(); };
+    for (const bool apply : {true, false}) {
+        SCOPED_TRACE(apply ? "Apply" : "OK");
+        ASSERT_NE(Frame().ActiveView(), nullptr);
+        mark();
+        bool refreshedByApply = false;
+        WhenModal([&](QWidget* w) {
+            auto* sheet = qobject_cast<CPreferencesSheet*>(w);
+            ASSERT_NE(sheet, nullptr);
+            if (apply) {
+                // A changed box makes Apply available.
+                for (CZunCheckBox* box : sheet->findChildren<CZunCheckBox*>())
+                    if (box->isVisible() && box->isEnabled()) {
+                        box->click();
+                        break;
+                    }
+                ASSERT_TRUE(sheet->Button(CZunPropertySheet::kIdApplyNow)->isEnabled());
+                sheet->Button(CZunPropertySheet::kIdApplyNow)->click();
+                refreshedByApply = refreshed();
+                sheet->reject();
+                return;
+            }
+            sheet->Button(CZunPropertySheet::kIdOk)->click();
+        });
+        Frame().OnCommand(kCmdPreferences);
+        if (apply) {
+            EXPECT_TRUE(refreshedByApply);
+        }
+        EXPECT_TRUE(refreshed());
+        EXPECT_EQ(Frame().CurrentViewKind(), kViewKindKeypanel);
+    }
+}
+
+TEST_F(AppStart, LoginDialogShowsTheUserAndCancelWorksOnInFileMode)
+{
+    AddUser("Default", "ann");
+    AddUser("Default", "bob");
+    ASSERT_TRUE(Start({"/u", "ann"}));
+    CMainFrame& frame = Frame();
+    // The first tick of a start without auto-connect settles FILE mode.
+    ASSERT_TRUE(PumpEventsUntil([&] { return !frame.FirstTickSwitchesToFile(); }));
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok);
+        frame.Mode().appMode = kAppModeOnline;
+        WhenModal([ok](QWidget* window) {
+            auto* dialog = qobject_cast<CDlgEditUser*>(window);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Login"));
+            EXPECT_TRUE(dialog->NameEdit()->isReadOnly());
+            EXPECT_EQ(dialog->NameEdit()->text(), QStringLiteral("ann"));
+            EXPECT_TRUE(dialog->OkButton()->isEnabled());
+            EXPECT_TRUE(dialog->RememberBox()->isVisible());
+            SaveScreenshot(*dialog, QStringLiteral("login-at-start"));
+            if (!ok) {
+                dialog->reject();
+                return;
+            }
+            dialog->PasswordEdit()->setText(QStringLiteral("s3cret"));
+            dialog->accept();
+        });
+        frame.OnLogin();
+        EXPECT_EQ(frame.Mode().appMode, ok ? kAppModeOnline : kAppModeFile);
+        if (ok) {
+            EXPECT_EQ(CurrentLogin().record.GetPassword(), "s3cret");
+        }
+    }
+}
+
+// ---- over UDP against the intercom emulator ----
+
+namespace {
+
+// The emulator on 127.0.0.1 and a profile whose link points at it; the
+// frame the start-up builds gets the emulator's port and short timings.
+class AppStartUdp : public AppStart {
+protected:
+    AppStartUdp() : emu(Options())
+    {
+        std::string error;
+        EXPECT_TRUE(emu.StartUdp(0, &error)) << error;
+        AddIntercom("Default", "NET");
+        SetAddress("127.0.0.1");
+        AddUser("Default", "Default");
+        AddUser("Default", "ann");
+        frameBuilt = [this](CMainFrame& frame) {
+            frame.Comm()->SetRemoteUdpPort(emu.Port());
+            CommTimings timings;
+            timings.period = std::chrono::milliseconds(200);
+            timings.afterFinishStatus = std::chrono::milliseconds(1);
+            frame.Comm()->SetTimings(timings);
+        };
+    }
+    static EmuOptions Options()
+    {
+        EmuOptions options;
+        options.passwordMask = kPasswordScrambleMask;
+        return options;
+    }
+    void SetAddress(const std::string& address)
+    {
+        const std::string section = IntercomKeyOf("Default") + "\\" + ConnKey::kSection;
+        Set(section, ConnKey::kNetAddress, address);
+        Set(section, ConnKey::kPartnerAddress, "");
+        Set(section, ConnKey::kConnectToPartner, "N");
+    }
+    void AutoConnect(const std::string& user)
+    {
+        Set(UserKeyOf("Default", user) + "\\startup", "AutoConnectAtStart", "Y");
+    }
+    bool Online()
+    {
+        return PumpEventsUntil([&] {
+            return Frame().AppMode() == kAppModeOnline && Frame().Comm()->GetState() == kStateOnline &&
+                   !Frame().Comm()->IsStartup() && !Frame().Comm()->HasPendingUploadRequests();
+        }, 60s);
+    }
+
+    IntercomEmulator emu;
+};
+
+} // namespace
+
+TEST_F(AppStartUdp, LoginWithARememberedPasswordOrTheDialog)
+{
+    emu.RequireLogin(true);
+    emu.AddUser({"ann", "secret", false, false});
+    AutoConnect("ann");
+    for (const bool remembered : {true, false}) {
+        SCOPED_TRACE(remembered);
+        RememberLogin("Default", "ann", remembered ? "secret" : nullptr, false);
+        ProgramReplyFlags().loggedIn = false;
+        int dialogs = 0;
+        QString shownName;
+        bool okEnabled = false;
+        if (!remembered)
+            WhenModal([&](QWidget* w) {
+                auto* dialog = qobject_cast<CDlgEditUser*>(w);
+                ASSERT_NE(dialog, nullptr);
+                ++dialogs;
+                shownName = dialog->NameEdit()->text();
+                okEnabled = dialog->OkButton()->isEnabled();
+                dialog->PasswordEdit()->setText(QStringLiteral("secret"));
+                dialog->OkButton()->click();
+            });
+        ASSERT_TRUE(Start({"/u", "ann"}));
+        ASSERT_TRUE(PumpEventsUntil([] { return ProgramReplyFlags().loggedIn.load(); }, 30s));
+        ASSERT_TRUE(Online());
+        EXPECT_FALSE(emu.InAuthMode());
+        EXPECT_EQ(dialogs, remembered ? 0 : 1);
+        if (!remembered) {
+            EXPECT_EQ(shownName, QStringLiteral("ann"));
+            EXPECT_TRUE(okEnabled);
+        }
+        session.reset();
+        emu.RequireLogin(true);
+    }
+}
+
+TEST_F(AppStartUdp, ConnectAfterTheCommunicationsDialogPointsTheLinkAtTheIntercom)
+{
+    // Nobody answers at the address the profile names: the launch fails.
+    SetAddress("127.0.0.2");
+    AutoConnect("ann");
+    ASSERT_TRUE(Start({"/u", "ann"}));
+    ASSERT_TRUE(PumpEventsUntil([&] { return Frame().AppMode() == kAppModeFile; }, 60s));
+
+    // Online > Communications: Network, 127.0.0.1, OK.
+    WhenModal([](QWidget* w) {
+        auto* dialog = qobject_cast<CDlgCommunications*>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->Radio(kCommModeNetwork)->click();
+        dialog->AddressEdit()->setText(QStringLiteral("127.0.0.1"));
+        dialog->OkButton()->click();
+    });
+    Frame().OnCommand(kCmdCommunications);
+    // The link reaches the intercom in FILE mode; Connect becomes possible.
+    ASSERT_TRUE(PumpEventsUntil([&] {
+        Frame().UpdateCommands();
+        return Frame().Action(kCmdConnect)->isEnabled();
+    }, 30s));
+    Frame().Action(kCmdConnect)->trigger();
+    ASSERT_TRUE(Online());
+}
+
+TEST_F(AppStartUdp, ServerLogLinesOfAServerModeRun)
+{
+    AutoConnect("ann");
+    const std::string user = UserKeyOf("Default", "ann");
+    Set(user + "\\logging", "EnableServerModeLogging", "Y");
+    Set(user + "\\startup", "AutoEnterServerMode", "Y");
+    Set(user + "\\advanced", "EnableServerModeSupport", "Y");
+    ASSERT_TRUE(Start({"/u", "ann"}));
+    ASSERT_TRUE(Online());
+    ASSERT_TRUE(Frame().IsServer());
+    prompt.Answer(AnswerYes); // exit although in SERVER mode
+    ASSERT_TRUE(Close());
+    session->Finish();
+    EXPECT_EQ(ServerLogTexts(logs.Path()),
+              (std::vector<std::string>{"0,Application was launched.", "1,Auto-entering SERVER mode.",
+                                        "2,Application is closing.", "2,Exiting SERVER mode.",
+                                        "2,Application was closed."}));
+}
+
+TEST_F(AppStartUdp, LostLinkAsksBeforeUnsentChangesGo)
+{
+    AutoConnect("ann");
+    ASSERT_TRUE(Start({"/u", "ann"}));
+    ASSERT_TRUE(Online());
+    Doc().m_ifbAlphas.Get(2)->SetText("EDIT", 4, 0, 1);
+    ASSERT_TRUE(Doc().HasPendingChanges());
+    // The operator gives up waiting twice: the first warning is cancelled
+    // and the dialog waits on; the second is confirmed.
+    ModalScript script;
+    for (int i = 0; i < 2; ++i)
+        script.Then([](QWidget* w) {
+            auto* status = qobject_cast<CDlgIcomStatus*>(w);
+            if (!status)
+                return false;
+            status->CancelButton()->click();
+            return true;
+        });
+    prompt.Answer(AnswerCancel);
+    prompt.Answer(AnswerOk);
+    emu.AddFault(EmuFault(EmuFaultKind::Drop, kEmuAnyCode).Count(1000000));
+    ASSERT_TRUE(PumpEventsUntil([&] { return Frame().AppMode() == kAppModeFile; }, 60s));
+    EXPECT_TRUE(script.Done());
+    ASSERT_EQ(prompt.asked.size(), 2u);
+    for (const auto& asked : prompt.asked) {
+        EXPECT_EQ(asked.text, "There are changes that have not been sent to the intercom; they will be lost if you continue.");
+        EXPECT_EQ(asked.defaultButton, 1);
+    }
+}
