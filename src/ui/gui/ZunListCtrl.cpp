@@ -1000,6 +1000,8 @@ void CZunListCtrl::PageNext()
     const int target = lastPageShown ? bottom : newTop;
     SelectOnly(target);
     SetFocusRow(target);
+    // The page commands move the row as a key does: the owner reads it again.
+    emit selectionTouched();
 }
 
 void CZunListCtrl::PagePrev()
@@ -1017,6 +1019,8 @@ void CZunListCtrl::PagePrev()
     const int target = atTop ? newTop : bottom;
     SelectOnly(target);
     SetFocusRow(target);
+    // The page commands move the row as a key does: the owner reads it again.
+    emit selectionTouched();
 }
 
 // ---------------------------------------------------------------- mouse

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QApplication>
@@ -498,16 +500,22 @@ TEST_F(AppStartUdp, LoginWithARememberedPasswordOrTheDialog)
         int dialogs = 0;
         QString shownName;
         bool okEnabled = false;
+        // The user selection may show on the way (it accepts the given user by
+        // itself); the act waits for the login dialog.
+        std::function<void(QWidget*)> login = [&](QWidget* w) {
+            auto* dialog = qobject_cast<CDlgEditUser*>(w);
+            if (!dialog) {
+                WhenModal(login);
+                return;
+            }
+            ++dialogs;
+            shownName = dialog->NameEdit()->text();
+            okEnabled = dialog->OkButton()->isEnabled();
+            dialog->PasswordEdit()->setText(QStringLiteral("secret"));
+            dialog->OkButton()->click();
+        };
         if (!remembered)
-            WhenModal([&](QWidget* w) {
-                auto* dialog = qobject_cast<CDlgEditUser*>(w);
-                ASSERT_NE(dialog, nullptr);
-                ++dialogs;
-                shownName = dialog->NameEdit()->text();
-                okEnabled = dialog->OkButton()->isEnabled();
-                dialog->PasswordEdit()->setText(QStringLiteral("secret"));
-                dialog->OkButton()->click();
-            });
+            WhenModal(login);
         ASSERT_TRUE(Start({"/u", "ann"}));
         ASSERT_TRUE(PumpEventsUntil([] { return ProgramReplyFlags().loggedIn.load(); }, 30s));
         ASSERT_TRUE(Online());
