@@ -206,3 +206,24 @@ bool EmptyMovedKey(CMEROeditDoc& doc, const KeyTextTarget& source)
         doc.SetKeyAssignment(source.key, 1, KeyAssn::Empty(), source.port, source.setupPage, level, talk);
     return true;
 }
+
+FillOutcome FillKeyRow(int start, int direction, const std::function<FillSlotState(int slot)>& state,
+                       const std::function<bool(int slot)>& apply)
+{
+    FillOutcome outcome;
+    const int step = direction < 0 ? -1 : 1;
+    for (int slot = start; slot >= 0 && slot < kKeySlots; slot += step) {
+        const FillSlotState s = state(slot);
+        if (!s.visible || !s.enabled)
+            break;
+        if (s.readOnly)
+            continue;
+        if (apply(slot))
+            ++outcome.taken;
+        else
+            ++outcome.failed;
+    }
+    outcome.keepUndo = outcome.taken > 0;
+    outcome.messageId = outcome.failed > 0 ? KpStr::MultipleDropsDenied : 0;
+    return outcome;
+}

@@ -119,3 +119,21 @@ int StoreKeyAssignment(CMEROeditDoc& doc, const KeyTextTarget& target, const Key
 // above it up to the fourth. An assignment stays when the user may not
 // assign the empty function (false).
 bool EmptyMovedKey(CMEROeditDoc& doc, const KeyTextTarget& source);
+
+// A fill (Ctrl+Shift or Ctrl+Alt click in pick mode): the row of 16 key edits
+// from start, one slot at a time in direction (+1 or -1), up to the row's end
+// or the first hidden or disabled edit; read-only edits are skipped, and
+// apply offers the held assignment to each other one (a refusal counts as
+// failed). The undo record is kept only when some edit took it, and the
+// failures are told once.
+struct FillSlotState {
+    bool visible = true, enabled = true, readOnly = false;
+};
+struct FillOutcome {
+    int taken = 0;
+    int failed = 0;
+    bool keepUndo = false;
+    int messageId = 0;
+};
+FillOutcome FillKeyRow(int start, int direction, const std::function<FillSlotState(int slot)>& state,
+                       const std::function<bool(int slot)>& apply);

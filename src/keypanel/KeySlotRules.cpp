@@ -5,6 +5,7 @@
 
 #include "icom/Intercom.h"
 #include "icom/ItemKind.h"
+#include "icom/SystemAlpha.h"
 #include "keypanel/KeypanelStrings.h"
 #include "model/KeypanelConfiguration.h"
 #include "model/MEROeditDoc.h"
@@ -303,4 +304,47 @@ bool IsCompactKeyEditReadOnly(bool reserved, bool bound, int panelType, bool sho
     if (showsLabels)
         return false;
     return shownLevel > 0 && oneLevelLower.IsEmpty();
+}
+
+bool IsListenLampLit(const CMEROeditDoc& doc, int port, const KeyEditBinding& listenEdit, bool bound, int panelType,
+                     bool viewByPanelType)
+{
+    if (!bound || listenEdit.stateBit < 0)
+        return false;
+    const int set = viewByPanelType && panelType == 29 ? 0 : listenEdit.talk;
+    return doc.IsKeypanelPanelBitSet(listenEdit.stateBit, port, set) != 0;
+}
+
+bool IsTalkLampLit(const CMEROeditDoc& doc, int port, const KeyEditBinding& talkEdit, bool bound)
+{
+    return bound && talkEdit.stateBit >= 0 && doc.IsKeypanelPanelBitSet(talkEdit.stateBit, port, talkEdit.talk) != 0;
+}
+
+bool IsKeyNumberMarked(const CMEROeditDoc& doc, int port, int setupPage, int key, int panelType,
+                       bool viewByPanelType, int alphaSize)
+{
+    if (!viewByPanelType)
+        return false;
+    const KeyAssn listen = doc.GetPortKeyAssn(port, 0, setupPage, key, 0);
+    const KeyAssn talk = doc.GetPortKeyAssn(port, 1, setupPage, key, 0);
+    if (panelType == 29)
+        return !listen.IsEmpty() && listen != talk;
+    if (!InRange(panelType, 64, 99) || listen.assnClass != ItemKind::SpecialFunction)
+        return false;
+    if (listen.IsEmpty() && talk.IsEmpty())
+        return false;
+    if (talk.assnClass == ItemKind::IFB) {
+        // An IFB whose second talk level names the program feed.
+        const KeyAssn second = doc.GetPortKeyAssn(port, 1, setupPage, key, 1);
+        CSystemAlpha alpha;
+        doc.GetItemAlpha(second.intercom, second.number, second.assnClass, 0, alpha);
+        if (alpha.GetText(alphaSize, 0) == FitToWidth("@PGM", alphaSize))
+            return false;
+    }
+    return true;
+}
+
+bool KeyStateChangeMayMisbehave(int panelType)
+{
+    return OneOf(panelType, {3, 4, 5, 10, 11, 12, 13, 14, 29});
 }

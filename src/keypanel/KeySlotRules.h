@@ -130,3 +130,20 @@ bool IsSecondTalkEditReadOnly(bool reserved, bool bound, int panelType, bool vie
                               const KeyAssn& firstTalkShown);
 bool IsCompactKeyEditReadOnly(bool reserved, bool bound, int panelType, bool showsLabels, int shownLevel,
                               const KeyAssn& oneLevelLower);
+
+// Lamps: a bound key side is lit while the intercom reports its key on. The
+// listen band of a type 29 panel edits talk keys but shows their listen state.
+bool IsListenLampLit(const CMEROeditDoc& doc, int port, const KeyEditBinding& listenEdit, bool bound, int panelType,
+                     bool viewByPanelType);
+bool IsTalkLampLit(const CMEROeditDoc& doc, int port, const KeyEditBinding& talkEdit, bool bound);
+
+// Whether the key number of a slot is drawn in red: KOR panels (types
+// 64-99) whose key listens to a special function (unless it is an IFB
+// program key or empty on both sides), and type 29 keys whose listen
+// assignment differs from their talk assignment. Shown by panel type only.
+bool IsKeyNumberMarked(const CMEROeditDoc& doc, int port, int setupPage, int key, int panelType,
+                       bool viewByPanelType, int alphaSize);
+
+// Panels on which turning a key on or off may not do what the operator
+// expects; the view warns first.
+bool KeyStateChangeMayMisbehave(int panelType);
