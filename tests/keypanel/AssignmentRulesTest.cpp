@@ -12,6 +12,7 @@
 #include "keypanel/AssignmentRules.h"
 #include "keypanel/KeySlotRules.h"
 #include "keypanel/KeypanelStrings.h"
+#include "model/Matrix.h"
 
 namespace {
 
@@ -203,6 +204,31 @@ TEST_F(KeyResolve, SharedAlphaAsksWhichItem)
     offered.clear();
     ResolveKeyText(doc, "N005", TalkKey(12, 3, 0), current, false, choose, Icom());
     EXPECT_TRUE(offered.empty());
+}
+
+TEST_F(KeyResolve, LocalIntercomBeforeTrunkedOnes)
+{
+    // Trunked intercom 3 names its IFB 2 "CAM " and "FAR ".
+    doc.m_definedMatrices.SetAt(3, true);
+    doc.SetItemCount(ItemKind::IFB, 10, 3);
+    ASSERT_NE(doc.GetMatrix(3), nullptr);
+    doc.GetMatrix(3)->CreateAlpha(2, ItemKind::IFB);
+    CSystemAlpha* far = doc.GetMatrix(3)->GetAlpha(ItemKind::IFB, 2);
+    far->SetText("CAM ", 4, 0, 0);
+    SetAlpha(ItemKind::IFB, 4, "CAM ");
+
+    std::vector<KeyAssn> offered;
+    const AssignmentChooser dismiss = [&](const std::vector<KeyAssn>& candidates) {
+        offered = candidates;
+        return std::optional<KeyAssn>{};
+    };
+    ResolveOutcome outcome = ResolveKeyText(doc, "CAM", TalkKey(12, 3, 0), Port(1), false, dismiss, Icom());
+    EXPECT_EQ(outcome.assignment, Ifb(4));
+    EXPECT_EQ(offered, (std::vector<KeyAssn>{Ifb(4), KeyAssn{ItemKind::IFB, 2, 3}}));
+
+    SetAlpha(ItemKind::IFB, 4, "IF04");
+    outcome = ResolveKeyText(doc, "CAM", TalkKey(12, 3, 0), Port(1), false, dismiss, Icom());
+    EXPECT_EQ(outcome.assignment, (KeyAssn{ItemKind::IFB, 2, 3}));
 }
 
 TEST_F(KeyResolve, RestrictedOrRefusedKeepsTheOldAssignment)
