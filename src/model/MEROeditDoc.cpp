@@ -298,7 +298,8 @@ void CMEROeditDoc::CreatePortData(const CIntercom& icom)
     m_dynamicPLMembers2.SetSize(ports);
     m_localLogic1.assign(size_t(ports), 0);
     m_localLogic2.assign(size_t(ports), 0);
-    for (CBitArray* set : {&m_portSet1, &m_portSet2, &m_localLogicBits, &m_phones, &m_portStatusBits})
+    for (CBitArray* set :
+         {&m_portViewModeSet, &m_portViewByPanelType, &m_localLogicBits, &m_phones, &m_portStatusBits})
         set->SetSize(ports);
     m_statusSummary.SetSize((ports + 6) / 8);
     m_voxActivity1.SetSize(ports);
@@ -771,8 +772,10 @@ void CMEROeditDoc::SwapDocumentData(CMEROeditDoc& other, int withRebuilt)
           std::pair{&m_gpiOutputStates, &other.m_gpiOutputStates},
           std::pair{&m_gpiInputStates, &other.m_gpiInputStates},
           std::pair{&m_dynamicPLMembers1, &other.m_dynamicPLMembers1},
-          std::pair{&m_dynamicPLMembers2, &other.m_dynamicPLMembers2}, std::pair{&m_portSet1, &other.m_portSet1},
-          std::pair{&m_portSet2, &other.m_portSet2}, std::pair{&m_localLogicBits, &other.m_localLogicBits},
+          std::pair{&m_dynamicPLMembers2, &other.m_dynamicPLMembers2},
+          std::pair{&m_portViewModeSet, &other.m_portViewModeSet},
+          std::pair{&m_portViewByPanelType, &other.m_portViewByPanelType},
+          std::pair{&m_localLogicBits, &other.m_localLogicBits},
           std::pair{&m_phones, &other.m_phones}, std::pair{&m_portStatusBits, &other.m_portStatusBits},
           std::pair{&m_statusSummary, &other.m_statusSummary},
           std::pair{&m_uplStatementStates, &other.m_uplStatementStates},

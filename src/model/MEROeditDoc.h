@@ -585,7 +585,9 @@ public:
     CBitArray m_gpiInputStates;
     CBitArray m_dynamicPLMembers1, m_dynamicPLMembers2;
     std::vector<uint16_t> m_localLogic1, m_localLogic2; // numPorts values each
-    CBitArray m_portSet1, m_portSet2;  // written by the keypanel view's commands
+    // Bit port - 1: the user chose how the keypanel view shows that port, and
+    // whether it shows it by panel type (set) or by setup page.
+    CBitArray m_portViewModeSet, m_portViewByPanelType;
     CBitArray m_localLogicBits;
     CBitArray m_phones;
     CBitArray m_portStatusBits;

@@ -1,0 +1,45 @@
+#include "keypanel/KeypanelStrings.h"
+
+#include <mutex>
+
+#include "ui/UiStrings.h"
+
+namespace {
+
+const StringEntry kKeypanelStrings[] = {
+    {KpStr::TalkKeyInvalid, "The alpha entered is not a valid talk key assignment."},
+    {KpStr::NotSystemAlpha, "The text entered is not a valid system alpha."},
+    {KpStr::MultipleDropsDenied, "One or more multiple drops was denied."},
+    {KpStr::AcNotOnKeyOne, "The AC function is not a valid assignment for key number one."},
+    {KpStr::DimNeedsPortOnLevelOne, "The DIM function is only valid on talk level 2 and when used with a "
+                                    "point-to-point assignment on talk level 1."},
+    {KpStr::AcOnlyLevelOne, "The AC function is only a valid assignment for talk level 1."},
+    {KpStr::DimNeedsPortOrListOnLevelOne, "The DIM function is only valid on talk level 2 and when used with a "
+                                          "point-to-point or special list assignment on talk level 1."},
+    {KpStr::PplTalkOnly, "The PPL and PPLI functions are only valid on talk keys."},
+    {KpStr::PositionMain, "Main"},
+    {KpStr::PositionExp1, "Exp1"},
+    {KpStr::PositionExp2, "Exp2"},
+    {KpStr::PositionExp3, "Exp3"},
+    {KpStr::ModeKey, "Mode"},
+    {KpStr::CwwKey, "CWW"},
+    {KpStr::HeadsetKey, "Hdst"},
+    {KpStr::SpeakerKey, "Spkr"},
+};
+
+} // namespace
+
+void RegisterKeypanelStrings()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { RegisterStringTable(kKeypanelStrings); });
+}
+
+const char* KeypanelString(int id)
+{
+    RegisterKeypanelStrings();
+    for (const StringEntry& entry : kKeypanelStrings)
+        if (entry.id == id)
+            return entry.text;
+    return "";
+}

@@ -1,0 +1,33 @@
+#pragma once
+// String numbers of the keypanel view and its key edits, with their texts in
+// one table.
+
+namespace KpStr {
+constexpr int TalkKeyInvalid = 4071;      // a class the talk side never takes
+constexpr int NotSystemAlpha = 4073;      // no item has the alpha
+constexpr int MultipleDropsDenied = 4330; // a fill that left keys out
+constexpr int AcNotOnKeyOne = 4582;
+constexpr int DimNeedsPortOnLevelOne = 4583;
+constexpr int AcOnlyLevelOne = 4592;
+constexpr int DimNeedsPortOrListOnLevelOne = 4595;
+constexpr int PplTalkOnly = 5242;
+constexpr int PositionMain = 4863;
+constexpr int PositionExp1 = 4864;
+constexpr int PositionExp2 = 4865;
+constexpr int PositionExp3 = 4866;
+constexpr int ModeKey = 4861;
+constexpr int CwwKey = 4862;
+constexpr int HeadsetKey = 4926;
+constexpr int SpeakerKey = 4927;
+} // namespace KpStr
+
+// Error kind of a typed or applied assignment the user may not use, and its
+// text (the error report keeps one text per kind).
+constexpr int kErrorKindAssignmentRestricted = 7;
+constexpr const char* kAssignmentRestrictedText = "That assignment is restricted.";
+
+// Registers the table once; later calls do nothing.
+void RegisterKeypanelStrings();
+// The text of a string of this table ("" for a number it does not hold),
+// registering the table first.
+const char* KeypanelString(int id);

@@ -1,0 +1,247 @@
+#include "keypanel/gui/KeyAssnEdit.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+
+#include "icom/Intercom.h"
+#include "icom/ItemKind.h"
+#include "icom/Rights.h"
+#include "icom/SystemAlpha.h"
+#include "keypanel/KeypanelStrings.h"
+#include "model/DocViewSupport.h"
+#include "model/Keypanel.h"
+#include "model/MEROeditDoc.h"
+#include "platform/UserPrompt.h"
+#include "platform/WindowMessages.h"
+#include "ui/AppState.h"
+#include "ui/ListViewFrame.h"
+#include "ui/UndoObject.h"
+#include "ui/gui/ControlOwner.h"
+
+namespace {
+
+// The keypanel view's kind in the frame's view table.
+constexpr int kKeypanelViewKind = 0;
+
+std::string TrimRight(std::string text)
+{
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+// The document's assignment menu over a Qt pop-up.
+class PopupMenuSink : public MenuSink {
+public:
+    void CreatePopup() override { m_menu = std::make_unique<QMenu>(); }
+    void AppendItem(int commandId, std::string_view text, bool grayed) override
+    {
+        QAction* action = m_menu->addAction(QString::fromUtf8(text.data(), int(text.size())));
+        action->setData(commandId);
+        action->setEnabled(!grayed);
+    }
+    void AppendSeparator() override { m_menu->addSeparator(); }
+    int Track(int x, int y, const MenuRect&) override
+    {
+        const QAction* chosen = m_menu->exec(QPoint(x, y));
+        return chosen ? chosen->data().toInt() : 0;
+    }
+    void Destroy() override { m_menu.reset(); }
+
+private:
+    std::unique_ptr<QMenu> m_menu;
+};
+
+} // namespace
+
+CKeyAssnEdit::CKeyAssnEdit(CMEROeditDoc& doc, QWidget* parent, int controlId)
+    : CZunEdit(parent, controlId), m_doc(doc)
+{
+    alphaLength = CIntercom::Current().GetAlphaSize();
+}
+
+KeyTextTarget CKeyAssnEdit::Target() const
+{
+    KeyTextTarget target;
+    target.port = port;
+    target.setupPage = setupPage;
+    target.key = key;
+    target.level = level;
+    target.talk = talk != 0;
+    target.labelMode = labelMode;
+    target.alphaLength = alphaLength;
+    target.locked = IsLocked();
+    target.readOnly = isReadOnly();
+    target.keypanelViewCurrent = CurrentListViewFrame().CurrentViewKind() == kKeypanelViewKind;
+    target.quiet = quiet;
+    return target;
+}
+
+void CKeyAssnEdit::RefreshFromDocument()
+{
+    if (m_typingPending)
+        return;
+    std::string shown;
+    if (labelMode && m_doc.GetPortKeyLabelText(port, shown, setupPage, key)) {
+        shown = TrimRight(shown);
+    } else {
+        m_assignment = m_doc.GetPortKeyAssn(port, talk, setupPage, key, level);
+        CSystemAlpha alpha;
+        m_doc.GetItemAlpha(m_assignment.intercom, m_assignment.number, m_assignment.assnClass, 0, alpha);
+        shown = TrimRight(alpha.GetText(alphaLength, 0));
+    }
+    if (text().toStdString() != shown)
+        setText(QString::fromStdString(shown));
+}
+
+void CKeyAssnEdit::ShowAssignment()
+{
+    m_typingPending = false;
+    RefreshFromDocument();
+    selectAll();
+}
+
+std::optional<KeyAssn> CKeyAssnEdit::ChooseFromMenu(const std::vector<KeyAssn>& candidates)
+{
+    PopupMenuSink menu;
+    const QPoint corner = mapToGlobal(rect().topRight());
+    const QPoint topLeft = mapToGlobal(rect().topLeft());
+    const QPoint bottomRight = mapToGlobal(rect().bottomRight());
+    const MenuRect exclusion{topLeft.x(), topLeft.y(), bottomRight.x(), bottomRight.y()};
+    KeyAssn chosen;
+    if (!m_doc.BuildAssignmentMenu(alphaLength, chosen, candidates, menu, exclusion, corner.x(), corner.y()))
+        return std::nullopt;
+    return chosen;
+}
+
+bool CKeyAssnEdit::ResolveTypedText()
+{
+    if (!m_typingPending)
+        return true;
+    const AssignmentChooser choose =
+        m_chooser ? m_chooser : [this](const std::vector<KeyAssn>& c) { return ChooseFromMenu(c); };
+    const ResolveOutcome outcome =
+        ResolveKeyText(m_doc, text().toStdString(), Target(), m_assignment, false, choose, CIntercom::Current());
+    if (!outcome.result) {
+        setFocus();
+        if (outcome.messageId != 0)
+            ShowMessage(KeypanelString(outcome.messageId), PromptButtons::Ok, PromptIcon::Error);
+    } else if (outcome.restricted) {
+        CurrentListViewFrame().ReportError(kErrorKindAssignmentRestricted, kAssignmentRestrictedText);
+    } else if (outcome.commit) {
+        m_assignment = outcome.assignment;
+        CommitAssignment(true, outcome.labelText);
+    }
+    ShowAssignment();
+    return outcome.result;
+}
+
+void CKeyAssnEdit::CommitAssignment(bool withUndo, const std::string& labelText)
+{
+    if (setupPage < 0)
+        return;
+    std::unique_ptr<CUndoObject> undo;
+    if (withUndo) {
+        CItemSpec spec;
+        spec.kind = ItemKind::Keypanel;
+        spec.number = port;
+        undo = std::make_unique<CUndoObject>(m_doc, spec, nullptr, CurrentListViewFrame().GetUndoFrame());
+    }
+    if (labelMode) {
+        m_doc.SetPortKeyLabel(1, labelText, port, withUndo && KeyLabelLimitWarningEnabled ? 1 : 0, setupPage, key);
+    } else {
+        StoreKeyAssignment(m_doc, Target(), m_assignment, CIntercom::Current());
+        SendToWidget(OwnerWindow(), KeyEditMsg::AssignmentCommitted, 0, reinterpret_cast<intptr_t>(this));
+    }
+    if (undo)
+        CurrentListViewFrame().PushUndoRecord(std::move(undo));
+    SetChanged(labelMode ? m_doc.TestSetupPageBit(port, setupPage, key) != 0
+                         : m_doc.IsKeyLevelBitSet(port, setupPage, level, key, talk) != 0);
+    PostToWidget(OwnerWindow(), KeyEditMsg::ReloadItem, 1, 0);
+}
+
+void CKeyAssnEdit::keyPressEvent(QKeyEvent* event)
+{
+    const bool refused = IsViewOrServerState() || IsLocked();
+    if (isReadOnly() && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) {
+        event->accept();
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        if (m_busy || refused)
+            return;
+        m_busy = true;
+        if (ResolveTypedText())
+            focusNextPrevChild(true);
+        m_busy = false;
+        return;
+    case Qt::Key_Escape:
+        event->accept();
+        CancelAssignmentStamp();
+        if (!refused)
+            ShowAssignment();
+        return;
+    case Qt::Key_Delete:
+        event->accept();
+        if (refused)
+            return;
+        CZunEdit::keyPressEvent(event);
+        m_typingPending = true;
+        SendToWidget(OwnerWindow(), Msg::CommitEdit, 0, 0);
+        if (!text().isEmpty())
+            return;
+        if (!labelMode && !MayAssignEmptyFunction()) {
+            // Without the right to clear a key the old text comes back.
+            m_typingPending = false;
+            CommitAssignment(false);
+        } else if (labelMode) {
+            CommitAssignment(true, std::string(8, ' '));
+        } else {
+            m_assignment = KeyAssn::Empty();
+            CommitAssignment(true);
+        }
+        ShowAssignment();
+        return;
+    default: break;
+    }
+    const QString typed = event->text();
+    if (typed.isEmpty() || !typed.at(0).isPrint()) {
+        CZunEdit::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (refused)
+        return;
+    const int width = labelMode ? 8 : alphaLength;
+    if (maxLength() != width) {
+        // Setting the limit drops the selection: put it back.
+        const int start = selectionStart();
+        const int length = int(selectedText().size());
+        setMaxLength(width);
+        if (start >= 0)
+            setSelection(start, length);
+    }
+    QKeyEvent upper(event->type(), event->key(), event->modifiers(),
+                    QString::fromStdString(UpperCaseTyped(typed.toStdString())));
+    CZunEdit::keyPressEvent(&upper);
+    m_typingPending = true;
+    if (text().size() >= width && !m_busy) {
+        m_busy = true;
+        ResolveTypedText();
+        m_busy = false;
+    }
+    SendToWidget(OwnerWindow(), Msg::CommitEdit, 0, 0);
+}
+
+void CKeyAssnEdit::focusOutEvent(QFocusEvent* event)
+{
+    CZunEdit::focusOutEvent(event);
+    if (m_busy)
+        return;
+    m_busy = true;
+    CurrentListViewFrame().ShowItemStatus(KeyAssn{0xFFFF, 0xFFFF, 0xFF});
+    ResolveTypedText();
+    m_busy = false;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The edit control of one keypanel key: shows the key's assignment (or its
+// label) as an alpha, takes typed alphas in upper case, resolves them when
+// the alpha is full, on Enter or when the focus leaves, and commits the
+// result through the document with an undo record. Its decisions are the
+// keypanel rules (keypanel/AssignmentRules.h); this class only draws them.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "icom/KeyAssn.h"
+#include "keypanel/AssignmentRules.h"
+#include "ui/gui/ZunEdit.h"
+
+class CMEROeditDoc;
+
+// Messages a key edit sends its owner.
+namespace KeyEditMsg {
+constexpr uint32_t AssignmentCommitted = 0x840E; // sent; lParam the edit
+constexpr uint32_t ReloadItem = 0x8409;          // posted (1, 0): reload the shown port
+} // namespace KeyEditMsg
+
+class CKeyAssnEdit : public CZunEdit {
+    Q_OBJECT
+public:
+    CKeyAssnEdit(CMEROeditDoc& doc, QWidget* parent = nullptr, int controlId = 0);
+
+    // The key the edit addresses (port 1-based; setupPage 15: none).
+    int rowIndex = 0;
+    int port = 1;
+    int setupPage = 15;
+    int key = 0;
+    int level = 0;
+    int talk = 0;
+    int stateBit = -1;
+    bool labelMode = false;
+    int alphaLength = 4;
+    bool quiet = false;
+
+    // The assignment shown; the unset one until the first refresh.
+    const KeyAssn& Assignment() const { return m_assignment; }
+    bool IsTypingPending() const { return m_typingPending; }
+
+    // Reads the key from the document and shows it, unless typing is pending.
+    void RefreshFromDocument();
+    // Resolves pending typed text; false when it was refused.
+    bool ResolveTypedText();
+    // The choice among items sharing an alpha; by default the document's
+    // pop-up menu at the edit's top right corner.
+    void SetChooser(AssignmentChooser chooser) { m_chooser = std::move(chooser); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    KeyTextTarget Target() const;
+    void ShowAssignment();
+    void CommitAssignment(bool withUndo, const std::string& labelText = {});
+    std::optional<KeyAssn> ChooseFromMenu(const std::vector<KeyAssn>& candidates);
+
+    CMEROeditDoc& m_doc;
+    KeyAssn m_assignment = KeyAssn::Cleared();
+    bool m_typingPending = false;
+    bool m_busy = false;
+    AssignmentChooser m_chooser;
+};
