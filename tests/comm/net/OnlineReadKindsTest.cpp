@@ -16,6 +16,7 @@
 
 #include "../ReplyFakes.h"
 #include "DriverWindow.h"
+#include "OnlineRig.h"
 #include "comm/MEROComm.h"
 #include "emulator/EmuSeededSetup.h"
 #include "emulator/IntercomEmulator.h"
@@ -53,16 +54,6 @@ constexpr std::initializer_list<int> kCapabilities = {kCapVolumes, kCapDescripti
                                                       kCapIfbSpecialLists, kCapVox, kCapDmt, kCapDmtModes,
                                                       kCapRws, kCapMfl};
 
-class KindsFrame : public FakeReplyFrame {
-public:
-    void RestartPolling() override
-    {
-        if (driver)
-            driver->StartFullUpload();
-    }
-    CMEROComm* driver = nullptr;
-};
-
 EmuHelloConfig KindsHello()
 {
     EmuHelloConfig h;
@@ -83,58 +74,9 @@ EmuHelloConfig KindsHello()
     return h;
 }
 
-// The emulator, the link driver and the window thread's part around a real
-// document, over UDP.
-struct KindsRig {
-    KindsRig()
-    {
-        CIntercom::Current() = CIntercom();
-        ResetHelloSequence();
-        ProgramReplyFlags().extendedHello = false;
-        ProgramReplyFlags().helloReceived = false;
-        ProgramReplyFlags().loggedIn = false;
-        emu.SetHello(KindsHello());
-        std::string error;
-        started = emu.StartUdp(0, &error);
-        EXPECT_TRUE(started) << error;
-        WriteLinkSettings("NET", "COM1", "127.0.0.1");
-        doc.CreateDocumentData(0);
-        InstallAllReplyHandlers(table);
-        frame.driver = &driver;
-        context = ReplyContext{&doc, &CIntercom::Current(), &driver.ReplyServices(), &frame, &table};
-        driver.Context().document = &doc;
-        driver.SetReplyContext(&context);
-        driver.SetTimings(ShortLinkTimings());
-        driver.SetRemoteUdpPort(emu.Port());
-        driver.LoadConnectionSettings();
-    }
-    ~KindsRig() { driver.Close(); }
-
-    bool ConnectAndSettle()
-    {
-        return started && driver.OpenConnection(window.Target()) && window.PumpUntil([&] {
-                   return driver.GetState() == kStateOnline && frame.synchronised && !driver.IsStartup();
-               });
-    }
-
-    bool ReadAll()
-    {
-        driver.SetAllRequests(true);
-        driver.StartFullUpload();
-        const size_t before = window.Count(Msg::Refresh, kRefreshUploadDone);
-        return window.PumpUntil(
-            [&] { return window.Count(Msg::Refresh, kRefreshUploadDone) > before && !driver.HasPendingUploadRequests(); },
-            60s);
-    }
-
-    IntercomEmulator emu;
-    bool started = false;
-    CMEROeditDoc doc;
-    KindsFrame frame;
-    ReplyHandlerTable table;
-    ReplyContext context;
-    CMEROComm driver;
-    DriverWindow window{driver};
+// The shared rig over UDP, with this file's intercom.
+struct KindsRig : OnlineRig {
+    KindsRig() : OnlineRig(true, KindsHello()) {}
 };
 
 CScrollableIcomObject* Scrollable(const CMEROeditDoc& doc, int kind, int item)
