@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sys/stat.h>
 
+#include "platform/Profile.h"
+
 std::string LogFileName(LogKind kind, int year, int month, int day)
 {
     char text[32];
@@ -101,6 +103,11 @@ std::string UsableLogMask(const std::string& stored, const LogMaskChoice& choice
     return stored.size() > kLogMaskMaxLength ? std::string(choice.deflt) : stored;
 }
 
+std::string LoadLogMask(const LogMaskChoice& choice)
+{
+    return UsableLogMask(GetProfileString(IntercomSection(kLogMaskSection), choice.name, choice.deflt), choice);
+}
+
 size_t CountLogRecords(const std::string& path)
 {
     struct stat info {};
@@ -132,4 +139,48 @@ LogLines ReadLogLines(const std::string& path, std::string_view mask, size_t fir
         out.lines.push_back(DecodeLogRecord(record, mask));
     }
     return out;
+}
+
+void CLogLineCache::Open(std::string path, std::string mask)
+{
+    m_path = std::move(path);
+    m_mask = std::move(mask);
+    m_base = 0;
+    Load();
+}
+
+void CLogLineCache::Load()
+{
+    LogLines read = ReadLogLines(m_path, m_mask, m_base, kLoadLines);
+    m_opened = read.opened;
+    m_lineCount = read.lineCount;
+    m_lines = std::move(read.lines);
+}
+
+void CLogLineCache::Hint(size_t from, size_t to)
+{
+    if (to < from)
+        return;
+    if (from >= m_base && to < m_base + kWindow)
+        return;
+    const size_t half = (to - from) / 2;
+    m_base = from > half ? from - half : 0;
+    Load();
+}
+
+const std::string& CLogLineCache::Line(size_t line)
+{
+    static const std::string kNone;
+    if (line < m_base || line >= m_base + kWindow) {
+        m_base = line < m_base ? line : (line > kWindow / 2 ? line - kWindow / 2 : 0);
+        Load();
+    }
+    const size_t index = line - m_base;
+    return index < m_lines.size() ? m_lines[index] : kNone;
+}
+
+bool CLogLineCache::CountChanged() const
+{
+    const size_t now = CountLogRecords(m_path);
+    return m_opened ? now != m_lineCount : now != 0;
 }

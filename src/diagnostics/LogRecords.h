@@ -66,6 +66,10 @@ LogMaskChoice IntercomLogMaskChoice(bool eightCharacterAlphas, int alphaSize);
 LogMaskChoice ServerLogMaskChoice();
 // A stored mask of 256 characters or more is replaced by the default.
 std::string UsableLogMask(const std::string& stored, const LogMaskChoice& choice);
+// The mask under "Settings" of the current intercom's key; the value read
+// (or the default, when there is none) is written back.
+constexpr const char* kLogMaskSection = "Settings";
+std::string LoadLogMask(const LogMaskChoice& choice);
 
 // The two lines shown for a day without a readable file.
 constexpr const char* kLogNoFileMark = "< -- >";
@@ -82,6 +86,41 @@ struct LogLines {
 // mask. Reading stops at the first short record. A file that cannot be
 // opened gives the two lines "< -- >" and "  No log entries in " + path.
 LogLines ReadLogLines(const std::string& path, std::string_view mask, size_t first, size_t count);
+// The lines of one day file the list shows: a window of at most
+// kWindow decoded lines around what the list asks for, reloaded when
+// it asks outside it, so that days of many thousands of lines cost little.
+class CLogLineCache {
+public:
+    static constexpr size_t kWindow = 256;
+    static constexpr size_t kLoadLines = kWindow + 1;
+
+    // A new file or mask: the window goes back to the first line.
+    void Open(std::string path, std::string mask);
+    // Reads the window from base on again (the file may have grown).
+    void Load();
+    // The list is about to show lines from to to: when they are not all in
+    // the window, it is loaded with them in its middle.
+    void Hint(size_t from, size_t to);
+    // The decoded line (empty beyond the lines read); loads the window from
+    // the line (or 128 before it) when the line lies outside it.
+    const std::string& Line(size_t line);
+    // True when the number of whole records changed since the last load.
+    bool CountChanged() const;
+
+    const std::string& Path() const { return m_path; }
+    size_t LineCount() const { return m_lineCount; }
+    size_t Base() const { return m_base; }
+    size_t Cached() const { return m_lines.size(); }
+
+private:
+    std::string m_path;
+    std::string m_mask;
+    size_t m_lineCount = 0;
+    size_t m_base = 0;
+    bool m_opened = false;
+    std::vector<std::string> m_lines;
+};
+
 // Whole records in the file now (a partial record at the end not counted);
 // 0 when it cannot be read.
 size_t CountLogRecords(const std::string& path);

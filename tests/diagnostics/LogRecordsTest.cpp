@@ -6,6 +6,8 @@
 #include "TempDir.h"
 #include "comm/IntercomLog.h"
 #include "diagnostics/LogRecords.h"
+#include "platform/Profile.h"
+#include "platform/Registry.h"
 #include "shell/ServerLog.h"
 
 namespace {
@@ -163,4 +165,80 @@ TEST(LogRecords, ReadingDayFiles)
     EXPECT_EQ(none.lines, (std::vector<std::string>{"< -- >", "  No log entries in " + missing}));
     EXPECT_EQ(CountLogRecords(missing), 0u);
     EXPECT_FALSE(ReadLogLines(dir.Path(), "x", 0, 257).opened) << "a folder is no log file";
+}
+
+TEST(LogRecords, LineCacheFollowsTheList)
+{
+    TempDir dir;
+    const std::string path = dir.File("20250314.log");
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (int i = 0; i < 5000; ++i) {
+            std::string record = std::to_string(10000 + i).substr(1);
+            record.resize(kLogRecordSize - 2, ' ');
+            out << record << "\r\n";
+        }
+    }
+    CLogLineCache cache;
+    cache.Open(path, "xxxx");
+    EXPECT_EQ(cache.LineCount(), 5000u);
+    EXPECT_EQ(cache.Cached(), CLogLineCache::kLoadLines);
+    EXPECT_EQ(cache.Line(255), "0255");
+    EXPECT_EQ(cache.Base(), 0u) << "inside the window: no reload";
+
+    struct Step {
+        const char* name;
+        size_t hintFrom, hintTo, line, base;
+    };
+    const Step steps[] = {
+        {"jump to line 1000: reloaded around it", 0, 0, 1000, 872},
+        {"a hint inside the window keeps it", 900, 950, 950, 872},
+        {"a hint beyond centres the window", 1200, 1240, 1240, 1180},
+        {"a line before the window starts it", 1180, 1180, 100, 100},
+        {"the last line", 100, 100, 4999, 4871},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        cache.Hint(s.hintFrom, s.hintTo);
+        EXPECT_EQ(cache.Line(s.line), std::to_string(10000 + s.line).substr(1));
+        EXPECT_EQ(cache.Base(), s.base);
+    }
+    EXPECT_EQ(cache.Line(5000), "") << "beyond the file";
+
+    EXPECT_FALSE(cache.CountChanged());
+    {
+        std::ofstream(path, std::ios::binary | std::ios::app) << std::string(71, 'a');
+    }
+    EXPECT_FALSE(cache.CountChanged()) << "a partial record is not a line yet";
+    {
+        std::ofstream(path, std::ios::binary | std::ios::app) << 'a';
+    }
+    EXPECT_TRUE(cache.CountChanged());
+    cache.Load();
+    EXPECT_EQ(cache.LineCount(), 5001u);
+
+    // A missing day shows its two lines; its file appearing is a change.
+    const std::string next = dir.File("20250315.log");
+    cache.Open(next, "xxxx");
+    EXPECT_EQ(cache.LineCount(), 2u);
+    EXPECT_EQ(cache.Line(1), "  No log entries in " + next);
+    EXPECT_FALSE(cache.CountChanged());
+    std::ofstream(next, std::ios::binary) << std::string(72, 'b');
+    EXPECT_TRUE(cache.CountChanged());
+}
+
+TEST(LogRecords, MaskFromTheIntercomSettings)
+{
+    TempDir dir;
+    Registry registry(dir.File("settings.reg"));
+    SetProfileRegistry(&registry);
+    const LogMaskChoice choice = IntercomLogMaskChoice(true, 8);
+    const std::string section = IntercomSection(kLogMaskSection);
+    EXPECT_EQ(LoadLogMask(choice), LogMask::kIntercom8Default);
+    EXPECT_EQ(ReadProfileString(section, choice.name, ""), LogMask::kIntercom8Default) << "default written back";
+    WriteProfileString(section, choice.name, "x\\y");
+    EXPECT_EQ(LoadLogMask(choice), "x\\y");
+    WriteProfileString(section, choice.name, std::string(300, 'x'));
+    EXPECT_EQ(LoadLogMask(choice), LogMask::kIntercom8Default);
+    SetProfileRegistry(nullptr);
 }
