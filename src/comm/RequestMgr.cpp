@@ -5,6 +5,7 @@
 #include "comm/MsgCatalogue.h"
 #include "comm/RequestContext.h"
 #include "comm/RequestMgrTable.h"
+#include "diagnostics/MemoryDump.h"
 #include "model/MEROeditDoc.h"
 #include "icom/Intercom.h"
 
@@ -28,8 +29,6 @@ constexpr int kFixedKeyAssignmentPages = 4;
 
 // A live status entry with this bit belongs to a device that is there.
 constexpr uint8_t kDevicePresent = 0x80;
-// A LUMO network audio card: its memory is addressed in bytes, not words.
-constexpr uint8_t kLUMOCardType = 5;
 
 } // namespace
 
@@ -481,17 +480,15 @@ bool CMDRNA_DevMemReq::NextRequestLocked(CMsgDescriptor& descriptor)
     if (!AnyPending())
         return false;
     const CIntercom& icom = *m_context.intercom;
-    uint32_t address = m_context.memoryAddress;
-    if (icom.isDalvex && m_context.statusDeviceKind == 1) {
-        // DALVEX I/O cards are addressed in 32-bit words, except LUMO cards.
-        bool lumo = false;
-        if (const CMEROeditDoc* doc = m_context.document) {
-            const uint64_t entry = uint64_t(m_context.memoryCard) + 1;
-            lumo = entry < doc->m_cardTable.size() && doc->m_cardTable[size_t(entry)].cardType == kLUMOCardType;
-        }
-        if (!lumo)
-            address /= 4;
+    // DALVEX I/O cards are addressed in 32-bit words, except LUMO cards.
+    int cardType = -1;
+    if (const CMEROeditDoc* doc = m_context.document) {
+        const uint64_t entry = uint64_t(m_context.memoryCard) + 1;
+        if (entry < doc->m_cardTable.size())
+            cardType = doc->m_cardTable[size_t(entry)].cardType;
     }
+    const int unit = MemoryAddressUnit(icom.isDalvex != 0, uint32_t(m_context.statusDeviceKind), cardType);
+    const uint32_t address = m_context.memoryAddress / uint32_t(unit);
     descriptor = CMsgDescriptor(m_code, m_context.statusDeviceKind, int32_t(m_context.memoryCard), int32_t(address),
                                 int32_t(m_context.memoryLength));
     ClearAllLocked();

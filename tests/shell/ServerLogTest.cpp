@@ -5,27 +5,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "LocalTime.h"
 #include "TempDir.h"
 #include "comm/IntercomLog.h"
 #include "shell/ServerLog.h"
 
-namespace {
-std::tm At(int year, int month, int day, int hour, int minute, int second)
-{
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    return t;
-}
-} // namespace
-
 TEST(ServerLog, LinesAreAlwaysSeventyTwoBytes)
 {
-    const std::tm when = At(2026, 3, 9, 7, 5, 4);
+    const std::tm when = LocalTimeAt(2026, 3, 9, 7, 5, 4);
     const std::string longText = "3,Request for non-existent file: " + std::string(60, 'x');
     struct Case { const char* name; std::string text; std::string body; };
     const Case cases[] = {
@@ -50,10 +37,10 @@ TEST(ServerLog, LinesAreAlwaysSeventyTwoBytes)
 
 TEST(ServerLog, DayFileFromTheLineOrToday)
 {
-    const std::tm today = At(2031, 12, 24, 0, 0, 0);
+    const std::tm today = LocalTimeAt(2031, 12, 24, 0, 0, 0);
     struct Case { const char* name; std::string line; const char* file; };
     const Case cases[] = {
-        {"dated line", FormatServerLogLine("1,x", At(2026, 1, 2, 3, 4, 5)), "20260102.srv"},
+        {"dated line", FormatServerLogLine("1,x", LocalTimeAt(2026, 1, 2, 3, 4, 5)), "20260102.srv"},
         {"not digits", "2601a2,000000,1,x", "20311224.srv"},
         {"too short", "2601", "20311224.srv"},
     };
@@ -67,7 +54,7 @@ TEST(ServerLog, ServerAndIntercomLinesShareTheDayFileWriter)
 {
     TempDir dir;
     CIntercomLog server(dir.Path(), kServerLogExtension);
-    const std::tm today = At(2026, 5, 6, 1, 2, 3);
+    const std::tm today = LocalTimeAt(2026, 5, 6, 1, 2, 3);
     const std::string a = FormatServerLogLine("0,Application was launched.", today);
     const std::string b = FormatServerLogLine("1,Entering SERVER mode.", today);
     for (const std::string& line : {a, b})
