@@ -53,7 +53,8 @@ public:
     const NetDeviceEndpoints& Endpoints() const { return m_endpoints; }
 
     // false when a socket is already open or it cannot be made (or made
-    // broadcast-capable); window may be null (no read messages).
+    // broadcast-capable); window may be null (no read messages), else it must
+    // outlive the open socket.
     bool Open(MessageTarget* window, bool broadcast);
     // The close result; -1 when none was open.
     int Close();
