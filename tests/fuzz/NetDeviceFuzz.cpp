@@ -1,0 +1,23 @@
+// Datagrams as the device socket takes them, matched against each request
+// type in turn; what a taken answer gives must be safe to show.
+
+#include "FuzzSupport.h"
+
+#include "devices/NetDeviceSocket.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    for (uint8_t request : {0x20, 0x21, 0x23, 0x24}) {
+        CNetDevice device;
+        if (!CNetDeviceSocket::DecodeReply({data, size}, 0x7F000001, request, device))
+            continue;
+        FUZZ_CHECK(size <= CNetDeviceSocket::kMaxDatagram && device.m_bValid);
+        FUZZ_CHECK(device.m_byReplyType == (request | 0x10));
+        for (const std::string& text : {device.DisplayName(), device.DisplayText()}) {
+            FUZZ_CHECK(text.size() <= kNetDeviceTextLimit);
+            for (char c : text)
+                FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+        }
+    }
+    return 0;
+}
