@@ -166,11 +166,13 @@ TEST(ProfileListEdit, UserCopyNeverWritesTheLogin)
     EXPECT_FALSE(back.KeyExists(users + "\\bob\\authentication"));
     EXPECT_EQ(back.GetString(users + "\\alice\\authentication", "AuthenticationKey"), "login-key");
 
-    // A settings file that cannot be written: the copy reports it.
+    // A settings file that cannot be written: the copy reports it, and the
+    // tree (written later by any other change) holds no copied login either.
     std::ofstream(dir.File("plain")) << "x";
     Registry unwritable(dir.File("plain/settings.reg"));
     unwritable.BeginBatch();
-    unwritable.SetString(users + "\\alice", "Note", "kept");
+    unwritable.SetString(users + "\\alice\\authentication", "AuthenticationKey", "login-key");
     unwritable.EndBatch();
     EXPECT_FALSE(CreateUserProfile(unwritable, users, "bob", users + "\\alice"));
+    EXPECT_FALSE(unwritable.KeyExists(users + "\\bob\\authentication"));
 }
