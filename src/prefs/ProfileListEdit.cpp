@@ -50,9 +50,16 @@ bool CreateUserProfile(Registry& registry, std::string_view usersKey, std::strin
         return false;
     if (sourceUserKey.empty() || !registry.KeyExists(sourceUserKey))
         return registry.CreateKey(key);
-    if (CopyRegistryTree(registry, sourceUserKey, usersKey, name, false) != RegistryResult::Ok)
-        return false;
-    // A copied login would let the new user in as the source user.
-    registry.DeleteKey(Registry::JoinKey(key, kUserLoginSubkey));
-    return true;
+    // Everything but the login is copied: a copied login would let the new
+    // user in as the source user, so it never reaches the settings file,
+    // not even for a moment. One batch writes the file once.
+    registry.BeginBatch();
+    bool ok = registry.CreateKey(key);
+    for (const std::string& value : registry.ValueNames(sourceUserKey))
+        ok = ok && CopyRegistryValue(registry, sourceUserKey, key, value) == RegistryResult::Ok;
+    for (const std::string& sub : registry.SubKeys(sourceUserKey))
+        if (!EqualsNoCase(sub, kUserLoginSubkey))
+            ok = ok && CopyRegistryTree(registry, Registry::JoinKey(sourceUserKey, sub), key, sub, false) ==
+                           RegistryResult::Ok;
+    return registry.EndBatch() && ok;
 }

@@ -18,13 +18,12 @@
 
 class CIntercom;
 
+#include "setup/BlockFile.h"
+
 constexpr std::string_view kAuthFileExtension = "qxa";
-constexpr size_t kAuthFileHeaderSize = 256;
-// Text part of the header; the six bytes after it are "-F-EOH".
-constexpr size_t kAuthFileHeaderTextSize = 250;
+constexpr std::string_view kAuthFileTitle = "Authentication Configuration file";
+constexpr size_t kAuthFileHeaderSize = kBlockFileHeaderSize;
 constexpr uint16_t kAuthFileTableBlock = 1;
-// Type and size of a block.
-constexpr size_t kAuthFileBlockHeadSize = 6;
 // The most table bytes read from a block: flags word, count and 20 users. A
 // longer block is read this far and the rest skipped.
 constexpr size_t kAuthFileMaxTableBytes = kAuthTableMaxBytes;

@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +15,53 @@ namespace {
 
 // Shortcut files may be started by the desktop: readable by all, executable.
 constexpr mode_t kShortcutMode = 0755;
+// A desktop folder made for the first shortcut: the desktop lists it to all.
+constexpr mode_t kDesktopFolderMode = 0755;
+
+std::string Env(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v && *v ? v : "";
+}
+
+std::string HomeFolder()
+{
+    if (std::string home = Env("HOME"); !home.empty())
+        return home;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
+        return pw->pw_dir;
+    return {};
+}
+
+// The XDG_DESKTOP_DIR line of user-dirs.dirs: "$HOME/..." or an absolute
+// path in double quotes; anything else is ignored.
+std::string DesktopFromUserDirs(const std::string& home)
+{
+    std::string config = Env("XDG_CONFIG_HOME");
+    if (config.empty())
+        config = home + "/.config";
+    std::ifstream in(config + "/user-dirs.dirs");
+    constexpr std::string_view kKey = "XDG_DESKTOP_DIR=\"";
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(kKey, 0) != 0)
+            continue;
+        const size_t end = line.find('"', kKey.size());
+        if (end == std::string::npos)
+            return {};
+        const std::string value = line.substr(kKey.size(), end - kKey.size());
+        if (value.rfind("$HOME/", 0) == 0)
+            return home + value.substr(5);
+        if (value.rfind('/', 0) == 0)
+            return value;
+        return {};
+    }
+    return {};
+}
+
+std::string Failure(const std::string& path, int err)
+{
+    return path + ": " + std::strerror(err);
+}
 
 bool HasControl(std::string_view s)
 {
@@ -106,21 +156,79 @@ std::optional<std::string> CShellLink::BuildEntry(const CShellLinkInfo& info, st
 
 bool CShellLink::Save(const std::string& filePath) const
 {
+    std::string error;
+    return Save(filePath, error);
+}
+
+bool CShellLink::Save(const std::string& filePath, std::string& error) const
+{
     const std::filesystem::path path(filePath);
     const auto entry = BuildEntry(info, path.stem().string());
-    if (!entry || HasControl(filePath))
+    if (!entry || HasControl(filePath)) {
+        error = Failure(filePath, EINVAL);
         return false;
+    }
 
     // Written beside the target and renamed over it, so a shortcut is never
     // left half written.
     std::string temp = filePath + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
+    if (fd < 0) {
+        error = Failure(filePath, errno);
         return false;
-    bool ok = WriteAll(fd, *entry) && ::fchmod(fd, kShortcutMode) == 0 && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && std::rename(temp.c_str(), filePath.c_str()) == 0)
+    }
+    int err = 0;
+    if (!WriteAll(fd, *entry) || ::fchmod(fd, kShortcutMode) != 0 || ::fsync(fd) != 0)
+        err = errno ? errno : EIO;
+    if (::close(fd) != 0 && !err)
+        err = errno;
+    if (!err && std::rename(temp.c_str(), filePath.c_str()) == 0)
         return true;
+    if (!err)
+        err = errno;
     ::unlink(temp.c_str());
+    error = Failure(filePath, err);
     return false;
+}
+
+std::string CShellLink::DesktopFolder()
+{
+    if (std::string dir = Env("XDG_DESKTOP_DIR"); !dir.empty())
+        return dir;
+    const std::string home = HomeFolder();
+    if (std::string dir = DesktopFromUserDirs(home); !dir.empty())
+        return dir;
+    return home + "/Desktop";
+}
+
+std::string CShellLink::DesktopPath(std::string_view name)
+{
+    return DesktopFolder() + "/" + std::string(name) + kShortcutExtension;
+}
+
+bool CShellLink::MakeDesktopFolder(std::string& error)
+{
+    const std::string folder = DesktopFolder();
+    std::string made;
+    size_t pos = 0;
+    while (pos != std::string::npos) {
+        pos = folder.find('/', pos + 1);
+        made = folder.substr(0, pos);
+        if (made.empty())
+            continue;
+        if (::mkdir(made.c_str(), kDesktopFolderMode) != 0 && errno != EEXIST) {
+            error = Failure(made, errno);
+            return false;
+        }
+    }
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) {
+        error = Failure(folder, errno);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        error = Failure(folder, ENOTDIR);
+        return false;
+    }
+    return true;
 }

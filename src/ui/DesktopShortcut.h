@@ -22,11 +22,23 @@ class CShellLink {
 public:
     CShellLinkInfo info;
 
-    // Writes the shortcut file (replacing one that exists); its name is the
-    // file name without its extension. False, and nothing written, when the
-    // name or a field holds control characters, the target is empty or the
-    // file cannot be written.
+    // Writes the shortcut file (replacing one that exists) through a
+    // temporary file in the same folder, synced and renamed over the target,
+    // mode 0755 as desktops start only launchers marked executable; its name
+    // is the file name without its extension. False, and nothing written,
+    // when the name or a field holds control characters, the target is empty
+    // or the file cannot be written; error then names the path tried.
+    bool Save(const std::string& filePath, std::string& error) const;
     bool Save(const std::string& filePath) const;
+
+    // The user's desktop folder: $XDG_DESKTOP_DIR, else the XDG_DESKTOP_DIR
+    // line of <config home>/user-dirs.dirs, else <home>/Desktop.
+    static std::string DesktopFolder();
+    // <desktop folder>/<name>.desktop.
+    static std::string DesktopPath(std::string_view name);
+    // Creates the desktop folder (and its parents) when it is missing; false
+    // with error naming the path when it cannot be made.
+    static bool MakeDesktopFolder(std::string& error);
 
     // The file's contents for a shortcut shown as name; nothing when refused.
     static std::optional<std::string> BuildEntry(const CShellLinkInfo& info, std::string_view name);

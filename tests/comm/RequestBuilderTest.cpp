@@ -7,6 +7,7 @@
 #include "comm/MsgCatalogue.h"
 #include "comm/MsgDescriptor.h"
 #include "comm/RequestBuilder.h"
+#include "devices/LogConfig.h"
 #include "comm/RequestMgrTable.h"
 #include "icom/SysConfig.h"
 
@@ -164,6 +165,16 @@ TEST_F(RequestBuilderTest, ControlMessagesFromTheSlotsArguments)
         {"logging configuration", 274, 0, 0, 0, 0, 274, {0x02, 0xC0, 0xA8, 0x00, 0x01}},
         {"assignment search", 41, 0, 0, 0, 0, 41, {0x00, 0x00, 0x00, 0x88, 0x03, 0x20, 0x04}},
     });
+}
+
+TEST_F(RequestBuilderTest, LoggingToAnAddressOverEthernet)
+{
+    // What the logging dialog stores into the frame goes out as 274.
+    Run({{"Ethernet to 192.168.1.20", 274, 0, 0, 0, 0, 274, {0x04, 0xC0, 0xA8, 0x01, 0x14}, [](RequestContext& c) {
+              ASSERT_TRUE(LogSettingAcceptable(kLogEthernet, "192.168.1.20"));
+              c.frame.logTarget = uint8_t(kLogEthernet);
+              c.frame.logReceiver = LogAddressOf("192.168.1.20");
+          }}});
 }
 
 TEST_F(RequestBuilderTest, DescriptorsRewrittenFromControlData)

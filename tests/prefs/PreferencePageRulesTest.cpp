@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "FakeRights.h"
+#include "TempDir.h"
 #include "prefs/PreferencePageRules.h"
 #include "prefs/ProfileListEdit.h"
 #include "platform/Registry.h"
@@ -142,4 +145,34 @@ TEST(ProfileListEdit, NamesAndEntries)
     EXPECT_TRUE(reg.ValueNames(users + "\\carol").empty());
     EXPECT_FALSE(CreateUserProfile(reg, users, "carol", users + "\\alice")); // never over an existing key
     EXPECT_TRUE(reg.SubKeys(users + "\\carol").empty());
+}
+
+TEST(ProfileListEdit, UserCopyNeverWritesTheLogin)
+{
+    TempDir dir;
+    const std::string users = "Software\\Varnu\\QorvixV3\\Intercoms\\NEWY\\Users";
+    {
+        Registry reg(dir.File("settings.reg"));
+        reg.SetString(users + "\\alice", "Note", "kept");
+        reg.SetInt(users + "\\alice\\alphas", "PreferredAlphaSize", 6);
+        reg.SetString(users + "\\alice\\Authentication", "AuthenticationKey", "login-key");
+        reg.SetString(users + "\\alice\\alphas\\authentication", "Deeper", "kept too");
+        ASSERT_TRUE(CreateUserProfile(reg, users, "bob", users + "\\alice"));
+    }
+    Registry back(dir.File("settings.reg"));
+    EXPECT_EQ(back.GetString(users + "\\bob", "Note"), "kept");
+    EXPECT_EQ(back.GetInt(users + "\\bob\\alphas", "PreferredAlphaSize"), 6);
+    EXPECT_EQ(back.GetString(users + "\\bob\\alphas\\authentication", "Deeper"), "kept too");
+    EXPECT_FALSE(back.KeyExists(users + "\\bob\\authentication"));
+    EXPECT_EQ(back.GetString(users + "\\alice\\authentication", "AuthenticationKey"), "login-key");
+
+    // A settings file that cannot be written: the copy reports it, and the
+    // tree (written later by any other change) holds no copied login either.
+    std::ofstream(dir.File("plain")) << "x";
+    Registry unwritable(dir.File("plain/settings.reg"));
+    unwritable.BeginBatch();
+    unwritable.SetString(users + "\\alice\\authentication", "AuthenticationKey", "login-key");
+    unwritable.EndBatch();
+    EXPECT_FALSE(CreateUserProfile(unwritable, users, "bob", users + "\\alice"));
+    EXPECT_FALSE(unwritable.KeyExists(users + "\\bob\\authentication"));
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -88,14 +89,17 @@ CShellLinkInfo Info(const std::string& intercom, const std::string& user)
 
 TEST(DesktopShortcut, ExecArgumentsSurviveTheQuotingRules)
 {
-    const char* names[] = {"Studio A", "a\"b", "back\\slash", "$HOME", "`id`", "50%", "semi;colon", "'quote'",
-                           "tab-free ~ & | < > * ? # ( )"};
-    for (const char* name : names) {
-        SCOPED_TRACE(name);
-        const auto entry = CShellLink::BuildEntry(Info(name, "Ann"), "Qorvix");
+    struct Case { const char* intercom; const char* user; };
+    const Case cases[] = {
+        {"A B", "x"}, {"A $B", "x$"}, {"A `B`", "`x`"}, {"A %B", "x%u"}, {"$HOME", "%%"},
+        {"a\"b", "back\\slash"}, {"semi;colon", "'quote'"}, {"tab-free ~ & | < > * ? # ( )", "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.intercom) + " / " + c.user);
+        const auto entry = CShellLink::BuildEntry(Info(c.intercom, c.user), "Qorvix");
         ASSERT_TRUE(entry);
         EXPECT_EQ(SplitExec(Key(*entry, "Exec")),
-                  (std::vector<std::string>{"/opt/mero edit/bin/meroedit", "-i", name, "-u", "Ann"}));
+                  (std::vector<std::string>{"/opt/mero edit/bin/meroedit", "-i", c.intercom, "-u", c.user}));
     }
     EXPECT_EQ(CShellLink::QuoteExecArgument("a\\b"), "\"a\\\\\\\\b\"");
     EXPECT_EQ(CShellLink::QuoteExecArgument("$x"), "\"\\\\$x\"");
@@ -163,9 +167,96 @@ TEST(DesktopShortcut, SaveWritesAStartableFile)
     link.info.arguments = {"-i", "Bad\nName"};
     EXPECT_FALSE(link.Save(dir.File("Other.desktop")));
     link.info.arguments = {};
-    EXPECT_FALSE(link.Save(dir.File("missing/Qorvix.desktop")));
+    std::string error;
+    EXPECT_FALSE(link.Save(dir.File("missing/Qorvix.desktop"), error));
+    EXPECT_EQ(error, dir.File("missing/Qorvix.desktop") + ": No such file or directory");
     std::vector<std::string> files;
     for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
         files.push_back(e.path().filename().string());
     EXPECT_EQ(files, std::vector<std::string>{"Qorvix (Main-Ann).desktop"});
+}
+
+namespace {
+// Sets environment variables for one scope and puts the old values back.
+class ScopedEnv {
+public:
+    void Set(const char* name, const std::string& value)
+    {
+        Keep(name);
+        setenv(name, value.c_str(), 1);
+    }
+    void Unset(const char* name)
+    {
+        Keep(name);
+        unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+            if (it->second)
+                setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                unsetenv(it->first.c_str());
+        }
+    }
+
+private:
+    void Keep(const char* name)
+    {
+        const char* v = getenv(name);
+        m_saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+} // namespace
+
+TEST(DesktopShortcut, DesktopFolderOfTheUser)
+{
+    TempDir home;
+    ScopedEnv env;
+    env.Set("HOME", home.Path());
+    env.Unset("XDG_DESKTOP_DIR");
+    env.Unset("XDG_CONFIG_HOME");
+    EXPECT_EQ(CShellLink::DesktopFolder(), home.File("Desktop"));
+
+    std::filesystem::create_directories(home.File(".config"));
+    struct Case { const char* line; std::string folder; };
+    const Case cases[] = {
+        {"XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"", home.File("Schreibtisch")},
+        {"XDG_DESKTOP_DIR=\"/srv/desk\"", "/srv/desk"},
+        {"XDG_DESKTOP_DIR=\"relative\"", home.File("Desktop")},
+        {"# XDG_DESKTOP_DIR=\"/srv/desk\"", home.File("Desktop")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::ofstream(home.File(".config/user-dirs.dirs")) << "XDG_MUSIC_DIR=\"$HOME/Music\"\n" << c.line << "\n";
+        EXPECT_EQ(CShellLink::DesktopFolder(), c.folder);
+    }
+    env.Set("XDG_CONFIG_HOME", home.File("elsewhere"));
+    EXPECT_EQ(CShellLink::DesktopFolder(), home.File("Desktop"));
+    env.Set("XDG_DESKTOP_DIR", "/tmp/desk");
+    EXPECT_EQ(CShellLink::DesktopFolder(), "/tmp/desk");
+    EXPECT_EQ(CShellLink::DesktopPath("Qorvix (A)"), "/tmp/desk/Qorvix (A).desktop");
+}
+
+TEST(DesktopShortcut, AFreshHomeGetsItsDesktopFolder)
+{
+    TempDir home;
+    ScopedEnv env;
+    env.Set("HOME", home.Path());
+    env.Unset("XDG_DESKTOP_DIR");
+    env.Unset("XDG_CONFIG_HOME");
+    std::string error;
+    ASSERT_TRUE(CShellLink::MakeDesktopFolder(error)) << error;
+    EXPECT_TRUE(std::filesystem::is_directory(home.File("Desktop")));
+    CShellLink link;
+    link.info = Info("Main", "Ann");
+    ASSERT_TRUE(link.Save(CShellLink::DesktopPath("Qorvix"), error)) << error;
+    EXPECT_TRUE(CShellLink::MakeDesktopFolder(error)) << "an existing folder is fine";
+
+    // A file where the folder should be: the failure names the path.
+    std::ofstream(home.File("plain")) << "x";
+    env.Set("XDG_DESKTOP_DIR", home.File("plain/Desktop"));
+    EXPECT_FALSE(CShellLink::MakeDesktopFolder(error));
+    EXPECT_EQ(error.rfind(home.File("plain"), 0), 0u) << error;
 }

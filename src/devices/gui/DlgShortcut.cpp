@@ -9,10 +9,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <filesystem>
+
 #include "devices/DesktopShortcut.h"
 #include "platform/TextFormat.h"
 #include "platform/UserPrompt.h"
 #include "platform/Profile.h"
+#include "ui/DesktopShortcut.h"
 
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -154,18 +157,19 @@ void CDlgShortcut::accept()
         return;
     }
     const ShortcutSettings s{m_strIntercom, m_strUser, m_bIntercom, m_bUser};
-    DesktopEntry entry;
-    entry.name = m_strShortcutName;
-    entry.description = m_strDescription;
-    entry.program = m_program;
-    entry.args = ShortcutArguments(s);
-    entry.workingDirectory = m_folder;
+    CShellLink link;
+    link.info.targetPath = m_program;
+    link.info.arguments = ShortcutArguments(s);
+    link.info.description = m_strDescription;
+    link.info.workingDirectory = m_folder;
 
-    const std::string path = ShortcutPath(DesktopFolder(), m_strShortcutName);
-    if (PathExists(path) && ShowMessage(kShortcutExistsText, PromptButtons::YesNo, PromptIcon::Question) != AnswerYes)
+    const std::string path = CShellLink::DesktopPath(m_strShortcutName);
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, ec)) &&
+        ShowMessage(kShortcutExistsText, PromptButtons::YesNo, PromptIcon::Question) != AnswerYes)
         return;
     std::string error;
-    if (!WriteFileAtomically(path, DesktopEntryText(entry), error)) {
+    if (!CShellLink::MakeDesktopFolder(error) || !link.Save(path, error)) {
         ShowMessage(FormatText(kShortcutSaveFailedText, {error}), PromptButtons::Ok, PromptIcon::Error);
         return;
     }

@@ -289,15 +289,28 @@ TEST_F(ShortcutDialog, RefusalsAndReplacing)
             << text;
     }
     {
-        SCOPED_TRACE("a failed save is reported and the dialog stays");
+        SCOPED_TRACE("a missing desktop folder is made");
         prompt.asked.clear();
-        setenv("XDG_DESKTOP_DIR", desktop.File("missing").c_str(), 1);
+        setenv("XDG_DESKTOP_DIR", desktop.File("new/Desktop").c_str(), 1);
+        CDlgShortcut dialog;
+        Open(dialog, "Studio", "Anna");
+        dialog.accept();
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_TRUE(prompt.asked.empty());
+        EXPECT_EQ(dialog.SavedPath(), desktop.File("new/Desktop/Qorvix (Studio-Anna).desktop"));
+    }
+    {
+        SCOPED_TRACE("a failed save is reported with its path and the dialog stays");
+        prompt.asked.clear();
+        std::ofstream(desktop.File("plain")) << "x";
+        setenv("XDG_DESKTOP_DIR", desktop.File("plain/Desktop").c_str(), 1);
         CDlgShortcut dialog;
         Open(dialog, "Studio", "Anna");
         dialog.accept();
         EXPECT_TRUE(dialog.isVisible());
         ASSERT_EQ(prompt.asked.size(), 1u);
         EXPECT_EQ(prompt.asked[0].text.rfind("The shortcut could not be created.", 0), 0u);
+        EXPECT_NE(prompt.asked[0].text.find(desktop.File("plain")), std::string::npos) << prompt.asked[0].text;
         dialog.reject();
     }
 }

@@ -1,0 +1,209 @@
+#include "setup/BlockFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/ByteIO.h"
+#include "platform/TextFormat.h"
+#include "setup/VersionInfo.h"
+
+namespace {
+
+// Closes the descriptor when the reader is done with it.
+class FileHandle {
+public:
+    explicit FileHandle(int fd) : m_fd(fd) {}
+    ~FileHandle()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// Reads exactly n bytes; false on a short read or an error.
+bool ReadAll(int fd, uint8_t* out, size_t n)
+{
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t r = read(fd, out + done, n - done);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        done += size_t(r);
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t n)
+{
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t w = write(fd, data + done, n - done);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        done += size_t(w);
+    }
+    return true;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+std::array<uint8_t, kBlockFileHeaderSize> BuildBlockFileHeader(std::string_view title)
+{
+    CVersionInfo version;
+    version.Load();
+    std::string text(title);
+    text += "\r\n";
+    text += "Created with ";
+    text += version.QueryString("ProductName");
+    text += " ";
+    text += version.QueryString("ProductVersion");
+    text += "\r\n";
+    text += "Build Date:  ";
+    text += CVersionInfo::BuildDate();
+    text += '\x1A';
+    while (text.size() < kBlockFileHeaderTextSize)
+        text += "ZUN";
+    text.resize(kBlockFileHeaderTextSize);
+    text += "-F-EOH";
+
+    std::array<uint8_t, kBlockFileHeaderSize> header{};
+    std::memcpy(header.data(), text.data(), kBlockFileHeaderSize);
+    return header;
+}
+
+bool ReadBlockFile(const std::string& path, std::string_view magic, uint16_t kind, size_t maxBytes,
+                   std::vector<uint8_t>& data, std::string& error)
+{
+    if (path.empty()) {
+        error = kBlockFileNoFileName;
+        return false;
+    }
+    FileHandle file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (file.get() < 0 || fstat(file.get(), &st) != 0) {
+        error = FormatText(kBlockFileNotFound, {path});
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = FormatText(kBlockFileWrongType, {path});
+        return false;
+    }
+    const uint64_t fileSize = uint64_t(st.st_size);
+
+    std::array<uint8_t, kBlockFileHeaderSize> header{};
+    if (fileSize < kBlockFileHeaderSize || !ReadAll(file.get(), header.data(), header.size()) ||
+        std::memcmp(header.data(), magic.data(), magic.size()) != 0 || header[250] != '-' ||
+        (header[251] != 'F' && header[251] != 'P') || std::memcmp(header.data() + 252, "-EOH", 4) != 0) {
+        error = FormatText(kBlockFileWrongType, {path});
+        return false;
+    }
+
+    // Every length from the file is checked against what is left of it
+    // before anything is read, so a damaged length can neither run off the
+    // end nor ask for a huge buffer.
+    uint64_t position = kBlockFileHeaderSize;
+    for (;;) {
+        std::array<uint8_t, kBlockFileBlockHeadSize> head{};
+        if (fileSize - position < head.size() || !ReadAll(file.get(), head.data(), head.size())) {
+            error = kBlockFileCorrupted;
+            return false;
+        }
+        position += head.size();
+        ByteReader in(head);
+        const uint16_t blockKind = in.u16le();
+        const uint32_t length = in.u32le();
+        if (length > fileSize - position) {
+            error = kBlockFileCorrupted;
+            return false;
+        }
+        if (blockKind == kind) {
+            std::vector<uint8_t> block(length < maxBytes ? length : maxBytes);
+            if (!ReadAll(file.get(), block.data(), block.size())) {
+                error = kBlockFileCorrupted;
+                return false;
+            }
+            data = std::move(block);
+            return true;
+        }
+        if (lseek(file.get(), off_t(length), SEEK_CUR) < 0) {
+            error = kBlockFileCorrupted;
+            return false;
+        }
+        position += length;
+    }
+}
+
+bool WriteBlockFile(const std::string& path, std::string_view title, uint16_t kind, std::span<const uint8_t> data,
+                    unsigned mode, std::string& error)
+{
+    if (path.empty()) {
+        error = kBlockFileNoFileName;
+        return false;
+    }
+    // The new file is written beside the old one and renamed over it, so
+    // that a failed save never leaves a cut-off file behind.
+    std::string temp = FolderOf(path) + "/." + NameOf(path) + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        error = FormatText(kBlockFileCannotCreate, {path});
+        return false;
+    }
+    FileHandle file(fd);
+    if (fchmod(fd, mode_t(mode)) != 0) {
+        error = FormatText(kBlockFileCannotCreate, {path});
+        unlink(temp.c_str());
+        return false;
+    }
+    const auto header = BuildBlockFileHeader(title);
+    if (!WriteAll(fd, header.data(), header.size())) {
+        error = kBlockFileHeaderWrite;
+        unlink(temp.c_str());
+        return false;
+    }
+    std::array<uint8_t, kBlockFileBlockHeadSize> head{};
+    ByteWriter w(head.data(), head.size());
+    w.u16le(kind);
+    w.u32le(uint32_t(data.size()));
+    if (!WriteAll(fd, head.data(), head.size()) || !WriteAll(fd, data.data(), data.size()) || fsync(fd) != 0) {
+        error = kBlockFileDataWrite;
+        unlink(temp.c_str());
+        return false;
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        error = FormatText(kBlockFileCannotCreate, {path});
+        unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
