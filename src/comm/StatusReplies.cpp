@@ -140,6 +140,7 @@ void DoDeviceMemory(const CMEROMsg& request, const CMEROMsg& reply, ReplyEnv& en
     // buffer holds: a short reply must not bring stale bytes along.
     const size_t n = std::min({size_t(req[7]), bytes.size(), env.doc.m_deviceMemory.size()});
     std::copy_n(bytes.begin(), n, env.doc.m_deviceMemory.begin());
+    env.doc.m_deviceMemoryLength = n;
     env.notify(39, 0);
 }
 

@@ -579,6 +579,9 @@ public:
     // Element n for card slot n.
     std::vector<CardSlotEntry> m_cardTable;
     std::array<uint8_t, kDeviceMemorySize> m_deviceMemory{};
+    // How many bytes of m_deviceMemory the last memory reply carried: the
+    // dump shows the bytes beyond it as missing, not as stale values.
+    size_t m_deviceMemoryLength = 0;
 
     // Live state sets (bit i - 1 for item i unless stated).
     CBitArray m_gpiOutputStates;

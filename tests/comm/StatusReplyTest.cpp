@@ -43,6 +43,10 @@ TEST(StatusReplies, MemoryDumpCopiesWhatTheReplyCarried)
     f.Run(OnDeviceMemoryReply, 39, {0, 0, 0, 0, 0, 0, 0, 200}, {1, 2, 3});
     EXPECT_EQ(f.doc.m_deviceMemory[2], 3);
     EXPECT_EQ(f.doc.m_deviceMemory[3], 0xEE);
+    EXPECT_EQ(f.doc.m_deviceMemoryLength, 3u) << "the dump shows what follows as missing";
+    // A reply longer than asked for counts only the bytes asked for.
+    f.Run(OnDeviceMemoryReply, 39, {0, 0, 0, 0, 0, 0, 0, 4}, {9, 9, 9, 9, 9, 9});
+    EXPECT_EQ(f.doc.m_deviceMemoryLength, 4u);
 }
 
 TEST(StatusReplies, VersionRefusedAndMachineStatus)
