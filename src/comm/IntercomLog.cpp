@@ -1,7 +1,6 @@
 #include "comm/IntercomLog.h"
 
 #include <array>
-#include <cstdio>
 
 #include "platform/TextFormat.h"
 #include "platform/UserPrompt.h"
@@ -14,10 +13,7 @@ std::string CIntercomLog::FileNameForLine(std::span<const uint8_t> line, const s
         dated = line[i] >= '0' && line[i] <= '9';
     if (dated)
         return "20" + std::string(reinterpret_cast<const char*>(line.data()), 6) + extension;
-    char name[32];
-    // kDatePattern without its ignored zero flags, same digits.
-    std::snprintf(name, sizeof name, "%.4d%.2d%.2d", today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
-    return std::string(name) + extension;
+    return LogDayName(today.tm_year + 1900, today.tm_mon + 1, today.tm_mday) + extension;
 }
 
 bool CIntercomLog::Append(std::span<const uint8_t> line, const std::tm& today)

@@ -11,15 +11,15 @@
 #include <span>
 #include <string>
 
+#include "diagnostics/LogRecords.h"
+
 class CIntercomLog {
 public:
     // Bytes of one record; a line is at most this long.
-    static constexpr size_t kRecordSize = 72;
+    static constexpr size_t kRecordSize = kLogRecordSize;
     // What fills a record after a line that ends early (a reader that stops
     // at the first zero byte still sees the line unchanged).
     static constexpr uint8_t kPadByte = 0;
-    // The file name pattern of one day: year, month, day.
-    static constexpr const char* kDatePattern = "%04.4d%02.2d%02.2d";
     static constexpr const char* kExtension = ".log";
     // Shown once per run when a line cannot be written (%1 the path).
     static constexpr const char* kWriteFailedText = "Could not write to log file:\n%1";

@@ -6,11 +6,16 @@
 
 #include "platform/Profile.h"
 
-std::string LogFileName(LogKind kind, int year, int month, int day)
+std::string LogDayName(int year, int month, int day)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%4.4d%2.2d%2.2d", year, month, day);
-    return std::string(text) + (kind == LogKind::Server ? ".srv" : ".log");
+    return text;
+}
+
+std::string LogFileName(LogKind kind, int year, int month, int day)
+{
+    return LogDayName(year, month, day) + (kind == LogKind::Server ? ".srv" : ".log");
 }
 
 std::string LogFilePath(const std::string& folder, LogKind kind, int year, int month, int day)

@@ -17,6 +17,8 @@ constexpr size_t kLogMaskMaxLength = 255;
 
 enum class LogKind { Intercom = 0, Server = 1 };
 
+// "YYYYMMDD", the day part of the log files' names.
+std::string LogDayName(int year, int month, int day);
 // "YYYYMMDD.log" (intercom log) or "YYYYMMDD.srv" (server log) in folder; the
 // folder and the name are joined with "/" unless the folder is empty or
 // already ends in a separator.

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/AtomicFile.h"
 #include "platform/TextFormat.h"
 
 namespace {
@@ -645,33 +646,10 @@ bool Registry::SaveLocked()
         m_lastError = FormatText("Could not create the settings folder %1: %2", {dir, std::strerror(errno)});
         return false;
     }
-    std::string tmp = m_path + ".XXXXXX";
-    const int fd = mkstemp(tmp.data());
-    if (fd < 0) {
-        m_lastError = FormatText("Could not write the settings file %1: %2", {m_path, std::strerror(errno)});
-        return false;
-    }
-    fchmod(fd, 0600);
-    size_t done = 0;
-    bool ok = true;
-    while (done < text.size()) {
-        const ssize_t w = write(fd, text.data() + done, text.size() - done);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-            break;
-        }
-        done += size_t(w);
-    }
-    if (ok && fsync(fd) != 0)
-        ok = false;
-    const int savedErrno = errno;
-    close(fd);
-    if (!ok || std::rename(tmp.c_str(), m_path.c_str()) != 0) {
-        m_lastError = FormatText("Could not write the settings file %1: %2",
-                                 {m_path, std::strerror(ok ? errno : savedErrno)});
-        unlink(tmp.c_str());
+    const AtomicWriteResult written = ReplaceFileAtomically(
+        m_path, m_path + ".XXXXXX", 0600, [&text](int fd) { return WriteAllToFd(fd, text.data(), text.size()); });
+    if (!written) {
+        m_lastError = FormatText("Could not write the settings file %1: %2", {m_path, std::strerror(written.error)});
         return false;
     }
     m_lastError.clear();

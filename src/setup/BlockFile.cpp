@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/AtomicFile.h"
 #include "platform/ByteIO.h"
 #include "platform/TextFormat.h"
 #include "setup/VersionInfo.h"
@@ -46,19 +47,6 @@ bool ReadAll(int fd, uint8_t* out, size_t n)
     return true;
 }
 
-bool WriteAll(int fd, const uint8_t* data, size_t n)
-{
-    size_t done = 0;
-    while (done < n) {
-        const ssize_t w = write(fd, data + done, n - done);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
-        done += size_t(w);
-    }
-    return true;
-}
 
 std::string FolderOf(const std::string& path)
 {
@@ -173,37 +161,29 @@ bool WriteBlockFile(const std::string& path, std::string_view title, uint16_t ki
     }
     // The new file is written beside the old one and renamed over it, so
     // that a failed save never leaves a cut-off file behind.
-    std::string temp = FolderOf(path) + "/." + NameOf(path) + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) {
+    bool headerWritten = false;
+    const AtomicWriteResult written =
+        ReplaceFileAtomically(path, FolderOf(path) + "/." + NameOf(path) + ".XXXXXX", mode, [&](int fd) {
+            const auto header = BuildBlockFileHeader(title);
+            if (!WriteAllToFd(fd, header.data(), header.size()))
+                return false;
+            headerWritten = true;
+            std::array<uint8_t, kBlockFileBlockHeadSize> head{};
+            ByteWriter w(head.data(), head.size());
+            w.u16le(kind);
+            w.u32le(uint32_t(data.size()));
+            return WriteAllToFd(fd, head.data(), head.size()) && WriteAllToFd(fd, data.data(), data.size());
+        });
+    switch (written.failedAt) {
+    case AtomicWriteStep::Done:
+        return true;
+    case AtomicWriteStep::Write:
+        error = headerWritten ? kBlockFileDataWrite : kBlockFileHeaderWrite;
+        return false;
+    case AtomicWriteStep::Create:
+    case AtomicWriteStep::Replace:
         error = FormatText(kBlockFileCannotCreate, {path});
         return false;
     }
-    FileHandle file(fd);
-    if (fchmod(fd, mode_t(mode)) != 0) {
-        error = FormatText(kBlockFileCannotCreate, {path});
-        unlink(temp.c_str());
-        return false;
-    }
-    const auto header = BuildBlockFileHeader(title);
-    if (!WriteAll(fd, header.data(), header.size())) {
-        error = kBlockFileHeaderWrite;
-        unlink(temp.c_str());
-        return false;
-    }
-    std::array<uint8_t, kBlockFileBlockHeadSize> head{};
-    ByteWriter w(head.data(), head.size());
-    w.u16le(kind);
-    w.u32le(uint32_t(data.size()));
-    if (!WriteAll(fd, head.data(), head.size()) || !WriteAll(fd, data.data(), data.size()) || fsync(fd) != 0) {
-        error = kBlockFileDataWrite;
-        unlink(temp.c_str());
-        return false;
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        error = FormatText(kBlockFileCannotCreate, {path});
-        unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    return false;
 }

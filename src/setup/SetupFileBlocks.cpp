@@ -16,6 +16,7 @@
 #include "icom/Capabilities.h"
 #include "setup/FileContents.h"
 #include "icom/Intercom.h"
+#include "icom/IntercomLimits.h"
 
 namespace {
 
@@ -464,16 +465,11 @@ bool ReadFinalSizing(SetupFileReader& file, CIntercom& icom)
 
 bool SizingFitsSetupFile(const CIntercom& icom, std::string* why)
 {
-    for (uint16_t dimension : {icom.pagesPerPort, icom.panelsPerPort, icom.talkLevels, icom.listenLevels,
-                               icom.keysPerPage}) {
-        if (dimension > 0xFF) {
-            if (why)
-                *why = "The keypanel dimensions are larger than a keypanel record can hold.";
-            return false;
-        }
-    }
+    // The keypanel dimensions were already held to the description limits
+    // when the scan or the configuration block set them; this is the check
+    // of every block kind's record against the block's 16-bit size field.
     for (const FileSigEntry& e : CFileSigTable::Global().Entries()) {
-        if (e.RecordSizeIn(icom) > 0xFFFF) {
+        if (e.RecordSizeIn(icom) > IcomLimits::kMaxBlockRecordBytes) {
             if (why)
                 *why = FormatText("Records of \"%1\" would be larger than a block can hold.", {e.name});
             return false;

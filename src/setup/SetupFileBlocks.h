@@ -29,8 +29,8 @@ void BindSetupFileBlocks();
 bool ReadFinalSizing(SetupFileReader& file, CIntercom& icom);
 
 // False, with the reason, when a setup of this description could not be
-// written back: a keypanel dimension beyond the byte the keypanel record
-// keeps it in, or records of a block beyond a block's 16-bit record size.
+// written back: records of a block beyond a block's 16-bit record size (the
+// keypanel dimensions are held to the description limits before this).
 bool SizingFitsSetupFile(const CIntercom& icom, std::string* why);
 
 // Feature rights either of which lets a key-label record into a keypanel.

@@ -11,8 +11,10 @@
 #include <string>
 #include <string_view>
 
+#include "diagnostics/LogRecords.h"
+
 // Bytes of one line, of its date and time head and of its text.
-constexpr size_t kServerLogLineSize = 72;
+constexpr size_t kServerLogLineSize = kLogRecordSize;
 constexpr size_t kServerLogHeadSize = 14;
 constexpr size_t kServerLogTextSize = kServerLogLineSize - kServerLogHeadSize - 2;
 // The file extension of the server log's day files (with its dot).

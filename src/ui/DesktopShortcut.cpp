@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/AtomicFile.h"
+
 namespace {
 
 // Shortcut files may be started by the desktop: readable by all, executable.
@@ -86,19 +88,6 @@ std::string EscapeValue(std::string_view s)
     return out;
 }
 
-bool WriteAll(int fd, const std::string& data)
-{
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -171,24 +160,14 @@ bool CShellLink::Save(const std::string& filePath, std::string& error) const
 
     // Written beside the target and renamed over it, so a shortcut is never
     // left half written.
-    std::string temp = filePath + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        error = Failure(filePath, errno);
+    const AtomicWriteResult written = ReplaceFileAtomically(
+        filePath, filePath + ".XXXXXX", kShortcutMode,
+        [&entry](int fd) { return WriteAllToFd(fd, entry->data(), entry->size()); });
+    if (!written) {
+        error = Failure(filePath, written.error);
         return false;
     }
-    int err = 0;
-    if (!WriteAll(fd, *entry) || ::fchmod(fd, kShortcutMode) != 0 || ::fsync(fd) != 0)
-        err = errno ? errno : EIO;
-    if (::close(fd) != 0 && !err)
-        err = errno;
-    if (!err && std::rename(temp.c_str(), filePath.c_str()) == 0)
-        return true;
-    if (!err)
-        err = errno;
-    ::unlink(temp.c_str());
-    error = Failure(filePath, err);
-    return false;
+    return true;
 }
 
 std::string CShellLink::DesktopFolder()
