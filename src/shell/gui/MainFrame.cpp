@@ -1,5 +1,6 @@
 #include "shell/gui/MainFrame.h"
 #include "shell/gui/ToolBarIcons.h"
+#include "shell/gui/ViewKindFactory.h"
 
 #include <QAction>
 #include <QApplication>
@@ -457,6 +458,8 @@ void CMainFrame::SwitchView(int item, int viewKind)
         view = new CSplashView(this);
     else if (m_viewFactory)
         view = m_viewFactory(viewKind, this);
+    if (!view)
+        view = CreateViewOfKind(viewKind, *this);
     if (!view)
         view = new CPlaceholderView(viewKind, this);
     m_viewKind = viewKind;
