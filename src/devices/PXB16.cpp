@@ -3,17 +3,11 @@
 #include "platform/ByteIO.h"
 #include "icom/Rights.h"
 
-namespace {
-
-// PXB-16 units are locked for the user while restrictions are in force and
-// either no user profile is loaded or the unit right is refused.
-bool Restricted()
+bool PXB16UnitsRestricted()
 {
     const UserRights& rights = CurrentRights();
     return rights.IsEnabled() && (!rights.IsLoaded() || !rights.IsRightHeld("GPIO.Configuration"));
 }
-
-} // namespace
 
 CPXB16& CPXB16::operator=(const CPXB16& source)
 {
@@ -38,7 +32,7 @@ int CPXB16::Decode(std::span<const uint8_t> record, int, int, int, int option, i
 {
     if (record.size() < kRecordSize)
         return kDecodeShortRecord;
-    const bool restricted = Restricted();
+    const bool restricted = PXB16UnitsRestricted();
     if (asEdit && restricted)
         return 0;
     ByteReader in(record);

@@ -8,6 +8,10 @@
 
 #include "icom/IcomObject.h"
 
+// PXB-16 units are locked for the user while restrictions are in force and
+// either no user profile is loaded or the unit right is refused.
+bool PXB16UnitsRestricted();
+
 class CPXB16 : public CIcomObject {
 public:
     static constexpr size_t kRecordSize = 8;

@@ -103,6 +103,12 @@ std::vector<uint8_t> FakePXB16Unit::NextRequest()
     return m_requests[m_nextRequest++];
 }
 
+uint16_t FakePXB16Unit::LastSenderPort() const
+{
+    std::lock_guard guard(m_lock);
+    return m_lastSenderPort;
+}
+
 void FakePXB16Unit::SendTo(uint16_t toPort, const std::vector<uint8_t>& bytes)
 {
     const sockaddr_in to = Loopback(toPort);
@@ -152,6 +158,7 @@ void FakePXB16Unit::Serve()
         {
             std::lock_guard guard(m_lock);
             m_requests.push_back(request);
+            m_lastSenderPort = ntohs(from.sin_port);
         }
         m_heard.notify_all();
     }

@@ -56,6 +56,8 @@ public:
 
     // The next request heard within 5 s (in order); empty when none came.
     std::vector<uint8_t> NextRequest();
+    // The port the last request came from (0 before any).
+    uint16_t LastSenderPort() const;
     // Sends raw bytes to a port on 127.0.0.1 from the unit's socket.
     void SendTo(uint16_t port, const std::vector<uint8_t>& bytes);
 
@@ -75,5 +77,6 @@ private:
     std::vector<FakeUnitBehaviour> m_units;
     std::vector<std::vector<uint8_t>> m_requests;
     size_t m_nextRequest = 0;
+    uint16_t m_lastSenderPort = 0;
     std::thread m_server;
 };

@@ -33,6 +33,8 @@
 #include "ui/gui/WndTimer.h"
 
 class CDlgIcomStatus;
+struct ControllerAddresses;
+struct PXB16FrameServices;
 class CMEROComm;
 class CMEROeditDoc;
 class CToolBarEx;
@@ -444,6 +446,17 @@ public:
     void OnPrintSetup();
     // ---- end of command table
 
+    // ---- PXB-16 units (MainFrameDevices.cpp)
+    // Reads the active controller and the controllers' network settings,
+    // each with a 5 s send-and-wait, as far as the intercom offers them.
+    void ReadControllerSettings();
+    // The controllers as the frame holds them now.
+    ControllerAddresses Controllers() const;
+    // What the PXB-16 view and dialogs use of the frame.
+    PXB16FrameServices PXB16Services();
+    void OnPXB16Configuration();
+    // ---- end of PXB-16 units
+
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -497,6 +510,7 @@ private:
     void RegisterOnlineHandlers();
     void RegisterServerHandlers();
     void RegisterCommandTable();
+    void RegisterDeviceHandlers();
     // Runs the commands held back while a wait pumped messages.
     void RunHeldCommands();
     static bool IsHeldDuringWait(int commandId);

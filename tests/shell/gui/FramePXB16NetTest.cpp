@@ -1,0 +1,211 @@
+// The PXB-16 commands of the frame against the intercom emulator over a
+// pseudo-terminal and fake units on 127.0.0.1: the configuration command
+// reads the controllers first, the PXB-16 view shows the units the
+// intercom reports (code 276) with each unit's own description, and an edit
+// sent with Send Changes reaches the intercom.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QTest>
+
+#include "FakePXB16Unit.h"
+#include "FrameNetFixture.h"
+#include "ModalHelper.h"
+#include "ScriptedPrompt.h"
+#include "Screenshot.h"
+#include "devices/PXB16.h"
+#include "devices/gui/DlgGPIOConfig.h"
+#include "devices/gui/DlgPXB16Edit.h"
+#include "devices/gui/PXB16View.h"
+#include "emulator/EmuSeededSetup.h"
+#include "icom/Preferences.h"
+#include "ui/gui/NumEdit.h"
+#include "ui/gui/ZunButton.h"
+#include "ui/gui/ZunCheckBox.h"
+#include "ui/gui/ZunListCtrl.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kCmdPXB16Configuration = 33067;
+constexpr int kCmdPXB16View = 33068;
+constexpr int kCodeFrameStatus = 91;       // control request 2: the active controller
+constexpr int kCodeControllerSettings = 220; // control request 26
+constexpr int kCodePXB16Units = 276;
+constexpr int kCodeSetPXB16Units = 277;
+constexpr MacAddress kMac{0x00, 0x50, 0xC2, 0x11, 0x22, 0x33};
+
+struct PXB16Rig : FrameNetRig {
+    static EmuHelloConfig Hello()
+    {
+        EmuHelloConfig hello;
+        hello.statusFlags = kEmuHelloCapabilities;
+        return hello;
+    }
+
+    PXB16Rig() : FrameNetRig(Hello()), fake(kMac)
+    {
+        emu.SetReply(93, EmuCapabilityReply({1, 68, 99}));
+        emu.SetReply(kCodeFrameStatus, {1});
+        // Units 1 and 2 at 127.0.0.1 (1 over Ethernet), the others unset.
+        emu.SetHandler(kCodePXB16Units, [](EmuSetupStore&, const EmuFrame& request) {
+            EmuAnswer answer;
+            if (request.data.size() != 4)
+                return answer;
+            const int first = request.data[0] << 8 | request.data[1];
+            const int count = request.data[2] << 8 | request.data[3];
+            for (int unit = first + 1; unit <= first + count; ++unit) {
+                const bool loopback = unit <= 2;
+                answer.data.push_back(unit == 1 ? 1 : 0);
+                for (uint8_t b : loopback ? std::array<uint8_t, 4>{127, 0, 0, 1} : std::array<uint8_t, 4>{})
+                    answer.data.push_back(b);
+            }
+            return answer;
+        });
+        fake.Change(0, [](FakeUnitBehaviour& b) {
+            b.info.m_nNewIpAddress = kFakeUnitLoopback;
+            b.info.m_strName = "Rack A";
+        });
+        PXB16Endpoints() = {kFakeUnitLoopback, fake.port};
+        CListView::SetClockForTests([this] { return now; });
+    }
+    ~PXB16Rig()
+    {
+        CListView::SetClockForTests({});
+        PXB16Endpoints() = {};
+    }
+
+    bool Connect()
+    {
+        if (!Start() || !Online())
+            return false;
+        frame->resize(900, 500);
+        frame->show();
+        return true;
+    }
+    CPXB16View* View() const { return qobject_cast<CPXB16View*>(frame->ActiveView()); }
+    std::string Cell(int item, int column) const
+    {
+        const CZunListCtrl& list = *View()->TheList();
+        const int row = list.FindRowByKey(item - 1);
+        return row < 0 ? std::string() : list.GetCellText(row, column);
+    }
+
+    FakePXB16Unit fake;
+    CListView::Clock::time_point now = CListView::Clock::now();
+};
+
+} // namespace
+
+TEST(FramePXB16, ConfigurationCommandReadsTheControllersFirst)
+{
+    PXB16Rig rig;
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(rig.Connect());
+    ASSERT_TRUE(rig.frame->IsCommandAvailable(kCmdPXB16Configuration));
+    rig.emu.ClearReceived();
+    bool opened = false;
+    size_t activeReads = 0, settingsReads = 0;
+    WhenModal([&](QWidget* window) {
+        auto* dialog = qobject_cast<CDlgGPIOConfig*>(window);
+        opened = dialog != nullptr;
+        activeReads = rig.emu.ReceivedFrames(kCodeFrameStatus).size();
+        settingsReads = rig.emu.ReceivedFrames(kCodeControllerSettings).size();
+        window->close();
+    });
+    rig.frame->OnCommand(kCmdPXB16Configuration);
+    EXPECT_TRUE(opened);
+    EXPECT_GE(activeReads, 1u);
+    EXPECT_GE(settingsReads, 1u);
+    EXPECT_EQ(rig.document.m_frameStatus[0], 1) << "the active controller was stored";
+}
+
+TEST(FramePXB16, ViewShowsTheUnitsAndTheirDescriptions)
+{
+    PXB16Rig rig;
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(rig.Connect());
+    ASSERT_GE(CIntercom::Current().numPXB16Units, 3);
+    ASSERT_TRUE(rig.frame->IsCommandAvailable(kCmdPXB16View));
+    rig.frame->OnCommand(kCmdPXB16View);
+    ASSERT_NE(rig.View(), nullptr);
+    EXPECT_EQ(rig.frame->CurrentViewKind(), CPXB16View::kViewKind);
+
+    // The intercom's answer to 276 fills the rows, the units' answers the
+    // descriptions; two units at one address share its description.
+    ASSERT_TRUE(rig.PumpUntil([&] { return rig.Cell(1, 3) == "Rack A" && rig.Cell(2, 3) == "Rack A"; }, 20s));
+    EXPECT_EQ(rig.Cell(1, 1), "Yes");
+    EXPECT_EQ(rig.Cell(2, 1), "No");
+    EXPECT_EQ(rig.Cell(1, 2), "127.0.0.1");
+    EXPECT_EQ(rig.Cell(3, 2), "0.0.0.0");
+    EXPECT_EQ(rig.Cell(3, 3), "") << "a unit without an address has no description";
+    EXPECT_EQ(rig.View()->TheList()->GetColumnHeading(0).toStdString(), "PXB-16");
+    SaveScreenshot(*rig.frame, QStringLiteral("pxb16-view"));
+
+    // The unit stops answering: the description stays 20 seconds after its
+    // last answer and is blanked at the first refresh after that.
+    rig.fake.Change(0, [](FakeUnitBehaviour& b) { b.silent = true; });
+    rig.now += 19s;
+    rig.View()->RequestItemRefresh(1);
+    EXPECT_EQ(rig.Cell(1, 3), "Rack A");
+    rig.now += 2s;
+    rig.View()->RequestItemRefresh(1);
+    EXPECT_EQ(rig.Cell(1, 3), "");
+    EXPECT_EQ(rig.Cell(2, 3), "") << "both rows of the address are redrawn";
+    // It answers again: the next refresh fills it in.
+    rig.fake.Change(0, [](FakeUnitBehaviour& b) { b.silent = false; });
+    rig.View()->RequestItemRefresh(2);
+    ASSERT_TRUE(rig.PumpUntil([&] { return rig.Cell(1, 3) == "Rack A"; }, 10s));
+}
+
+TEST(FramePXB16, AnEditSentWithSendChangesReachesTheIntercom)
+{
+    PXB16Rig rig;
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(rig.Connect());
+    rig.frame->OnCommand(kCmdPXB16View);
+    ASSERT_TRUE(rig.PumpUntil([&] { return rig.View() && rig.Cell(3, 2) == "0.0.0.0"; }, 20s));
+    CZunListCtrl& list = *rig.View()->TheList();
+    list.setFocus();
+    list.FocusRowByKey(2);
+
+    rig.emu.ClearReceived();
+    bool edited = false;
+    WhenModal([&](QWidget* window) {
+        auto* dialog = qobject_cast<CDlgPXB16Edit*>(window);
+        if (!dialog)
+            return;
+        edited = dialog->ItemNumber() == 3;
+        CNumEdit* address = dialog->AddressEdit();
+        address->selectAll();
+        QTest::keyClicks(address, QStringLiteral("10.1.2.3"));
+        // The operator leaves the field.
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(address, &out);
+        QTest::mouseClick(dialog->EthernetBox(), Qt::LeftButton);
+        QTest::mouseClick(dialog->DoneButton(), Qt::LeftButton);
+    });
+    QTest::keyClick(&list, Qt::Key_Return);
+    ASSERT_TRUE(rig.PumpUntil([&] { return edited; }, 10s));
+    EXPECT_FALSE(rig.emu.ReceivedFrames(kCodeFrameStatus).empty()) << "the editor reads the controllers first";
+    const CPXB16& unit = *rig.document.m_pxb16s.Get(3);
+    EXPECT_EQ(unit.address, 0x0A010203u);
+    EXPECT_EQ(unit.ethernet, 1);
+    ASSERT_TRUE(rig.PumpUntil([&] { return rig.Cell(3, 2) == "10.1.2.3"; }, 10s));
+
+    CurrentPreferences().general.PreviewChangesOnSend = false;
+    rig.frame->OnSendChanges();
+    // The unit's bytes: the Ethernet flag and the address, big-endian.
+    const std::array<uint8_t, 5> record{1, 10, 1, 2, 3};
+    bool held = false;
+    for (const auto& w : rig.emu.AppliedWrites())
+        if (w.code == kCodeSetPXB16Units && std::search(w.data.begin(), w.data.end(), record.begin(), record.end()) != w.data.end())
+            held = true;
+    EXPECT_TRUE(held) << "the intercom took unit 3's record";
+    EXPECT_FALSE(rig.document.HasPendingChanges());
+}
