@@ -49,6 +49,7 @@ CDlgPXB16Edit::CDlgPXB16Edit(CMEROeditDoc& doc, CListView* owner, PXB16FrameServ
     m_browse = new QPushButton(QStringLiteral("..."), configBox);
     SetControlId(m_browse, kIdBrowse);
     m_browse->setAutoDefault(false);
+    m_browse->setFixedWidth(m_browse->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
     auto* addressLabel = new QLabel(QStringLiteral("IP Address:"), configBox);
     addressLabel->setBuddy(m_address);
     grid->addWidget(m_ethernet, 0, 0, 1, 3);
@@ -159,6 +160,10 @@ int CDlgPXB16Edit::ApplyChanges()
 {
     std::string text = m_acceptedAddress;
     const uint32_t address = StringToIPAddress(text);
+    // A user without the unit right cannot change a unit: the link would
+    // never send the change, which would stay pending for good.
+    if (PXB16UnitsRestricted())
+        return 0;
     CEditDialog::ApplyChanges();
     CPXB16* unit = ItemNumber() <= CIntercom::Current().numPXB16Units ? Document().m_pxb16s.Get(ItemNumber()) : nullptr;
     if (!unit)

@@ -12,6 +12,7 @@
 #include "../../shell/gui/ModalHelper.h"
 #include "EventPump.h"
 #include "FakePXB16Unit.h"
+#include "FakeRights.h"
 #include "ScriptedPrompt.h"
 #include "Screenshot.h"
 #include "devices/PXB16.h"
@@ -452,6 +453,18 @@ TEST(PXB16Edit, AddressIsCheckedOnLeavingAndStoredAsAnEdit)
         EXPECT_EQ(unit.addressChanged, 1);
         EXPECT_TRUE(unit.IsModified(0));
         EXPECT_EQ(doc.m_pxb16s.Get(1)->IsModified(0), 0) << "the other units are left alone";
+
+        // Without the unit right the dialog changes nothing.
+        FakeRights rights;
+        rights.Withhold("GPIO.Configuration");
+        CPXB16& other = *doc.m_pxb16s.Get(1);
+        CDlgPXB16Edit locked(doc, nullptr, PXB16FrameServices{});
+        locked.SetItem(ItemKind::PXB16, 1);
+        locked.show();
+        QTest::mouseClick(locked.EthernetBox(), Qt::LeftButton);
+        QTest::mouseClick(locked.DoneButton(), Qt::LeftButton);
+        EXPECT_EQ(other.ethernet, 0);
+        EXPECT_EQ(other.IsModified(0), 0);
     }
     CIntercom::Current() = saved;
     SetProfileRegistry(nullptr);

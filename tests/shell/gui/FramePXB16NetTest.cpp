@@ -132,8 +132,11 @@ TEST(FramePXB16, ViewShowsTheUnitsAndTheirDescriptions)
     ASSERT_TRUE(rig.Connect());
     ASSERT_GE(CIntercom::Current().numPXB16Units, 3);
     ASSERT_TRUE(rig.frame->IsCommandAvailable(kCmdPXB16View));
-    rig.frame->OnCommand(kCmdPXB16View);
-    ASSERT_NE(rig.View(), nullptr);
+    // The view's key.
+    rig.frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(rig.frame.get()));
+    QTest::keyClick(rig.frame.get(), Qt::Key_F6, Qt::ControlModifier);
+    ASSERT_TRUE(rig.PumpUntil([&] { return rig.View() != nullptr; }, 10s));
     EXPECT_EQ(rig.frame->CurrentViewKind(), CPXB16View::kViewKind);
 
     // The intercom's answer to 276 fills the rows, the units' answers the
