@@ -113,7 +113,7 @@ CDlgGPIOConfig::CDlgGPIOConfig(PXB16FrameServices services, QWidget* parent)
     layout->addWidget(selectBox);
     layout->addWidget(configBox);
     layout->addLayout(buttons);
-    setMinimumWidth(420);
+    setMinimumWidth(480);
 
     connect(m_read, &QPushButton::clicked, this, &CDlgGPIOConfig::OnRead);
     connect(m_browse, &QPushButton::clicked, this, &CDlgGPIOConfig::OnBrowse);
