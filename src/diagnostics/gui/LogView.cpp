@@ -356,11 +356,11 @@ bool CLogView::OnCommand(int commandId)
     case kCmdPrintDirect: {
         if (IsServerState())
             return true;
-        // All pages or the selected lines; printing to a file is the printer's choice.
+        // All pages or the selected lines. Printing to a file stays offered:
+        // on this platform it is how a PDF is made, and Print Setup offers it.
         QPrinter& printer = ProgramPrinter();
         CZunPrintDialog dialog(&printer, window());
         dialog.setOption(QAbstractPrintDialog::PrintSelection, m_list->selectionModel()->hasSelection());
-        dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
         dialog.setMinMax(1, kPrintMaxPage);
         if (dialog.exec() == QDialog::Accepted)
             PrintLines(printer);

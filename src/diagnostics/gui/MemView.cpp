@@ -67,7 +67,9 @@ QFont DumpFont(const QFont& viewFont)
 // in an unchanged dump survives the refresh.
 void SetTextIfChanged(CScrollEdit* edit, const std::string& text)
 {
-    const QString next = QString::fromLatin1(text.data(), qsizetype(text.size()));
+    // The edit keeps its lines apart by itself: the dump's CR LF become them.
+    QString next = QString::fromLatin1(text.data(), qsizetype(text.size()));
+    next.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (edit->toPlainText() != next)
         edit->setPlainText(next);
 }

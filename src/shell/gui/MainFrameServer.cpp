@@ -137,16 +137,18 @@ bool CMainFrame::AppendLogLine(const char* line, bool serverLog)
 
 void CMainFrame::CheckLogDirectory()
 {
-    if (IsLogFolderUsable(LogDirectory()))
-        return;
-    if (ShowMessage(ServerText::kLogFolderInvalid, PromptButtons::YesNo, PromptIcon::Question) == AnswerYes) {
-        PumpingWait wait(*this);
-        // The log viewer's picker: a chosen folder is saved and the writers follow.
-        ChooseLogDirectory(this);
-    } else {
-        m_logDirectoryOfRun = CurrentWorkingFolder();
-        ShowMessage(ServerText::kLogFolderFallback, PromptButtons::Ok, PromptIcon::Information);
+    if (!IsLogFolderUsable(LogDirectory())) {
+        if (ShowMessage(ServerText::kLogFolderInvalid, PromptButtons::YesNo, PromptIcon::Question) == AnswerYes) {
+            PumpingWait wait(*this);
+            // The log viewer's picker: a chosen folder is saved and the writers follow.
+            ChooseLogDirectory(this);
+        } else {
+            m_logDirectoryOfRun = CurrentWorkingFolder();
+            ShowMessage(ServerText::kLogFolderFallback, PromptButtons::Ok, PromptIcon::Information);
+        }
     }
+    // The writers follow the folder (the preference may have changed since
+    // they last wrote).
     if (m_serverLog)
         m_serverLog->SetFolder(LogDirectory());
     if (m_intercomLog)
