@@ -237,16 +237,20 @@ void CMemView::FillInstanceCombo()
 
 void CMemView::LayoutDumpEdits()
 {
+    // The dump font is fixed pitch: every character is as wide as a digit.
     const QFontMetrics metrics(m_dumpFont);
-    const int w = metrics.averageCharWidth();
+    const int w = metrics.horizontalAdvance(QLatin1Char('0'));
     const int h = metrics.lineSpacing();
-    const int height = kMemDumpLines * h + 8 + 2 * m_hexEdit->frameWidth();
+    const auto chrome = [](CScrollEdit* edit) {
+        return 2 * (edit->frameWidth() + int(edit->document()->documentMargin()));
+    };
+    const int height = kMemDumpLines * h + 8 + chrome(m_hexEdit);
     m_addressEdit->setFixedHeight(m_typeCombo->sizeHint().height());
     m_addressEdit->setFixedWidth(QFontMetrics(m_addressEdit->font()).horizontalAdvance(QLatin1Char('W')) *
                                      (kAddressMaxLength + 1) + 12);
-    m_addressColumn->setFixedSize(8 * w + 12 + 2 * m_addressColumn->frameWidth(), height);
-    m_hexEdit->setFixedSize(48 * w + 12 + 2 * m_hexEdit->frameWidth(), height);
-    m_charsEdit->setFixedSize(17 * w + 12 + 2 * m_charsEdit->frameWidth(), height);
+    m_addressColumn->setFixedSize(8 * w + 12 + chrome(m_addressColumn), height);
+    m_hexEdit->setFixedSize(48 * w + 12 + chrome(m_hexEdit), height);
+    m_charsEdit->setFixedSize(17 * w + 12 + chrome(m_charsEdit), height);
 }
 
 int CMemView::RecalcLayout(int, int, int, int, int state)
