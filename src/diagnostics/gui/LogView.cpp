@@ -313,12 +313,17 @@ void CLogView::PageRows(bool next)
     const int topRow = top.isValid() ? top.row() : 0;
     const int newTop = std::clamp(topRow + (next ? 1 : -1) * (perPage - 1), 0, rows - 1);
     m_list->scrollTo(m_model->index(newTop), QAbstractItemView::PositionAtTop);
-    // The first visible row after Prev, the last after Next.
-    const QModelIndex first = m_list->indexAt(QPoint(1, 1));
-    const QModelIndex last = m_list->indexAt(QPoint(1, m_list->viewport()->height() - 2));
-    QModelIndex target = next ? (last.isValid() ? last : m_model->index(rows - 1)) : first;
+    // The first row in full sight after Prev, the last after Next (a row
+    // cut by the edge would scroll the list again when selected).
+    const QRect sight = m_list->viewport()->rect();
+    QModelIndex target = m_list->indexAt(QPoint(1, next ? sight.bottom() - 1 : 1));
     if (!target.isValid())
-        target = m_model->index(0);
+        target = m_model->index(next ? rows - 1 : 0);
+    if (!sight.contains(m_list->visualRect(target))) {
+        const int row = target.row() + (next ? -1 : 1);
+        if (row >= 0 && row < rows)
+            target = m_model->index(row);
+    }
     m_list->setCurrentIndex(target);
     m_list->selectionModel()->select(target, QItemSelectionModel::ClearAndSelect);
 }

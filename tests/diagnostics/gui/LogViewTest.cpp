@@ -224,6 +224,25 @@ TEST_F(LogViewer, FollowsCopiesAndPrints)
     EXPECT_GT(view->Cache().Base(), 0u);
     SaveScreenshot(*frame, QStringLiteral("diagnostics_log_view"));
 
+    // Next and Prev page through the day and select the last or the first
+    // line in sight.
+    QListView& list = *view->List();
+    const auto selected = [&] {
+        const QModelIndexList rows = list.selectionModel()->selectedRows();
+        return rows.size() == 1 ? rows[0].row() : -1;
+    };
+    const auto top = [&] { return list.indexAt(QPoint(1, 1)).row(); };
+    list.scrollToTop();
+    frame->OnCommand(1473);
+    const int firstPageTop = top();
+    EXPECT_GT(firstPageTop, 0);
+    const int lastInSight = list.indexAt(QPoint(1, list.viewport()->height() - 2)).row();
+    const bool lastCut = !list.viewport()->rect().contains(list.visualRect(list.model()->index(lastInSight, 0)));
+    EXPECT_EQ(selected(), lastCut ? lastInSight - 1 : lastInSight);
+    frame->OnCommand(1474);
+    EXPECT_EQ(top(), 0);
+    EXPECT_EQ(selected(), 0);
+
     // Print through the frame's Print command to a PDF file.
     TempDir out;
     const QString pdf = QString::fromStdString(out.File("log.pdf"));
