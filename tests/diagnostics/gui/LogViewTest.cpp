@@ -184,7 +184,9 @@ TEST_F(LogViewer, ServerRecordsMissingDayAndShortFile)
     view->KindCombo()->setCurrentIndex(0);
     emit view->KindCombo()->activated(0);
     view->DatePicker()->setDate(QDate(2025, 3, 16));
-    EXPECT_EQ(view->List()->model()->rowCount(), 1);
+    ASSERT_EQ(view->List()->model()->rowCount(), 1);
+    EXPECT_EQ(Row(*view, 0), QStringLiteral("[11:11:11.11] [111-1111] [11-11-111-1111] [11]"));
+    QApplication::processEvents();
     SaveScreenshot(*frame, QStringLiteral("diagnostics_log_view_short_file"));
 }
 
