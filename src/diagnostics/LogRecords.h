@@ -113,6 +113,8 @@ public:
     size_t LineCount() const { return m_lineCount; }
     size_t Base() const { return m_base; }
     size_t Cached() const { return m_lines.size(); }
+    // False while the day has no readable file (the two message lines show).
+    bool Opened() const { return m_opened; }
 
 private:
     std::string m_path;

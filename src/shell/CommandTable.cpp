@@ -173,6 +173,11 @@ DiagnosticOutcome DecideDiagnostic(int commandId, const DiagnosticEnv& env)
             (!env.restrictionsLoaded || !allowed(kFeatureIcomCommStats)))
             return {A::Report, 5, "Communications statistics is restricted."};
         return {A::Show};
+    case kCmdMessageTrace:
+        if (env.restrictionsInForce && !env.unlocked &&
+            (!env.restrictionsLoaded || !allowed(kFeatureIcomCommTrace)))
+            return {A::Report, 4, "Message trace ability is restricted."};
+        return {A::Show};
     default:
         return {};
     }

@@ -67,6 +67,7 @@ ViewCommandOutcome DecideViewCommand(const ViewCommand& command, const ViewComma
 constexpr int kCmdMemoryView = 32848;
 constexpr int kCmdDebugTerminal = 32981;
 constexpr int kCmdCommDiagnostics = 32836;
+constexpr int kCmdMessageTrace = 32979;
 
 struct DiagnosticEnv {
     bool online = false;

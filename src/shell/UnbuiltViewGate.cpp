@@ -24,11 +24,9 @@ const std::set<int>& CommandsWithUnbuiltTargets()
         32815, 33027, 32868, 32872, 32867, 32890, 33005, 33006, 32892, 32893, 32803, 33011,
         32797, 32798, 32998, 32799, 32800, 32801, 32994, 32871, 32870, 32891, 33047, 33045,
         32982, 32828, 32786, 32783, 32862, 32784, 32785, 32787, 32935, 32912, 32913,
-        32885, 32886, 32887, 33074, 32835,
+        32885, 32886, 32887, 33074,
         25, 32849, // other alphas and versions: their choice dialogs are built, the views are not
-        32848, 32981, // memory view, debug terminal
         // Dialogs of the diagnostics, keypanel, resource and device parts.
-        32836,               // communication diagnostics window
         32773,               // search for key assignment
         32884,               // edit the current item's alpha
         32903,               // check for duplicate alphas
@@ -36,7 +34,6 @@ const std::set<int>& CommandsWithUnbuiltTargets()
         32980, 32937,        // LUMO connections and configuration
         32984, 33051,        // Ethernet and SNMP configuration
         32944,               // the key assignment palette
-        32979,               // the message trace window
         32881,               // Configure Gains: its choice opens the gain views
         33066,               // Configure Logging's dialog
     };

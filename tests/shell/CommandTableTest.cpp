@@ -102,6 +102,11 @@ TEST(RestrictedDiagnostics, Decisions)
         {"comm: refused", 32836, false, false, false, true, true, false, false, A::Report, 5},
         {"comm: refused but unlocked", 32836, false, false, false, true, true, false, true, A::Show, -1},
         {"comm: allowed", 32836, false, false, false, true, true, true, false, A::Show, -1},
+        {"trace: any mode, restrictions off", 32979, false, false, false, false, false, false, false, A::Show, -1},
+        {"trace: not loaded", 32979, false, false, false, true, false, true, false, A::Report, 4},
+        {"trace: refused", 32979, true, false, false, true, true, false, false, A::Report, 4},
+        {"trace: refused but unlocked", 32979, false, false, false, true, true, false, true, A::Show, -1},
+        {"trace: allowed", 32979, false, false, false, true, true, true, false, A::Show, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 #include "shell/gui/FrameReplyServices.h"
 
 #include "comm/MEROComm.h"
+#include "diagnostics/gui/DebugTermView.h"
 #include "platform/WindowMessages.h"
 #include "icom/Preferences.h"
 #include "platform/Profile.h"
@@ -97,3 +98,15 @@ void CFrameReplyServices::SetLogDestination(uint8_t target, uint32_t address)
 
 void CFrameReplyServices::RefreshCurrentView() { m_frame.RefreshCurrentView(); }
 void CFrameReplyServices::SaveAuthenticationKey() { CurrentPreferences().SaveAuthenticationKey(); }
+
+MessageTarget* CFrameReplyServices::DebugTerminal()
+{
+    CDebugEdit* edit = CDebugEdit::Instance();
+    return edit ? &edit->Target() : nullptr;
+}
+
+void CFrameReplyServices::MoveTerminalCaretToEnd()
+{
+    if (CDebugEdit* edit = CDebugEdit::Instance())
+        edit->MoveCaretToEnd();
+}

@@ -65,6 +65,9 @@ public:
     void SaveAuxPortSettings() override;
     void RefreshCurrentView() override;
     void SaveAuthenticationKey() override;
+    // The debug terminal's one edit (null until a terminal view first opened).
+    MessageTarget* DebugTerminal() override;
+    void MoveTerminalCaretToEnd() override;
 
 private:
     CMainFrame& m_frame;

@@ -446,6 +446,7 @@ public:
     void OnPrintSetup();
     // ---- end of command table
 
+<<<<<<< HEAD
     // ---- PXB-16 units (MainFrameDevices.cpp)
     // Reads the active controller and the controllers' network settings,
     // each with a 5 s send-and-wait, as far as the intercom offers them.
@@ -456,6 +457,18 @@ public:
     PXB16FrameServices PXB16Services();
     void OnPXB16Configuration();
     // ---- end of PXB-16 units
+=======
+    // ---- Diagnostic windows and the log viewer (MainFrameDiagnostics.cpp)
+    // The message sniffer (32979; one at a time, a second command does
+    // nothing) and the communication statistics (32836; restored when open,
+    // a new one at the top right of the client area).
+    void ShowLinkWatchWindow(int commandId);
+    // View Log (32835): the log folder is checked first.
+    void OnViewLog();
+    QWidget* MessageSniffer() const { return m_messageSniffer; }
+    QWidget* CommStatistics() const { return m_commStatistics; }
+    // ---- end of diagnostic windows
+>>>>>>> i47
 
 protected:
     bool event(QEvent* event) override;
@@ -510,7 +523,11 @@ private:
     void RegisterOnlineHandlers();
     void RegisterServerHandlers();
     void RegisterCommandTable();
+<<<<<<< HEAD
     void RegisterDeviceHandlers();
+=======
+    void RegisterDiagnosticHandlers();
+>>>>>>> i47
     // Runs the commands held back while a wait pumped messages.
     void RunHeldCommands();
     static bool IsHeldDuringWait(int commandId);
@@ -640,4 +657,10 @@ private:
     int m_versionDeviceKind = 0;
     bool m_sameFontForAll = true; // a font step applies to every view kind
     // ---- end of command table members
+
+    // ---- diagnostic window members
+    QPointer<QWidget> m_messageSniffer;
+    QPointer<QWidget> m_commStatistics;
+    std::shared_ptr<void> m_logFolderHookup; // the log viewer's folder hooks while the frame lives
+    // ---- end of diagnostic window members
 };

@@ -80,7 +80,7 @@ std::tm LocalDateNow()
 void CMainFrame::RegisterCommandTable()
 {
     RegisterViewCommands();
-    for (int id : {kCmdMemoryView, kCmdDebugTerminal, kCmdCommDiagnostics})
+    for (int id : {kCmdMemoryView, kCmdDebugTerminal, kCmdCommDiagnostics, kCmdMessageTrace})
         SetCommandHandler(id, [this, id] { OnRestrictedDiagnostic(id); });
     for (int id : {57634, 57635, 57637, 57639})
         SetCommandHandler(id, [this, id] { OnEditCommand(id); });
@@ -165,8 +165,8 @@ void CMainFrame::OnRestrictedDiagnostic(int commandId)
             OpenView(kViewKindMemory, 0);
         else if (commandId == kCmdDebugTerminal)
             OpenView(kViewKindDebugTerminal, 0);
-        // The communication diagnostics window comes with the diagnostics;
-        // its command stays gated until then.
+        else
+            ShowLinkWatchWindow(commandId);
         return;
     }
 }

@@ -4,7 +4,6 @@
 #include "shell/gui/MainFrame.h"
 
 #include <QDialog>
-#include <QFileDialog>
 
 #include <any>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include "comm/IntercomLog.h"
 #include "comm/MEROComm.h"
 #include "comm/ReplyFamilies.h"
+#include "diagnostics/gui/LogView.h"
 #include "model/MEROeditDoc.h"
 #include "platform/TextFormat.h"
 #include "platform/UserPrompt.h"
@@ -137,21 +137,18 @@ bool CMainFrame::AppendLogLine(const char* line, bool serverLog)
 
 void CMainFrame::CheckLogDirectory()
 {
-    if (IsLogFolderUsable(LogDirectory()))
-        return;
-    if (ShowMessage(ServerText::kLogFolderInvalid, PromptButtons::YesNo, PromptIcon::Question) == AnswerYes) {
-        PumpingWait wait(*this);
-        const QString chosen = QFileDialog::getExistingDirectory(this, QString(), QString::fromStdString(LogDirectory()));
-        if (!chosen.isEmpty()) {
-            LoggingPreferences& logging = CurrentPreferences().logging;
-            logging.LogFilesDirectory = chosen.toStdString();
-            CurrentPreferences().SaveLoggingPreferences();
-            m_logDirectoryOfRun.clear();
+    if (!IsLogFolderUsable(LogDirectory())) {
+        if (ShowMessage(ServerText::kLogFolderInvalid, PromptButtons::YesNo, PromptIcon::Question) == AnswerYes) {
+            PumpingWait wait(*this);
+            // The log viewer's picker: a chosen folder is saved and the writers follow.
+            ChooseLogDirectory(this);
+        } else {
+            m_logDirectoryOfRun = CurrentWorkingFolder();
+            ShowMessage(ServerText::kLogFolderFallback, PromptButtons::Ok, PromptIcon::Information);
         }
-    } else {
-        m_logDirectoryOfRun = CurrentWorkingFolder();
-        ShowMessage(ServerText::kLogFolderFallback, PromptButtons::Ok, PromptIcon::Information);
     }
+    // The writers follow the folder (the preference may have changed since
+    // they last wrote).
     if (m_serverLog)
         m_serverLog->SetFolder(LogDirectory());
     if (m_intercomLog)
