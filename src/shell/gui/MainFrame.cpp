@@ -244,11 +244,8 @@ CMainFrame::CMainFrame(QWidget* parent)
     RegisterOnlineHandlers();
     RegisterServerHandlers();
     RegisterCommandTable();
-<<<<<<< HEAD
     RegisterDeviceHandlers();
-=======
     RegisterDiagnosticHandlers();
->>>>>>> i47
     SetMessageHandler(kMsgSelectionCarry, [this](uintptr_t flag, intptr_t value) -> intptr_t {
         m_carryFlag = int(flag);
         m_carryValue = value;

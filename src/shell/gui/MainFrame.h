@@ -446,7 +446,6 @@ public:
     void OnPrintSetup();
     // ---- end of command table
 
-<<<<<<< HEAD
     // ---- PXB-16 units (MainFrameDevices.cpp)
     // Reads the active controller and the controllers' network settings,
     // each with a 5 s send-and-wait, as far as the intercom offers them.
@@ -457,7 +456,7 @@ public:
     PXB16FrameServices PXB16Services();
     void OnPXB16Configuration();
     // ---- end of PXB-16 units
-=======
+
     // ---- Diagnostic windows and the log viewer (MainFrameDiagnostics.cpp)
     // The message sniffer (32979; one at a time, a second command does
     // nothing) and the communication statistics (32836; restored when open,
@@ -468,7 +467,6 @@ public:
     QWidget* MessageSniffer() const { return m_messageSniffer; }
     QWidget* CommStatistics() const { return m_commStatistics; }
     // ---- end of diagnostic windows
->>>>>>> i47
 
 protected:
     bool event(QEvent* event) override;
@@ -523,11 +521,8 @@ private:
     void RegisterOnlineHandlers();
     void RegisterServerHandlers();
     void RegisterCommandTable();
-<<<<<<< HEAD
     void RegisterDeviceHandlers();
-=======
     void RegisterDiagnosticHandlers();
->>>>>>> i47
     // Runs the commands held back while a wait pumped messages.
     void RunHeldCommands();
     static bool IsHeldDuringWait(int commandId);
