@@ -244,6 +244,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     RegisterOnlineHandlers();
     RegisterServerHandlers();
     RegisterCommandTable();
+    RegisterLUMOHandlers();
     SetMessageHandler(kMsgSelectionCarry, [this](uintptr_t flag, intptr_t value) -> intptr_t {
         m_carryFlag = int(flag);
         m_carryValue = value;
@@ -869,6 +870,8 @@ bool CMainFrame::Query(FrameQuery query) const
         return CanViewEdit(57637);
     case FrameQuery::ViewCanPasteSpecial:
         return CanViewEdit(57639);
+    case FrameQuery::LumoCards:
+        return m_document && !m_document->m_lumoConfigs.empty();
     default:
         return false;
     }

@@ -497,6 +497,7 @@ private:
     void RegisterOnlineHandlers();
     void RegisterServerHandlers();
     void RegisterCommandTable();
+    void RegisterLUMOHandlers();
     // Runs the commands held back while a wait pumped messages.
     void RunHeldCommands();
     static bool IsHeldDuringWait(int commandId);
