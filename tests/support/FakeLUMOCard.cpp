@@ -17,7 +17,6 @@ void PlaceLUMOCards(CMEROeditDoc& doc, std::initializer_list<int> slots)
     icom.SetCapability(63, true);
     icom.DistributePortsOverFrames();
     icom.RecalcSlotLayout();
-    doc.CreateDocumentData(0);
     for (int slot : slots) {
         doc.m_cardTable.at(size_t(slot)) = {5, 0, 8, 0};
         InitLUMOCardConfig(*doc.GetLUMOCardConfig(slot, 1));

@@ -22,7 +22,7 @@ class CMEROeditDoc;
 
 // Gives the current intercom network audio cards (capability 63, the slot
 // layout) and the document an 8-channel card with an initialised
-// configuration record in each of the slots; the document's data is made anew.
+// configuration record in each of the slots.
 void PlaceLUMOCards(CMEROeditDoc& doc, std::initializer_list<int> slots);
 
 class FakeLUMOCard {

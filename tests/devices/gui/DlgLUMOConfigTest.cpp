@@ -54,6 +54,7 @@ protected:
     LUMOConfigDialog()
     {
         CIntercom::Current() = CIntercom();
+        doc.CreateDocumentData(0);
         PlaceLUMOCards(doc, {3, 5});
         Config(3).rateIndex[2] = 0; // G.711 mu-law, 10 ms, VAD on
         Config(3).rateIndex[3] = 7; // G.711 a-law, 20 ms, VAD on
@@ -128,6 +129,14 @@ TEST_F(LUMOConfigDialog, RateChoicesMarkTheChannelAndEnableApply)
     EXPECT_FALSE(Config(3).maskChanged);
     EXPECT_TRUE(dialog.AddressControl(D::kIdAddress)->IsChanged());
     SaveScreenshot(dialog, "lumo_config_dialog");
+
+    // A card the intercom never confirmed keeps its marks, Apply and "&Cancel".
+    CDlgProgress::SetTickPeriod(20);
+    dialog.ApplyButton()->click();
+    CDlgProgress::SetTickPeriod(0);
+    EXPECT_TRUE(Config(3).cardChanged);
+    EXPECT_TRUE(dialog.ApplyButton()->isEnabled());
+    EXPECT_EQ(dialog.CancelButton()->text(), "&Cancel");
 
     // Cancel leaves no card marked; the values stay for the next reply to replace.
     dialog.CancelButton()->click();

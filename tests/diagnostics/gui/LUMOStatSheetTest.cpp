@@ -44,6 +44,7 @@ protected:
     LUMOSheet()
     {
         CIntercom::Current() = CIntercom();
+        doc.CreateDocumentData(0);
         PlaceLUMOCards(doc, {3, 5});
         doc.GetLUMOCardConfig(3, 0)->cardAddress = kFakeCardLoopback;
         doc.GetLUMOCardConfig(3, 0)->rateIndex[2] = 13;
