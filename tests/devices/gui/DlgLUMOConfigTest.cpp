@@ -208,6 +208,8 @@ TEST_F(LUMOConfigDialog, ViewStateAndMissingRightChangeNothing)
     EXPECT_TRUE(dialog.Combo(D::kIdCodec)->IsLockedAll());
     EXPECT_TRUE(dialog.VadBox()->IsReadOnly());
     QTest::mouseClick(dialog.VadBox(), Qt::LeftButton);
+    Choose(dialog.Combo(D::kIdCodec), 2);
+    EXPECT_EQ(dialog.Combo(D::kIdCodec)->GetItemValue(dialog.Combo(D::kIdCodec)->GetCurSel()), 0);
     EXPECT_EQ(Config(3).rateIndex[2], 0);
     EXPECT_FALSE(Config(3).cardChanged);
     dialog.reject();
