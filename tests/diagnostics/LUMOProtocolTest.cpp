@@ -273,3 +273,34 @@ TEST(LUMOConfigEdit, OnlyRealChangesAreFlagged)
     EXPECT_EQ(config.deviceAddress[6], 0u);
     EXPECT_FALSE(config.channelChanged[6]);
 }
+
+TEST(LUMOStatusText, EachReplyFieldLandsInItsPageField)
+{
+    // Every 32-bit field of pages 1, 3 and 5 gets its own value (its offset),
+    // so a field shown from the wrong place shows the wrong number.
+    LUMOCardStatus status;
+    LUMOCardConfig config;
+    config.passThroughAddress = 0xC0A80102;
+    config.baudRate = 19200;
+    bool clearPending = false;
+    const auto filled = [](int page, size_t first) {
+        Bytes reply = Reply(6, page, LUMOPageLength(page));
+        for (size_t at = first; at + 4 <= reply.size(); at += 4)
+            PutU32(reply, at, uint32_t(at));
+        return reply;
+    };
+    Bytes voip = filled(1, 5);
+    voip[4] = 33;  // playout delay (16 bits at 3)
+    voip[26] = 44; // frame jitter (16 bits at 25)
+    for (const Bytes& reply : {voip, filled(3, 3), filled(5, 3)})
+        StoreLUMOReply(status, reply, clearPending);
+    status.activeRateIndex[6] = 14; // G.729A 40 ms
+    EXPECT_EQ(FormatLUMOVoipPage(status, 6),
+              (std::vector<std::string>{" 160ms", " 80ms", " 33ms", " 13", " 17", " 5", " 9", " 44ms"}));
+    EXPECT_EQ(FormatLUMOErrorPage(status, 6),
+              (std::vector<std::string>{" 3", " 15", " 19", " 23", " 27", " 11", " 7"}));
+    // Pass-through values 1 to 10 sit at offsets 3, 7, ... 39; value 8 is an address.
+    EXPECT_EQ(FormatLUMOSerialPage(status, config),
+              (std::vector<std::string>{" 15", " 39", " 23", " 192.168.1.2", " 19200", " 7", " 35", " 19",
+                                        " 0.0.0.31", " 27"}));
+}

@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdlib>
@@ -52,6 +53,8 @@
 #include "shell/gui/AppStartup.h"
 #include "shell/gui/MainFrame.h"
 #include "FakeLUMOCard.h"
+#include "model/KeypanelConfiguration.h"
+#include "model/PanelTypeTable.h"
 #include "comm/DEVICEComm.h"
 #include "devices/gui/DlgLUMOConfig.h"
 #include "diagnostics/gui/LUMOStatSheet.h"
@@ -837,4 +840,38 @@ TEST_F(AppStartLUMO, CommandsNeedACardRecord)
     Doc().DeleteLUMOCardStatus(kCardSlot);
     EXPECT_FALSE(Frame().IsCommandAvailable(kCmdLUMOConfig));
     EXPECT_FALSE(Frame().IsCommandAvailable(kCmdLUMOConnections));
+}
+
+TEST_F(AppStartLUMO, ShiftAtTheCommandLiftsTheTrunkLock)
+{
+    ASSERT_TRUE(StartOnlineWithCard());
+    // Channel 2's port is a trunk port.
+    const int port = CIntercom::Current().slotChannelPort[kCardSlot - 1][2] + 1;
+    for (int row = 0; row < kPanelTypeRows; ++row)
+        if (GetPanelTypeRow(row)->flags & kPanelTrunk) {
+            Doc().m_panelConfigurations.Get(port)->userType[0] = uint8_t(GetPanelTypeRow(row)->code);
+            break;
+        }
+    SelectionView view;
+    Frame().SetActiveViewForTests(&view);
+    for (const bool shift : {false, true}) {
+        SCOPED_TRACE(shift);
+        if (shift)
+            QTest::keyPress(&Frame(), Qt::Key_Shift, Qt::ShiftModifier);
+        bool codecEnabled = !shift, addressEnabled = !shift;
+        CloseModalsAfter(20s);
+        WhenModal([&](QWidget* window) {
+            if (auto* dialog = qobject_cast<CDlgLUMOConfig*>(window)) {
+                codecEnabled = dialog->Combo(CDlgLUMOConfig::kIdCodec)->isEnabled();
+                addressEnabled = dialog->AddressControl(CDlgLUMOConfig::kIdAddress)->isEnabled();
+                dialog->reject();
+            }
+        });
+        Frame().OnCommand(kCmdLUMOConfig);
+        if (shift)
+            QTest::keyRelease(&Frame(), Qt::Key_Shift, Qt::NoModifier);
+        EXPECT_EQ(codecEnabled, shift);
+        EXPECT_EQ(addressEnabled, shift);
+    }
+    Frame().SetActiveViewForTests(nullptr);
 }
