@@ -141,6 +141,7 @@ TEST_F(LUMOSheet, CardPageFallsBackToTheFirstCardAndNamesChannels)
         EXPECT_TRUE(page.ChannelCombo()->itemText(channel).startsWith(QStringLiteral("Channel %1 - ").arg(channel + 1)));
     }
     EXPECT_EQ(page.FieldText(2490), " Channel 1");
+    SaveScreenshot(sheet, "lumo_card_page");
     // Slot 3 has no address yet: nothing is polled until the user picks slot 5.
     emit page.CardCombo()->activated(1);
     EXPECT_EQ(sheet.CardSlot(), 5);
