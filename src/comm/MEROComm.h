@@ -233,6 +233,7 @@ public:
     void QueuePortClear5(int n) { QueueOne(256, n); }
     void QueueCode214(int n) { QueueOne(263, n); }
     void QueueNetCardRecord(int n) { QueueOne(264, n); }
+    void QueueNetCardConfig(int n) { QueueOne(265, n); }
     // The slot lists of RequestItemsOfKind and the alpha lists (for tests).
     std::vector<int> SlotsOfResourceType(int kind, int resourceType) const;
 

@@ -321,6 +321,7 @@ public:
 
     // LUMO cards (card slot 1..numCardSlots whose card type is 5, with
     // capability 63); every other slot answers the default.
+    bool IsLUMOSlot(int slot) const;
     LUMOCardConfig* GetLUMOCardConfig(int slot, int create);
     LUMOCardStatus* GetLUMOCardStatus(int slot, int create);
     void DeleteLUMOCardStatus(int slot);
@@ -638,7 +639,6 @@ private:
     int SetScrollFlag(const CItemSpec& spec, uint8_t bit, int value, int userEdit);
     CScrollableIcomObject* FindScrollable(const CItemSpec& spec) const;
     // An existing LUMO record of a slot that may have one.
-    bool IsLUMOSlot(int slot) const;
     const LUMOCardConfig* FindLUMOCardConfig(int slot) const;
 
     // Guards the trim values of m_trims (read by the comm worker too).

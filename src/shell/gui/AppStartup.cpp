@@ -17,6 +17,7 @@
 #include "model/MEROeditDoc.h"
 #include "model/KeypanelConfiguration.h"
 #include "platform/Registry.h"
+#include "ui/gui/ControlOwner.h"
 #include "ui/gui/MessageBoxPrompt.h"
 #include "prefs/gui/DlgAddIcom.h"
 #include "prefs/MEROeditRestrictions.h"
@@ -51,17 +52,39 @@ constexpr int kCmdConnect = 32822;
 
 bool IsOnline() { return g_frame && g_frame->AppMode() == kAppModeOnline; }
 
+// The window registered with the frame as the progress window, whichever
+// it is when a message is delivered.
+class RegisteredProgressTarget : public MessageTarget {
+public:
+    void Post(uint32_t msg, uintptr_t wParam, intptr_t lParam) override
+    {
+        if (QWidget* window = g_frame ? g_frame->ProgressWindow() : nullptr)
+            PostToWidget(window, msg, wParam, lParam);
+    }
+    intptr_t Send(uint32_t msg, uintptr_t wParam, intptr_t lParam) override
+    {
+        QWidget* window = g_frame ? g_frame->ProgressWindow() : nullptr;
+        return window ? SendToWidget(window, msg, wParam, lParam) : 0;
+    }
+};
+
 // What the document asks of the application and its frame.
 class AppDocumentShell : public DocumentShell {
 public:
     int GetAppMode() const override { return g_frame ? g_frame->AppMode() : kAppModeFile; }
     MessageTarget* MainWindow() override { return g_frame ? &g_frame->Target() : nullptr; }
-    MessageTarget* ProgressWindow() override { return nullptr; }
+    MessageTarget* ProgressWindow() override
+    {
+        return g_frame && g_frame->ProgressWindow() ? &m_progressTarget : nullptr;
+    }
     void PushUndoRecord(std::unique_ptr<CUndoEntry> record) override
     {
         if (g_frame)
             g_frame->PushUndoRecord(std::move(record));
     }
+
+private:
+    RegisteredProgressTarget m_progressTarget;
 };
 
 

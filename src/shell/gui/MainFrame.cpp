@@ -246,6 +246,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     RegisterCommandTable();
     RegisterDeviceHandlers();
     RegisterDiagnosticHandlers();
+    RegisterLUMOHandlers();
     SetMessageHandler(kMsgSelectionCarry, [this](uintptr_t flag, intptr_t value) -> intptr_t {
         m_carryFlag = int(flag);
         m_carryValue = value;
@@ -871,6 +872,8 @@ bool CMainFrame::Query(FrameQuery query) const
         return CanViewEdit(57637);
     case FrameQuery::ViewCanPasteSpecial:
         return CanViewEdit(57639);
+    case FrameQuery::LumoCards:
+        return m_document && !m_document->m_lumoConfigs.empty();
     default:
         return false;
     }

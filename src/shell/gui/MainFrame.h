@@ -523,6 +523,7 @@ private:
     void RegisterCommandTable();
     void RegisterDeviceHandlers();
     void RegisterDiagnosticHandlers();
+    void RegisterLUMOHandlers();
     // Runs the commands held back while a wait pumped messages.
     void RunHeldCommands();
     static bool IsHeldDuringWait(int commandId);

@@ -16,6 +16,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+#include <QTimer>
 
 #include <cstdlib>
 #include <filesystem>
@@ -50,6 +52,19 @@
 #include "ui/gui/ZunCheckBox.h"
 #include "shell/gui/AppStartup.h"
 #include "shell/gui/MainFrame.h"
+#include "FakeLUMOCard.h"
+#include "model/KeypanelConfiguration.h"
+#include "model/PanelTypeTable.h"
+#include "comm/DEVICEComm.h"
+#include "devices/gui/DlgLUMOConfig.h"
+#include "diagnostics/gui/LUMOStatSheet.h"
+#include "emulator/EmuSeededSetup.h"
+#include "platform/gui/WidgetMessageTarget.h"
+#include "shell/AppMode.h"
+#include "ui/gui/DlgProgress.h"
+#include "ui/gui/ListView.h"
+#include "ui/gui/ZunComboBoxEx.h"
+#include "ui/gui/ZunIPAddressCtrl.h"
 
 namespace {
 
@@ -603,4 +618,260 @@ TEST_F(AppStartUdp, LostLinkAsksBeforeUnsentChangesGo)
         EXPECT_EQ(asked.text, "There are changes that have not been sent to the intercom; they will be lost if you continue.");
         EXPECT_EQ(asked.defaultButton, 1);
     }
+}
+
+// ---- network audio card commands, ONLINE over a pty ----
+// The configuration dialog through command 32937 (Apply sends the changed
+// card and the intercom's acknowledgement reaches the progress dialog
+// through the document's shell) and the connection status sheet through
+// 32980, for the card the active view has selected.
+
+namespace {
+
+constexpr int kCmdLUMOConfig = 32937;
+constexpr int kCmdLUMOConnections = 32980;
+constexpr int kCardSlot = 3;
+constexpr uint16_t kSetLUMOCardConfig = 213;
+
+// A view whose selection is card slot index 2 (slot 3), channel number 3.
+class SelectionView : public QWidget, public PrivateMessageReceiver {
+public:
+    intptr_t OnPrivateMessage(uint32_t msg, uintptr_t, intptr_t) override
+    {
+        return msg == ListViewMsg::kCardOfSelection ? intptr_t(2) << 16 | 2
+               : msg == ListViewMsg::kChannelOfSelection ? intptr_t(2) << 16 | 3
+                                                          : 0;
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        return WidgetMessageTarget::Dispatch(event, *this) || QWidget::event(event);
+    }
+};
+
+// The card configuration the intercom reports for slot 3: the card's
+// network record and channel 2 (G.711 mu-law 10 ms with VAD).
+std::vector<uint8_t> CardConfigReply()
+{
+    return {0x01, 0x04, 0x02,                                     // slot 3 present, block, two records
+            0xFF, 12,   10, 0, 0, 5, 255, 255, 255, 0, 10, 0, 0, 1, // network: 10.0.0.5/24 via 10.0.0.1
+            0x02, 7,    10, 0, 0, 9, 0, 0, 0};                    // channel 2: 10.0.0.9, LUMO-8, channel 1, index 0
+}
+
+// The emulator over a pty reporting capability 63 and slot 3's card
+// configuration; the user connects at start.
+class AppStartLUMO : public AppStart {
+protected:
+    AppStartLUMO()
+    {
+        std::string error;
+        EXPECT_TRUE(emu.StartPty(&error)) << error;
+        emu.SetHelloStatus(kEmuHelloCapabilities);
+        emu.SetReply(93, EmuCapabilityReply({63}));
+        emu.SetReply(212, CardConfigReply());
+        const std::string link = IntercomKeyOf("Default") + "\\" + ConnKey::kSection;
+        Set(link, ConnKey::kConnectionType, "");
+        Set(link, ConnKey::kComPort, emu.SlavePath());
+        Set(link, ConnKey::kBaudRate, "38400");
+        AddUser("Default", "Default");
+        Set(UserKeyOf("Default", "Default") + "\\startup", "AutoConnectAtStart", "Y");
+        frameBuilt = [](CMainFrame& frame) {
+            CommTimings timings;
+            timings.period = 200ms;
+            timings.afterFinishStatus = 1ms;
+            frame.Comm()->SetTimings(timings);
+        };
+        CDlgProgress::SetTickPeriod(20);
+        CDlgLUMOConfig::ForgetCurrent();
+    }
+    ~AppStartLUMO() override { CDlgProgress::SetTickPeriod(0); }
+
+    // ONLINE, with a network audio card in slot 3 whose configuration the
+    // intercom has reported.
+    bool StartOnlineWithCard()
+    {
+        if (!Start({}))
+            return false;
+        if (!PumpEventsUntil([&] {
+                return Frame().AppMode() == kAppModeOnline && Frame().Comm()->GetState() == kStateOnline &&
+                       !Frame().Comm()->IsStartup();
+            }, 60s))
+            return false;
+        EXPECT_TRUE(CIntercom::Current().HasCapability(63));
+        PlaceLUMOCards(Doc(), {kCardSlot});
+        Frame().Comm()->QueueNetCardRecord(kCardSlot);
+        return PumpEventsUntil([&] { return Doc().GetLUMOCardAddress1(kCardSlot) == 0x0A000005; }, 30s);
+    }
+    size_t ConfigWrites() const
+    {
+        size_t n = 0;
+        for (const EmuWrite& w : emu.AppliedWrites())
+            n += w.code == kSetLUMOCardConfig;
+        return n;
+    }
+
+    IntercomEmulator emu;
+};
+
+// Closes whatever modal window is still open after the limit, so that a
+// failing case ends instead of waiting.
+void CloseModalsAfter(std::chrono::milliseconds limit)
+{
+    QTimer::singleShot(limit, qApp, [] {
+        while (QWidget* w = QApplication::activeModalWidget())
+            if (auto* dialog = qobject_cast<QDialog*>(w))
+                dialog->done(QDialog::Rejected);
+            else
+                break;
+    });
+}
+
+} // namespace
+
+TEST_F(AppStartLUMO, ConfigurationAppliedThroughTheLinkAndConfirmed)
+{
+    ASSERT_TRUE(StartOnlineWithCard());
+    SelectionView view;
+    Frame().SetActiveViewForTests(&view);
+    ASSERT_TRUE(Frame().IsCommandAvailable(kCmdLUMOConfig));
+
+    struct Seen {
+        bool opened = false;
+        uint32_t address = 0;
+        size_t writesAfterApply = 0;
+        bool flagsAfterApply = true;
+        QString cancelAfterApply;
+        bool applyAfterApply = true;
+        int progressSent = 0, progressConfirmed = 0;
+    } seen;
+    // The progress dialog's counts, as long as it is open.
+    QTimer progressWatch;
+    QObject::connect(&progressWatch, &QTimer::timeout, [&] {
+        if (auto* progress = qobject_cast<CDlgProgress*>(QApplication::activeModalWidget())) {
+            seen.progressSent = progress->SentCount();
+            seen.progressConfirmed = progress->ConfirmedCount();
+        }
+    });
+    progressWatch.start(1);
+    CloseModalsAfter(20s);
+    WhenModal([&](QWidget* window) {
+        auto* dialog = qobject_cast<CDlgLUMOConfig*>(window);
+        if (!dialog)
+            return;
+        seen.opened = true;
+        dialog->AddressControl(CDlgLUMOConfig::kIdAddress)->GetAddress(seen.address);
+        // A new card address, and G.711 a-law for channel 2 (the selection's channel).
+        QLineEdit* last = dialog->AddressControl(CDlgLUMOConfig::kIdAddress)->Field(3);
+        last->setText(QStringLiteral("7"));
+        emit last->textEdited(last->text());
+        CZunComboBoxEx* codec = dialog->Combo(CDlgLUMOConfig::kIdCodec);
+        emit codec->activated(codec->FindItemByValue(1));
+        dialog->ApplyButton()->click(); // runs the progress dialog until the intercom confirms
+        seen.writesAfterApply = ConfigWrites();
+        seen.flagsAfterApply = Doc().GetLUMOCardConfig(kCardSlot, 0)->cardChanged != 0;
+        seen.cancelAfterApply = dialog->CancelButton()->text();
+        seen.applyAfterApply = dialog->ApplyButton()->isEnabled();
+        dialog->CancelButton()->click();
+    });
+    Frame().OnCommand(kCmdLUMOConfig);
+    ASSERT_TRUE(seen.opened);
+    EXPECT_EQ(seen.address, 0x0A000005u);
+    EXPECT_EQ(seen.writesAfterApply, 1u);
+    // The intercom's acknowledgement reached the progress dialog, which
+    // closed itself on it.
+    EXPECT_EQ(seen.progressSent, 1);
+    EXPECT_EQ(seen.progressConfirmed, 1);
+    EXPECT_FALSE(seen.flagsAfterApply);
+    EXPECT_EQ(seen.cancelAfterApply, "Do&ne");
+    EXPECT_FALSE(seen.applyAfterApply);
+    EXPECT_EQ(Frame().ProgressWindow(), nullptr);
+
+    // What the intercom took: slot 3's network record with the new address
+    // and channel 2 with rate index 6 (G.711 a-law 10 ms with VAD).
+    std::vector<uint8_t> sent;
+    for (const EmuWrite& w : emu.AppliedWrites())
+        if (w.code == kSetLUMOCardConfig)
+            sent = w.data;
+    const std::vector<uint8_t> expected = {0x00, 0x02, 0x00, 0x01, 0x01, 0x04, 0x02,
+                                           0xFF, 12, 10, 0, 0, 7, 255, 255, 255, 0, 10, 0, 0, 1,
+                                           0x02, 7, 10, 0, 0, 9, 0, 0, 6};
+    EXPECT_EQ(sent, expected);
+    Frame().SetActiveViewForTests(nullptr);
+}
+
+TEST_F(AppStartLUMO, ConnectionSheetForTheSelectedCardAndChannel)
+{
+    ASSERT_TRUE(StartOnlineWithCard());
+    FakeLUMOCard card;
+    CLUMOStatSheet::SetCardPort(card.port);
+    CLUMOStatSheet::SetPollPeriod(20);
+    Doc().GetLUMOCardConfig(kCardSlot, 0)->cardAddress = kFakeCardLoopback;
+    SelectionView view;
+    Frame().SetActiveViewForTests(&view);
+    ASSERT_TRUE(Frame().IsCommandAvailable(kCmdLUMOConnections));
+
+    int slot = 0, channel = -2;
+    bool polled = false;
+    CloseModalsAfter(20s);
+    WhenModal([&](QWidget* window) {
+        auto* sheet = qobject_cast<CLUMOStatSheet*>(window);
+        if (!sheet)
+            return;
+        slot = sheet->CardSlot();
+        channel = sheet->Channel();
+        polled = PumpEventsUntil([&] { return !card.Polls().empty(); }, 10s);
+        sheet->reject();
+    });
+    Frame().OnCommand(kCmdLUMOConnections);
+    EXPECT_EQ(slot, kCardSlot);
+    EXPECT_EQ(channel, 2);
+    ASSERT_TRUE(polled);
+    EXPECT_EQ(card.Polls().front(), (FakeLUMOCard::Poll{0x02, 0x04, 0x3F, 0x00, 0x00, 0x00, 0x00}));
+    CLUMOStatSheet::SetCardPort(0);
+    CLUMOStatSheet::SetPollPeriod(0);
+    Frame().SetActiveViewForTests(nullptr);
+}
+
+TEST_F(AppStartLUMO, CommandsNeedACardRecord)
+{
+    ASSERT_TRUE(StartOnlineWithCard());
+    EXPECT_TRUE(Frame().IsCommandAvailable(kCmdLUMOConfig));
+    Doc().DeleteLUMOCardStatus(kCardSlot);
+    EXPECT_FALSE(Frame().IsCommandAvailable(kCmdLUMOConfig));
+    EXPECT_FALSE(Frame().IsCommandAvailable(kCmdLUMOConnections));
+}
+
+TEST_F(AppStartLUMO, ShiftAtTheCommandLiftsTheTrunkLock)
+{
+    ASSERT_TRUE(StartOnlineWithCard());
+    // Channel 2's port is a trunk port.
+    const int port = CIntercom::Current().slotChannelPort[kCardSlot - 1][2] + 1;
+    for (int row = 0; row < kPanelTypeRows; ++row)
+        if (GetPanelTypeRow(row)->flags & kPanelTrunk) {
+            Doc().m_panelConfigurations.Get(port)->userType[0] = uint8_t(GetPanelTypeRow(row)->code);
+            break;
+        }
+    SelectionView view;
+    Frame().SetActiveViewForTests(&view);
+    for (const bool shift : {false, true}) {
+        SCOPED_TRACE(shift);
+        if (shift)
+            QTest::keyPress(&Frame(), Qt::Key_Shift, Qt::ShiftModifier);
+        bool codecEnabled = !shift, addressEnabled = !shift;
+        CloseModalsAfter(20s);
+        WhenModal([&](QWidget* window) {
+            if (auto* dialog = qobject_cast<CDlgLUMOConfig*>(window)) {
+                codecEnabled = dialog->Combo(CDlgLUMOConfig::kIdCodec)->isEnabled();
+                addressEnabled = dialog->AddressControl(CDlgLUMOConfig::kIdAddress)->isEnabled();
+                dialog->reject();
+            }
+        });
+        Frame().OnCommand(kCmdLUMOConfig);
+        if (shift)
+            QTest::keyRelease(&Frame(), Qt::Key_Shift, Qt::NoModifier);
+        EXPECT_EQ(codecEnabled, shift);
+        EXPECT_EQ(addressEnabled, shift);
+    }
+    Frame().SetActiveViewForTests(nullptr);
 }
