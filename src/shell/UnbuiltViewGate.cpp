@@ -34,11 +34,10 @@ const std::set<int>& CommandsWithUnbuiltTargets()
         32903,               // check for duplicate alphas
         32936, 32940, 33028, // keypanel screen saver, menu password, DALVEX password
         32980, 32937,        // LUMO connections and configuration
-        32984, 33051, 33067, // Ethernet, SNMP and PXB-16 configuration
+        33067,               // PXB-16 configuration
         32944,               // the key assignment palette
         32979,               // the message trace window
         32881,               // Configure Gains: its choice opens the gain views
-        33066,               // Configure Logging's dialog
     };
     return ids;
 }

@@ -242,6 +242,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     RegisterUserHandlers();
     RegisterFileHandlers();
     RegisterOnlineHandlers();
+    RegisterDeviceHandlers();
     RegisterServerHandlers();
     RegisterCommandTable();
     SetMessageHandler(kMsgSelectionCarry, [this](uintptr_t flag, intptr_t value) -> intptr_t {

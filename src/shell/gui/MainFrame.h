@@ -326,6 +326,14 @@ public:
     void AdoptInstanceLock(class InstanceLock lock);
     // ---- end of user commands
 
+    // ---- Device settings dialogs (MainFrameDevices.cpp)
+    // Each reads the intercom's current settings first (ONLINE) and opens
+    // nothing when the answer does not come.
+    void OnSNMPConfiguration();
+    void OnEthernetSetup();
+    void OnConfigureLogging();
+    // ---- end of device settings dialogs
+
     // ---- Setup-file operations (MainFrameFile.cpp)
     bool ResetToFileMode(bool checkConfiguration, bool resetDescription, int createFlag, bool closeLink);
     // how 1 opens a file in place of the setup, 0 merges it.
@@ -495,6 +503,7 @@ private:
     void RegisterUserHandlers();
     void RegisterFileHandlers();
     void RegisterOnlineHandlers();
+    void RegisterDeviceHandlers();
     void RegisterServerHandlers();
     void RegisterCommandTable();
     // Runs the commands held back while a wait pumped messages.
