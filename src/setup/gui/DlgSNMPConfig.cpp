@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -181,6 +182,8 @@ CDlgSNMPConfig::CDlgSNMPConfig(const CSNMPSettings& settings, std::function<int(
         lists->addWidget(group);
         a.list->SetColumnCount(1);
         a.list->SetColumnFormat(0, ColumnFlag::Left, 0, QString::fromLatin1(kColumnSample));
+        // The lists have no heading: the sample only sizes the column.
+        a.list->horizontalHeader()->hide();
         connect(a.edit, &QLineEdit::textEdited, this, [this, l] { OnAddressTyped(List(l)); });
         connect(a.list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 [this, l] { OnRowSelected(List(l)); });

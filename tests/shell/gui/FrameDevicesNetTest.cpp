@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <memory>
 
 #include <QApplication>
@@ -28,6 +29,7 @@
 #include "emulator/EmuSeededSetup.h"
 #include "gui/Screenshot.h"
 #include "platform/ByteIO.h"
+#include "setup/SNMPFile.h"
 #include "setup/gui/DlgSNMPConfig.h"
 #include "ui/ListModelCore.h"
 #include "ui/Utilities.h"
@@ -429,4 +431,68 @@ TEST(FrameDevicesNet, ConfigureLoggingSendsTheChoiceAndRestoresOnTimeOut)
 
     EXPECT_FALSE(OpensWhileSilent(rig, clock, 33066, 273));
     CDlgLogConfig::SetAddressSourceForTest({});
+}
+
+TEST(FrameDevicesNet, SNMPFilesLoadPendingOnlyOnline)
+{
+    FrameUdpRig rig(CapabilityHello());
+    ScriptedPrompt prompt;
+    rig.emu.SetReply(93, EmuCapabilityReply({91}));
+    ASSERT_TRUE(rig.Start());
+    g_SNMPSettings.Clear();
+    CSNMPSettings filed;
+    filed.SetName("Filed", false);
+    filed.SetWriteCommunity("rw-key-3", false);
+    std::string error;
+    const std::string path = rig.setupFolder.File("agent.qxs");
+    const std::string saved = rig.setupFolder.File("again.qxs");
+    const std::string broken = rig.setupFolder.File("broken.qxs");
+    ASSERT_TRUE(WriteSNMPFile(path, filed, true, error)) << error;
+    std::ofstream(broken, std::ios::binary) << "SNMP too short";
+    std::string next = path;
+    CDlgSNMPConfig::SetFileChooserForTest([&next](QWidget*, bool, bool&) { return next; });
+
+    // ONLINE the loaded values wait for Apply, and Save keeps them waiting.
+    WhenModal([&](QWidget* window) {
+        auto* dialog = qobject_cast<CDlgSNMPConfig*>(window);
+        ASSERT_NE(dialog, nullptr);
+        dialog->LoadButton()->click();
+        EXPECT_EQ(dialog->TextEdit(CDlgSNMPConfig::Name)->text(), "Filed");
+        EXPECT_TRUE(dialog->TextEdit(CDlgSNMPConfig::Name)->IsChanged());
+        EXPECT_TRUE(dialog->TextEdit(CDlgSNMPConfig::WriteCommunity)->text() == "rw-key-3");
+        EXPECT_TRUE(dialog->ApplyButton()->isEnabled());
+        next = saved;
+        dialog->SaveButton()->click();
+        EXPECT_TRUE(dialog->ApplyButton()->isEnabled());
+        EXPECT_NE(dialog->Settings().m_bNameChanged, 0);
+        dialog->reject();
+    });
+    rig.frame->OnCommand(33051);
+    CSNMPSettings back;
+    ASSERT_TRUE(ReadSNMPFile(saved, back, false, error)) << error;
+    EXPECT_EQ(back.GetName(), "Filed");
+
+    // FILE mode: no read first, loaded values are not pending, Apply is off;
+    // a damaged file is refused and changes nothing.
+    rig.frame->Mode().appMode = kAppModeFile;
+    rig.emu.ClearReceived();
+    next = path;
+    WhenModal([&](QWidget* window) {
+        auto* dialog = qobject_cast<CDlgSNMPConfig*>(window);
+        ASSERT_NE(dialog, nullptr);
+        dialog->LoadButton()->click();
+        EXPECT_EQ(dialog->TextEdit(CDlgSNMPConfig::Name)->text(), "Filed");
+        EXPECT_FALSE(dialog->TextEdit(CDlgSNMPConfig::Name)->IsChanged());
+        EXPECT_FALSE(dialog->ApplyButton()->isEnabled());
+        next = broken;
+        dialog->LoadButton()->click();
+        EXPECT_EQ(dialog->TextEdit(CDlgSNMPConfig::Name)->text(), "Filed");
+        dialog->reject();
+    });
+    rig.frame->OnCommand(33051);
+    EXPECT_TRUE(rig.emu.ReceivedFrames(262).empty());
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text.rfind("Could not load SNMP configuration from file!\n\nERROR: ", 0), 0u);
+    CDlgSNMPConfig::SetFileChooserForTest({});
+    g_SNMPSettings.Clear();
 }
