@@ -11,6 +11,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -438,6 +439,9 @@ TEST(FrameDevicesNet, SNMPFilesLoadPendingOnlyOnline)
     FrameUdpRig rig(CapabilityHello());
     ScriptedPrompt prompt;
     rig.emu.SetReply(93, EmuCapabilityReply({91}));
+    std::vector<uint8_t> empty(CSNMPSettings::kBlockSize);
+    CSNMPSettings().Encode(empty, true);
+    rig.emu.SetReply(262, empty);
     ASSERT_TRUE(rig.Start());
     g_SNMPSettings.Clear();
     CSNMPSettings filed;
@@ -467,7 +471,10 @@ TEST(FrameDevicesNet, SNMPFilesLoadPendingOnlyOnline)
         EXPECT_NE(dialog->Settings().m_bNameChanged, 0);
         dialog->reject();
     });
+    bool opened = false;
     rig.frame->OnCommand(33051);
+    opened = QFileInfo::exists(QString::fromStdString(saved));
+    ASSERT_TRUE(opened) << "the dialog opened and saved";
     CSNMPSettings back;
     ASSERT_TRUE(ReadSNMPFile(saved, back, false, error)) << error;
     EXPECT_EQ(back.GetName(), "Filed");
