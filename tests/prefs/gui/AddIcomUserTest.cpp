@@ -390,6 +390,7 @@ TEST_F(ProfileListTest, DefaultMarkTogglesAndButtonsNeedOneRow)
     EXPECT_EQ(dialog.DeleteButton()->text(), "&Delete");
     EXPECT_EQ(dialog.SetDefaultButton()->text(), "De&fault");
     EXPECT_EQ(list.headerItem()->text(1), "Intercom");
+    EXPECT_EQ(dialog.HelpTopicId(), CDlgSelectItem::kIntercomHelpId);
     SaveScreenshot(dialog, "select_intercom_default_mark");
 }
 
@@ -407,6 +408,8 @@ TEST_F(ProfileListTest, UserWithoutSourceGetsAnEmptyKey)
     o.section = UsersKeyOf("STU1");
     o.names = {"alice", "bob"};
     CDlgSelectItem dialog(o);
+    dialog.show();
+    EXPECT_EQ(dialog.HelpTopicId(), CDlgSelectItem::kTemplateId) << "the user list keeps the template's topic";
     dialog.AddButton()->click();
     const std::string key = Key("Intercoms\\STU1\\Users\\Dave");
     ASSERT_TRUE(reg.KeyExists(key));
