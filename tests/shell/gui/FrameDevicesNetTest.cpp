@@ -228,6 +228,17 @@ TEST(FrameDevicesNet, EthernetSetupRulesByCapability)
         EXPECT_FALSE(dialog->AddressCtrl(kEthernetLeft, CDlgIPConfig::Address)->isEnabled());
         EXPECT_TRUE(dialog->AddressCtrl(kEthernetRight, CDlgIPConfig::Address)->isEnabled());
         EXPECT_EQ(dialog->Group(kEthernetLeft)->title(), "Left Controller (Active)");
+        // Typing a field's own value again marks nothing; a new one marks
+        // the controller and its field.
+        CZunIPAddressCtrl* address = dialog->AddressCtrl(kEthernetRight, CDlgIPConfig::Address);
+        address->Field(3)->selectAll();
+        QTest::keyClicks(address->Field(3), "2");
+        EXPECT_FALSE(dialog->IsChanged(kEthernetRight));
+        address->Field(3)->selectAll();
+        QTest::keyClicks(address->Field(3), "9");
+        EXPECT_TRUE(dialog->IsChanged(kEthernetRight));
+        EXPECT_TRUE(address->IsChanged());
+        EXPECT_TRUE(dialog->ApplyButton()->isEnabled());
         dialog->reject();
     });
     rig.frame->OnCommand(32984);
@@ -291,6 +302,25 @@ TEST(FrameDevicesNet, SNMPConfigurationAppliesAndReadsBack)
         ASSERT_EQ(traps->GetRowCount(), 1);
         EXPECT_EQ(traps->GetCellMarker(0, 0), ListMarker::Pending);
         EXPECT_TRUE(dialog->RemoveButton(CDlgSNMPConfig::Traps)->isEnabled());
+        // Five entries at most: a sixth address cannot be added.
+        for (const char* more : {"10.1.1.10", "10.1.1.11", "10.1.1.12", "10.1.1.13"}) {
+            typed->clear();
+            QTest::keyClicks(typed, more);
+            dialog->AddButton(CDlgSNMPConfig::Traps)->click();
+        }
+        typed->clear();
+        QTest::keyClicks(typed, "10.1.1.14");
+        EXPECT_EQ(traps->GetRowCount(), 5);
+        EXPECT_FALSE(dialog->AddButton(CDlgSNMPConfig::Traps)->isEnabled());
+        for (const char* extra : {"10.1.1.13", "10.1.1.12", "10.1.1.11", "10.1.1.10"}) {
+            typed->clear();
+            QTest::keyClicks(typed, extra);
+            EXPECT_TRUE(dialog->RemoveButton(CDlgSNMPConfig::Traps)->isEnabled()) << extra;
+            dialog->RemoveButton(CDlgSNMPConfig::Traps)->click();
+        }
+        ASSERT_EQ(traps->GetRowCount(), 1);
+        typed->clear();
+        QTest::keyClicks(typed, "10.1.1.9");
         QTest::keyClicks(dialog->TextEdit(CDlgSNMPConfig::Contact), "desk");
         EXPECT_TRUE(dialog->TextEdit(CDlgSNMPConfig::Contact)->IsChanged());
         EXPECT_TRUE(dialog->ApplyButton()->isEnabled());
@@ -465,6 +495,10 @@ TEST(FrameDevicesNet, SNMPFilesLoadPendingOnlyOnline)
         EXPECT_TRUE(dialog->TextEdit(CDlgSNMPConfig::Name)->IsChanged());
         EXPECT_TRUE(dialog->TextEdit(CDlgSNMPConfig::WriteCommunity)->text() == "rw-key-3");
         EXPECT_TRUE(dialog->ApplyButton()->isEnabled());
+        QTest::mouseClick(dialog->UseHostsBox(), Qt::LeftButton);
+        EXPECT_TRUE(dialog->UseHostsBox()->IsModified());
+        EXPECT_EQ(dialog->Settings().m_bUseValidHosts, 1);
+        EXPECT_EQ(dialog->Settings().m_bUseValidHostsChanged, 1);
         next = saved;
         dialog->SaveButton()->click();
         EXPECT_TRUE(dialog->ApplyButton()->isEnabled());
