@@ -14,7 +14,9 @@ std::string IcomDeviceTypeText(int deviceType)
 
 IcomSearchDetails IcomSearchDetailTexts(const CIcomSearchResult& result)
 {
-    auto field = [](std::string text) { return text + ' '; };
+    // Names and descriptions come from the network: shown without their
+    // control characters.
+    auto field = [](const std::string& text) { return ShownPlainText(text) + ' '; };
     IcomSearchDetails d;
     d.name = field(result.m_strName);
     d.type = field(IcomDeviceTypeText(result.m_nDeviceType));

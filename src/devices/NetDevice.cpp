@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/TextFormat.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -61,13 +62,7 @@ NetDownloadStatus DownloadStatusMeaning(uint8_t status)
 
 std::string NetDeviceDisplayText(std::string_view peerText)
 {
-    std::string text(peerText.substr(0, kNetDeviceTextLimit));
-    for (char& c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7F)
-            c = ' ';
-    }
-    return text;
+    return ShownPlainText(peerText.substr(0, kNetDeviceTextLimit));
 }
 
 std::string CNetDevice::MacText() const

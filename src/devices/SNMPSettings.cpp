@@ -4,6 +4,7 @@
 
 #include "platform/ByteIO.h"
 #include "ui/Crc16.h"
+#include "ui/Utilities.h"
 
 CSNMPSettings g_SNMPSettings;
 
@@ -184,4 +185,11 @@ size_t CSNMPSettings::Encode(std::span<uint8_t> out, bool clearChanges)
         m_bUseValidHostsChanged = 0;
     }
     return kBlockSize;
+}
+
+uint32_t SNMPTypedAddress(const std::string& text)
+{
+    std::string copy = text;
+    const uint32_t address = StringToIPAddress(copy);
+    return address == kInvalidIPAddress ? 0 : address;
 }

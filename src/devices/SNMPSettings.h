@@ -63,5 +63,10 @@ public:
     std::vector<int32_t> m_trapTargetChanged;
 };
 
+// A typed valid host or trap target: its host-order value when the text
+// holds at least three dots and parses as an address other than
+// 255.255.255.255, else 0 (not an address).
+uint32_t SNMPTypedAddress(const std::string& text);
+
 // The settings of the connected intercom, for the whole run.
 extern CSNMPSettings g_SNMPSettings;

@@ -42,6 +42,17 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
+std::string ShownPlainText(std::string_view text)
+{
+    std::string shown(text);
+    for (char& c : shown) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F)
+            c = ' ';
+    }
+    return shown;
+}
+
 std::string TrimWhiteSpace(std::string_view text)
 {
     const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };

@@ -16,6 +16,11 @@ inline std::string FormatText(std::string_view pattern) { return FormatText(patt
 // profiles, users and files as the program compares them).
 bool EqualsNoCase(std::string_view a, std::string_view b);
 
+// Text from outside (a peer, a file) as it may be shown: every control
+// character (tabs and line breaks too) becomes one blank, so nothing in it
+// can split or restyle a row or a label.
+std::string ShownPlainText(std::string_view text);
+
 // text without the white space at both ends.
 std::string TrimWhiteSpace(std::string_view text);
 // The same, with ASCII letters upper-cased (intercom names).

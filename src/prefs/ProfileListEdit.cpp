@@ -38,8 +38,8 @@ bool CreateIntercomProfile(Registry& registry, std::string_view listKey, std::st
     ok = registry.SetString(key, "ConnectToPartner", "N") && ok;
     ok = registry.SetString(key, "ConnectionType", "NET") && ok;
     ok = registry.SetString(key, "IntercomName", name) && ok;
-    registry.EndBatch();
-    return ok;
+    // The batch writes the file once; its failure is the profile's.
+    return registry.EndBatch() && ok;
 }
 
 bool CreateUserProfile(Registry& registry, std::string_view usersKey, std::string_view name,

@@ -31,10 +31,8 @@ const std::set<int>& CommandsWithUnbuiltTargets()
         32884,               // edit the current item's alpha
         32903,               // check for duplicate alphas
         32936, 32940, 33028, // keypanel screen saver, menu password, DALVEX password
-        32984, 33051,        // Ethernet and SNMP configuration
         32944,               // the key assignment palette
         32881,               // Configure Gains: its choice opens the gain views
-        33066,               // Configure Logging's dialog
     };
     return ids;
 }

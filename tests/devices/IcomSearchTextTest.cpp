@@ -49,4 +49,11 @@ TEST(IcomSearchText, DetailsAndChoice)
         EXPECT_EQ(d.description, "Studio ");
         EXPECT_EQ(IsChoosableIcom(c.result), c.choosable);
     }
+    // The peer's name and description lose their control characters.
+    CIcomSearchResult odd = Answer(2, true, 0);
+    odd.m_strName = "ST\nU1";
+    odd.m_strDescription = "Stu\tdio\x1b[1m\x7f";
+    const IcomSearchDetails d = IcomSearchDetailTexts(odd);
+    EXPECT_EQ(d.name, "ST U1 ");
+    EXPECT_EQ(d.description, "Stu dio [1m  ");
 }

@@ -11,6 +11,7 @@
 
 #include "devices/IcomSearchText.h"
 #include "devices/gui/DeviceIcons.h"
+#include "platform/TextFormat.h"
 #include "platform/UserPrompt.h"
 
 namespace {
@@ -146,7 +147,7 @@ intptr_t CDlgSearchForIcom::OnPrivateMessage(uint32_t msg, uintptr_t wParam, int
     CIcomSearchResult result;
     if (!m_socket.ReceiveReply(result))
         return 0;
-    const QString name = Qs(result.m_strName);
+    const QString name = Qs(ShownPlainText(result.m_strName));
     QTreeWidgetItem* row = RowOf(result.m_nAddress);
     if (!row) {
         row = new QTreeWidgetItem(m_list);

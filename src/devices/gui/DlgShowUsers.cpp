@@ -7,6 +7,7 @@
 
 #include "devices/OnlineUserText.h"
 #include "devices/gui/DeviceIcons.h"
+#include "platform/TextFormat.h"
 #include "platform/UserPrompt.h"
 
 CDlgShowUsers::CDlgShowUsers(QWidget* parent) : CZunDialog(kTemplateId, parent)
@@ -53,7 +54,7 @@ void CDlgShowUsers::FillList()
         auto* row = new QTreeWidgetItem(m_list);
         if (IsMarkedOnlineUser(entry))
             row->setIcon(0, QIcon(mark));
-        row->setText(1, QString::fromStdString(entry.userName));
+        row->setText(1, QString::fromStdString(ShownPlainText(entry.userName)));
         row->setText(2, QString::fromStdString(OnlineUserConnectionText(entry)));
     }
     if (selected >= 0 && selected < m_list->topLevelItemCount())

@@ -2,13 +2,15 @@
 
 #include "icom/Preferences.h"
 
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QListWidget>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include "devices/gui/DeviceIcons.h"
 
 #include "platform/Registry.h"
 #include "platform/TextFormat.h"
@@ -17,6 +19,7 @@
 #include "prefs/gui/DlgAddIcom.h"
 #include "prefs/gui/DlgAddUser.h"
 #include "platform/Profile.h"
+#include "setup/SetupFileIO.h"
 
 namespace {
 constexpr const char* kDefaultValue[] = {"DefaultIntercom", "DefaultUser"};
@@ -60,60 +63,127 @@ void CDlgSelectItem::SetAddRunnersForTest(AddIntercomRunner intercom, AddUserRun
 }
 
 CDlgSelectItem::CDlgSelectItem(const Options& options, QWidget* parent)
-    : CZunDialog(kTemplateId, parent), m_options(options), m_list(new QListWidget(this)),
-      m_setDefault(new QPushButton(QStringLiteral("Set &Default"), this)),
-      m_add(new QPushButton(QStringLiteral("&Add..."), this)), m_delete(new QPushButton(QStringLiteral("De&lete"), this))
+    : CZunDialog(kTemplateId, parent), m_options(options), m_list(new QTreeWidget(this)),
+      m_setDefault(new QPushButton(QStringLiteral("De&fault"), this)),
+      m_add(new QPushButton(QStringLiteral("&Add"), this)), m_delete(new QPushButton(QStringLiteral("&Delete"), this))
 {
-    setWindowTitle(options.mode == Intercoms ? QStringLiteral("Select Intercom") : QStringLiteral("Select User"));
+    setWindowTitle(QString::fromStdString(FormatText("Select %1", {Title()})));
+    SetControlId(m_list, kIdList);
+    SetControlId(m_add, kIdAdd);
+    SetControlId(m_delete, kIdDelete);
+    SetControlId(m_setDefault, kIdDefault);
+    m_list->setRootIsDecorated(false);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setIconSize(QSize(16, 16));
+    m_list->setColumnCount(2);
+    // Names are settings keys: shown as plain text, never markup.
+    m_list->setHeaderLabels({QString(), QString::fromStdString(Title())});
+    m_list->header()->setMinimumSectionSize(kMarkColumnWidth);
+    m_list->setMinimumSize(220, 180);
     auto* layout = new QVBoxLayout(this);
-    auto* heading = new QLabel(options.mode == Intercoms ? QStringLiteral("Intercoms:") : QStringLiteral("Users:"), this);
-    heading->setTextFormat(Qt::PlainText);
-    layout->addWidget(heading);
     auto* row = new QHBoxLayout;
     row->addWidget(m_list, 1);
     auto* side = new QVBoxLayout;
-    side->addWidget(m_add);
-    side->addWidget(m_delete);
-    side->addWidget(m_setDefault);
+    for (QPushButton* button : {m_add, m_delete, m_setDefault}) {
+        button->setAutoDefault(false);
+        side->addWidget(button);
+    }
     side->addStretch();
+    m_ok = new QPushButton(QStringLiteral("&OK"), this);
+    m_cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    SetControlId(m_ok, AnswerOk);
+    SetControlId(m_cancel, AnswerCancel);
+    // OK is made the default button only while one row is selected.
+    m_ok->setAutoDefault(false);
+    m_cancel->setAutoDefault(false);
+    side->addWidget(m_ok);
+    side->addWidget(m_cancel);
     row->addLayout(side);
     layout->addLayout(row);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgSelectItem::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgSelectItem::reject);
-    connect(m_list, &QListWidget::itemDoubleClicked, this, &CDlgSelectItem::accept);
+    connect(m_ok, &QPushButton::clicked, this, &CDlgSelectItem::accept);
+    connect(m_cancel, &QPushButton::clicked, this, &CDlgSelectItem::reject);
+    connect(m_list, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
+        m_chosen = item ? item->text(1).toStdString() : std::string();
+        CZunDialog::accept();
+    });
     connect(m_setDefault, &QPushButton::clicked, this, &CDlgSelectItem::SetDefault);
-    // Names are settings keys: list items are plain text, never markup.
-    for (const std::string& name : options.names)
-        m_list->addItem(QString::fromStdString(name));
     connect(m_add, &QPushButton::clicked, this, &CDlgSelectItem::OnAdd);
     connect(m_delete, &QPushButton::clicked, this, &CDlgSelectItem::OnDelete);
-    connect(m_list, &QListWidget::currentRowChanged, this, &CDlgSelectItem::UpdateButtons);
-    UpdateButtons();
+    connect(m_list, &QTreeWidget::itemSelectionChanged, this, &CDlgSelectItem::UpdateButtons);
+    FillList(options.current);
+}
+
+std::string CDlgSelectItem::SingleSelectedName() const
+{
+    const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
+    return selected.size() == 1 ? selected.front()->text(1).toStdString() : std::string();
 }
 
 void CDlgSelectItem::UpdateButtons()
 {
-    const bool selected = m_list->currentItem() != nullptr;
-    m_add->setEnabled(m_options.allowAdd && !m_options.section.empty());
-    m_delete->setEnabled(selected && m_options.allowDelete && !m_options.section.empty());
-    m_setDefault->setEnabled(m_options.allowChangeDefault && !m_options.section.empty());
+    const bool one = m_list->selectedItems().size() == 1;
+    const bool editable = !m_options.section.empty();
+    m_chosen = one ? SingleSelectedName() : std::string();
+    m_ok->setEnabled(one);
+    m_delete->setEnabled(one && m_options.allowDelete && editable);
+    m_add->setEnabled(m_options.allowAdd && editable);
+    m_setDefault->setEnabled(m_options.allowChangeDefault && editable);
+    // OK is the default button only while it can be pressed, and never takes
+    // Enter from another button that has the focus.
+    QWidget* focus = focusWidget();
+    const bool otherButton = qobject_cast<QPushButton*>(focus) && focus != m_ok;
+    m_ok->setDefault(one && !otherButton);
 }
 
 std::string CDlgSelectItem::ListKey() const { return std::string(kProfileRoot) + '\\' + m_options.section; }
 
 std::string CDlgSelectItem::Title() const { return m_options.mode == Users ? "User" : "Intercom"; }
 
+std::string CDlgSelectItem::DefaultName() const
+{
+    if (m_options.section.empty())
+        return {};
+    const std::string value = ReadProfileString(m_options.section, kDefaultValue[m_options.mode == Users ? 1 : 0], "");
+    return m_options.mode == Users ? TrimWhiteSpace(value) : TrimmedUpper(value);
+}
+
 void CDlgSelectItem::FillList(const std::string& select)
 {
+    const QSignalBlocker quiet(m_list);
     m_list->clear();
-    for (const std::string& name : m_options.names)
-        m_list->addItem(QString::fromStdString(name));
-    const int row = FindNameNoCase(m_options.names, select);
-    if (row >= 0)
-        m_list->setCurrentRow(row);
+    const std::string defaultName = DefaultName();
+    const QIcon mark(DeviceIcon(kIconDefault, 16));
+    QTreeWidgetItem* selected = nullptr;
+    for (const std::string& name : m_options.names) {
+        auto* row = new QTreeWidgetItem(m_list);
+        row->setText(1, QString::fromStdString(name));
+        if (!defaultName.empty() && EqualsNoCase(name, defaultName))
+            row->setIcon(0, mark);
+        if (!selected && !select.empty() && EqualsNoCase(name, select)) {
+            row->setSelected(true);
+            selected = row;
+        }
+    }
+    if (selected)
+        m_list->setCurrentItem(selected, 1, QItemSelectionModel::NoUpdate);
+    m_list->setColumnWidth(0, kMarkColumnWidth);
+    m_list->resizeColumnToContents(1);
     UpdateButtons();
+}
+
+void CDlgSelectItem::SelectName(const std::string& name) { FillList(name); }
+
+std::string CDlgSelectItem::NameAt(int row) const
+{
+    const QTreeWidgetItem* item = m_list->topLevelItem(row);
+    return item ? item->text(1).toStdString() : std::string();
+}
+
+bool CDlgSelectItem::ShowsDefaultMark(int row) const
+{
+    const QTreeWidgetItem* item = m_list->topLevelItem(row);
+    return item && !item->icon(0).isNull();
 }
 
 bool CDlgSelectItem::IsAcceptableNewName(const std::string& name) const
@@ -128,6 +198,18 @@ bool CDlgSelectItem::IsAcceptableNewName(const std::string& name) const
         return false;
     }
     return true;
+}
+
+void CDlgSelectItem::ReportWriteFailure(const std::string& name)
+{
+    Registry& registry = ProfileRegistry();
+    ShowMessage(FormatText(kWriteFileErrorText, {registry.FilePath()}), PromptButtons::Ok, PromptIcon::Error);
+    const int index = FindNameNoCase(m_options.names, name);
+    const bool held = registry.KeyExists(ListKey() + '\\' + name);
+    if (held && index < 0)
+        m_options.names.push_back(name);
+    else if (!held && index >= 0)
+        m_options.names.erase(m_options.names.begin() + index);
 }
 
 void CDlgSelectItem::OnAdd()
@@ -150,8 +232,7 @@ void CDlgSelectItem::OnAdd()
         created = CreateIntercomProfile(registry, ListKey(), name, mainAddress, partnerAddress);
     } else {
         const std::string intercom = m_options.intercom.empty() ? CurrentIntercomName() : m_options.intercom;
-        const QListWidgetItem* item = m_list->currentItem();
-        const std::string selected = item ? item->text().toStdString() : std::string();
+        const std::string selected = SingleSelectedName();
         std::string sourceIntercom, sourceUser;
         if (!g_addUser(this, intercom, selected, name, sourceIntercom, sourceUser) || name.empty())
             return;
@@ -165,24 +246,24 @@ void CDlgSelectItem::OnAdd()
         }
         created = CreateUserProfile(registry, ListKey(), name, sourceKey);
     }
-    // A refused settings write is not reported: the list shows the name anyway.
-    (void)created;
-    m_options.names.push_back(name);
+    if (created)
+        m_options.names.push_back(name);
+    else
+        ReportWriteFailure(name);
     FillList(name);
 }
 
 void CDlgSelectItem::OnDelete()
 {
-    const QListWidgetItem* item = m_list->currentItem();
-    if (!m_options.allowDelete || !item || m_options.section.empty())
+    const std::string name = SingleSelectedName();
+    if (!m_options.allowDelete || name.empty() || m_options.section.empty())
         return;
     if (m_options.namesFromFile) {
         ShowMessage(kFromRestrictionsWarning, PromptButtons::Ok, PromptIcon::Warning);
         return;
     }
-    const std::string name = item->text().toStdString();
     const std::string& inUse = m_options.mode == Intercoms ? CurrentIntercomName() : CurrentUserName();
-    if (FindNameNoCase({inUse}, name) == 0) {
+    if (EqualsNoCase(inUse, name)) {
         ShowMessage(FormatText("%1 is currently in-use.  You cannot delete the active %2.", {name, Title()}),
                     PromptButtons::Ok, PromptIcon::Warning);
         return;
@@ -193,22 +274,22 @@ void CDlgSelectItem::OnDelete()
     const int index = FindNameNoCase(m_options.names, name);
     if (index >= 0)
         m_options.names.erase(m_options.names.begin() + index);
-    if (IsValidProfileName(name))
-        ProfileRegistry().DeleteKey(ListKey() + '\\' + name);
+    Registry& registry = ProfileRegistry();
+    const std::string key = ListKey() + '\\' + name;
+    // A key already gone is what the operator asked for; only a failed write is reported.
+    if (IsValidProfileName(name) && registry.KeyExists(key) && !registry.DeleteKey(key))
+        ReportWriteFailure(name);
     FillList(m_options.names.empty() ? std::string() : m_options.names.back());
 }
 
 void CDlgSelectItem::OnInitDialog()
 {
     CZunDialog::OnInitDialog();
+    if (m_options.mode == Intercoms)
+        SetHelpTopicId(kIntercomHelpId);
     m_confirmedAtOnce = false;
-    const QString current = QString::fromStdString(m_options.current);
-    const QList<QListWidgetItem*> found = m_list->findItems(current, Qt::MatchFixedString);
-    if (!found.isEmpty())
-        m_list->setCurrentItem(found.front());
-    else if (m_list->count() > 0)
-        m_list->setCurrentRow(0);
-    if (m_options.confirmAtOnce && !found.isEmpty()) {
+    FillList(m_options.current);
+    if (m_options.confirmAtOnce && m_list->selectedItems().size() == 1) {
         m_confirmedAtOnce = true;
         QTimer::singleShot(0, this, &CDlgSelectItem::accept);
     }
@@ -224,17 +305,24 @@ bool CDlgSelectItem::Choose(std::string& chosen)
 
 void CDlgSelectItem::accept()
 {
-    const QListWidgetItem* item = m_list->currentItem();
-    m_chosen = item ? item->text().toStdString() : std::string();
+    // Enter with no single row chosen does not end the dialog.
+    if (m_list->selectedItems().size() != 1)
+        return;
+    m_chosen = SingleSelectedName();
     CZunDialog::accept();
 }
 
 void CDlgSelectItem::SetDefault()
 {
-    const QListWidgetItem* item = m_list->currentItem();
-    if (!item || m_options.section.empty())
+    const std::string selected = SingleSelectedName();
+    if (!m_options.allowChangeDefault || selected.empty() || m_options.section.empty())
         return;
-    WriteProfileString(m_options.section, kDefaultValue[m_options.mode == Users ? 1 : 0], item->text().toStdString());
+    const std::string current = DefaultName();
+    const std::string next = EqualsNoCase(current, selected) ? std::string() : selected;
+    if (!WriteProfileString(m_options.section, kDefaultValue[m_options.mode == Users ? 1 : 0], next))
+        ShowMessage(FormatText(kWriteFileErrorText, {ProfileRegistry().FilePath()}), PromptButtons::Ok,
+                    PromptIcon::Error);
+    FillList(selected);
 }
 
 SelectItemDialog ProfileSelectionDialog(CDlgSelectItem::Mode mode, std::string section, bool fromFile,

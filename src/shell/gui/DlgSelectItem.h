@@ -1,8 +1,9 @@
 #pragma once
 // The list of intercom profiles or users to choose from at start-up and on
-// Change Intercom / Change User. It can make the highlighted entry the
-// default (the "DefaultIntercom" / "DefaultUser" value), and confirms
-// itself at once when asked to and the current name is listed.
+// Change Intercom / Change User. It marks the default entry (the
+// "DefaultIntercom" / "DefaultUser" value) with an icon, lets the operator
+// make the selected entry the default or clear it, and confirms itself at
+// once when asked to and the current name is listed.
 
 #include <functional>
 #include <string>
@@ -11,13 +12,22 @@
 #include "shell/ProfileChoice.h"
 #include "ui/gui/ZunDialog.h"
 
-class QListWidget;
 class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 class CDlgSelectItem : public CZunDialog {
     Q_OBJECT
 public:
-    static constexpr uint16_t kTemplateId = 460;
+    static constexpr uint16_t kTemplateId = 503;
+    // The help topic of the intercom list; the user list keeps the template's.
+    static constexpr uint16_t kIntercomHelpId = 292;
+    static constexpr int kIdList = 2987;
+    static constexpr int kIdAdd = 2211;
+    static constexpr int kIdDelete = 2212;
+    static constexpr int kIdDefault = 2980;
+    static constexpr int kIconDefault = 155;
+    static constexpr int kMarkColumnWidth = 20;
     enum Mode { Intercoms = 0, Users = 1 };
     struct Options {
         Mode mode = Intercoms;
@@ -46,10 +56,18 @@ public:
     // Runs the dialog; true with the chosen name (possibly empty) on OK.
     bool Choose(std::string& chosen);
     const std::string& ChosenName() const { return m_chosen; }
-    QListWidget* List() const { return m_list; }
+    // Column 0 holds the default mark, column 1 the name.
+    QTreeWidget* List() const { return m_list; }
     QPushButton* SetDefaultButton() const { return m_setDefault; }
     QPushButton* AddButton() const { return m_add; }
     QPushButton* DeleteButton() const { return m_delete; }
+    QPushButton* OkButton() const { return m_ok; }
+    // Selects only the row of name (any letter case); none when absent.
+    void SelectName(const std::string& name);
+    // The name of row (0-based).
+    std::string NameAt(int row) const;
+    // Whether row shows the default mark.
+    bool ShowsDefaultMark(int row) const;
     const std::vector<std::string>& Names() const { return m_options.names; }
     // Whether the dialog closed itself in its initialisation.
     bool ConfirmedAtOnce() const { return m_confirmedAtOnce; }
@@ -68,15 +86,23 @@ private:
     void OnDelete();
     void FillList(const std::string& select);
     void UpdateButtons();
+    // The one selected row's name; empty unless exactly one row is selected.
+    std::string SingleSelectedName() const;
+    std::string DefaultName() const;
+    // After a settings change that could not be written: the failure box,
+    // and the list keeps only the names whose keys the settings hold.
+    void ReportWriteFailure(const std::string& name);
     // The settings key that holds the listed entries.
     std::string ListKey() const;
     std::string Title() const;
 
     Options m_options;
-    QListWidget* m_list;
+    QTreeWidget* m_list;
     QPushButton* m_setDefault;
     QPushButton* m_add;
     QPushButton* m_delete;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
     std::string m_chosen;
     bool m_confirmedAtOnce = false;
 };

@@ -242,6 +242,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     RegisterUserHandlers();
     RegisterFileHandlers();
     RegisterOnlineHandlers();
+    RegisterNetSettingsHandlers();
     RegisterServerHandlers();
     RegisterCommandTable();
     RegisterDeviceHandlers();

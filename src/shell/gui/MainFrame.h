@@ -328,6 +328,14 @@ public:
     void AdoptInstanceLock(class InstanceLock lock);
     // ---- end of user commands
 
+    // ---- Device settings dialogs (MainFrameNetSettings.cpp)
+    // Each reads the intercom's current settings first (ONLINE) and opens
+    // nothing when the answer does not come.
+    void OnSNMPConfiguration();
+    void OnEthernetSetup();
+    void OnConfigureLogging();
+    // ---- end of device settings dialogs
+
     // ---- Setup-file operations (MainFrameFile.cpp)
     bool ResetToFileMode(bool checkConfiguration, bool resetDescription, int createFlag, bool closeLink);
     // how 1 opens a file in place of the setup, 0 merges it.
@@ -519,6 +527,7 @@ private:
     void RegisterUserHandlers();
     void RegisterFileHandlers();
     void RegisterOnlineHandlers();
+    void RegisterNetSettingsHandlers();
     void RegisterServerHandlers();
     void RegisterCommandTable();
     void RegisterDeviceHandlers();

@@ -201,7 +201,7 @@ void CZunDialog::keyPressEvent(QKeyEvent* event)
             if (OnHelp(focusWidget()))
                 return;
         } else {
-            ShowAppHelp(TopicHelpId(m_templateId), HelpCommand::Topic);
+            ShowAppHelp(TopicHelpId(HelpTopicId()), HelpCommand::Topic);
             return;
         }
     }

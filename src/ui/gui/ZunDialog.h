@@ -67,6 +67,9 @@ public:
 
     // The template id: the dialog's help id and its key in the position map.
     uint16_t TemplateId() const { return m_templateId; }
+    // The help topic F1 opens: the template id unless a dialog names another.
+    uint16_t HelpTopicId() const { return m_helpTopicId ? m_helpTopicId : m_templateId; }
+    void SetHelpTopicId(uint16_t id) { m_helpTopicId = id; }
 
     intptr_t OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
 
@@ -88,6 +91,7 @@ private:
     bool OnHelp(const QWidget* control);
 
     uint16_t m_templateId;
+    uint16_t m_helpTopicId = 0;
     uint16_t m_fontPointSize = 0;
     int m_ownPointSize = 0; // the font size the dialog was built with
     bool m_hasRecord = false;

@@ -138,7 +138,7 @@ TEST(ShowUsersDialog, ListsUsersAndKeepsTheSelectedRowNumber)
     users.Clear();
     users.Append({"Anna", COnlineUserList::kSerialJ1 | COnlineUserList::kMarked, 0});
     users.Append({"Ben", COnlineUserList::kNetwork, 0x0A000002});
-    users.Append({"Carl", COnlineUserList::kUSB, 0});
+    users.Append({"Carl\r\nX", COnlineUserList::kUSB, 0});
     CDlgShowUsers dialog;
     dialog.SetRefreshMs(20);
     dialog.show();
@@ -151,6 +151,7 @@ TEST(ShowUsersDialog, ListsUsersAndKeepsTheSelectedRowNumber)
     EXPECT_FALSE(list->topLevelItem(0)->icon(0).isNull()) << "marked user";
     EXPECT_TRUE(list->topLevelItem(1)->icon(0).isNull());
     EXPECT_EQ(list->topLevelItem(1)->text(2), QStringLiteral("IP:10.0.0.2"));
+    EXPECT_EQ(list->topLevelItem(2)->text(1), QStringLiteral("Carl  X")) << "control characters shown as blanks";
     EXPECT_EQ(list->columnWidth(0), CDlgShowUsers::kMarkColumnWidth);
     list->setCurrentItem(list->topLevelItem(1));
     SaveScreenshot(dialog, QStringLiteral("connected-users"));

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QTreeWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -14,6 +16,7 @@
 #include "prefs/gui/DlgAddIcom.h"
 #include "prefs/gui/DlgAddUser.h"
 #include "platform/Profile.h"
+#include "prefs/ProfileListEdit.h"
 #include "shell/gui/DlgSelectItem.h"
 
 namespace {
@@ -246,15 +249,15 @@ TEST_F(ProfileListTest, AddAndDeleteIntercoms)
             EXPECT_EQ(prompt.asked.at(0).text.rfind(c.message, 0), 0u) << prompt.asked.at(0).text;
     }
     EXPECT_EQ(dialog.Names(), (std::vector<std::string>{"STU1", "STU2", "NEWY"}));
-    EXPECT_EQ(dialog.List()->currentItem()->text(), "NEWY");
+    EXPECT_EQ(dialog.List()->currentItem()->text(1), "NEWY");
     EXPECT_EQ(reg.GetString(Key("Intercoms\\NEWY\\qorvix"), "NetAddress"), "10.0.0.7");
 
     // The intercom in use stays; another goes after the question.
     prompt.asked.clear();
-    dialog.List()->setCurrentRow(0);
+    dialog.List()->setCurrentItem(dialog.List()->topLevelItem(0));
     dialog.DeleteButton()->click();
     EXPECT_EQ(prompt.asked.at(0).text, "STU1 is currently in-use.  You cannot delete the active Intercom.");
-    dialog.List()->setCurrentRow(1);
+    dialog.List()->setCurrentItem(dialog.List()->topLevelItem(1));
     prompt.Answer(AnswerCancel);
     dialog.DeleteButton()->click();
     EXPECT_TRUE(reg.KeyExists(Key("Intercoms\\STU2")));
@@ -263,7 +266,7 @@ TEST_F(ProfileListTest, AddAndDeleteIntercoms)
     EXPECT_EQ(prompt.asked.back().text, "Are you sure you want to delete the Intercom named 'STU2'?");
     EXPECT_FALSE(reg.KeyExists(Key("Intercoms\\STU2")));
     EXPECT_EQ(dialog.Names(), (std::vector<std::string>{"STU1", "NEWY"}));
-    EXPECT_EQ(dialog.List()->currentItem()->text(), "NEWY");
+    EXPECT_EQ(dialog.List()->currentItem()->text(1), "NEWY");
     dialog.show();
     SaveScreenshot(dialog, "select_intercom");
 }
@@ -289,13 +292,13 @@ TEST_F(ProfileListTest, AddUserCopiesWithoutLogin)
     dialog.AddButton()->click();
     EXPECT_EQ(reg.GetInt(Key("Intercoms\\STU1\\Users\\carol\\alphas"), "PreferredAlphaSize"), 8);
     EXPECT_FALSE(reg.KeyExists(Key("Intercoms\\STU1\\Users\\carol\\authentication")));
-    EXPECT_EQ(dialog.List()->currentItem()->text(), "carol");
+    EXPECT_EQ(dialog.List()->currentItem()->text(1), "carol");
 
     // Users from a restrictions file are neither added nor deleted here.
     o.namesFromFile = true;
     CDlgSelectItem fromFile(o);
     fromFile.AddButton()->click();
-    fromFile.List()->setCurrentRow(1);
+    fromFile.List()->setCurrentItem(fromFile.List()->topLevelItem(1));
     fromFile.DeleteButton()->click();
     ASSERT_EQ(prompt.asked.size(), 2u);
     EXPECT_EQ(prompt.asked[0].text.rfind("You cannot add or delete users in Qorvix", 0), 0u);
@@ -338,4 +341,124 @@ TEST(AddIcomAndUser, EnterInTheNameFieldIsOkEscapeCancels)
             }
         }
     }
+}
+
+TEST_F(ProfileListTest, DefaultMarkTogglesAndButtonsNeedOneRow)
+{
+    CDlgSelectItem dialog(Intercoms({"STU1", "STU2", "STU3"}));
+    dialog.show();
+    QTreeWidget& list = *dialog.List();
+    struct Selection {
+        const char* name;
+        std::vector<int> rows;
+        bool one;
+    };
+    const Selection selections[] = {{"none", {}, false}, {"one", {1}, true}, {"two", {0, 2}, false}};
+    for (const Selection& s : selections) {
+        SCOPED_TRACE(s.name);
+        list.clearSelection();
+        for (int row : s.rows)
+            list.topLevelItem(row)->setSelected(true);
+        EXPECT_EQ(dialog.OkButton()->isEnabled(), s.one);
+        EXPECT_EQ(dialog.DeleteButton()->isEnabled(), s.one);
+        EXPECT_EQ(dialog.OkButton()->isDefault(), s.one);
+        EXPECT_TRUE(dialog.SetDefaultButton()->isEnabled());
+    }
+    // Default on the default clears it; pressed again it is set back. The
+    // mark follows what the settings hold.
+    struct Press {
+        const char* name;
+        std::string stored;
+        std::vector<bool> marks;
+    };
+    const Press presses[] = {
+        {"set", "STU2", {false, true, false}},
+        {"clear", "", {false, false, false}},
+        {"set again", "STU2", {false, true, false}},
+    };
+    dialog.SelectName("stu2");
+    for (const Press& p : presses) {
+        SCOPED_TRACE(p.name);
+        dialog.SetDefaultButton()->click();
+        EXPECT_EQ(*reg.GetString(Key("Intercoms"), "DefaultIntercom"), p.stored);
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(dialog.ShowsDefaultMark(row), p.marks[size_t(row)]) << row;
+        EXPECT_EQ(dialog.NameAt(list.indexOfTopLevelItem(list.selectedItems().value(0))), "STU2");
+    }
+    EXPECT_EQ(dialog.windowTitle(), "Select Intercom");
+    EXPECT_EQ(dialog.AddButton()->text(), "&Add");
+    EXPECT_EQ(dialog.DeleteButton()->text(), "&Delete");
+    EXPECT_EQ(dialog.SetDefaultButton()->text(), "De&fault");
+    EXPECT_EQ(list.headerItem()->text(1), "Intercom");
+    EXPECT_EQ(dialog.HelpTopicId(), CDlgSelectItem::kIntercomHelpId);
+    SaveScreenshot(dialog, "select_intercom_default_mark");
+}
+
+TEST_F(ProfileListTest, UserWithoutSourceGetsAnEmptyKey)
+{
+    CDlgSelectItem::SetAddRunnersForTest({}, [](QWidget*, const std::string&, const std::string&, std::string& name,
+                                                std::string& srcIcom, std::string& srcUser) {
+        name = "Dave";
+        srcIcom = "<none>";
+        srcUser = "<none>";
+        return true;
+    });
+    CDlgSelectItem::Options o;
+    o.mode = CDlgSelectItem::Users;
+    o.section = UsersKeyOf("STU1");
+    o.names = {"alice", "bob"};
+    CDlgSelectItem dialog(o);
+    dialog.show();
+    EXPECT_EQ(dialog.HelpTopicId(), CDlgSelectItem::kTemplateId) << "the user list keeps the template's topic";
+    dialog.AddButton()->click();
+    const std::string key = Key("Intercoms\\STU1\\Users\\Dave");
+    ASSERT_TRUE(reg.KeyExists(key));
+    EXPECT_TRUE(reg.SubKeys(key).empty());
+    EXPECT_TRUE(reg.ValueNames(key).empty());
+    EXPECT_EQ(dialog.Names(), (std::vector<std::string>{"alice", "bob", "Dave"}));
+    EXPECT_EQ(dialog.windowTitle(), "Select User");
+}
+
+TEST(ProfileListWriteFailure, ReportedAndTheListShowsWhatTheSettingsHold)
+{
+    // The settings file's folder is a plain file: no write can succeed.
+    TempDir dir;
+    const std::string blocker = dir.File("blocker");
+    std::ofstream(blocker) << "x";
+    Registry reg(blocker + "/settings.reg");
+    SetProfileRegistry(&reg);
+    SetCurrentIntercom("STU1");
+    ScriptedPrompt prompt;
+    CDlgSelectItem::SetAddRunnersForTest(
+        [](QWidget*, std::string& name, std::string& main, std::string& partner) {
+            name = "NEWY";
+            main = "10.0.0.7";
+            partner = "0.0.0.0";
+            return true;
+        },
+        {});
+    CDlgSelectItem::Options o;
+    o.section = "Intercoms";
+    o.names = {"STU1", "STU2"};
+    CDlgSelectItem dialog(o);
+    dialog.AddButton()->click();
+    const std::string expected = "Could not write to file:\n" + reg.FilePath();
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text, expected);
+    // The tree keeps the new key for the session, so the list shows it.
+    EXPECT_TRUE(reg.KeyExists(std::string(kProfileRoot) + "\\Intercoms\\NEWY"));
+    EXPECT_EQ(dialog.Names(), (std::vector<std::string>{"STU1", "STU2", "NEWY"}));
+
+    prompt.asked.clear();
+    prompt.Answer(AnswerOk);
+    reg.CreateKey(std::string(kProfileRoot) + "\\Intercoms\\STU2");
+    dialog.SelectName("STU2");
+    dialog.DeleteButton()->click();
+    ASSERT_EQ(prompt.asked.size(), 2u);
+    EXPECT_EQ(prompt.asked[1].text, expected);
+    EXPECT_FALSE(reg.KeyExists(std::string(kProfileRoot) + "\\Intercoms\\STU2"));
+    EXPECT_EQ(dialog.Names(), (std::vector<std::string>{"STU1", "NEWY"}));
+    CDlgSelectItem::SetAddRunnersForTest({}, {});
+    SetCurrentIntercom(kDefaultProfileName);
+    SetProfileRegistry(nullptr);
 }

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QTreeWidget>
 #include <QTest>
 
 #include <cstdio>
@@ -52,7 +52,7 @@ void ChooseInLists(std::vector<const char*> names)
             dialog->reject();
             return;
         }
-        const auto found = dialog->List()->findItems(QString::fromUtf8(name), Qt::MatchExactly);
+        const auto found = dialog->List()->findItems(QString::fromUtf8(name), Qt::MatchExactly, 1);
         ASSERT_EQ(found.size(), 1);
         dialog->List()->setCurrentItem(found[0]);
         dialog->accept();

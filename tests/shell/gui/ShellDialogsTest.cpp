@@ -2,7 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QListWidget>
+#include <QTreeWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -157,9 +157,9 @@ TEST_F(ShellDialogs, SelectItemConfirmsAGivenListedName)
         CDlgSelectItem dialog(options);
         WhenModal([&](QWidget*) {
             EXPECT_FALSE(dialog.ConfirmedAtOnce());
-            dialog.List()->setCurrentRow(1);
+            dialog.List()->setCurrentItem(dialog.List()->topLevelItem(1));
             dialog.SetDefaultButton()->click();
-            EXPECT_EQ(dialog.List()->currentRow(), 1);
+            EXPECT_EQ(dialog.List()->indexOfTopLevelItem(dialog.List()->currentItem()), 1);
             SaveScreenshot(dialog, QStringLiteral("select-intercom"));
             dialog.accept();
         });
