@@ -4,6 +4,7 @@
 #include <random>
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -94,6 +95,8 @@ void CDlgXptInspectResults::OnInitDialog()
     m_list->SetColumnCount(2);
     m_list->SetColumnFormat(0, 1, 0, QStringLiteral("????"));
     m_list->SetColumnFormat(1, 9, 0, QStringLiteral("????"));
+    // The rows carry their own labels: the columns have no headings to show.
+    m_list->horizontalHeader()->hide();
     if (m_demo || !IsAnswered()) {
         StartWaiting();
     } else {

@@ -80,6 +80,8 @@ struct FileFrame {
             icom.SetCapability(bit, true);
         CurrentPreferences() = AppPreferences();
         CXptGainTable::Current().LoadGainTableFromRegistry();
+        // The default table's levels: +6 dB (0) to Mute (27).
+        icom.maxCrosspointLevel = 27;
         EXPECT_EQ(doc.CreateDocumentData(0), 1);
         frame = std::make_unique<CMainFrame>();
         frame->SetDocument(&doc);
@@ -544,6 +546,21 @@ TEST(FrameGainViews, TrimTextsAndRealTimeBox)
     QTest::mouseRelease(view->Spinner(CVolumeView::kSpinner2), Qt::LeftButton, {}, QPoint(5, 3));
     EXPECT_EQ(f.doc.GetTrimOut(4), CIntercom::Current().maxTrim);
     SaveScreenshot(*f.frame, QStringLiteral("trim-view"));
+
+    // Reset over a selection with a locked row: the other rows are reset,
+    // under one undo entry.
+    {
+        FakeRights rights;
+        rights.RestrictItem(0, 1);
+        view->OnUpdate(1, 0);
+        SelectPorts(list, {1, 2});
+        const int undoReset = f.frame->UndoCount();
+        view->Button(CVolumeView::kResetFirst)->click();
+        EXPECT_EQ(f.doc.GetTrimIn(1), 200);
+        EXPECT_EQ(f.doc.GetTrimIn(2), 192);
+        EXPECT_EQ(f.frame->UndoCount(), undoReset + 1);
+        EXPECT_EQ(Marker(list, 1, 0), 8);
+    }
 
     // Turning real-time changes on with changes pending asks once: Cancel
     // turns it off again, No keeps the changes, Yes drops them.
