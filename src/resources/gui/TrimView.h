@@ -36,6 +36,8 @@ public:
     // There is no browsed item to type.
     bool GetNumberFieldRange(int, int&, int&, int&) override { return false; }
     bool IsItemModified(int item) override;
+    // The view browses nothing: only the user's right and the rows' ports lock.
+    bool AreSelectedLocked() override { return IsViewLocked() || CListView::AreSelectedLocked(); }
     void ReloadCurrentItem(bool all) override;
     int GetCancelChangesStringId(int which) override;
     bool ClaimsCommand(int commandId) const override;

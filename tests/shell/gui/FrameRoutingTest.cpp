@@ -219,8 +219,9 @@ TEST_F(FrameRouting, EveryMenuCommandButHelpHasAHandlerOrWaitsForItsTarget)
         }
         EXPECT_TRUE(frame->IsCommandHandled(id) || IsTargetUnbuilt(id));
     });
-    for (int id : {32944, 32979, 32881, 33066})
+    for (int id : {32944, 32979, 33066})
         EXPECT_TRUE(IsTargetUnbuilt(id)) << id;
+    EXPECT_TRUE(frame->IsCommandHandled(32881)) << "Configure Gains opens the gain views";
     EXPECT_EQ(frame->IsCommandHandled(57607), true);
     list->OnDestroy();
     frame->SetActiveViewForTests(new RecordingView);
