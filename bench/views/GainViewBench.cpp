@@ -17,6 +17,7 @@
 #include "icom/Intercom.h"
 #include "icom/XptGainTable.h"
 #include "model/MEROeditDoc.h"
+#include "resources/XptFIMap.h"
 #include "resources/gui/TrimView.h"
 #include "resources/gui/XptTableView.h"
 #include "ui/gui/ZunListCtrl.h"
