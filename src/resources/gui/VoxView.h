@@ -85,6 +85,7 @@ public:
     QLabel* ValueText(int controlId) const { return controlId == kHoldText ? m_holdText : m_thresholdText; }
     CZunSpinner* Spinner(int controlId) const { return controlId == kHoldSpinner ? m_holdSpinner : m_thresholdSpinner; }
     CZunCheckBox* RealTimeBox() const { return m_realTimeBox; }
+    CZunCheckBox* EnabledOnlyBox() const { return m_enabledOnlyBox; }
     QPushButton* Button(int controlId) const;
 
 private:

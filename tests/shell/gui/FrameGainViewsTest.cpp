@@ -653,7 +653,17 @@ TEST(FrameGainViews, VoxTextsAndClamps)
     view->Button(CVoxView::kEnable)->click();
     EXPECT_EQ(f.doc.GetVoxEnabled(2), 1);
     EXPECT_EQ(Cell(list, 2, 3), "Yes");
+    // A port whose VOX the intercom's logic enables stays listed with only
+    // the enabled ones shown.
+    f.doc.m_voxActivity1.SetAt(3 - 1, true);
+    QTest::mouseClick(view->EnabledOnlyBox(), Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_TRUE(CVoxView::EnabledOnlyFlag());
+    EXPECT_EQ(list.GetRowCount(), 2);
+    EXPECT_EQ(Cell(list, 3, 3), "UPL");
+    EXPECT_EQ(Cell(list, 2, 3), "Yes");
     SaveScreenshot(*f.frame, QStringLiteral("vox-view"));
+    QTest::mouseClick(view->EnabledOnlyBox(), Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_FALSE(CVoxView::EnabledOnlyFlag());
 }
 
 TEST(FrameGainViews, DemoInspectionOfAForcedCrosspoint)
