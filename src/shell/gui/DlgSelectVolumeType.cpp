@@ -19,6 +19,7 @@ CDlgSelectVolumeType::CDlgSelectVolumeType(const VolumeTypeEnv& env, int preset,
         auto* button = new CZunRadioButton(texts[i], this, kChoiceIds[i]);
         button->checkOnFocus = true;
         m_buttons[size_t(i)] = button;
+        button->installEventFilter(this);
         layout->addWidget(button);
     }
     auto* row = new QHBoxLayout;
@@ -67,10 +68,24 @@ void CDlgSelectVolumeType::accept()
     CZunDialog::accept();
 }
 
+bool CDlgSelectVolumeType::eventFilter(QObject* watched, QEvent* event)
+{
+    // The choice a double click lands on is the one its message takes.
+    if (event->type() == QEvent::MouseButtonDblClick)
+        for (CZunRadioButton* button : m_buttons)
+            if (button == watched)
+                m_doubleClicked = button;
+    return CZunDialog::eventFilter(watched, event);
+}
+
 intptr_t CDlgSelectVolumeType::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam)
 {
-    // A double click on a choice the user may open takes it at once.
+    // A double click on a choice the user may open takes it at once (a
+    // read-only choice sends none): the choice under the click is the one.
     if (msg == CtlMsg::LeftDoubleClick) {
+        if (m_doubleClicked && !m_doubleClicked->IsReadOnly())
+            m_doubleClicked->SetCheck(1);
+        m_doubleClicked = nullptr;
         accept();
         return 0;
     }

@@ -27,6 +27,7 @@ public:
 
 protected:
     void OnInitDialog() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     int CheckedChoice() const;
@@ -35,4 +36,5 @@ private:
     int m_choice = -1;
     std::array<CZunRadioButton*, kGainTypeCount> m_buttons{};
     QPushButton* m_ok = nullptr;
+    CZunRadioButton* m_doubleClicked = nullptr;
 };

@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -115,6 +116,13 @@ struct FileFrame {
     CMEROeditDoc doc;
     std::unique_ptr<CMainFrame> frame;
 };
+
+// Runs what the window thread has posted (a posted message ends a dialog).
+void FrameRigPump()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
 
 void SelectPorts(CZunListCtrl& list, std::initializer_list<int> ports)
 {
@@ -429,6 +437,23 @@ TEST(FrameGainViews, ConfigureGainsChoosesTheView)
     f.frame->OnCommand(kCmdConfigureGains);
     Pump();
     EXPECT_EQ(preset, 1);
+
+    // A double click on a choice takes it at once.
+    WhenModal([](QWidget* window) {
+        auto* dialog = qobject_cast<CDlgSelectVolumeType*>(window);
+        QWidget* choice = dialog->ChoiceButton(0);
+        const QPointF at(4, 4);
+        QMouseEvent click(QEvent::MouseButtonDblClick, at, choice->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(choice, &click);
+        FrameRigPump();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    f.frame->OnCommand(kCmdConfigureGains);
+    Pump();
+    EXPECT_EQ(f.frame->CurrentViewKind(), 23);
+    EXPECT_EQ(f.frame->LastGainTypeChoice(), 0);
 }
 
 TEST(FrameGainViews, PortGainViews)
