@@ -222,6 +222,7 @@ public:
     void QueueMFL32Data4(int n) { QueuePair(226, n); }
     void QueuePXB16Unit(int n) { QueueOne(228, n); }
     void QueueRealTimeVox(int n) { QueueOne(240, n); }
+    void QueueRealTimeTrim(int n) { QueueOne(257, n); }
     void QueueCommErrorClear(int n) { QueueOne(244, n); }
     void QueuePortParams1(int n) { QueueOne(249, n); }
     void QueuePortClear1(int n) { QueueOne(250, n); }

@@ -421,6 +421,17 @@ int CMEROeditDoc::IsPortVoxActive(int port) const
     return InRange(port, Icom().numPorts) && m_voxActivity2.GetAt(port - 1) ? 1 : 0;
 }
 
+int CMEROeditDoc::IsPortVoxLogicEnabled(int port) const
+{
+    return InRange(port, Icom().numPorts) && m_voxActivity1.GetAt(port - 1) ? 1 : 0;
+}
+
+int CMEROeditDoc::IsXptReportedClosed(int code, int port) const
+{
+    const CBitArray& set = code == 34 ? m_xptState34 : m_xptState33;
+    return InRange(port, Icom().numPorts) && set.GetAt(port - 1) ? 1 : 0;
+}
+
 // ---------------------------------------------------------------------------
 // Trims: the comm worker reads them too, so every access holds m_lock.
 

@@ -296,6 +296,11 @@ public:
     int IsVoxHoldTimeChanged(int port) const;
     int IsVoxModified(int port) const;
     int IsPortVoxActive(int port) const;
+    // Ports whose VOX the intercom's logic enables (the code 253 reply).
+    int IsPortVoxLogicEnabled(int port) const;
+    // Crosspoints the intercom reports closed for the port last asked about:
+    // code 33 with the port as talker, 34 as listener (bit n - 1 for port n).
+    int IsXptReportedClosed(int code, int port) const;
     int GetPgmListenSource(int n) const;
     int IsPgmListenSourceChanged(int n) const;
     int GetXptGain(int outputPort, int input) const;

@@ -21,7 +21,7 @@ const std::set<int>& CommandsWithUnbuiltTargets()
     static const std::set<int> ids = {
         // Views: every view kind still shows its placeholder.
         32772, 32775, 32776, 33026, 32808, 32931, 32932, 32777, 32988, 32778, 32779, 32780, 32990, 32861,
-        32815, 33027, 32868, 32872, 32867, 32890, 33005, 33006, 32892, 32893, 32803, 33011,
+        32890, 33005, 33006, 32892, 32893, 32803, 33011,
         32797, 32798, 32998, 32799, 32800, 32801, 32994, 32871, 32870, 32891, 33047, 33045,
         32982, 32828, 32786, 32783, 32862, 32784, 32785, 32787, 32935, 32912, 32913,
         32885, 32886, 32887, 33074,
@@ -32,7 +32,6 @@ const std::set<int>& CommandsWithUnbuiltTargets()
         32903,               // check for duplicate alphas
         32936, 32940, 33028, // keypanel screen saver, menu password, DALVEX password
         32944,               // the key assignment palette
-        32881,               // Configure Gains: its choice opens the gain views
     };
     return ids;
 }

@@ -428,6 +428,9 @@ public:
     // Other System Alphas and Display Software Versions: a choice, then the view.
     void OnOtherAlphas();
     void OnDisplayVersions();
+    // Configure Gains: the gain type choice, then its view (MainFrameGains.cpp).
+    void OnConfigureGains();
+    int LastGainTypeChoice() const { return m_gainTypeChoice; }
     // The keypanel option commands' wait for their data: true when the
     // dialog may open (at once outside ONLINE mode). Nothing in SERVER mode.
     bool WaitForKeypanelOption(int commandId);
@@ -656,6 +659,8 @@ private:
 
     // ---- command table members
     void RegisterViewCommands();
+    void RegisterGainCommands();
+    int m_gainTypeChoice = 0; // the gain type Configure Gains chose last
     bool m_waitingForReply = false; // a keypanel option command waits for its data
     PollClock m_waitClock = SteadyNow;
     int m_otherAlphasKind = 1;

@@ -80,6 +80,7 @@ std::tm LocalDateNow()
 void CMainFrame::RegisterCommandTable()
 {
     RegisterViewCommands();
+    RegisterGainCommands();
     for (int id : {kCmdMemoryView, kCmdDebugTerminal, kCmdCommDiagnostics, kCmdMessageTrace})
         SetCommandHandler(id, [this, id] { OnRestrictedDiagnostic(id); });
     for (int id : {57634, 57635, 57637, 57639})

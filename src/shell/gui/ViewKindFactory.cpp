@@ -5,16 +5,38 @@
 #include "diagnostics/gui/DebugTermView.h"
 #include "diagnostics/gui/LogView.h"
 #include "diagnostics/gui/MemView.h"
+#include "resources/gui/TrimView.h"
+#include "resources/gui/VolumeView.h"
+#include "resources/gui/VoxView.h"
+#include "resources/gui/XptTableView.h"
 #include "shell/gui/MainFrame.h"
+
+namespace {
+
+// What the resource views use of the frame's link.
+ResourceViewLink LinkOf(CMainFrame& frame)
+{
+    ResourceViewLink link;
+    link.comm = [&frame] { return frame.Comm(); };
+    link.postImmediateTick = [&frame] { frame.PostImmediateTick(); };
+    return link;
+}
+
+} // namespace
 
 QWidget* CreateViewOfKind(int viewKind, CMainFrame& frame)
 {
+    CMEROeditDoc* doc = frame.Document();
     switch (viewKind) {
     // One line per built view kind, in kind order.
-    case 20: return frame.Document() ? new CMemView(*frame.Document(), frame.Comm()) : nullptr;
-    case 33: return frame.Document() ? new CLogView(*frame.Document()) : nullptr;
+    case 16: return doc ? new CXptTableView(*doc, LinkOf(frame)) : nullptr;
+    case 20: return doc ? new CMemView(*doc, frame.Comm()) : nullptr;
+    case 21: return doc ? new CTrimView(*doc, LinkOf(frame)) : nullptr;
+    case 23: case 24: return doc ? new CPortVolView(*doc, LinkOf(frame)) : nullptr;
+    case 33: return doc ? new CLogView(*doc) : nullptr;
     case 34: return new CDebugTermView(frame.Comm());
-    case CPXB16View::kViewKind: return frame.Document() ? new CPXB16View(*frame.Document(), frame.PXB16Services()) : nullptr;
+    case 38: return doc ? new CVoxView(*doc, LinkOf(frame)) : nullptr;
+    case CPXB16View::kViewKind: return doc ? new CPXB16View(*doc, frame.PXB16Services()) : nullptr;
     default: return nullptr;
     }
 }

@@ -1,0 +1,23 @@
+#pragma once
+// What the resource views ask of the link and the main frame beyond the list
+// views' frame services: the link driver to queue their reads and real-time
+// changes on, and the frame's immediate timer step that sends them at once.
+// The frame's view factory fills it; a view without one works offline.
+
+#include <functional>
+
+class CMEROComm;
+
+struct ResourceViewLink {
+    // The link driver, null when there is none.
+    std::function<CMEROComm*()> comm;
+    // The frame's general timer step now (its timer id 50).
+    std::function<void()> postImmediateTick;
+
+    CMEROComm* Comm() const { return comm ? comm() : nullptr; }
+    void PostImmediateTick() const
+    {
+        if (postImmediateTick)
+            postImmediateTick();
+    }
+};

@@ -1,0 +1,304 @@
+// The crosspoint, trim and VOX views ONLINE over a pseudo-terminal against
+// the intercom emulator: forces sent with Send Changes end in the intercom's
+// store as the lists meant them, an inspection shows the intercom's answer
+// (or fails and is asked again), and real-time trim and VOX changes reach
+// the intercom at once.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <map>
+
+#include "FrameNetFixture.h"
+#include "ModalHelper.h"
+#include "Screenshot.h"
+#include "ScriptedPrompt.h"
+#include "emulator/EmuSeededSetup.h"
+#include "icom/XptGainTable.h"
+#include "resources/gui/DlgXptInspectResults.h"
+#include "resources/gui/TrimView.h"
+#include "resources/gui/VoxView.h"
+#include "resources/gui/XptTableView.h"
+#include "ui/MessageBoxRules.h"
+#include "ui/gui/MessageBoxEx.h"
+#include "ui/gui/ZunCheckBox.h"
+#include "ui/gui/ZunComboBox.h"
+#include "ui/gui/ZunDialog.h"
+#include "ui/gui/ZunListCtrl.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kCmdXpt = 32815;
+constexpr int kCmdVox = 33027;
+constexpr int kCmdTrims = 32868;
+constexpr int kInspectCode = 105;
+constexpr int kRealTimeTrimCode = 72;
+constexpr int kRealTimeVoxCode = 254;
+
+struct OnlineRig : FrameNetRig {
+    explicit OnlineRig(std::initializer_list<int> capabilities) : FrameNetRig(Hello())
+    {
+        emu.SetReply(93, EmuCapabilityReply(capabilities));
+    }
+    static EmuHelloConfig Hello()
+    {
+        EmuHelloConfig hello;
+        hello.statusFlags = kEmuHelloCapabilities;
+        return hello;
+    }
+    bool Up()
+    {
+        if (!Start() || !Online())
+            return false;
+        // The connection's own full read runs in steps; the views' requests
+        // go once it is over.
+        CMEROComm& comm = *frame->Comm();
+        if (!PumpUntil([&] {
+                return !frame->IsRefreshInProgress() && !frame->IsRemoteAlphasPhase() &&
+                       !comm.HasPendingUploadRequests() && !comm.IsUploadOrProgress();
+            }))
+            return false;
+        frame->resize(1100, 620);
+        frame->show();
+        return true;
+    }
+    // Runs the window thread until the intercom has received count frames
+    // of code: the link sends what the frame's timer step hands it.
+    bool Received(int code, size_t count)
+    {
+        return PumpUntil([&] { return emu.ReceivedFrames(code).size() >= count; }, 10s);
+    }
+    template <class View>
+    View* Open(int command)
+    {
+        frame->OnCommand(command);
+        PumpFor(50ms);
+        return qobject_cast<View*>(frame->ActiveView());
+    }
+};
+
+void SelectPorts(CZunListCtrl& list, std::initializer_list<int> ports)
+{
+    list.ClearSelection();
+    for (int port : ports) {
+        const int row = list.FindRowByKey(port - 1);
+        ASSERT_GE(row, 0) << port;
+        list.selectionModel()->select(list.model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        list.selectionModel()->setCurrentIndex(list.model()->index(row, 0), QItemSelectionModel::NoUpdate);
+    }
+}
+
+// The crosspoints the intercom was told to force or inhibit, by (input,
+// output): the last write of each wins. Code 32 carries one input's outputs
+// as three full bit sets; code 30 one output's changed inputs, then their
+// forces and inhibits in changed order.
+std::map<std::pair<int, int>, char> SentCrosspoints(const IntercomEmulator& emu)
+{
+    std::map<std::pair<int, int>, char> store;
+    const auto bit = [](const std::vector<uint8_t>& d, size_t at, size_t i) {
+        return at + i / 8 < d.size() && (d[at + i / 8] >> (i % 8)) & 1;
+    };
+    for (const EmuWrite& w : emu.AppliedWrites()) {
+        if ((w.code != 30 && w.code != 32) || w.data.size() < 6)
+            continue;
+        const int port = (w.data[0] << 8 | w.data[1]) + 1;
+        const size_t n = size_t(w.data[4] << 8 | w.data[5]);
+        const size_t bytes = (n + 7) / 8;
+        size_t k = 0;
+        for (size_t i = 0; i < n; ++i) {
+            if (!bit(w.data, 6, i))
+                continue;
+            const size_t at = w.code == 32 ? i : k;
+            const size_t setBytes = w.code == 32 ? bytes : 0;
+            const bool forced = bit(w.data, 6 + bytes, at);
+            const size_t changedCount = [&] {
+                size_t c = 0;
+                for (size_t j = 0; j < n; ++j)
+                    c += bit(w.data, 6, j);
+                return c;
+            }();
+            const bool inhibited = bit(w.data, 6 + bytes + (w.code == 32 ? setBytes : (changedCount + 7) / 8), at);
+            const int other = int(i) + 1;
+            const auto key = w.code == 32 ? std::pair{port, other} : std::pair{other, port};
+            const char state = forced ? 'F' : inhibited ? 'I' : '-';
+            if (state == '-')
+                store.erase(key);
+            else
+                store[key] = state;
+            ++k;
+        }
+    }
+    return store;
+}
+
+} // namespace
+
+TEST(FrameGainViewsNet, ForcesReachTheIntercomAsTheListsMeanThem)
+{
+    OnlineRig rig({3, 10});
+    ASSERT_TRUE(rig.Up());
+    CurrentPreferences().general.PreviewChangesOnSend = false;
+    rig.frame->Contexts().Of(16)->item = 7;
+    auto* view = rig.Open<CXptTableView>(kCmdXpt);
+    ASSERT_NE(view, nullptr);
+    // The view reads the browsed port's closed crosspoints and forces.
+    EXPECT_TRUE(rig.Received(33, 1));
+    EXPECT_TRUE(rig.Received(31, 1));
+
+    view->ActivateList1678();
+    SelectPorts(*view->TalkingList(), {3});
+    view->Button(CXptTableView::kForce)->click();
+    view->ActivateList1679();
+    SelectPorts(*view->ListeningList(), {3});
+    view->Button(CXptTableView::kForce)->click();
+    rig.frame->OnSendChanges();
+    ASSERT_TRUE(rig.PumpUntil([&] { return !rig.document.HasPendingChanges(); }));
+    const std::map<std::pair<int, int>, char> expected = {{{7, 3}, 'F'}, {{3, 7}, 'F'}};
+    EXPECT_EQ(SentCrosspoints(rig.emu), expected);
+    SaveScreenshot(*rig.frame, QStringLiteral("xpt-table-online"));
+}
+
+TEST(FrameGainViewsNet, InspectionShowsTheAnswerOrFails)
+{
+    OnlineRig rig({3, 10});
+    ASSERT_TRUE(rig.Up());
+    // Closed, -6 dB, the input one step... above unity, one reason with more.
+    rig.emu.SetReply(kInspectCode, {1, 0x08, 0x00, 194, 0, 190, 0, 0, 0x83, 0, 0x25, 0x03});
+    rig.frame->Contexts().Of(16)->item = 7;
+    auto* view = rig.Open<CXptTableView>(kCmdXpt);
+    ASSERT_NE(view, nullptr);
+    view->ActivateList1678();
+    SelectPorts(*view->TalkingList(), {3});
+    std::vector<std::string> rows;
+    QString status, details;
+    WhenModal([&](QWidget* window) {
+        auto* dialog = qobject_cast<CDlgXptInspectResults*>(window);
+        ASSERT_NE(dialog, nullptr);
+        FrameRigBase::PumpUntil([&] { return !dialog->IsWaiting(); }, 10s);
+        status = dialog->StatusText();
+        details = dialog->DetailsText();
+        for (int row = 0; row < dialog->List()->GetRowCount(); ++row)
+            rows.push_back(dialog->List()->GetCellText(row, 0) + "|" + dialog->List()->GetCellText(row, 1));
+        SaveScreenshot(*dialog, QStringLiteral("xpt-inspection"));
+        dialog->reject();
+    });
+    view->Button(CXptTableView::kInspect)->click();
+    EXPECT_EQ(status, "Inspection Status: Done");
+    EXPECT_EQ(details, "Crosspoint Details: Input 7 - Output 3");
+    const std::vector<uint8_t> request = rig.emu.ReceivedFrames(kInspectCode).back().data;
+    EXPECT_EQ(request, (std::vector<uint8_t>{0, 6, 0, 2})) << "input, then output, 0-based";
+    ASSERT_GE(rows.size(), 8u);
+    EXPECT_EQ(rows[0], "Crosspoint Status:|CLOSED");
+    EXPECT_EQ(rows[2], "Current Gain:|-6.0 dB");
+    EXPECT_EQ(rows.back(), "Closed via IFB 1284, talk key...|");
+
+    // A silent intercom: after 80 ticks the inspection has failed, and
+    // Repeat asks again.
+    rig.emu.AddFault(EmuFault(EmuFaultKind::Nak, kInspectCode).Count(100));
+    CDlgXptInspectResults::SetManualTicksForTests(true);
+    size_t asked = 0;
+    WhenModal([&](QWidget* window) {
+        auto* dialog = qobject_cast<CDlgXptInspectResults*>(window);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(rig.Received(kInspectCode, 2));
+        FrameRigBase::PumpFor(200ms);
+        for (int tick = 0; tick < CDlgXptInspectResults::kTicks - 1; ++tick)
+            dialog->Tick();
+        EXPECT_TRUE(dialog->IsWaiting());
+        dialog->Tick();
+        status = dialog->StatusText();
+        EXPECT_EQ(dialog->List()->GetRowCount(), 0);
+        asked = rig.emu.ReceivedFrames(kInspectCode).size();
+        dialog->RepeatButton()->click();
+        rig.Received(kInspectCode, asked + 1);
+        asked = rig.emu.ReceivedFrames(kInspectCode).size() - asked;
+        dialog->reject();
+    });
+    view->Button(CXptTableView::kInspect)->click();
+    CDlgXptInspectResults::SetManualTicksForTests(false);
+    EXPECT_EQ(status, "Inspection Status: Failed");
+    EXPECT_EQ(asked, 1u) << "Repeat queued a new request";
+}
+
+TEST(FrameGainViewsNet, RealTimeTrimsGoOutAtOnce)
+{
+    OnlineRig rig({3, 42});
+    ASSERT_TRUE(rig.Up());
+    auto* view = rig.Open<CTrimView>(kCmdTrims);
+    ASSERT_NE(view, nullptr);
+    ASSERT_FALSE(view->RealTimeBox()->isHidden());
+    ASSERT_TRUE(view->RealTimeBox()->isEnabled()) << "ONLINE the box may be used";
+    QTest::mouseClick(view->RealTimeBox(), Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_TRUE(CTrimView::RealTimeFlag());
+    rig.emu.ClearReceived();
+    view->LevelCombo()->setCurrentIndex(view->LevelCombo()->FindItemByData(196));
+    SelectPorts(*view->TheList(), {3});
+    const int undoBefore = rig.frame->UndoCount();
+    view->Button(CVolumeView::kSetFirst)->click();
+    ASSERT_TRUE(rig.Received(kRealTimeTrimCode, 1));
+    const std::vector<uint8_t> sent = rig.emu.ReceivedFrames(kRealTimeTrimCode).front().data;
+    EXPECT_EQ(sent, (std::vector<uint8_t>{0, 2, 196, uint8_t(rig.document.GetTrimOut(3))}));
+    EXPECT_FALSE(rig.document.IsTrimModified(3)) << "nothing is left pending";
+    EXPECT_EQ(rig.frame->UndoCount(), undoBefore) << "a change sent at once is not undone";
+    CTrimView::RealTimeFlag() = false;
+}
+
+TEST(FrameGainViewsNet, VoxRealTimeAndUnsupportedPorts)
+{
+    OnlineRig rig({3, 83});
+    ASSERT_TRUE(rig.Up());
+    auto* view = rig.Open<CVoxView>(kCmdVox);
+    ASSERT_NE(view, nullptr);
+    CZunListCtrl& list = *view->TheList();
+
+    // Three ports enabled; only the third's card reports VOX. No to All at
+    // the first question skips both unsupported ports without asking again.
+    const CIntercom& icom = CIntercom::Current();
+    int supported = 2;
+    while (supported < icom.numPorts && icom.portSlot[size_t(supported) - 1] == icom.portSlot[0])
+        ++supported;
+    const size_t slot = icom.portSlot[size_t(supported) - 1];
+    ASSERT_LT(slot, rig.document.m_cardTable.size());
+    rig.document.m_cardTable[slot].flags |= 0x0004;
+    ASSERT_FALSE(rig.document.IsPortCardFlag4(1));
+    ASSERT_FALSE(rig.document.IsPortCardFlag4(2));
+    ASSERT_TRUE(rig.document.IsPortCardFlag4(supported));
+    int questions = 0;
+    std::function<void(QWidget*)> answer = [&](QWidget* window) {
+        auto* box = qobject_cast<CMessageBoxEx*>(window);
+        ASSERT_NE(box, nullptr);
+        ++questions;
+        bool named = false;
+        for (QLabel* label : box->findChildren<QLabel*>())
+            named = named || label->text().contains("Vox is not supported on port 1");
+        EXPECT_TRUE(named);
+        box->done(MsgBox::kIdNoToAll);
+    };
+    WhenModal(answer);
+    SelectPorts(list, {1, 2, supported});
+    view->Button(CVoxView::kEnable)->click();
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(rig.document.GetVoxEnabled(1), 0);
+    EXPECT_EQ(rig.document.GetVoxEnabled(2), 0);
+    EXPECT_EQ(rig.document.GetVoxEnabled(supported), 1);
+
+    // Real-time: the intercom gets code 254 at once.
+    view->RealTimeBox()->SetCheck(1);
+    ScriptedPrompt prompt;
+    prompt.Answer(AnswerNo); // the enabled port's change is pending: keep it
+    rig.frame->OnCommand(CVoxView::kRealTime);
+    EXPECT_EQ(prompt.asked.size(), 1u);
+    rig.emu.ClearReceived();
+    SelectPorts(list, {supported});
+    view->Button(CVoxView::kResetHold)->click();
+    ASSERT_TRUE(rig.Received(kRealTimeVoxCode, 1));
+    const std::vector<uint8_t> sent = rig.emu.ReceivedFrames(kRealTimeVoxCode).front().data;
+    EXPECT_EQ(sent, (std::vector<uint8_t>{0, uint8_t(supported - 1), 1, 195, 5}));
+    EXPECT_FALSE(rig.document.IsVoxModified(supported));
+    CVoxView::RealTimeFlag() = false;
+}
