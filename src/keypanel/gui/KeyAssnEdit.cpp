@@ -2,6 +2,9 @@
 
 #include <QKeyEvent>
 #include <QMenu>
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QMouseEvent>
 
 #include "icom/Intercom.h"
 #include "icom/ItemKind.h"
@@ -17,11 +20,17 @@
 #include "ui/ListViewFrame.h"
 #include "ui/UndoObject.h"
 #include "ui/gui/ControlOwner.h"
+#include "ui/gui/ZunDialog.h"
 
 namespace {
 
 // The keypanel view's kind in the frame's view table.
 constexpr int kKeypanelViewKind = 0;
+
+// Control ids of the keypanel view's key edits and their boxes.
+constexpr int kListenEditFirst = 2032, kTalkEditFirst = 2048, kLabelEditFirst = 2939;
+constexpr int kListenLatchFirst = 2150, kTalkLatchFirst = 2166;
+constexpr int kListenRestrictFirst = 2000, kTalkRestrictFirst = 2016;
 
 std::string TrimRight(std::string text)
 {
@@ -159,8 +168,66 @@ void CKeyAssnEdit::CommitAssignment(bool withUndo, const std::string& labelText)
     PostToWidget(OwnerWindow(), KeyEditMsg::ReloadItem, 1, 0);
 }
 
+void CKeyAssnEdit::PressBox(bool restrictBox)
+{
+    if (IsViewOrServerState() || IsLocked())
+        return;
+    // The box of the same column: listen keys have their own, talk keys,
+    // second talk keys and labels share the talk side's.
+    const int id = ControlId();
+    int box = 0;
+    if (id >= kListenEditFirst && id < kListenEditFirst + 16)
+        box = (restrictBox ? kListenRestrictFirst : kListenLatchFirst) + id - kListenEditFirst;
+    else if (id >= kTalkEditFirst && id < kTalkEditFirst + 32)
+        box = (restrictBox ? kTalkRestrictFirst : kTalkLatchFirst) + (id - kTalkEditFirst) % 16;
+    else if (id >= kLabelEditFirst && id < kLabelEditFirst + 16)
+        box = (restrictBox ? kTalkRestrictFirst : kTalkLatchFirst) + id - kLabelEditFirst;
+    QWidget* parent = parentWidget();
+    if (!box || !parent)
+        return;
+    for (auto* button : parent->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (ControlIdOf(button) != box)
+            continue;
+        const int start = selectionStart();
+        const int length = int(selectedText().size());
+        const QPoint centre = button->rect().center();
+        QMouseEvent press(QEvent::MouseButtonPress, centre, button->mapToGlobal(centre), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, centre, button->mapToGlobal(centre), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(button, &press);
+        QCoreApplication::sendEvent(button, &release);
+        setFocus();
+        if (start >= 0)
+            setSelection(start, length);
+        return;
+    }
+}
+
+static bool IsBoxKey(const QKeyEvent& event)
+{
+    return (event.modifiers() & Qt::ControlModifier) && !(event.modifiers() & (Qt::AltModifier | Qt::ShiftModifier)) &&
+           (event.key() == Qt::Key_D || event.key() == Qt::Key_R);
+}
+
+bool CKeyAssnEdit::event(QEvent* event)
+{
+    // Ctrl+D and Ctrl+R press the key's boxes here, before any menu
+    // accelerator of the same keys.
+    if (event->type() == QEvent::ShortcutOverride && IsBoxKey(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return CZunEdit::event(event);
+}
+
 void CKeyAssnEdit::keyPressEvent(QKeyEvent* event)
 {
+    if (IsBoxKey(*event)) {
+        event->accept();
+        PressBox(event->key() == Qt::Key_R);
+        return;
+    }
     const bool refused = IsViewOrServerState() || IsLocked();
     if (isReadOnly() && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) {
         event->accept();

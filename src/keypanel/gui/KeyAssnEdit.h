@@ -46,11 +46,17 @@ public:
     void RefreshFromDocument();
     // Resolves pending typed text; false when it was refused.
     bool ResolveTypedText();
+    // Forgets typed text not yet resolved (the gains display shows levels).
+    void DropTypedText() { m_typingPending = false; }
+    // Presses the key's "D" box (restrictBox: its "R" box) of the owner,
+    // then takes the focus back.
+    void PressBox(bool restrictBox);
     // The choice among items sharing an alpha; by default the document's
     // pop-up menu at the edit's top right corner.
     void SetChooser(AssignmentChooser chooser) { m_chooser = std::move(chooser); }
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
