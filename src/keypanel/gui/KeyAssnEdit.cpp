@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMenu>
+#include <QApplication>
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -63,7 +64,7 @@ private:
 } // namespace
 
 CKeyAssnEdit::CKeyAssnEdit(CMEROeditDoc& doc, QWidget* parent, int controlId)
-    : CZunEdit(parent, controlId), m_doc(doc)
+    : CAssnEdit(parent, controlId), m_doc(doc)
 {
     alphaLength = CIntercom::Current().GetAlphaSize();
 }
@@ -100,6 +101,8 @@ void CKeyAssnEdit::RefreshFromDocument()
     }
     if (text().toStdString() != shown)
         setText(QString::fromStdString(shown));
+    if (!labelMode)
+        SetRestrictedLook(CurrentRights().IsAssignmentRestricted(m_assignment, false));
 }
 
 void CKeyAssnEdit::ShowAssignment()
@@ -138,13 +141,13 @@ bool CKeyAssnEdit::ResolveTypedText()
         CurrentListViewFrame().ReportError(kErrorKindAssignmentRestricted, kAssignmentRestrictedText);
     } else if (outcome.commit) {
         m_assignment = outcome.assignment;
-        CommitAssignment(true, outcome.labelText);
+        Commit(true, outcome.labelText);
     }
     ShowAssignment();
     return outcome.result;
 }
 
-void CKeyAssnEdit::CommitAssignment(bool withUndo, const std::string& labelText)
+void CKeyAssnEdit::Commit(bool withUndo, const std::string& labelText)
 {
     if (setupPage < 0)
         return;
@@ -163,9 +166,107 @@ void CKeyAssnEdit::CommitAssignment(bool withUndo, const std::string& labelText)
     }
     if (undo)
         CurrentListViewFrame().PushUndoRecord(std::move(undo));
-    SetChanged(labelMode ? m_doc.TestSetupPageBit(port, setupPage, key) != 0
-                         : m_doc.IsKeyLevelBitSet(port, setupPage, level, key, talk) != 0);
+    SetPendingChangeLook(labelMode ? m_doc.TestSetupPageBit(port, setupPage, key) != 0
+                                   : m_doc.IsKeyLevelBitSet(port, setupPage, level, key, talk) != 0);
     PostToWidget(OwnerWindow(), KeyEditMsg::ReloadItem, 1, 0);
+    if (hasFocus())
+        ShowStatus();
+}
+
+void CKeyAssnEdit::ShowStatus()
+{
+    CurrentListViewFrame().ShowItemStatus(labelMode ? KeyAssn{0xFFFF, 0xFFFF, 0xFF} : m_assignment);
+}
+
+bool CKeyAssnEdit::ApplyAssignment(const KeyAssn& assignment)
+{
+    const ApplyOutcome outcome =
+        CheckApplyAssignment(m_doc, assignment, Target(), false, alphaSet, CIntercom::Current());
+    if (!outcome.taken) {
+        if (outcome.restricted && !quiet)
+            CurrentListViewFrame().ReportError(kErrorKindAssignmentRestricted, kAssignmentRestrictedText);
+        else if (outcome.messageId != 0 && !quiet)
+            ShowMessage(KeypanelString(outcome.messageId), PromptButtons::Ok, PromptIcon::Error);
+        return false;
+    }
+    m_assignment = assignment;
+    m_typingPending = false;
+    Commit(false);
+    RefreshFromDocument();
+    return true;
+}
+
+void CKeyAssnEdit::OnPickClick(Qt::KeyboardModifiers modifiers)
+{
+    if (isReadOnly())
+        return;
+    CItemSpec spec;
+    spec.kind = ItemKind::Keypanel;
+    spec.number = port;
+    auto undo = std::make_unique<CUndoObject>(m_doc, spec, nullptr, CurrentListViewFrame().GetUndoFrame());
+    const bool control = modifiers & Qt::ControlModifier;
+    const int direction = control && (modifiers & Qt::ShiftModifier) ? 1 : control && (modifiers & Qt::AltModifier) ? -1 : 0;
+    bool taken = false;
+    if (direction != 0) {
+        // The fill walks this edit's row of sixteen, from this slot on.
+        QWidget* parent = parentWidget();
+        const int firstId = ControlId() - rowIndex;
+        std::array<CKeyAssnEdit*, 16> row{};
+        if (parent)
+            for (auto* edit : parent->findChildren<CKeyAssnEdit*>(QString(), Qt::FindDirectChildrenOnly))
+                if (const int slot = ControlIdOf(edit) - firstId; slot >= 0 && slot < 16)
+                    row[size_t(slot)] = edit;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const FillOutcome fill = FillKeyRow(
+            rowIndex, direction,
+            [&](int slot) {
+                const CKeyAssnEdit* edit = row[size_t(slot)];
+                FillSlotState state;
+                state.visible = edit && edit->isVisible();
+                state.enabled = edit && edit->isEnabled();
+                state.readOnly = edit && edit->isReadOnly();
+                return state;
+            },
+            [&](int slot) {
+                CKeyAssnEdit* edit = row[size_t(slot)];
+                const bool wasQuiet = edit->quiet;
+                edit->quiet = true;
+                const bool ok = edit->ApplyAssignment(HeldAssignment());
+                edit->quiet = wasQuiet;
+                return ok;
+            });
+        QApplication::restoreOverrideCursor();
+        if (fill.messageId != 0)
+            ShowMessage(KeypanelString(fill.messageId), PromptButtons::Ok, PromptIcon::Error);
+        taken = fill.keepUndo;
+    } else {
+        taken = ApplyAssignment(HeldAssignment());
+    }
+    if (taken)
+        CurrentListViewFrame().PushUndoRecord(std::move(undo));
+    repaint();
+}
+
+void CKeyAssnEdit::EmptyAfterMove()
+{
+    EmptyMovedKey(m_doc, Target());
+    RefreshFromDocument();
+    PostToWidget(OwnerWindow(), KeyEditMsg::ReloadItem, 1, 0);
+}
+
+void CKeyAssnEdit::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        SendToWidget(OwnerWindow(), Msg::CommitEdit, 0, 0);
+        PostToWidget(OwnerWindow(), AssnEditMsg::Pressed, 0, 0);
+    }
+    CAssnEdit::mousePressEvent(event);
+}
+
+void CKeyAssnEdit::focusInEvent(QFocusEvent* event)
+{
+    CAssnEdit::focusInEvent(event);
+    ShowStatus();
 }
 
 void CKeyAssnEdit::PressBox(bool restrictBox)
@@ -246,6 +347,7 @@ void CKeyAssnEdit::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Escape:
         event->accept();
+        EndPickMode();
         CancelAssignmentStamp();
         if (!refused)
             ShowAssignment();
@@ -262,12 +364,12 @@ void CKeyAssnEdit::keyPressEvent(QKeyEvent* event)
         if (!labelMode && !MayAssignEmptyFunction()) {
             // Without the right to clear a key the old text comes back.
             m_typingPending = false;
-            CommitAssignment(false);
+            Commit(false);
         } else if (labelMode) {
-            CommitAssignment(true, std::string(8, ' '));
+            Commit(true, std::string(8, ' '));
         } else {
             m_assignment = KeyAssn::Empty();
-            CommitAssignment(true);
+            Commit(true);
         }
         ShowAssignment();
         return;

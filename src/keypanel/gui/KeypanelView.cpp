@@ -970,16 +970,17 @@ void CKeypanelView::DrawSlot(int s, int t, const PanelKeyRange& range, const Slo
             const bool keyRestricted = m_doc.IsKeyRestricted(m_port, edit->setupPage, edit->key, edit->talk) != 0;
             edit->SetMarked(twoColour);
             edit->SetMarkKind(!keyRestricted);
-            edit->SetChanged(m_doc.IsKeyLevelBitSet(m_port, edit->setupPage, edit->level, edit->key, edit->talk) != 0);
-            edit->SetHighlighted(CurrentRights().IsAssignmentRestricted(edit->Assignment(), false));
+            edit->SetPendingChangeLook(
+                m_doc.IsKeyLevelBitSet(m_port, edit->setupPage, edit->level, edit->key, edit->talk) != 0);
+            edit->SetRestrictedLook(twoColour && CurrentRights().IsAssignmentRestricted(edit->Assignment(), false));
         } else if (editBound) {
             edit->SetMarked(false);
-            edit->SetHighlighted(false);
-            edit->SetChanged(m_doc.TestSetupPageBit(m_port, edit->setupPage, edit->key) != 0);
+            edit->SetRestrictedLook(false);
+            edit->SetPendingChangeLook(m_doc.TestSetupPageBit(m_port, edit->setupPage, edit->key) != 0);
         } else {
             edit->SetMarked(false);
-            edit->SetChanged(false);
-            edit->SetHighlighted(false);
+            edit->SetPendingChangeLook(false);
+            edit->SetRestrictedLook(false);
         }
     };
     auto lowerLevel = [&](const KeyEditBinding& b) {
@@ -1389,12 +1390,12 @@ void CKeypanelView::ShowKeyGain(CKeyAssnEdit* edit)
     const KeyGainDisplay shown = ComputeKeyGain(m_doc, gainEdit, IsPortRestricted(),
                                                 KeypanelShared().shownAlphaLength, CIntercom::Current(),
                                                 CXptGainTable::Current());
-    edit->SetChanged(false);
+    edit->SetPendingChangeLook(false);
     edit->DropTypedText();
     edit->setReadOnly(shown.readOnly);
     if (shown.readOnly)
         return;
-    edit->SetChanged(shown.changed);
+    edit->SetPendingChangeLook(shown.changed);
     edit->SetLocked(shown.rightsHighlight);
     edit->setText(QString::fromStdString(shown.text));
     edit->SetMarked(shown.twoColourShown);

@@ -203,7 +203,7 @@ TEST_F(KeypanelViewGui, AFullAlphaCommitsOnceWithUndoAndTheChangedLook)
     QTest::keyClicks(edit, "pl05");
     EXPECT_EQ(doc.GetPortKeyAssn(12, 1, 0, 3, 0), PartyLine(5));
     EXPECT_EQ(frame->UndoCount(), 1);
-    ASSERT_TRUE(PumpEventsUntil([&] { return edit->IsChanged(); }));
+    ASSERT_TRUE(PumpEventsUntil([&] { return edit->HasPendingChangeLook(); }));
     EXPECT_TRUE(view->Edit(2, 3)->isEnabled());
     EXPECT_FALSE(view->Edit(2, 3)->isReadOnly()) << "the second talk level follows a programmed first";
 
@@ -250,8 +250,8 @@ TEST_F(KeypanelViewGui, LampsAndLooksSitOnTheirSlots)
         SCOPED_TRACE(s);
         EXPECT_EQ(!view->Lamp(true, s)->text().isEmpty(), s == 5);
         EXPECT_EQ(!view->Lamp(false, s)->text().isEmpty(), s == 7);
-        EXPECT_EQ(view->Edit(1, s)->IsChanged(), s == 6);
-        EXPECT_EQ(view->Edit(1, s)->IsHighlighted(), s == 5) << "an assignment the user may not use";
+        EXPECT_EQ(view->Edit(1, s)->HasPendingChangeLook(), s == 6);
+        EXPECT_EQ(view->Edit(1, s)->HasRestrictedLook(), s == 5) << "an assignment the user may not use";
     }
     EXPECT_EQ(view->LatchBox(true, 0)->text(), "D");
     EXPECT_EQ(view->RestrictBox(true, 0)->text(), "R");
@@ -306,4 +306,46 @@ TEST_F(KeypanelViewGui, CtrlRAndCtrlDPressTheBoxesOfTheKey)
     EXPECT_FALSE(view->LatchBox(false, 9)->GetCheck());
     QTest::keyClick(view->Edit(1, 3), Qt::Key_D, Qt::ControlModifier);
     EXPECT_FALSE(doc.IsKeyLatchDisabled(1, 0, 3, 1));
+}
+
+TEST_F(KeypanelViewGui, PickedAssignmentsFillToTheFirstHiddenKeyAndRestrictedOnesAreRefused)
+{
+    PanelType(3, 17); // twelve keys: slots 13-16 are hidden
+    SetKey(3, true, 0, 1, 0, PartyLine(5));
+    CKeypanelView* view = OpenKeypanels();
+    ASSERT_NE(view, nullptr);
+    view->SelectPort(3);
+    view = View();
+    ASSERT_TRUE(view->IsViewByPanelType());
+    ASSERT_FALSE(view->Edit(1, 12)->isVisible());
+
+    QTest::mouseDClick(view->Edit(1, 1), Qt::LeftButton);
+    ASSERT_TRUE(CAssnEdit::IsPickMode());
+    EXPECT_EQ(CAssnEdit::HeldAssignment(), PartyLine(5));
+    QTest::mouseClick(view->Edit(1, 5), Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier);
+    for (int key = 0; key < kKeySlots; ++key) {
+        SCOPED_TRACE(key);
+        const bool filled = key == 1 || (key >= 5 && key <= 11);
+        EXPECT_EQ(doc.GetPortKeyAssn(3, 1, 0, key, 0) == PartyLine(5), filled);
+    }
+    EXPECT_EQ(frame->UndoCount(), 1) << "one record for the whole fill";
+    EXPECT_TRUE(CAssnEdit::IsPickMode()) << "pick mode survives a fill";
+
+    // A held assignment the user may not use: a single click reports it,
+    // a backward fill tells its refusals once and keeps no undo record.
+    FakeRights rights;
+    rights.RestrictItem(AssignRightOfTable(ResourceTypeToRestrictionTable(ItemKind::PartyLine)), 5);
+    QTest::mouseClick(view->Edit(1, 3), Qt::LeftButton);
+    EXPECT_EQ(frame->Errors().CurrentErrorKind(), 7);
+    EXPECT_EQ(frame->Errors().GetCurrentErrorText(), "That assignment is restricted.");
+    EXPECT_EQ(doc.GetPortKeyAssn(3, 1, 0, 3, 0), KeyAssn::Empty());
+    prompt.Answer(1);
+    QTest::mouseClick(view->Edit(1, 4), Qt::LeftButton, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text, "One or more multiple drops was denied.");
+    EXPECT_EQ(frame->UndoCount(), 1);
+
+    // Escape ends pick mode; a click then picks nothing.
+    QTest::keyClick(view->Edit(1, 4), Qt::Key_Escape);
+    EXPECT_FALSE(CAssnEdit::IsPickMode());
 }
