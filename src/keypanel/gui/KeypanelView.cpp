@@ -157,10 +157,12 @@ CKeypanelView::CKeypanelView(CMEROeditDoc& doc, std::unique_ptr<KeypanelViewHost
     BuildControls();
     KeyLabelLimitWarningEnabled = 1;
     m_timerId = startTimer(kKeypanelViewTimerMs);
+    m_doc.AddObserver(this);
 }
 
 CKeypanelView::~CKeypanelView()
 {
+    m_doc.RemoveObserver(this);
     if (m_timerId)
         killTimer(m_timerId);
     CurrentListViewFrame().ShowItemStatus(KeyAssn{0xFFFF, 0xFFFF, 0xFF});
@@ -388,6 +390,11 @@ void CKeypanelView::OnUpdate(int hint, int hintObject)
     } else if (hint == 3) {
         update();
     }
+}
+
+void CKeypanelView::OnUpdate(DocumentObserver*, int hint, void* hintObject)
+{
+    OnUpdate(hint, int(reinterpret_cast<intptr_t>(hintObject)));
 }
 
 CContext* CKeypanelView::GetViewContext() { return &Context(); }

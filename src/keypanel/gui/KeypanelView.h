@@ -14,13 +14,13 @@
 #include <string>
 
 #include "keypanel/KeySlotRules.h"
+#include "model/MEROeditDoc.h"
 #include "ui/Context.h"
 #include "ui/gui/WndTimer.h"
 #include "ui/gui/ZunFormView.h"
 
 class CKeyAssnEdit;
 class CMEROComm;
-class CMEROeditDoc;
 class CNumEdit;
 class CZBMSettings;
 class CZBMStatus;
@@ -67,7 +67,7 @@ constexpr int kKeypanelFullRefreshTicks = 5;
 // The control request that sets a key's state on the intercom.
 constexpr int kKeyStateControlRequest = 24;
 
-class CKeypanelView : public CZunFormView {
+class CKeypanelView : public CZunFormView, public DocumentObserver {
     Q_OBJECT
 public:
     // The form follows KeypanelShared().layoutIs32Key at construction.
@@ -76,6 +76,7 @@ public:
 
     void OnInitialUpdate() override;
     void OnUpdate(int hint, int hintObject) override;
+    void OnUpdate(DocumentObserver* sender, int hint, void* hintObject) override;
     int RecalcLayout(int previousWidth, int previousHeight, int width, int height, int state) override;
     void FocusMainControl() override;
     void FocusSecondaryControl() override;
