@@ -349,3 +349,28 @@ TEST_F(KeypanelViewGui, PickedAssignmentsFillToTheFirstHiddenKeyAndRestrictedOne
     QTest::keyClick(view->Edit(1, 4), Qt::Key_Escape);
     EXPECT_FALSE(CAssnEdit::IsPickMode());
 }
+
+TEST_F(KeypanelViewGui, TheGainsDisplayShowsLevelsWhereTheKeyHasOne)
+{
+    const KeyAssn dim{ItemKind::SpecialFunction, 7, 0};
+    const KeyAssn listenFunction3{ItemKind::SpecialFunction, 3, 0};
+    SetKey(1, false, 0, 0, 0, Port(9));          // a listen key to a port: the crosspoint 9 -> 1
+    SetKey(1, true, 0, 2, 0, Port(5));           // a talk key whose listen key is DIM: no level
+    SetKey(1, false, 0, 2, 0, dim);
+    SetKey(1, true, 0, 3, 0, Port(5));           // ... and whose listen key is function 3: a level
+    SetKey(1, false, 0, 3, 0, listenFunction3);
+    SetKey(1, false, 0, 4, 0, KeyAssn{ItemKind::Port, 9, 2}); // another intercom's port: no level
+    CKeypanelView* view = OpenKeypanels();
+    ASSERT_NE(view, nullptr);
+    view->SetGainsDisplay(true);
+    EXPECT_FALSE(view->Edit(0, 0)->isReadOnly());
+    EXPECT_NE(view->Edit(0, 0)->text(), "N009") << "the level's alpha replaces the assignment";
+    EXPECT_TRUE(view->Edit(1, 2)->isReadOnly());
+    EXPECT_FALSE(view->Edit(1, 3)->isReadOnly());
+    EXPECT_TRUE(view->Edit(0, 4)->isReadOnly());
+
+    // A key press in an edit ends the gains display.
+    QTest::mouseClick(view->Edit(1, 5), Qt::LeftButton);
+    ASSERT_TRUE(PumpEventsUntil([&] { return !view->IsGainsDisplayOn(); }));
+    EXPECT_EQ(view->Edit(0, 0)->text(), "N009");
+}
