@@ -1294,15 +1294,13 @@ void CKeypanelView::PlaceBands()
         sx += group->width() + 4;
     }
 
-    // Centre the whole content vertically.
+    // Centre the whole content vertically: everything above was placed
+    // from the top.
     const int contentHeight = bottom - top;
     const int shift = std::max(0, (m_viewHeight - contentHeight) / 2);
-    if (shift != m_verticalShift) {
-        const int delta = shift - m_verticalShift;
+    if (shift > 0)
         for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            child->move(child->x(), child->y() + delta);
-        m_verticalShift = shift;
-    }
+            child->move(child->x(), child->y() + shift);
     setMinimumSize(contentWidth, contentHeight);
 }
 

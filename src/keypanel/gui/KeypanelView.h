@@ -227,7 +227,7 @@ private:
     int m_panelType = 0;
     bool m_prevWanted = false, m_nextWanted = false;
     int m_minEditWidth = 0, m_editHeight = 0;
-    int m_slotPitch = 0, m_viewWidth = 0, m_viewHeight = 0, m_verticalShift = 0;
+    int m_slotPitch = 0, m_viewWidth = 0, m_viewHeight = 0;
     int m_timerId = 0;
     int m_timerTicks = 0;
     int m_fullRefreshCountdown = kKeypanelFullRefreshTicks;

@@ -55,11 +55,14 @@ void ShowPortBySetupPage(CMainFrame& frame, int port)
         context->item = port;
 }
 
+void ShowSearchedPort(CMainFrame& frame)
+{
+    if (auto* view = qobject_cast<CKeypanelView*>(frame.ActiveView()))
+        view->OnPrivateMessage(KeypanelMsg::ShowRequestedPort, 1, 0);
+}
+
 void FindNextSearchedKey(CMainFrame& frame)
 {
-    if (auto* view = qobject_cast<CKeypanelView*>(frame.ActiveView())) {
-        if (view->ShownPort() != frame.Contexts().Of(kViewKindKeypanel)->item)
-            view->OnPrivateMessage(KeypanelMsg::ShowRequestedPort, 1, 0);
+    if (auto* view = qobject_cast<CKeypanelView*>(frame.ActiveView()))
         view->FindNextKeyAssn();
-    }
 }

@@ -13,6 +13,9 @@ QWidget* CreateKeypanelView(CMainFrame& frame);
 void StartKeySearch(const KeyAssn& target);
 // Shows the port by setup page, as the search walks it.
 void ShowPortBySetupPage(CMainFrame& frame, int port);
+// The active keypanel view shows the searched port (it may ask to be
+// re-created for it).
+void ShowSearchedPort(CMainFrame& frame);
 // The active keypanel view moves to the next key holding the searched
 // assignment; nothing when another view is active.
 void FindNextSearchedKey(CMainFrame& frame);

@@ -412,6 +412,8 @@ intptr_t CMainFrame::OnShowSearchHit(uintptr_t wParam, intptr_t lParam)
     m_lastHitPort = port;
     ShowPortBySetupPage(*this, port + 1);
     SwitchView(0, kViewKindKeypanel);
+    if (!m_viewSwitchDeferred)
+        ShowSearchedPort(*this);
     if (m_viewSwitchDeferred) {
         // The view re-creates itself first; the hit is shown again then,
         // and the search starts afresh for it.
