@@ -15,6 +15,7 @@
 #include "icom/Intercom.h"
 #include "keypanel/KeypanelViewState.h"
 #include "keypanel/gui/KeypanelView.h"
+#include "ui/gui/ZunComboBoxEx.h"
 #include "model/MEROeditDoc.h"
 
 namespace {
@@ -43,10 +44,14 @@ struct LargestSetup {
     std::unique_ptr<CKeypanelView> view;
 };
 
+// Made once the application exists, gone before it ends.
+std::unique_ptr<LargestSetup> g_setup;
+
 LargestSetup& Setup()
 {
-    static LargestSetup setup;
-    return setup;
+    if (!g_setup)
+        g_setup = std::make_unique<LargestSetup>();
+    return *g_setup;
 }
 
 } // namespace
@@ -73,7 +78,7 @@ static void BM_KeypanelPortComboAndShowPort(benchmark::State& state)
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kBaselineRounds;
     state.counters["baseline_ms"] = baselineMs;
     state.counters["budget_ms"] = 100;
-    state.counters["ports"] = kMaxPorts;
+    state.counters["ports"] = setup.view->PortCombo()->count();
 }
 BENCHMARK(BM_KeypanelPortComboAndShowPort)->Unit(benchmark::kMillisecond);
 
@@ -85,5 +90,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_setup.reset();
     return 0;
 }
