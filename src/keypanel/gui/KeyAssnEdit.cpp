@@ -91,13 +91,16 @@ void CKeyAssnEdit::RefreshFromDocument()
     if (m_typingPending)
         return;
     std::string shown;
-    if (labelMode && m_doc.GetPortKeyLabelText(port, shown, setupPage, key)) {
+    // A key without a label shows its assignment's alpha in the label's place.
+    hasLabel = labelMode && m_doc.GetPortKeyLabelText(port, shown, setupPage, key) &&
+               !TrimRight(shown).empty();
+    if (hasLabel) {
         shown = TrimRight(shown);
     } else {
         m_assignment = m_doc.GetPortKeyAssn(port, talk, setupPage, key, level);
         CSystemAlpha alpha;
-        m_doc.GetItemAlpha(m_assignment.intercom, m_assignment.number, m_assignment.assnClass, 0, alpha);
-        shown = TrimRight(alpha.GetText(alphaLength, 0));
+        m_doc.GetItemAlpha(m_assignment.intercom, m_assignment.number, m_assignment.assnClass, alphaVariant, alpha);
+        shown = TrimRight(alpha.GetText(alphaLength, alphaSet));
     }
     if (text().toStdString() != shown)
         setText(QString::fromStdString(shown));

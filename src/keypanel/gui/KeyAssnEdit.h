@@ -38,6 +38,12 @@ public:
     bool labelMode = false;
     int alphaLength = 4;
     bool quiet = false;
+    bool hasLabel = false; // label mode: the key has label text
+
+    // Label edits draw a label in dark blue and the assignment shown in its
+    // place in silver.
+    bool IsDimmed() const override { return labelMode; }
+    bool IsDimStrong() const override { return hasLabel || m_typingPending; }
 
     bool IsTypingPending() const { return m_typingPending; }
 

@@ -32,6 +32,11 @@
 #include "platform/Registry.h"
 #include "shell/gui/MainFrame.h"
 #include "ui/gui/ControlOwner.h"
+#include "ui/gui/MessageBoxEx.h"
+#include "comm/MEROComm.h"
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
 #include "ui/gui/ZunBitmapMatrix.h"
 #include "ui/gui/ZunCheckBox.h"
 #include "ui/gui/ZunComboBox.h"
@@ -42,6 +47,8 @@ namespace {
 constexpr int kCmdKeypanels = 32772;
 constexpr uint32_t kMsgShowSearchHit = 0x850F;
 constexpr int kCapKeypanelTypes = 39;
+constexpr int kCapKeyLabels = 77;
+constexpr int kCmdKeyOn = 10135;
 
 KeyAssn Port(int n) { return KeyAssn{ItemKind::Port, uint16_t(n), 0}; }
 KeyAssn PartyLine(int n) { return KeyAssn{ItemKind::PartyLine, uint16_t(n), 0}; }
@@ -122,6 +129,9 @@ TEST_F(KeypanelViewGui, AnOpenedSetupFileShowsPortOneThroughTheViewCommand)
     SetKey(1, true, 0, 2, 0, PartyLine(5));
     SetKey(1, false, 0, 2, 0, Port(9));
     doc.m_keypanels.Get(1)->SetRestrictBit(0, 1, 2, 1, 0);
+    CIntercom::Current().SetCapability(kCapKeyLabels, true);
+    doc.SetKeyLabelsEnabled(1, 0, 1);
+    doc.SetPortKeyLabel(0, "STUDIO A", 1, 0, 0, 0);
     {
         ModalScript script;
         script.Pick(dir.File("panel.mro"));
@@ -154,6 +164,14 @@ TEST_F(KeypanelViewGui, AnOpenedSetupFileShowsPortOneThroughTheViewCommand)
     EXPECT_EQ(view->KeyNumber(15)->text(), "CWW") << "the last key is the call-waiting key";
     EXPECT_TRUE(view->Edit(1, 15)->isReadOnly());
     EXPECT_FALSE(view->Edit(1, 2)->isReadOnly());
+    // Key labels: a label in dark blue, a key without one shows its
+    // assignment in silver.
+    ASSERT_TRUE(view->Edit(3, 0)->isVisible());
+    EXPECT_EQ(view->Edit(3, 0)->text(), "STUDIO A");
+    EXPECT_TRUE(view->Edit(3, 0)->IsDimStrong());
+    EXPECT_EQ(view->Edit(3, 2)->text(), "PL05");
+    EXPECT_TRUE(view->Edit(3, 2)->IsDimmed());
+    EXPECT_FALSE(view->Edit(3, 2)->IsDimStrong());
     SaveScreenshot(*frame, QStringLiteral("keypanel-view-16-keys"));
 }
 
@@ -373,4 +391,68 @@ TEST_F(KeypanelViewGui, TheGainsDisplayShowsLevelsWhereTheKeyHasOne)
     QTest::mouseClick(view->Edit(1, 5), Qt::LeftButton);
     ASSERT_TRUE(PumpEventsUntil([&] { return !view->IsGainsDisplayOn(); }));
     EXPECT_EQ(view->Edit(0, 0)->text(), "N009");
+}
+
+TEST_F(KeypanelViewGui, TurningAKeyOnWarnsOnOddPanelsUntilTheOperatorSaysNoMore)
+{
+    ASSERT_NE(frame->Comm(), nullptr);
+    PanelType(1, 4); // a panel on which key states may not behave
+    CurrentPreferences().general.WarnAboutKeyStateSet = true;
+    CKeypanelView* view = OpenKeypanels();
+    ASSERT_NE(view, nullptr);
+    CKeyAssnEdit* edit = view->Edit(1, 2);
+    edit->setFocus();
+    ASSERT_TRUE(PumpEventsUntil([&] { return QApplication::focusWidget() == edit; }));
+
+    std::vector<QString> shown;
+    auto answer = [&](bool noMore) {
+        return [&shown, noMore](QWidget* w) {
+            auto* box = qobject_cast<CMessageBoxEx*>(w);
+            if (!box)
+                return false;
+            shown.push_back(box->TextLabel()->text());
+            if (box->CheckBox())
+                box->CheckBox()->setChecked(noMore);
+            box->Button(MsgBox::kIdOk)->click();
+            return true;
+        };
+    };
+    {
+        ModalScript script;
+        script.Then(answer(false));
+        view->OnCommand(kCmdKeyOn);
+        EXPECT_TRUE(script.Done());
+    }
+    EXPECT_TRUE(frame->Comm()->IsControlPending(kKeyStateControlRequest));
+    auto refocus = [&] {
+        frame->activateWindow();
+        edit->setFocus();
+        return PumpEventsUntil([&] { return QApplication::focusWidget() == edit; });
+    };
+    ASSERT_TRUE(refocus());
+    {
+        ModalScript script;
+        script.Then(answer(true));
+        view->OnCommand(kCmdKeyOn);
+        EXPECT_TRUE(script.Done());
+    }
+    EXPECT_FALSE(CurrentPreferences().general.WarnAboutKeyStateSet);
+    ASSERT_TRUE(refocus());
+    view->OnCommand(kCmdKeyOn); // no box any more
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].toStdString(),
+              "This command may not work as expected due to the physical design of this port's keypanel.");
+}
+
+TEST_F(KeypanelViewGui, CtrlShiftDReachesTheFocusedKeyThroughTheFrame)
+{
+    CIntercom::Current().SetCapability(KpCapability::KeyLatchDisable, true);
+    CKeypanelView* view = OpenKeypanels();
+    ASSERT_NE(view, nullptr);
+    CKeyAssnEdit* edit = view->Edit(1, 6);
+    edit->setFocus();
+    ASSERT_TRUE(PumpEventsUntil([&] { return QApplication::focusWidget() == edit; }));
+    QTest::keyClick(edit, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(PumpEventsUntil([&] { return doc.IsKeyLatchDisabled(1, 0, 6, 1) != 0; }));
+    EXPECT_TRUE(view->LatchBox(true, 6)->GetCheck());
 }
