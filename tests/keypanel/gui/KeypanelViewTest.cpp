@@ -139,6 +139,12 @@ TEST_F(KeypanelViewGui, AnOpenedSetupFileShowsPortOneThroughTheViewCommand)
         ASSERT_TRUE(script.Done());
     }
     SetKey(1, true, 0, 2, 0, KeyAssn::Empty());
+
+    // The view is open on another port when the file is opened.
+    EXPECT_TRUE(frame->IsCommandAvailable(kCmdKeypanels));
+    CKeypanelView* view = OpenKeypanels();
+    ASSERT_NE(view, nullptr) << "the keypanel view replaces the placeholder";
+    view->SelectPort(7);
     CurrentPreferences().general.ConfirmSaveFileName = false;
     prompt.Answer(AnswerOk);
     {
@@ -148,10 +154,8 @@ TEST_F(KeypanelViewGui, AnOpenedSetupFileShowsPortOneThroughTheViewCommand)
         ASSERT_TRUE(script.Done());
     }
     ASSERT_EQ(doc.GetPortKeyAssn(1, 1, 0, 2, 0), PartyLine(5));
-
-    EXPECT_TRUE(frame->IsCommandAvailable(kCmdKeypanels));
-    CKeypanelView* view = OpenKeypanels();
-    ASSERT_NE(view, nullptr) << "the keypanel view replaces the placeholder";
+    view = View();
+    ASSERT_NE(view, nullptr);
     EXPECT_EQ(frame->CurrentViewKind(), 0);
     EXPECT_EQ(view->Form(), kForm16Key);
     EXPECT_EQ(view->ShownPort(), 1);
