@@ -226,12 +226,13 @@ void CKeypanelView::BuildControls()
         m_nextKeysButton->setObjectName(QString::number(kIdNextKeys));
         m_prevKeysButton->hide();
         m_nextKeysButton->hide();
+        // A panel of more than 16 keys shows its first 16 or its last 16.
         connect(m_prevKeysButton, &QPushButton::clicked, this, [this] {
-            m_keyOffset = std::max(0, m_keyOffset - kKeySlots);
+            m_keyOffset = 0;
             RefreshKeyRows(false);
         });
         connect(m_nextKeysButton, &QPushButton::clicked, this, [this] {
-            m_keyOffset += kKeySlots;
+            m_keyOffset = std::max(0, m_keyCount - kKeySlots);
             RefreshKeyRows(false);
         });
     }

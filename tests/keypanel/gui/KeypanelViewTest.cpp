@@ -460,3 +460,33 @@ TEST_F(KeypanelViewGui, CtrlShiftDReachesTheFocusedKeyThroughTheFrame)
     ASSERT_TRUE(PumpEventsUntil([&] { return doc.IsKeyLatchDisabled(1, 0, 6, 1) != 0; }));
     EXPECT_TRUE(view->LatchBox(true, 6)->GetCheck());
 }
+
+TEST_F(KeypanelViewGui, ATwentyKeyPanelPagesThroughItsKeys)
+{
+    PanelType(8, 17);
+    doc.m_panelConfigurations.Get(8)->userType = {17, 19, 1, 1}; // a 20-key expansion at position 1
+    doc.m_keypanels.Get(8)->pageMap = {0, 1, 2, kNoSetupPage};
+    SetKey(8, true, 1, 3, 0, Port(44));  // the expansion's fourth key
+    SetKey(8, true, 2, 3, 0, Port(45));  // its twentieth, on the next position's page
+    CKeypanelView* view = OpenKeypanels();
+    view->SelectPort(8);
+    view = View();
+    ASSERT_EQ(view->PageCombo()->itemText(1).toStdString(), "Exp1: Page 2");
+    view->SelectPageEntry(1);
+    ASSERT_EQ(view->ShownPosition(), 1);
+    auto* prev = view->findChild<QPushButton*>(QStringLiteral("2262"));
+    auto* next = view->findChild<QPushButton*>(QStringLiteral("2263"));
+    ASSERT_TRUE(prev && next);
+    EXPECT_FALSE(prev->isVisible());
+    EXPECT_TRUE(next->isVisible());
+    EXPECT_EQ(next->text(), "32 >");
+    EXPECT_FALSE(view->KeyNumber(15)->isVisible());
+    EXPECT_EQ(view->Edit(1, 3)->text(), "N044");
+
+    next->click();
+    EXPECT_TRUE(prev->isVisible());
+    EXPECT_FALSE(next->isVisible());
+    EXPECT_EQ(prev->text(), "< 21");
+    EXPECT_EQ(view->Edit(1, 15)->text(), "N045") << "the last slot is the twentieth key";
+    EXPECT_EQ(view->KeyNumber(15)->text(), "36");
+}
