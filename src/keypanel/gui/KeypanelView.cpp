@@ -1302,7 +1302,6 @@ void CKeypanelView::PlaceBands()
     if (shift > 0)
         for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
             child->move(child->x(), child->y() + shift);
-    setMinimumSize(contentWidth, contentHeight);
 }
 
 // ---------------------------------------------------------------------------
