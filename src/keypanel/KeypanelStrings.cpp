@@ -25,6 +25,17 @@ const StringEntry kKeypanelStrings[] = {
     {KpStr::CwwKey, "CWW"},
     {KpStr::HeadsetKey, "Hdst"},
     {KpStr::SpeakerKey, "Spkr"},
+    {KpStr::ViewTitle, "Keypanels / Ports"},
+    {KpStr::TalkKeys, "Talk Keys"},
+    {KpStr::TalkKeysLevel, "Talk Keys (Level %1)"},
+    {KpStr::TalkKeysLevels, "Talk Keys (Levels %1 and %2)"},
+    {KpStr::ListenKeys, "Listen Keys"},
+    {KpStr::ListenKeysLevel, "Listen Keys (Level %1)"},
+    {KpStr::LatchBoxCaption, "D"},
+    {KpStr::RestrictBoxCaption, "R"},
+    {KpStr::KeyLabels, "Key Labels"},
+    {KpStr::KeyStateMayMisbehave,
+     "This command may not work as expected due to the physical design of this port's keypanel."},
 };
 
 } // namespace

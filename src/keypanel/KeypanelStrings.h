@@ -19,6 +19,16 @@ constexpr int ModeKey = 4861;
 constexpr int CwwKey = 4862;
 constexpr int HeadsetKey = 4926;
 constexpr int SpeakerKey = 4927;
+constexpr int ViewTitle = 4018;
+constexpr int TalkKeys = 4872;
+constexpr int TalkKeysLevel = 4873;
+constexpr int TalkKeysLevels = 4874;
+constexpr int ListenKeys = 4875;
+constexpr int ListenKeysLevel = 4876;
+constexpr int LatchBoxCaption = 4877;
+constexpr int RestrictBoxCaption = 4878;
+constexpr int KeyLabels = 5334;
+constexpr int KeyStateMayMisbehave = 4987;
 } // namespace KpStr
 
 // Error kind of a typed or applied assignment the user may not use, and its

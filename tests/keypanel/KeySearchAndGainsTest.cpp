@@ -5,6 +5,7 @@
 
 #include "FakeRights.h"
 #include "KeypanelFixture.h"
+#include "keypanel/KeyDragData.h"
 #include "keypanel/KeyGains.h"
 #include "keypanel/KeySearch.h"
 #include "resources/IFB.h"
@@ -197,4 +198,27 @@ TEST_F(KeyGains, ChangesAndRights)
     EXPECT_TRUE(display.changed);
     rights.WithholdFeature(12);
     EXPECT_TRUE(ComputeKeyGain(doc, toLine, false, 4, Icom(), table).rightsHighlight);
+}
+
+TEST(KeyDragDataTest, BlockLayoutAndSignatureLimit)
+{
+    KeyDragData data;
+    data.signature = std::string(80, 'S'); // longer than the field: cut, zero-terminated
+    data.assignment = KeyAssn{ItemKind::PartyLine, 0x0102, 3};
+    data.isLabel = 1;
+    const auto block = EncodeKeyDragData(data);
+    ASSERT_EQ(block.size(), 152u);
+    EXPECT_EQ(block[62], 'S');
+    EXPECT_EQ(block[63], 0);
+    EXPECT_EQ((std::vector<uint8_t>(block.begin() + 64, block.begin() + 69)),
+              (std::vector<uint8_t>{ItemKind::PartyLine, 0, 0x02, 0x01, 3}));
+    EXPECT_EQ(block[72], 0) << "the whole key is the owner's to add";
+    EXPECT_EQ(block[128], 1);
+
+    KeyDragData back;
+    ASSERT_TRUE(DecodeKeyDragData(block, back));
+    EXPECT_EQ(back.signature, std::string(63, 'S'));
+    EXPECT_EQ(back.assignment, data.assignment);
+    EXPECT_EQ(back.isLabel, 1u);
+    EXPECT_FALSE(DecodeKeyDragData(std::span<const uint8_t>(block.data(), 151), back)) << "a short block";
 }

@@ -2,6 +2,10 @@
 
 #include <QKeyEvent>
 #include <QMenu>
+#include <QApplication>
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QMouseEvent>
 
 #include "icom/Intercom.h"
 #include "icom/ItemKind.h"
@@ -17,11 +21,17 @@
 #include "ui/ListViewFrame.h"
 #include "ui/UndoObject.h"
 #include "ui/gui/ControlOwner.h"
+#include "ui/gui/ZunDialog.h"
 
 namespace {
 
 // The keypanel view's kind in the frame's view table.
 constexpr int kKeypanelViewKind = 0;
+
+// Control ids of the keypanel view's key edits and their boxes.
+constexpr int kListenEditFirst = 2032, kTalkEditFirst = 2048, kLabelEditFirst = 2939;
+constexpr int kListenLatchFirst = 2150, kTalkLatchFirst = 2166;
+constexpr int kListenRestrictFirst = 2000, kTalkRestrictFirst = 2016;
 
 std::string TrimRight(std::string text)
 {
@@ -54,7 +64,7 @@ private:
 } // namespace
 
 CKeyAssnEdit::CKeyAssnEdit(CMEROeditDoc& doc, QWidget* parent, int controlId)
-    : CZunEdit(parent, controlId), m_doc(doc)
+    : CAssnEdit(parent, controlId), m_doc(doc)
 {
     alphaLength = CIntercom::Current().GetAlphaSize();
 }
@@ -81,16 +91,21 @@ void CKeyAssnEdit::RefreshFromDocument()
     if (m_typingPending)
         return;
     std::string shown;
-    if (labelMode && m_doc.GetPortKeyLabelText(port, shown, setupPage, key)) {
+    // A key without a label shows its assignment's alpha in the label's place.
+    hasLabel = labelMode && m_doc.GetPortKeyLabelText(port, shown, setupPage, key) &&
+               !TrimRight(shown).empty();
+    if (hasLabel) {
         shown = TrimRight(shown);
     } else {
         m_assignment = m_doc.GetPortKeyAssn(port, talk, setupPage, key, level);
         CSystemAlpha alpha;
-        m_doc.GetItemAlpha(m_assignment.intercom, m_assignment.number, m_assignment.assnClass, 0, alpha);
-        shown = TrimRight(alpha.GetText(alphaLength, 0));
+        m_doc.GetItemAlpha(m_assignment.intercom, m_assignment.number, m_assignment.assnClass, alphaVariant, alpha);
+        shown = TrimRight(alpha.GetText(alphaLength, alphaSet));
     }
     if (text().toStdString() != shown)
         setText(QString::fromStdString(shown));
+    if (!labelMode)
+        SetRestrictedLook(CurrentRights().IsAssignmentRestricted(m_assignment, false));
 }
 
 void CKeyAssnEdit::ShowAssignment()
@@ -129,13 +144,13 @@ bool CKeyAssnEdit::ResolveTypedText()
         CurrentListViewFrame().ReportError(kErrorKindAssignmentRestricted, kAssignmentRestrictedText);
     } else if (outcome.commit) {
         m_assignment = outcome.assignment;
-        CommitAssignment(true, outcome.labelText);
+        Commit(true, outcome.labelText);
     }
     ShowAssignment();
     return outcome.result;
 }
 
-void CKeyAssnEdit::CommitAssignment(bool withUndo, const std::string& labelText)
+void CKeyAssnEdit::Commit(bool withUndo, const std::string& labelText)
 {
     if (setupPage < 0)
         return;
@@ -154,13 +169,169 @@ void CKeyAssnEdit::CommitAssignment(bool withUndo, const std::string& labelText)
     }
     if (undo)
         CurrentListViewFrame().PushUndoRecord(std::move(undo));
-    SetChanged(labelMode ? m_doc.TestSetupPageBit(port, setupPage, key) != 0
-                         : m_doc.IsKeyLevelBitSet(port, setupPage, level, key, talk) != 0);
+    SetPendingChangeLook(labelMode ? m_doc.TestSetupPageBit(port, setupPage, key) != 0
+                                   : m_doc.IsKeyLevelBitSet(port, setupPage, level, key, talk) != 0);
     PostToWidget(OwnerWindow(), KeyEditMsg::ReloadItem, 1, 0);
+    if (hasFocus())
+        ShowStatus();
+}
+
+void CKeyAssnEdit::ShowStatus()
+{
+    CurrentListViewFrame().ShowItemStatus(labelMode ? KeyAssn{0xFFFF, 0xFFFF, 0xFF} : m_assignment);
+}
+
+bool CKeyAssnEdit::ApplyAssignment(const KeyAssn& assignment)
+{
+    const ApplyOutcome outcome =
+        CheckApplyAssignment(m_doc, assignment, Target(), false, alphaSet, CIntercom::Current());
+    if (!outcome.taken) {
+        if (outcome.restricted && !quiet)
+            CurrentListViewFrame().ReportError(kErrorKindAssignmentRestricted, kAssignmentRestrictedText);
+        else if (outcome.messageId != 0 && !quiet)
+            ShowMessage(KeypanelString(outcome.messageId), PromptButtons::Ok, PromptIcon::Error);
+        return false;
+    }
+    m_assignment = assignment;
+    m_typingPending = false;
+    Commit(false);
+    RefreshFromDocument();
+    return true;
+}
+
+void CKeyAssnEdit::OnPickClick(Qt::KeyboardModifiers modifiers)
+{
+    if (isReadOnly())
+        return;
+    CItemSpec spec;
+    spec.kind = ItemKind::Keypanel;
+    spec.number = port;
+    auto undo = std::make_unique<CUndoObject>(m_doc, spec, nullptr, CurrentListViewFrame().GetUndoFrame());
+    const bool control = modifiers & Qt::ControlModifier;
+    const int direction = control && (modifiers & Qt::ShiftModifier) ? 1 : control && (modifiers & Qt::AltModifier) ? -1 : 0;
+    bool taken = false;
+    if (direction != 0) {
+        // The fill walks this edit's row of sixteen, from this slot on.
+        QWidget* parent = parentWidget();
+        const int firstId = ControlId() - rowIndex;
+        std::array<CKeyAssnEdit*, 16> row{};
+        if (parent)
+            for (auto* edit : parent->findChildren<CKeyAssnEdit*>(QString(), Qt::FindDirectChildrenOnly))
+                if (const int slot = ControlIdOf(edit) - firstId; slot >= 0 && slot < 16)
+                    row[size_t(slot)] = edit;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const FillOutcome fill = FillKeyRow(
+            rowIndex, direction,
+            [&](int slot) {
+                const CKeyAssnEdit* edit = row[size_t(slot)];
+                FillSlotState state;
+                state.visible = edit && edit->isVisible();
+                state.enabled = edit && edit->isEnabled();
+                state.readOnly = edit && edit->isReadOnly();
+                return state;
+            },
+            [&](int slot) {
+                CKeyAssnEdit* edit = row[size_t(slot)];
+                const bool wasQuiet = edit->quiet;
+                edit->quiet = true;
+                const bool ok = edit->ApplyAssignment(HeldAssignment());
+                edit->quiet = wasQuiet;
+                return ok;
+            });
+        QApplication::restoreOverrideCursor();
+        if (fill.messageId != 0)
+            ShowMessage(KeypanelString(fill.messageId), PromptButtons::Ok, PromptIcon::Error);
+        taken = fill.keepUndo;
+    } else {
+        taken = ApplyAssignment(HeldAssignment());
+    }
+    if (taken)
+        CurrentListViewFrame().PushUndoRecord(std::move(undo));
+    repaint();
+}
+
+void CKeyAssnEdit::EmptyAfterMove()
+{
+    EmptyMovedKey(m_doc, Target());
+    RefreshFromDocument();
+    PostToWidget(OwnerWindow(), KeyEditMsg::ReloadItem, 1, 0);
+}
+
+void CKeyAssnEdit::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        SendToWidget(OwnerWindow(), Msg::CommitEdit, 0, 0);
+        PostToWidget(OwnerWindow(), AssnEditMsg::Pressed, 0, 0);
+    }
+    CAssnEdit::mousePressEvent(event);
+}
+
+void CKeyAssnEdit::focusInEvent(QFocusEvent* event)
+{
+    CAssnEdit::focusInEvent(event);
+    ShowStatus();
+}
+
+void CKeyAssnEdit::PressBox(bool restrictBox)
+{
+    if (IsViewOrServerState() || IsLocked())
+        return;
+    // The box of the same column: listen keys have their own, talk keys,
+    // second talk keys and labels share the talk side's.
+    const int id = ControlId();
+    int box = 0;
+    if (id >= kListenEditFirst && id < kListenEditFirst + 16)
+        box = (restrictBox ? kListenRestrictFirst : kListenLatchFirst) + id - kListenEditFirst;
+    else if (id >= kTalkEditFirst && id < kTalkEditFirst + 32)
+        box = (restrictBox ? kTalkRestrictFirst : kTalkLatchFirst) + (id - kTalkEditFirst) % 16;
+    else if (id >= kLabelEditFirst && id < kLabelEditFirst + 16)
+        box = (restrictBox ? kTalkRestrictFirst : kTalkLatchFirst) + id - kLabelEditFirst;
+    QWidget* parent = parentWidget();
+    if (!box || !parent)
+        return;
+    for (auto* button : parent->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (ControlIdOf(button) != box)
+            continue;
+        const int start = selectionStart();
+        const int length = int(selectedText().size());
+        const QPoint centre = button->rect().center();
+        QMouseEvent press(QEvent::MouseButtonPress, centre, button->mapToGlobal(centre), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, centre, button->mapToGlobal(centre), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(button, &press);
+        QCoreApplication::sendEvent(button, &release);
+        setFocus();
+        if (start >= 0)
+            setSelection(start, length);
+        return;
+    }
+}
+
+static bool IsBoxKey(const QKeyEvent& event)
+{
+    return (event.modifiers() & Qt::ControlModifier) && !(event.modifiers() & (Qt::AltModifier | Qt::ShiftModifier)) &&
+           (event.key() == Qt::Key_D || event.key() == Qt::Key_R);
+}
+
+bool CKeyAssnEdit::event(QEvent* event)
+{
+    // Ctrl+D and Ctrl+R press the key's boxes here, before any menu
+    // accelerator of the same keys.
+    if (event->type() == QEvent::ShortcutOverride && IsBoxKey(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return CZunEdit::event(event);
 }
 
 void CKeyAssnEdit::keyPressEvent(QKeyEvent* event)
 {
+    if (IsBoxKey(*event)) {
+        event->accept();
+        PressBox(event->key() == Qt::Key_R);
+        return;
+    }
     const bool refused = IsViewOrServerState() || IsLocked();
     if (isReadOnly() && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) {
         event->accept();
@@ -179,6 +350,7 @@ void CKeyAssnEdit::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Escape:
         event->accept();
+        EndPickMode();
         CancelAssignmentStamp();
         if (!refused)
             ShowAssignment();
@@ -195,12 +367,12 @@ void CKeyAssnEdit::keyPressEvent(QKeyEvent* event)
         if (!labelMode && !MayAssignEmptyFunction()) {
             // Without the right to clear a key the old text comes back.
             m_typingPending = false;
-            CommitAssignment(false);
+            Commit(false);
         } else if (labelMode) {
-            CommitAssignment(true, std::string(8, ' '));
+            Commit(true, std::string(8, ' '));
         } else {
             m_assignment = KeyAssn::Empty();
-            CommitAssignment(true);
+            Commit(true);
         }
         ShowAssignment();
         return;

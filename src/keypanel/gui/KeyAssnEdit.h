@@ -11,7 +11,7 @@
 
 #include "icom/KeyAssn.h"
 #include "keypanel/AssignmentRules.h"
-#include "ui/gui/ZunEdit.h"
+#include "keypanel/gui/AssnEdit.h"
 
 class CMEROeditDoc;
 
@@ -19,9 +19,10 @@ class CMEROeditDoc;
 namespace KeyEditMsg {
 constexpr uint32_t AssignmentCommitted = 0x840E; // sent; lParam the edit
 constexpr uint32_t ReloadItem = 0x8409;          // posted (1, 0): reload the shown port
+constexpr uint32_t Arrow = 0x8421;               // posted; wParam 1 up, 2 down, 4 left, 8 right
 } // namespace KeyEditMsg
 
-class CKeyAssnEdit : public CZunEdit {
+class CKeyAssnEdit : public CAssnEdit {
     Q_OBJECT
 public:
     CKeyAssnEdit(CMEROeditDoc& doc, QWidget* parent = nullptr, int controlId = 0);
@@ -37,31 +38,50 @@ public:
     bool labelMode = false;
     int alphaLength = 4;
     bool quiet = false;
+    bool hasLabel = false; // label mode: the key has label text
 
-    // The assignment shown; the unset one until the first refresh.
-    const KeyAssn& Assignment() const { return m_assignment; }
+    // Label edits draw a label in dark blue and the assignment shown in its
+    // place in silver.
+    bool IsDimmed() const override { return labelMode; }
+    bool IsDimStrong() const override { return hasLabel || m_typingPending; }
+
     bool IsTypingPending() const { return m_typingPending; }
 
     // Reads the key from the document and shows it, unless typing is pending.
-    void RefreshFromDocument();
+    void RefreshFromDocument() override;
+    void CommitAssignment(bool withUndo) override { Commit(withUndo); }
+    // Refuses what the key's rules or the user's rights refuse (its message
+    // unless quiet); stores the rest without undo.
+    bool ApplyAssignment(const KeyAssn& assignment) override;
     // Resolves pending typed text; false when it was refused.
     bool ResolveTypedText();
+    // Forgets typed text not yet resolved (the gains display shows levels).
+    void DropTypedText() { m_typingPending = false; }
+    // Presses the key's "D" box (restrictBox: its "R" box) of the owner,
+    // then takes the focus back.
+    void PressBox(bool restrictBox);
     // The choice among items sharing an alpha; by default the document's
     // pop-up menu at the edit's top right corner.
     void SetChooser(AssignmentChooser chooser) { m_chooser = std::move(chooser); }
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void OnPickClick(Qt::KeyboardModifiers modifiers) override;
+    void EmptyAfterMove() override;
+    bool IsLabelEdit() const override { return labelMode; }
 
 private:
     KeyTextTarget Target() const;
     void ShowAssignment();
-    void CommitAssignment(bool withUndo, const std::string& labelText = {});
+    void Commit(bool withUndo, const std::string& labelText = {});
+    void ShowStatus();
     std::optional<KeyAssn> ChooseFromMenu(const std::vector<KeyAssn>& candidates);
 
     CMEROeditDoc& m_doc;
-    KeyAssn m_assignment = KeyAssn::Cleared();
     bool m_typingPending = false;
     bool m_busy = false;
     AssignmentChooser m_chooser;

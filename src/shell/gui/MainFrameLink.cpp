@@ -3,6 +3,7 @@
 // the routing of the link's private messages.
 
 #include "shell/gui/MainFrame.h"
+#include "shell/gui/MainFrameKeypanel.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -384,6 +385,7 @@ intptr_t CMainFrame::OnShowSearchHit(uintptr_t wParam, intptr_t lParam)
         return 0;
     const bool otherHit = port != m_lastHitPort || !(*assignment == m_lastHitAssignment);
     if (otherHit || m_viewKind != kViewKindKeypanel) {
+        StartKeySearch(*assignment);
         m_lastHitAssignment = *assignment;
         QApplication::setOverrideCursor(Qt::WaitCursor);
         if (m_comm && m_comm->AreManagersBuilt()) {
@@ -408,7 +410,19 @@ intptr_t CMainFrame::OnShowSearchHit(uintptr_t wParam, intptr_t lParam)
         if (const CContext* context = m_contexts.Of(m_viewKind))
             m_history.PushHistory(*context);
     m_lastHitPort = port;
+    ShowPortBySetupPage(*this, port + 1);
     SwitchView(0, kViewKindKeypanel);
+    if (!m_viewSwitchDeferred)
+        ShowSearchedPort(*this);
+    if (m_viewSwitchDeferred) {
+        // The view re-creates itself first; the hit is shown again then,
+        // and the search starts afresh for it.
+        RefreshCurrentView();
+        m_lastHitAssignment = KeyAssn::Cleared();
+        m_target.Post(kMsgShowSearchHit, wParam, lParam);
+        return 1;
+    }
+    FindNextSearchedKey(*this);
     delete assignment;
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "resources/gui/VoxView.h"
 #include "resources/gui/XptTableView.h"
 #include "shell/gui/MainFrame.h"
+#include "shell/gui/MainFrameKeypanel.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ QWidget* CreateViewOfKind(int viewKind, CMainFrame& frame)
     CMEROeditDoc* doc = frame.Document();
     switch (viewKind) {
     // One line per built view kind, in kind order.
+    case 0: return CreateKeypanelView(frame);
     case 16: return doc ? new CXptTableView(*doc, LinkOf(frame)) : nullptr;
     case 20: return doc ? new CMemView(*doc, frame.Comm()) : nullptr;
     case 21: return doc ? new CTrimView(*doc, LinkOf(frame)) : nullptr;

@@ -18,6 +18,10 @@
 #include "ScriptedPrompt.h"
 #include "keypanel/KeypanelStrings.h"
 #include "keypanel/gui/KeyAssnEdit.h"
+#include "keypanel/KeyDragData.h"
+#include "platform/Profile.h"
+#include <QTimer>
+#include <QKeyEvent>
 #include "platform/gui/WidgetMessageTarget.h"
 #include "ui/ListViewFrame.h"
 #include "ui/UndoObject.h"
@@ -179,4 +183,55 @@ TEST_F(KeyAssnEditGui, TypingElsewhereThanTheKeypanelViewIsRefusedSilently)
     EXPECT_EQ(Key(12, true, 0, 3, 0), KeyAssn::Empty());
     EXPECT_TRUE(prompt.asked.empty());
     EXPECT_TRUE(frame.undo.empty());
+}
+
+namespace {
+
+// The palette cell with its drag start reachable.
+class DragProbe : public CAssnDummyEdit {
+public:
+    using CAssnDummyEdit::CAssnDummyEdit;
+    using CAssnDummyEdit::StartDrag;
+};
+
+// Keeps a copy of the drag block the owner is asked to complete.
+class BlockOwner : public controltest::RecordingWindow {
+public:
+    intptr_t OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override
+    {
+        if (msg == AssnEditMsg::CompleteDragBlock)
+            block = *reinterpret_cast<const std::array<uint8_t, kKeyDragDataSize>*>(lParam);
+        return RecordingWindow::OnPrivateMessage(msg, wParam, lParam);
+    }
+    std::array<uint8_t, kKeyDragDataSize> block{};
+};
+
+} // namespace
+
+TEST_F(KeypanelFixture, DragsStartOnlyFromAssignmentsTheUserMayUse)
+{
+    BlockOwner owner;
+    auto* cell = new DragProbe(doc, &owner, 3000);
+    cell->SetOwnerWindow(&owner);
+    cell->SetAssignment(Port(7));
+    owner.show();
+
+    cell->SetRestrictedLook(true);
+    EXPECT_FALSE(cell->StartDrag());
+    EXPECT_EQ(owner.log.Count(AssnEditMsg::CompleteDragBlock), 0);
+
+    cell->SetRestrictedLook(false);
+    // The drag runs until the operator gives it up.
+    QTimer::singleShot(50, [] {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QObject* target = QApplication::focusWidget();
+        QCoreApplication::sendEvent(target ? target : static_cast<QObject*>(qApp), &escape);
+    });
+    EXPECT_TRUE(cell->StartDrag());
+    ASSERT_EQ(owner.log.Count(AssnEditMsg::CompleteDragBlock), 1);
+    KeyDragData data;
+    ASSERT_TRUE(DecodeKeyDragData(owner.block, data));
+    EXPECT_EQ(data.assignment, Port(7));
+    EXPECT_EQ(data.signature, CurrentIntercomKey());
+    EXPECT_EQ(data.isLabel, 0u);
 }

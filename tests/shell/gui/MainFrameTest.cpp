@@ -57,9 +57,11 @@ TEST(MainFrame, CommandsOfUnbuiltViewsAreGated)
 {
     CMainFrame frame;
     frame.UpdateCommands();
-    ASSERT_NE(frame.Action(32772), nullptr); // Keypanel Assignment: enabled by the rules, view not built
-    EXPECT_TRUE(IsCommandEnabled(32772, frame));
-    EXPECT_FALSE(frame.Action(32772)->isEnabled());
+    ASSERT_NE(frame.Action(32775), nullptr); // Party Lines: enabled by the rules, view not built
+    EXPECT_TRUE(IsCommandEnabled(32775, frame));
+    EXPECT_FALSE(frame.Action(32775)->isEnabled());
+    ASSERT_NE(frame.Action(32772), nullptr); // Keypanel Assignment: its view is built
+    EXPECT_TRUE(frame.Action(32772)->isEnabled());
     ASSERT_NE(frame.Action(57665), nullptr); // Exit
     EXPECT_TRUE(frame.Action(57665)->isEnabled());
     ASSERT_NE(frame.Action(32877), nullptr); // Go Back with an empty history

@@ -1,0 +1,7 @@
+#include "keypanel/KeypanelViewState.h"
+
+KeypanelViewShared& KeypanelShared()
+{
+    static KeypanelViewShared shared;
+    return shared;
+}

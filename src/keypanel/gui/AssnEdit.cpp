@@ -1,0 +1,182 @@
+#include "keypanel/gui/AssnEdit.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+
+#include "icom/Intercom.h"
+#include "icom/Rights.h"
+#include "icom/SystemAlpha.h"
+#include "keypanel/KeypanelViewState.h"
+#include "model/MEROeditDoc.h"
+#include "platform/Profile.h"
+#include "shell/ClipboardFormats.h"
+#include "ui/AppState.h"
+#include "ui/ListViewFrame.h"
+#include "ui/gui/ControlOwner.h"
+#include "ui/gui/ZunFormView.h"
+
+namespace {
+
+struct PickState {
+    bool on = false;
+    KeyAssn held = KeyAssn::Empty();
+};
+
+PickState& Pick()
+{
+    static PickState state;
+    return state;
+}
+
+} // namespace
+
+CAssnEdit::CAssnEdit(QWidget* parent, int controlId) : CZunEdit(parent, controlId) {}
+
+bool CAssnEdit::IsPickMode() { return Pick().on; }
+const KeyAssn& CAssnEdit::HeldAssignment() { return Pick().held; }
+
+void CAssnEdit::EndPickMode()
+{
+    if (!Pick().on)
+        return;
+    Pick().on = false;
+    QApplication::restoreOverrideCursor();
+}
+
+void CAssnEdit::OnPickClick(Qt::KeyboardModifiers)
+{
+    if (!isReadOnly())
+        ApplyAssignment(Pick().held);
+}
+
+void CAssnEdit::EmptyAfterMove() { ApplyAssignment(KeyAssn::Empty()); }
+
+void CAssnEdit::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || IsViewOrServerState() || HasRestrictedLook() || IsLabelEdit()) {
+        CZunEdit::mouseDoubleClickEvent(event);
+        return;
+    }
+    // Picks the assignment up: clicks on other edits apply it.
+    event->accept();
+    m_dragArmed = false;
+    if (!Pick().on)
+        QApplication::setOverrideCursor(Qt::PointingHandCursor);
+    Pick().on = true;
+    Pick().held = m_assignment;
+    setFocus();
+    selectAll();
+}
+
+void CAssnEdit::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        EndPickMode();
+        setFocus();
+        selectAll();
+        event->accept();
+        return;
+    }
+    if (event->button() != Qt::LeftButton) {
+        CZunEdit::mousePressEvent(event);
+        return;
+    }
+    if (Pick().on) {
+        event->accept();
+        if (!IsViewOrServerState())
+            OnPickClick(event->modifiers());
+        update();
+        return;
+    }
+    // A drag starts once the mouse moves far enough with the button down.
+    m_pressPoint = event->position().toPoint();
+    m_dragArmed = !IsViewOrServerState() && !HasRestrictedLook();
+    CZunEdit::mousePressEvent(event);
+}
+
+void CAssnEdit::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_dragArmed && (event->buttons() & Qt::LeftButton) &&
+        (event->position().toPoint() - m_pressPoint).manhattanLength() >= QApplication::startDragDistance()) {
+        m_dragArmed = false;
+        event->accept();
+        StartDrag();
+        return;
+    }
+    CZunEdit::mouseMoveEvent(event);
+}
+
+void CAssnEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_dragArmed = false;
+    CZunEdit::mouseReleaseEvent(event);
+}
+
+bool CAssnEdit::StartDrag()
+{
+    if (IsViewOrServerState() || HasRestrictedLook())
+        return false;
+    KeyDragData data;
+    data.signature = CurrentIntercomKey();
+    data.assignment = m_assignment;
+    data.isLabel = IsLabelEdit() ? 1 : 0;
+    std::array<uint8_t, kKeyDragDataSize> block = EncodeKeyDragData(data);
+    // The owner may add the whole key's data.
+    SendToWidget(OwnerWindow(), AssnEditMsg::CompleteDragBlock, reinterpret_cast<uintptr_t>(this),
+                 reinterpret_cast<intptr_t>(&block));
+    auto* mime = new QMimeData;
+    const int format = RegisteredClipboardFormats().IdOf("Intercom Drag-Drop");
+    mime->setData(ClipboardFormatMimeType(format),
+                  QByteArray(reinterpret_cast<const char*>(block.data()), qsizetype(block.size())));
+    dropReceived = false;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    const Qt::DropAction result = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+    if (result == Qt::MoveAction && !dropReceived && !IsLocked())
+        EmptyAfterMove();
+    return true;
+}
+
+void CAssnEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        EndPickMode();
+    CZunEdit::keyPressEvent(event);
+}
+
+CAssnDummyEdit::CAssnDummyEdit(const CMEROeditDoc& doc, QWidget* parent, int controlId)
+    : CAssnEdit(parent, controlId), m_doc(doc)
+{
+    setReadOnly(true);
+}
+
+void CAssnDummyEdit::SetAssignment(const KeyAssn& assignment)
+{
+    m_assignment = assignment;
+    RefreshFromDocument();
+}
+
+void CAssnDummyEdit::RefreshFromDocument()
+{
+    CSystemAlpha alpha;
+    m_doc.GetItemAlpha(m_assignment.intercom, m_assignment.number, m_assignment.assnClass, alphaVariant, alpha);
+    const int length = KeypanelShared().shownAlphaLength;
+    setText(QString::fromStdString(alpha.GetText(length, alphaSet)));
+}
+
+void CAssnDummyEdit::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && m_activeView)
+        PostToWidget(m_activeView(), AssnEditMsg::Pressed, 0, 0);
+    const bool clickInPickMode = event->button() == Qt::LeftButton && IsPickMode();
+    if (clickInPickMode) {
+        // A palette click ends pick mode and applies nothing.
+        EndPickMode();
+        event->accept();
+        return;
+    }
+    CAssnEdit::mousePressEvent(event);
+}

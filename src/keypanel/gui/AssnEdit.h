@@ -1,0 +1,98 @@
+#pragma once
+// The edit control of one key assignment, shared by the keypanel keys, the
+// palette cells and the panel families' keys: it shows its assignment's
+// alpha, takes part in pick-and-apply (a double click picks an assignment
+// up, clicks on other edits apply it until a right click or Escape) and
+// starts drags of its assignment. What a key does with an assignment is its
+// subclass's.
+
+#include <array>
+#include <cstdint>
+
+#include <QPoint>
+
+#include "icom/KeyAssn.h"
+#include "keypanel/KeyDragData.h"
+#include "ui/gui/ZunEdit.h"
+
+class CMEROeditDoc;
+
+// Messages an assignment edit sends its owner.
+namespace AssnEditMsg {
+constexpr uint32_t CompleteDragBlock = 0x8517; // sent; wParam the edit, lParam the block
+constexpr uint32_t Pressed = 0x8516;           // posted: the view ends its gains display
+} // namespace AssnEditMsg
+
+class CAssnEdit : public CZunEdit {
+    Q_OBJECT
+public:
+    CAssnEdit(QWidget* parent, int controlId);
+
+    const KeyAssn& Assignment() const { return m_assignment; }
+    // Shows the assignment (or what the document holds for the key).
+    virtual void RefreshFromDocument() = 0;
+    // Stores the assignment; withUndo records an undo entry first.
+    virtual void CommitAssignment(bool withUndo) = 0;
+    // A picked, filled or dropped assignment; true when the control took it.
+    virtual bool ApplyAssignment(const KeyAssn& assignment) = 0;
+
+    // The looks of a key: a pending change (light yellow) and an assignment
+    // the user may not use (light orange); a key the user may not change is
+    // the control's locked state (light red).
+    void SetPendingChangeLook(bool on) { SetHighlighted(on); }
+    bool HasPendingChangeLook() const { return IsHighlighted(); }
+    void SetRestrictedLook(bool on) { SetChanged(on); }
+    bool HasRestrictedLook() const { return IsChanged(); }
+
+    // Pick-and-apply, application-wide (window thread).
+    static bool IsPickMode();
+    static const KeyAssn& HeldAssignment();
+    static void EndPickMode();
+
+    // Set by a view's drop handler on the control a drop went to.
+    bool dropReceived = false;
+    int alphaSet = 0;
+    int alphaVariant = 0;
+
+protected:
+    // A click in pick mode: the base applies the held assignment.
+    virtual void OnPickClick(Qt::KeyboardModifiers modifiers);
+    // A move drag ended elsewhere: the source is emptied.
+    virtual void EmptyAfterMove();
+    virtual bool IsLabelEdit() const { return false; }
+    // Starts the drag of the assignment; false when none may start.
+    bool StartDrag();
+
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+    KeyAssn m_assignment = KeyAssn::Cleared();
+
+private:
+    QPoint m_pressPoint;
+    bool m_dragArmed = false;
+};
+
+// A cell of the key assignment palette: a source of drags and picks that
+// never takes an assignment itself.
+class CAssnDummyEdit : public CAssnEdit {
+    Q_OBJECT
+public:
+    explicit CAssnDummyEdit(const CMEROeditDoc& doc, QWidget* parent = nullptr, int controlId = 0);
+    void SetAssignment(const KeyAssn& assignment);
+    void RefreshFromDocument() override;
+    void CommitAssignment(bool) override {}
+    bool ApplyAssignment(const KeyAssn&) override { return false; }
+    // Where a click tells the active view to end its gains display.
+    void SetActiveViewLookup(QWidget* (*lookup)()) { m_activeView = lookup; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    const CMEROeditDoc& m_doc;
+    QWidget* (*m_activeView)() = nullptr;
+};

@@ -1,0 +1,236 @@
+#pragma once
+// The keypanel view: the keypanel of one port drawn like the panel itself,
+// sixteen key slots in bands (listen keys, talk keys at two levels, key
+// labels), or two rows of sixteen keys for panels with an upper row, under a
+// strip with the port, its scroll options, its panel and its status. Which
+// key each edit addresses, what is shown, read-only, reserved or lit comes
+// from the keypanel rules (keypanel/KeySlotRules.h); this class places the
+// controls and draws what the rules decide.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "keypanel/KeySlotRules.h"
+#include "model/MEROeditDoc.h"
+#include "ui/Context.h"
+#include "ui/gui/WndTimer.h"
+#include "ui/gui/ZunFormView.h"
+
+class CKeyAssnEdit;
+class CMEROComm;
+class CNumEdit;
+class CZBMSettings;
+class CZBMStatus;
+class CZunCheckBox;
+class CZunComboBox;
+class CZunComboBoxEx;
+class CZunGroupBox;
+class CZunODButton;
+class CZunStatic;
+class QLabel;
+class QPushButton;
+
+// What the view needs of the main frame beyond the list views' services.
+class KeypanelViewHost {
+public:
+    virtual ~KeypanelViewHost() = default;
+    // The link driver; null when there is none.
+    virtual CMEROComm* Link() = 0;
+    // The frame is re-creating the view: nothing is drawn meanwhile.
+    virtual bool IsBusy() const = 0;
+    // Sets the frame busy and asks it (posted) to re-create the view.
+    virtual void RecreateView() = 0;
+    // Posts a menu command to the frame.
+    virtual void PostCommand(int commandId) = 0;
+};
+
+// The warning shown when the shown port is the output of an IFB. Until the
+// dialog exists a runner may be installed; without one nothing is shown.
+using IfbBusWarningRunner = std::function<void(QWidget* parent, int port)>;
+IfbBusWarningRunner SetIfbBusWarningRunner(IfbBusWarningRunner runner);
+
+// Messages the view takes.
+namespace KeypanelMsg {
+constexpr uint32_t ShowRequestedPort = 0x8402; // wParam 1 forces a reload
+constexpr uint32_t ReloadItem = 0x8409;
+constexpr uint32_t AssignmentCommitted = 0x840E;
+constexpr uint32_t GainsDisplayOff = 0x8516;
+} // namespace KeypanelMsg
+
+constexpr int kKeypanelViewTimer = 3;
+constexpr int kKeypanelViewTimerMs = 2000;
+// Every fifth tick of the view's timer asks for the whole port.
+constexpr int kKeypanelFullRefreshTicks = 5;
+// The control request that sets a key's state on the intercom.
+constexpr int kKeyStateControlRequest = 24;
+
+class CKeypanelView : public CZunFormView, public DocumentObserver {
+    Q_OBJECT
+public:
+    // The form follows KeypanelShared().layoutIs32Key at construction.
+    CKeypanelView(CMEROeditDoc& doc, std::unique_ptr<KeypanelViewHost> host, QWidget* parent = nullptr);
+    ~CKeypanelView() override;
+
+    void OnInitialUpdate() override;
+    void OnUpdate(int hint, int hintObject) override;
+    void OnUpdate(DocumentObserver* sender, int hint, void* hintObject) override;
+    int RecalcLayout(int previousWidth, int previousHeight, int width, int height, int state) override;
+    void FocusMainControl() override;
+    void FocusSecondaryControl() override;
+    CContext* GetViewContext() override;
+    uint32_t GetViewId() const override { return uint32_t(m_form); }
+    bool ClaimsCommand(int commandId) const override;
+    bool OnCommand(int commandId) override;
+    intptr_t OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
+
+    // Loads the shown port into every control; 1 when the view is being
+    // re-created.
+    int ShowPort();
+    // Rebuilds the key slots; 1 when the frame is busy or the view is being
+    // re-created (nothing is drawn then).
+    int RefreshKeyRows(bool fillPageCombo);
+    // Finds and focuses the first key of the shown port, from the search
+    // position on, that holds the frame's searched assignment.
+    void FindNextKeyAssn();
+    // Asks the intercom to turn the focused key on or off.
+    void SetFocusedKeyState(bool on);
+    void FillPortCombo();
+    void FillPageCombo();
+    void ShowPortChangedMark();
+    bool IsPortChanged(int port) const;
+    void CheckPanelTypeChange();
+    // The band of an edit (listen, talk, second talk, label); -1 for none.
+    int FindKeyColumn(const CKeyAssnEdit* edit) const;
+    CKeyAssnEdit* KeyEditFromPoint(const QPoint& point) const;
+    // Shows another port (1..port count).
+    void SelectPort(int port);
+    // Shows another entry of the page chooser.
+    void SelectPageEntry(int index);
+
+    // For tests and the frame: what is shown.
+    int Form() const { return m_form; }
+    int ShownPort() const { return m_port; }
+    int ShownSetupPage() const { return m_setupPage; }
+    int ShownPosition() const { return m_position; }
+    int ShownTalkLevel() const { return m_talkLevel; }
+    bool IsViewByPanelType() const { return m_viewByPanelType; }
+    bool IsIfbBus() const { return m_ifbBus; }
+    int TimerTicks() const { return m_timerTicks; }
+    bool IsFullRefreshDue() const { return m_fullRefreshDue; }
+    // The edits of a slot: band 0 listen (32-key form: upper row), 1 talk
+    // (lower row), 2 second talk, 3 label; null where the form has none.
+    CKeyAssnEdit* Edit(int band, int slot) const;
+    CZunStatic* Lamp(bool talk, int slot) const;
+    CZunStatic* KeyNumber(int slot, bool upper = false) const;
+    CZunCheckBox* LatchBox(bool talk, int slot) const;
+    CZunCheckBox* RestrictBox(bool talk, int slot) const;
+    CZunComboBoxEx* PortCombo() const { return m_portCombo; }
+    CZunComboBox* PageCombo() const { return m_pageCombo; }
+    CZBMSettings* SettingsStrip() const { return m_settingsStrip; }
+    CZBMStatus* StatusStrip() const { return m_statusStrip; }
+    bool IsGainsDisplayOn() const { return m_gainsDisplay; }
+    void SetGainsDisplay(bool on);
+    // Shows talk levels level and level + 1 (16-key form).
+    void SetTalkLevel(int level);
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    struct Slot {
+        CZunStatic* listenLamp = nullptr;
+        CZunCheckBox* listenLatch = nullptr;
+        CZunCheckBox* listenRestrict = nullptr;
+        CKeyAssnEdit* listenEdit = nullptr;
+        CZunStatic* keyNumber = nullptr;
+        CZunStatic* upperKeyNumber = nullptr; // 32-key form
+        CZunStatic* talkLamp = nullptr;
+        CZunCheckBox* talkLatch = nullptr;
+        CZunCheckBox* talkRestrict = nullptr;
+        CKeyAssnEdit* talkEdit = nullptr;
+        CKeyAssnEdit* talkEdit2 = nullptr; // 16-key form
+        CKeyAssnEdit* labelEdit = nullptr; // 16-key form
+        std::string numberText, upperNumberText;
+    };
+
+    void BuildControls();
+    CKeyAssnEdit* MakeKeyEdit(int controlId, int slot);
+    void UpdateViewByPanelType();
+    bool ChooseLayout();
+    void SetBandCaptions();
+    int PanelTypeAt(int position) const;
+    void ApplyBinding(CKeyAssnEdit* edit, const KeyEditBinding& binding);
+    void DrawSlot(int s, int t, const PanelKeyRange& range, const SlotBinding& binding, bool portRestricted);
+    void DrawBox(CZunCheckBox* box, const KeyEditBinding& binding, bool bound, bool restrictBox, bool readOnly);
+    void PlaceBands();
+    void ShowPortScrollFlags();
+    void ShowPanelSettings();
+    void ShowPortStatus();
+    void ShowAllKeyGains();
+    void ShowKeyGain(CKeyAssnEdit* edit);
+    void MarkPortComboItems();
+    void OnBoxPressed(CZunCheckBox* box, bool talkBand, int slot, bool restrictBox);
+    void OnScrollBox(int bit);
+    bool IsPortRestricted() const;
+    void RequestPanelData() {}
+    void RequestPanelRefresh() {}
+
+    CMEROeditDoc& m_doc;
+    std::unique_ptr<KeypanelViewHost> m_host;
+    int m_form;
+
+    CNumEdit* m_portEdit = nullptr;
+    CZunComboBoxEx* m_portCombo = nullptr;
+    CZunComboBox* m_pageCombo = nullptr;
+    CZunCheckBox* m_trunkScrollCheck = nullptr;
+    CZunCheckBox* m_localScrollCheck = nullptr;
+    CZunCheckBox* m_programScrollCheck = nullptr;
+    CZunCheckBox* m_panelScrollCheck = nullptr;
+    CZunODButton* m_gainsButton = nullptr;
+    CZunODButton* m_listenLevelButton = nullptr;
+    CZunODButton* m_talkLevelButton = nullptr;
+    CZunODButton* m_gainsToggle = nullptr;
+    QPushButton* m_editButton = nullptr;
+    QLabel* m_descriptionLabel = nullptr;
+    QLabel* m_panelTypeLabel = nullptr;
+    CZunGroupBox* m_talkGroup = nullptr;
+    CZunGroupBox* m_listenGroup = nullptr;
+    CZunGroupBox* m_labelGroup = nullptr;
+    std::array<CZunGroupBox*, 4> m_topGroups{};
+    QPushButton* m_prevKeysButton = nullptr;
+    QPushButton* m_nextKeysButton = nullptr;
+    CZBMSettings* m_settingsStrip = nullptr;
+    CZBMStatus* m_statusStrip = nullptr;
+    std::array<Slot, kKeySlots> m_slots{};
+    std::array<SlotBinding, kKeySlots> m_bindings{};
+
+    int m_port = 1;
+    int m_setupPage = -1;
+    int m_position = 0;
+    int m_pageComboIndex = 0;
+    bool m_refreshArmed = false;
+    bool m_viewByPanelType = false;
+    int m_keyCount = 0;
+    int m_keyOffset = 0;
+    int m_talkLevel = 0, m_listenLevel = 0;
+    int m_captionSlot = -1;
+    bool m_compactShowsTalk = true, m_compactShowsLabels = false;
+    std::array<std::array<bool, kKeySlots>, 3> m_slotShown{};
+    bool m_warnIfbBus = true;
+    bool m_ifbBus = false;
+    bool m_gainsDisplay = false;
+    bool m_initialized = false;
+    int m_lastPanelType = -1, m_lastViewByPanelType = -1;
+    int m_panelType = 0;
+    bool m_prevWanted = false, m_nextWanted = false;
+    int m_minEditWidth = 0, m_editHeight = 0;
+    int m_slotPitch = 0, m_viewWidth = 0, m_viewHeight = 0;
+    int m_timerId = 0;
+    int m_timerTicks = 0;
+    int m_fullRefreshCountdown = kKeypanelFullRefreshTicks;
+    bool m_fullRefreshDue = false;
+    bool m_filling = false;
+};

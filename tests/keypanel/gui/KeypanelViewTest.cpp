@@ -1,0 +1,492 @@
+// The keypanel view inside the real main frame, offscreen: reached through
+// the frame's view command, fed by a setup file read through the real file
+// code, re-created in the 32-key form, typed into, searched and drawn.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+#include "../../shell/gui/FrameFileScript.h"
+#include "EventPump.h"
+#include "FakeRights.h"
+#include "ScriptedPrompt.h"
+#include "TempDir.h"
+#include "gui/Screenshot.h"
+#include "icom/Intercom.h"
+#include "icom/ItemKind.h"
+#include "icom/Preferences.h"
+#include "icom/SystemAlpha.h"
+#include "keypanel/KeySlotRules.h"
+#include "keypanel/KeypanelViewState.h"
+#include "keypanel/gui/KeyAssnEdit.h"
+#include "keypanel/gui/KeypanelView.h"
+#include "resources/IFB.h"
+#include "model/Keypanel.h"
+#include "model/KeypanelConfiguration.h"
+#include "model/MEROeditDoc.h"
+#include "platform/Profile.h"
+#include "platform/Registry.h"
+#include "shell/gui/MainFrame.h"
+#include "ui/gui/ControlOwner.h"
+#include "ui/gui/MessageBoxEx.h"
+#include "comm/MEROComm.h"
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include "ui/gui/ZunBitmapMatrix.h"
+#include "ui/gui/ZunCheckBox.h"
+#include "ui/gui/ZunComboBox.h"
+#include "ui/gui/ZunStatic.h"
+
+namespace {
+
+constexpr int kCmdKeypanels = 32772;
+constexpr uint32_t kMsgShowSearchHit = 0x850F;
+constexpr int kCapKeypanelTypes = 39;
+constexpr int kCapKeyLabels = 77;
+constexpr int kCmdKeyOn = 10135;
+
+KeyAssn Port(int n) { return KeyAssn{ItemKind::Port, uint16_t(n), 0}; }
+KeyAssn PartyLine(int n) { return KeyAssn{ItemKind::PartyLine, uint16_t(n), 0}; }
+
+} // namespace
+
+class KeypanelViewGui : public ::testing::Test {
+protected:
+    KeypanelViewGui() : m_registry(m_settings.File("settings.reg")), m_description(CIntercom::Current())
+    {
+        SetProfileRegistry(&m_registry);
+        CIntercom::Current() = CIntercom();
+        CIntercom::Current().LoadFromRegistry();
+        CIntercom::Current().RecalcSlotLayout();
+        KeypanelShared() = KeypanelViewShared();
+        doc.CreateDocumentData(1);
+        frame = std::make_unique<CMainFrame>();
+        frame->SetDocument(&doc);
+        frame->Mode().appMode = kAppModeFile;
+        CurrentPreferences().alphas.AutoCheckDuplicateAlphas = false;
+        frame->resize(1400, 700);
+        frame->show();
+        SetBeepHook([this] { ++beeps; });
+        SetIfbBusWarningRunner([this](QWidget*, int port) { warnedPorts.push_back(port); });
+    }
+    ~KeypanelViewGui() override
+    {
+        SetIfbBusWarningRunner(nullptr);
+        SetBeepHook(nullptr);
+        frame.reset();
+        SetProfileRegistry(nullptr);
+        CIntercom::Current() = m_description;
+        KeypanelShared() = KeypanelViewShared();
+    }
+
+    // The view once the frame has settled (a re-creation may be on its way).
+    CKeypanelView* View()
+    {
+        EXPECT_TRUE(PumpEventsUntil([&] {
+            return !frame->IsViewSwitchDeferred() && qobject_cast<CKeypanelView*>(frame->ActiveView());
+        }));
+        QApplication::processEvents();
+        return qobject_cast<CKeypanelView*>(frame->ActiveView());
+    }
+    CKeypanelView* OpenKeypanels()
+    {
+        frame->OnCommand(kCmdKeypanels);
+        return View();
+    }
+    void SetKey(int port, bool talk, int page, int key, int level, const KeyAssn& assn)
+    {
+        doc.SetKeyAssignment(key, 0, assn, port, page, level, talk ? 1 : 0);
+    }
+    // A port shown by panel type with a main panel of type.
+    void PanelType(int port, int type)
+    {
+        CIntercom::Current().SetCapability(kCapKeypanelTypes, true);
+        CKeypanelConfiguration& configuration = *doc.m_panelConfigurations.Get(port);
+        configuration.userType = {uint8_t(type), 0, 0, 0};
+        configuration.defaultView = 1;
+    }
+
+    TempDir m_settings;
+    Registry m_registry;
+    CIntercom m_description;
+    ScriptedPrompt prompt;
+    TempDir dir;
+    CMEROeditDoc doc;
+    std::unique_ptr<CMainFrame> frame;
+    int beeps = 0;
+    std::vector<int> warnedPorts;
+};
+
+TEST_F(KeypanelViewGui, AnOpenedSetupFileShowsPortOneThroughTheViewCommand)
+{
+    // A file with a programmed key on port 1, written and read back by the
+    // frame's own file commands.
+    SetKey(1, true, 0, 2, 0, PartyLine(5));
+    SetKey(1, false, 0, 2, 0, Port(9));
+    doc.m_keypanels.Get(1)->SetRestrictBit(0, 1, 2, 1, 0);
+    CIntercom::Current().SetCapability(kCapKeyLabels, true);
+    doc.SetKeyLabelsEnabled(1, 0, 1);
+    doc.SetPortKeyLabel(0, "STUDIO A", 1, 0, 0, 0);
+    {
+        ModalScript script;
+        script.Pick(dir.File("panel.mro"));
+        frame->SaveCommand(false, true);
+        ASSERT_TRUE(script.Done());
+    }
+    SetKey(1, true, 0, 2, 0, KeyAssn::Empty());
+
+    // The view is open on another port when the file is opened.
+    EXPECT_TRUE(frame->IsCommandAvailable(kCmdKeypanels));
+    CKeypanelView* view = OpenKeypanels();
+    ASSERT_NE(view, nullptr) << "the keypanel view replaces the placeholder";
+    view->SelectPort(7);
+    CurrentPreferences().general.ConfirmSaveFileName = false;
+    prompt.Answer(AnswerOk);
+    {
+        ModalScript script;
+        script.Pick(dir.File("panel.mro"));
+        frame->OnFileOpen();
+        ASSERT_TRUE(script.Done());
+    }
+    ASSERT_EQ(doc.GetPortKeyAssn(1, 1, 0, 2, 0), PartyLine(5));
+    view = View();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(frame->CurrentViewKind(), 0);
+    EXPECT_EQ(view->Form(), kForm16Key);
+    EXPECT_EQ(view->ShownPort(), 1);
+    EXPECT_EQ(view->ShownSetupPage(), 0);
+    EXPECT_EQ(view->Edit(1, 2)->text(), "PL05");
+    EXPECT_EQ(view->Edit(0, 2)->text(), "N009");
+    EXPECT_TRUE(view->RestrictBox(true, 2)->GetCheck());
+    EXPECT_FALSE(view->RestrictBox(false, 2)->GetCheck());
+    EXPECT_EQ(view->PageCombo()->itemText(0).toStdString(), "Page 1: Main");
+    EXPECT_EQ(view->KeyNumber(15)->text(), "CWW") << "the last key is the call-waiting key";
+    EXPECT_TRUE(view->Edit(1, 15)->isReadOnly());
+    EXPECT_FALSE(view->Edit(1, 2)->isReadOnly());
+    // Key labels: a label in dark blue, a key without one shows its
+    // assignment in silver.
+    ASSERT_TRUE(view->Edit(3, 0)->isVisible());
+    EXPECT_EQ(view->Edit(3, 0)->text(), "STUDIO A");
+    EXPECT_TRUE(view->Edit(3, 0)->IsDimStrong());
+    EXPECT_EQ(view->Edit(3, 2)->text(), "PL05");
+    EXPECT_TRUE(view->Edit(3, 2)->IsDimmed());
+    EXPECT_FALSE(view->Edit(3, 2)->IsDimStrong());
+    SaveScreenshot(*frame, QStringLiteral("keypanel-view-16-keys"));
+}
+
+TEST_F(KeypanelViewGui, FormFollowsThePanelTypeAndAPortAboveTheCountShowsPortOne)
+{
+    CContext* context = frame->Contexts().Of(0);
+    ASSERT_NE(context, nullptr);
+    context->item = 900; // beyond the 136 ports
+    context->subIndex = 2;
+    CKeypanelView* view = OpenKeypanels();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->ShownPort(), 1);
+    EXPECT_EQ(context->item, 1);
+    EXPECT_EQ(view->ShownSetupPage(), 0) << "the remembered page is forgotten";
+
+    // A panel with an upper row shown by panel type: the view is re-created
+    // in the 32-key form.
+    PanelType(6, 6);
+    doc.m_keypanels.Get(6)->pageMap = {0, 1, kNoSetupPage, kNoSetupPage};
+    SetKey(6, true, 1, 0, 0, Port(3));
+    view->SelectPort(6);
+    view = View();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Form(), kForm32Key);
+    EXPECT_EQ(view->ShownPort(), 6);
+    EXPECT_TRUE(KeypanelShared().layoutIs32Key);
+    EXPECT_EQ(view->Edit(2, 0), nullptr) << "no second talk row in the 32-key form";
+    EXPECT_EQ(view->KeyNumber(0, true)->text(), "17");
+    EXPECT_EQ(view->Edit(0, 0)->text(), "N003") << "the upper row edits position 1's page";
+    SaveScreenshot(*frame, QStringLiteral("keypanel-view-32-keys"));
+
+    // Back to a port without an upper row: the 16-key form again.
+    view->SelectPort(7);
+    view = View();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Form(), kForm16Key);
+}
+
+TEST_F(KeypanelViewGui, AFullAlphaCommitsOnceWithUndoAndTheChangedLook)
+{
+    CKeypanelView* view = OpenKeypanels();
+    ASSERT_NE(view, nullptr);
+    view->SelectPort(12);
+    CKeyAssnEdit* edit = view->Edit(1, 3);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, "pl05");
+    EXPECT_EQ(doc.GetPortKeyAssn(12, 1, 0, 3, 0), PartyLine(5));
+    EXPECT_EQ(frame->UndoCount(), 1);
+    ASSERT_TRUE(PumpEventsUntil([&] { return edit->HasPendingChangeLook(); }));
+    EXPECT_TRUE(view->Edit(2, 3)->isEnabled());
+    EXPECT_FALSE(view->Edit(2, 3)->isReadOnly()) << "the second talk level follows a programmed first";
+
+    frame->Undo();
+    ASSERT_TRUE(PumpEventsUntil([&] { return doc.GetPortKeyAssn(12, 1, 0, 3, 0) == KeyAssn::Empty(); }));
+}
+
+TEST_F(KeypanelViewGui, AnIfbOutputPortWarnsOncePerVisit)
+{
+    doc.m_ifbs.Get(2)->outputPort = 12;
+    CurrentPreferences().general.WarnOnEditIFBOutput = true;
+    CKeypanelView* view = OpenKeypanels();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->IsIfbBus());
+    view->SelectPort(12);
+    EXPECT_TRUE(view->IsIfbBus());
+    EXPECT_TRUE(view->StatusStrip()->flags[1]);
+    EXPECT_EQ(warnedPorts, std::vector<int>{12});
+    view->ShowPort();
+    EXPECT_EQ(warnedPorts.size(), 1u) << "once for the port";
+    view->SelectPort(13);
+    EXPECT_FALSE(view->StatusStrip()->flags[1]);
+    view->SelectPort(12);
+    EXPECT_EQ(warnedPorts, (std::vector<int>{12, 12}));
+
+    CurrentPreferences().general.WarnOnEditIFBOutput = false;
+    view->SelectPort(13);
+    view->SelectPort(12);
+    EXPECT_EQ(warnedPorts.size(), 2u);
+}
+
+TEST_F(KeypanelViewGui, LampsAndLooksSitOnTheirSlots)
+{
+    CKeypanel& keypanel = *doc.m_keypanels.Get(4);
+    keypanel.talkKeyStates.SetAt(5, true);
+    keypanel.listenKeyStates.SetAt(7, true);
+    SetKey(4, true, 0, 5, 0, Port(2));
+    doc.SetKeyAssignment(6, 1, Port(8), 4, 0, 0, 1); // a user edit: changed
+    FakeRights rights;
+    rights.RestrictItem(AssignRightOfTable(ResourceTypeToRestrictionTable(ItemKind::Port)), 2);
+    CKeypanelView* view = OpenKeypanels();
+    view->SelectPort(4);
+    for (int s = 0; s < kKeySlots; ++s) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(!view->Lamp(true, s)->text().isEmpty(), s == 5);
+        EXPECT_EQ(!view->Lamp(false, s)->text().isEmpty(), s == 7);
+        EXPECT_EQ(view->Edit(1, s)->HasPendingChangeLook(), s == 6);
+        EXPECT_EQ(view->Edit(1, s)->HasRestrictedLook(), s == 5) << "an assignment the user may not use";
+    }
+    EXPECT_EQ(view->LatchBox(true, 0)->text(), "D");
+    EXPECT_EQ(view->RestrictBox(true, 0)->text(), "R");
+    EXPECT_TRUE(view->LatchBox(true, 1)->text().isEmpty());
+}
+
+TEST_F(KeypanelViewGui, ASearchHitEndsOnTheFoundKey)
+{
+    SetKey(7, true, 1, 4, 2, Port(33)); // talk level 3 of page 2
+    CKeypanelView* view = OpenKeypanels();
+    ASSERT_NE(view, nullptr);
+    frame->Target().Send(kMsgShowSearchHit, 7, reinterpret_cast<intptr_t>(new KeyAssn(Port(33))));
+    view = View();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->ShownPort(), 7);
+    EXPECT_EQ(view->ShownSetupPage(), 1);
+    EXPECT_EQ(view->ShownTalkLevel(), 2) << "talk levels 3 and 4 are shown";
+    EXPECT_FALSE(view->IsViewByPanelType());
+    EXPECT_EQ(QApplication::focusWidget(), view->Edit(1, 4));
+    EXPECT_EQ(beeps, 0);
+
+    // Nothing else holds it: the view beeps and stays where it was.
+    view->FindNextKeyAssn();
+    EXPECT_EQ(beeps, 0) << "the walk comes back to the same key";
+    KeypanelShared().searchTarget = Port(34);
+    KeypanelShared().searchPosition = {};
+    view->FindNextKeyAssn();
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(view->ShownSetupPage(), 1);
+    EXPECT_EQ(view->ShownTalkLevel(), 2);
+}
+
+TEST_F(KeypanelViewGui, CtrlRAndCtrlDPressTheBoxesOfTheKey)
+{
+    CIntercom::Current().SetCapability(KpCapability::KeyLatchDisable, true);
+    CKeypanelView* view = OpenKeypanels();
+    ASSERT_NE(view, nullptr);
+    // The second talk level shares the talk side's boxes.
+    view->Edit(2, 9)->setFocus();
+    QTest::keyClick(view->Edit(2, 9), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_TRUE(doc.IsKeyRestricted(1, 0, 9, 1));
+    EXPECT_TRUE(view->RestrictBox(true, 9)->GetCheck());
+    EXPECT_EQ(frame->UndoCount(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), view->Edit(2, 9));
+    QTest::keyClick(view->Edit(0, 9), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_TRUE(doc.IsKeyLatchDisabled(1, 0, 9, 0));
+
+    // Without latch disables the "D" boxes stay disabled and unchecked.
+    CIntercom::Current().SetCapability(KpCapability::KeyLatchDisable, false);
+    view->RefreshKeyRows(false);
+    EXPECT_FALSE(view->LatchBox(false, 9)->isEnabled());
+    EXPECT_FALSE(view->LatchBox(false, 9)->GetCheck());
+    QTest::keyClick(view->Edit(1, 3), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_FALSE(doc.IsKeyLatchDisabled(1, 0, 3, 1));
+}
+
+TEST_F(KeypanelViewGui, PickedAssignmentsFillToTheFirstHiddenKeyAndRestrictedOnesAreRefused)
+{
+    PanelType(3, 17); // twelve keys: slots 13-16 are hidden
+    SetKey(3, true, 0, 1, 0, PartyLine(5));
+    CKeypanelView* view = OpenKeypanels();
+    ASSERT_NE(view, nullptr);
+    view->SelectPort(3);
+    view = View();
+    ASSERT_TRUE(view->IsViewByPanelType());
+    ASSERT_FALSE(view->Edit(1, 12)->isVisible());
+
+    QTest::mouseDClick(view->Edit(1, 1), Qt::LeftButton);
+    ASSERT_TRUE(CAssnEdit::IsPickMode());
+    EXPECT_EQ(CAssnEdit::HeldAssignment(), PartyLine(5));
+    QTest::mouseClick(view->Edit(1, 5), Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier);
+    for (int key = 0; key < kKeySlots; ++key) {
+        SCOPED_TRACE(key);
+        const bool filled = key == 1 || (key >= 5 && key <= 11);
+        EXPECT_EQ(doc.GetPortKeyAssn(3, 1, 0, key, 0) == PartyLine(5), filled);
+    }
+    EXPECT_EQ(frame->UndoCount(), 1) << "one record for the whole fill";
+    EXPECT_TRUE(CAssnEdit::IsPickMode()) << "pick mode survives a fill";
+
+    // A held assignment the user may not use: a single click reports it,
+    // a backward fill tells its refusals once and keeps no undo record.
+    FakeRights rights;
+    rights.RestrictItem(AssignRightOfTable(ResourceTypeToRestrictionTable(ItemKind::PartyLine)), 5);
+    QTest::mouseClick(view->Edit(1, 3), Qt::LeftButton);
+    EXPECT_EQ(frame->Errors().CurrentErrorKind(), 7);
+    EXPECT_EQ(frame->Errors().GetCurrentErrorText(), "That assignment is restricted.");
+    EXPECT_EQ(doc.GetPortKeyAssn(3, 1, 0, 3, 0), KeyAssn::Empty());
+    prompt.Answer(1);
+    QTest::mouseClick(view->Edit(1, 4), Qt::LeftButton, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text, "One or more multiple drops was denied.");
+    EXPECT_EQ(frame->UndoCount(), 1);
+
+    // Escape ends pick mode; a click then picks nothing.
+    QTest::keyClick(view->Edit(1, 4), Qt::Key_Escape);
+    EXPECT_FALSE(CAssnEdit::IsPickMode());
+}
+
+TEST_F(KeypanelViewGui, TheGainsDisplayShowsLevelsWhereTheKeyHasOne)
+{
+    const KeyAssn dim{ItemKind::SpecialFunction, 7, 0};
+    const KeyAssn listenFunction3{ItemKind::SpecialFunction, 3, 0};
+    SetKey(1, false, 0, 0, 0, Port(9));          // a listen key to a port: the crosspoint 9 -> 1
+    SetKey(1, true, 0, 2, 0, Port(5));           // a talk key whose listen key is DIM: no level
+    SetKey(1, false, 0, 2, 0, dim);
+    SetKey(1, true, 0, 3, 0, Port(5));           // ... and whose listen key is function 3: a level
+    SetKey(1, false, 0, 3, 0, listenFunction3);
+    SetKey(1, false, 0, 4, 0, KeyAssn{ItemKind::Port, 9, 2}); // another intercom's port: no level
+    CKeypanelView* view = OpenKeypanels();
+    ASSERT_NE(view, nullptr);
+    view->SetGainsDisplay(true);
+    EXPECT_FALSE(view->Edit(0, 0)->isReadOnly());
+    EXPECT_NE(view->Edit(0, 0)->text(), "N009") << "the level's alpha replaces the assignment";
+    EXPECT_TRUE(view->Edit(1, 2)->isReadOnly());
+    EXPECT_FALSE(view->Edit(1, 3)->isReadOnly());
+    EXPECT_TRUE(view->Edit(0, 4)->isReadOnly());
+
+    // A key press in an edit ends the gains display.
+    QTest::mouseClick(view->Edit(1, 5), Qt::LeftButton);
+    ASSERT_TRUE(PumpEventsUntil([&] { return !view->IsGainsDisplayOn(); }));
+    EXPECT_EQ(view->Edit(0, 0)->text(), "N009");
+}
+
+TEST_F(KeypanelViewGui, TurningAKeyOnWarnsOnOddPanelsUntilTheOperatorSaysNoMore)
+{
+    ASSERT_NE(frame->Comm(), nullptr);
+    PanelType(1, 4); // a panel on which key states may not behave
+    CurrentPreferences().general.WarnAboutKeyStateSet = true;
+    CKeypanelView* view = OpenKeypanels();
+    ASSERT_NE(view, nullptr);
+    CKeyAssnEdit* edit = view->Edit(1, 2);
+    edit->setFocus();
+    ASSERT_TRUE(PumpEventsUntil([&] { return QApplication::focusWidget() == edit; }));
+
+    std::vector<QString> shown;
+    auto answer = [&](bool noMore) {
+        return [&shown, noMore](QWidget* w) {
+            auto* box = qobject_cast<CMessageBoxEx*>(w);
+            if (!box)
+                return false;
+            shown.push_back(box->TextLabel()->text());
+            if (box->CheckBox())
+                box->CheckBox()->setChecked(noMore);
+            box->Button(MsgBox::kIdOk)->click();
+            return true;
+        };
+    };
+    {
+        ModalScript script;
+        script.Then(answer(false));
+        view->OnCommand(kCmdKeyOn);
+        EXPECT_TRUE(script.Done());
+    }
+    EXPECT_TRUE(frame->Comm()->IsControlPending(kKeyStateControlRequest));
+    auto refocus = [&] {
+        frame->activateWindow();
+        edit->setFocus();
+        return PumpEventsUntil([&] { return QApplication::focusWidget() == edit; });
+    };
+    ASSERT_TRUE(refocus());
+    {
+        ModalScript script;
+        script.Then(answer(true));
+        view->OnCommand(kCmdKeyOn);
+        EXPECT_TRUE(script.Done());
+    }
+    EXPECT_FALSE(CurrentPreferences().general.WarnAboutKeyStateSet);
+    ASSERT_TRUE(refocus());
+    view->OnCommand(kCmdKeyOn); // no box any more
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].toStdString(),
+              "This command may not work as expected due to the physical design of this port's keypanel.");
+}
+
+TEST_F(KeypanelViewGui, CtrlShiftDReachesTheFocusedKeyThroughTheFrame)
+{
+    CIntercom::Current().SetCapability(KpCapability::KeyLatchDisable, true);
+    CKeypanelView* view = OpenKeypanels();
+    ASSERT_NE(view, nullptr);
+    CKeyAssnEdit* edit = view->Edit(1, 6);
+    edit->setFocus();
+    ASSERT_TRUE(PumpEventsUntil([&] { return QApplication::focusWidget() == edit; }));
+    QTest::keyClick(edit, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(PumpEventsUntil([&] { return doc.IsKeyLatchDisabled(1, 0, 6, 1) != 0; }));
+    EXPECT_TRUE(view->LatchBox(true, 6)->GetCheck());
+}
+
+TEST_F(KeypanelViewGui, ATwentyKeyPanelPagesThroughItsKeys)
+{
+    PanelType(8, 17);
+    doc.m_panelConfigurations.Get(8)->userType = {17, 19, 1, 1}; // a 20-key expansion at position 1
+    doc.m_keypanels.Get(8)->pageMap = {0, 1, 2, kNoSetupPage};
+    SetKey(8, true, 1, 3, 0, Port(44));  // the expansion's fourth key
+    SetKey(8, true, 2, 3, 0, Port(45));  // its twentieth, on the next position's page
+    CKeypanelView* view = OpenKeypanels();
+    view->SelectPort(8);
+    view = View();
+    ASSERT_EQ(view->PageCombo()->itemText(1).toStdString(), "Exp1: Page 2");
+    view->SelectPageEntry(1);
+    ASSERT_EQ(view->ShownPosition(), 1);
+    auto* prev = view->findChild<QPushButton*>(QStringLiteral("2262"));
+    auto* next = view->findChild<QPushButton*>(QStringLiteral("2263"));
+    ASSERT_TRUE(prev && next);
+    EXPECT_FALSE(prev->isVisible());
+    EXPECT_TRUE(next->isVisible());
+    EXPECT_EQ(next->text(), "32 >");
+    EXPECT_FALSE(view->KeyNumber(15)->isVisible());
+    EXPECT_EQ(view->Edit(1, 3)->text(), "N044");
+
+    next->click();
+    EXPECT_TRUE(prev->isVisible());
+    EXPECT_FALSE(next->isVisible());
+    EXPECT_EQ(prev->text(), "< 21");
+    EXPECT_EQ(view->Edit(1, 15)->text(), "N045") << "the last slot is the twentieth key";
+    EXPECT_EQ(view->KeyNumber(15)->text(), "36");
+}
