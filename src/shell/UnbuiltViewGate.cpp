@@ -21,17 +21,14 @@ const std::set<int>& CommandsWithUnbuiltTargets()
     static const std::set<int> ids = {
         // Views: every view kind still shows its placeholder.
         32772, 32775, 32776, 33026, 32808, 32931, 32932, 32777, 32988, 32778, 32779, 32780, 32990, 32861,
-        32815, 33027, 32868, 32872, 32867, 32890, 33005, 33006, 33068, 32892, 32893, 32803, 33011,
-        32797, 32798, 32998, 32799, 32800, 32801, 32994, 32871, 32870, 32891, 33047, 33045,
+        32815, 33027, 32868, 32872, 32867, 32890, 33005, 33006, 33068, 32892, 32893,
         32982, 32828, 32786, 32783, 32862, 32784, 32785, 32787, 32935, 32912, 32913,
         32885, 32886, 32887, 33074, 32835,
-        25, 32849, // other alphas and versions: their choice dialogs are built, the views are not
+        32849, // versions: its choice dialog is built, the view is not
         32848, 32981, // memory view, debug terminal
         // Dialogs of the diagnostics, keypanel, resource and device parts.
         32836,               // communication diagnostics window
         32773,               // search for key assignment
-        32884,               // edit the current item's alpha
-        32903,               // check for duplicate alphas
         32936, 32940, 33028, // keypanel screen saver, menu password, DALVEX password
         32980, 32937,        // LUMO connections and configuration
         32984, 33051, 33067, // Ethernet, SNMP and PXB-16 configuration

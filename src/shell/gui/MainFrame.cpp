@@ -244,6 +244,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     RegisterOnlineHandlers();
     RegisterServerHandlers();
     RegisterCommandTable();
+    RegisterAlphaHandlers();
     SetMessageHandler(kMsgSelectionCarry, [this](uintptr_t flag, intptr_t value) -> intptr_t {
         m_carryFlag = int(flag);
         m_carryValue = value;
