@@ -1,6 +1,7 @@
 #include "resources/gui/DlgAlphaDescEdit.h"
 
 #include <QGridLayout>
+#include <QLayout>
 #include <QLabel>
 
 #include "icom/IcomObject.h"
@@ -61,6 +62,7 @@ CDlgAlphaDescEdit::CDlgAlphaDescEdit(CMEROeditDoc& doc, CListView* owner, QWidge
         grid->addWidget(m_edits[size_t(i)], i + 1, 1);
         grid->addWidget(m_defaults[size_t(i)], i + 1, 2);
         m_captions[size_t(i)]->setBuddy(m_edits[size_t(i)]);
+        m_edits[size_t(i)]->setMinimumWidth(m_edits[size_t(i)]->fontMetrics().horizontalAdvance(QLatin1Char('W')) * 10);
         connect(m_edits[size_t(i)], &QLineEdit::textEdited, this, [this, i] { OnAlphaEdited(i); });
     }
     auto* descriptionCaption = new QLabel(QString::fromStdString("&" + ResourceText(4423) + ":"), Body());
@@ -153,9 +155,13 @@ void CDlgAlphaDescEdit::OnInitDialog()
         m_captions[size_t(i)]->setText(QString::fromStdString(caption));
         m_edits[size_t(i)]->setMaxLength(EditSize(field));
     }
-    // The dialog is only as tall as its shown fields.
-    adjustSize();
+    // The dialog is only as tall as its shown fields, and wide enough for
+    // every caption and default alpha.
     LoadItem();
+    Body()->layout()->activate();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    layout()->activate();
+    adjustSize();
     FocusFirstField();
     AfterNavigate();
 }
@@ -169,6 +175,7 @@ void CDlgAlphaDescEdit::LoadItem()
     m_description->setEnabled(m_hasDescription);
     m_description->setReadOnly(!m_hasDescription);
     m_storedDescription.clear();
+    m_descriptionTyped = false;
     if (m_hasDescription) {
         CSystemDesc description;
         doc.GetItemDescription(kind, number, description);
@@ -205,6 +212,7 @@ void CDlgAlphaDescEdit::LoadItem()
         m_storedText[i] = current.GetText(size, set);
         m_edits[i]->setText(Shown(m_storedText[i]));
         m_fieldText[i] = m_edits[i]->text().toStdString();
+        m_typed[i] = false;
         m_defaults[i]->setText(Shown(defaults.GetText(size, set)));
         const CSystemAlpha* stored = doc.FindAlphaObject(kind, number, 0, variant);
         m_edits[i]->SetChanged(stored && stored->IsTextChanged(size, set));
@@ -218,6 +226,7 @@ void CDlgAlphaDescEdit::OnAlphaEdited(int index)
     m_modified = true;
     CAlphaEdit* edited = m_edits[size_t(index)];
     edited->SetChanged(true);
+    m_typed[size_t(index)] = true;
     const std::string before = m_fieldText[size_t(index)];
     const std::string now = edited->text().toStdString();
     m_fieldText[size_t(index)] = now;
@@ -257,6 +266,7 @@ void CDlgAlphaDescEdit::OnAlphaEdited(int index)
         m_edits[i]->setText(QString::fromStdString(now));
         m_fieldText[i] = m_edits[i]->text().toStdString();
         m_edits[i]->SetChanged(true);
+        m_typed[i] = true;
     }
 }
 
@@ -266,6 +276,7 @@ void CDlgAlphaDescEdit::OnDescriptionEdited()
         return;
     m_modified = true;
     m_description->SetChanged(true);
+    m_descriptionTyped = true;
 }
 
 void CDlgAlphaDescEdit::AfterNavigate()
@@ -294,7 +305,7 @@ std::string CDlgAlphaDescEdit::StoredFieldText(int index) const
 {
     const size_t i = size_t(index);
     const int size = EditSize(m_fields[i]);
-    if (!m_edits[i]->IsChanged())
+    if (!m_typed[i])
         return Padded(m_storedText[i], size);
     return Padded(m_edits[i]->text().toStdString(), size);
 }
@@ -311,7 +322,7 @@ void CDlgAlphaDescEdit::PutFields(CSystemAlpha& alpha, Role role, int set, bool 
 bool CDlgAlphaDescEdit::AnyAlphaChanged() const
 {
     for (size_t i = 0; i < m_fields.size(); ++i)
-        if (m_edits[i]->IsChanged())
+        if (m_typed[i])
             return true;
     return false;
 }
@@ -325,7 +336,7 @@ int CDlgAlphaDescEdit::ApplyChanges()
 
     // An untouched description keeps its stored bytes.
     CSystemDesc newDescription;
-    newDescription.SetText(m_description->IsChanged() ? Padded(m_description->text().toStdString(), kDescriptionWidth)
+    newDescription.SetText(m_descriptionTyped ? Padded(m_description->text().toStdString(), kDescriptionWidth)
                                                       : m_storedDescription);
 
     if (m_hasAlphas && AnyAlphaChanged()) {
@@ -378,7 +389,7 @@ int CDlgAlphaDescEdit::ApplyChanges()
         m_stored = true;
     }
 
-    if (m_hasDescription && m_description->IsChanged()) {
+    if (m_hasDescription && m_descriptionTyped) {
         CDescSpec spec;
         spec.kind = kind;
         spec.number = number;

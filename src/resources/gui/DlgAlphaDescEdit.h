@@ -78,6 +78,11 @@ private:
     std::array<QLabel*, kFieldCount> m_defaults{};
     std::array<std::string, kFieldCount> m_fieldText;    // as shown, before the latest typing
     std::array<std::string, kFieldCount> m_storedText;   // the stored bytes loaded, untrimmed
+    // Typed (or carried to) since the item was loaded: a store writes these
+    // and records undo for them; a field only marked for a change not yet
+    // sent keeps its stored bytes and records nothing.
+    std::array<bool, kFieldCount> m_typed{};
+    bool m_descriptionTyped = false;
     CAlphaEdit* m_description = nullptr;
     QLabel* m_resource = nullptr;
     std::string m_storedDescription;

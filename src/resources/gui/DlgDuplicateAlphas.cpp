@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -163,6 +164,17 @@ void CDlgWarnDuplicateAlpha::OnEditEntry()
     m_doc->FormatItemLine(number, kind, entries[index].line, 0);
     m_list->SetRowTextByKey(int(index) + 1, std::string(1, char(ListMarker::Pending)) + entries[index].line);
     m_list->SelectOnly(m_list->FindRowByKey(int(index)));
+}
+
+void CDlgWarnDuplicateAlpha::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && entriesEditable && m_list->hasFocus()) {
+        OnEditEntry();
+        event->accept();
+        return;
+    }
+    CZunDialog::keyPressEvent(event);
 }
 
 void CDlgWarnDuplicateAlpha::done(int result)

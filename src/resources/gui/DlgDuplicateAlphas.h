@@ -50,6 +50,8 @@ public:
 protected:
     void OnInitDialog() override;
     void done(int result) override;
+    // Enter on the editable list edits the entry instead of closing.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void SetColumns(CZunListCtrl& list, bool first);
