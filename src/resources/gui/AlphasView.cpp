@@ -235,6 +235,10 @@ intptr_t CAlphasView::CancelChanges()
         return 0;
     const bool all = dialog.AllItems();
     ReloadCurrentItem(all);
+    // The link reports when the items are read; the marked rows then show them.
+    MarkItemsRequested();
+    // Only the rows are shown again: a load here would read the whole kind
+    // from the intercom, where one cancelled alpha asks for that item alone.
     if (all) {
         WaitCursor wait;
         ReloadAll(true);
@@ -244,7 +248,7 @@ intptr_t CAlphasView::CancelChanges()
         if (GetRowText(item, text))
             List()->SetRowTextByKey(item, text);
     }
-    OnUpdate(1, 0);
+    update();
     // The frame keeps its undo stacks: an alpha cancelled here can still be undone.
     return 0;
 }
