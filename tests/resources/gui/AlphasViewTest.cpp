@@ -15,7 +15,10 @@
 #include "../../shell/gui/ModalHelper.h"
 #include "shell/AppMode.h"
 #include "ui/ListModelCore.h"
+#include "resources/gui/DlgAlphaDescEdit.h"
+#include "ui/gui/AlphaEdit.h"
 #include "ui/gui/MessageBoxEx.h"
+#include "ui/gui/ZunButton.h"
 #include "ui/gui/ZunListCtrl.h"
 
 namespace {
@@ -164,4 +167,40 @@ TEST(AlphasView, CancelChangesClearsTheItemAndKeepsTheUndoStack)
     QApplication::processEvents();
     EXPECT_FALSE(view->IsItemChanged(3));
     EXPECT_EQ(rig.frame->UndoCount(), undo) << "the alphas view answers 0: the frame keeps its undo stacks";
+}
+
+TEST(AlphasView, UndoGoesBackToTheAlphasOfTheKindEdited)
+{
+    AlphaFrameRig rig(8);
+    rig.SetAlpha(2, 3, 0, "IFB3");
+    rig.SetAlpha(0, 2, 0, "PRT2");
+    const auto editAlpha = [&rig](int kind, int item, const char* text) {
+        rig.frame->Contexts().Of(kind == 0 ? 12 : 13)->item2 = item;
+        WhenModal([text](QWidget* window) {
+            auto* dialog = qobject_cast<CDlgAlphaDescEdit*>(window);
+            ASSERT_NE(dialog, nullptr);
+            dialog->FieldEdit(0)->setFocus();
+            dialog->FieldEdit(0)->selectAll();
+            QTest::keyClicks(dialog->FieldEdit(0), text);
+            dialog->DoneButton()->click();
+        });
+        rig.frame->OnCommand(32884);
+    };
+    ASSERT_NE(rig.Open(2), nullptr);
+    editAlpha(2, 3, "NEW3");
+    ASSERT_EQ(rig.Alpha(2, 3, 0, 4), "NEW3");
+    ASSERT_NE(rig.Open(0), nullptr);
+    rig.frame->Undo();
+    QApplication::processEvents();
+    EXPECT_EQ(rig.Alpha(2, 3, 0, 4), "IFB3");
+    EXPECT_EQ(rig.frame->CurrentViewKind(), 13);
+    auto* ifbs = qobject_cast<CAlphasView*>(rig.frame->ActiveView());
+    ASSERT_NE(ifbs, nullptr);
+    EXPECT_EQ(ifbs->ListedKind(), 2);
+
+    // An undo of the kind shown keeps the view.
+    editAlpha(2, 4, "NEW4");
+    rig.frame->Undo();
+    QApplication::processEvents();
+    EXPECT_EQ(rig.frame->ActiveView(), ifbs);
 }
