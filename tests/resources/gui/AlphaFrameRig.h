@@ -33,6 +33,8 @@ struct AlphaFrameRig {
         CIntercom& icom = CIntercom::Current();
         icom = CIntercom();
         icom.SetPortCount(uint16_t(ports));
+        icom.DistributePortsOverFrames();
+        icom.RecalcSlotLayout();
         icom.SetMaxCount(8, 1);
         icom.SetMaxCount(8, 2);
         if (icom.capabilities.GetSize() < 128)

@@ -10,6 +10,8 @@
 #include <QTimer>
 
 #include "AlphaFrameRig.h"
+#include "Screenshot.h"
+#include "ui/gui/ZunListCtrl.h"
 #include "icom/ItemKind.h"
 #include "resources/gui/ContextMenu.h"
 #include "resources/gui/ContextMenuWidget.h"
@@ -198,4 +200,39 @@ TEST(ContextMenu, DefaultMenuTakesTheFramesRoute)
                                                 "Go &forward", "-", "&Search...", "-", "Show &Grid"}));
     EXPECT_FALSE(searchEnabled);
     EXPECT_EQ(rig.frame->CurrentViewKind(), 13) << "Go back went through the frame";
+}
+
+TEST(ContextMenu, AlphasViewRightClickShowsItsMenuGreyedByTheFrame)
+{
+    AlphaFrameRig rig(16);
+    CAlphasView* view = rig.Open(0);
+    ASSERT_NE(view, nullptr);
+    CZunListCtrl& list = *view->TheList();
+    list.SelectOnly(list.FindRowByKey(10)); // port 11: the third port of the second card
+    list.FocusRowByKey(10);
+    std::vector<std::string> top, info, navigation;
+    bool keypanelEnabled = true;
+    QTimer::singleShot(0, [&] {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(popup, nullptr);
+        for (QAction* action : popup->actions()) {
+            top.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+            QMenu* sub = action->menu();
+            if (!sub)
+                continue;
+            for (QAction* inner : sub->actions()) {
+                (action->text() == QStringLiteral("&Info") ? info : navigation).push_back(inner->text().toStdString());
+                if (inner->text() == QStringLiteral("Go to &Keypanel view"))
+                    keypanelEnabled = inner->isEnabled(); // the keypanel view is not built: the frame greys it
+            }
+        }
+        popup->adjustSize();
+        SaveScreenshot(*popup, QStringLiteral("alphas-view-context-menu"));
+        popup->close();
+    });
+    emit list.contextMenuRequested(list.mapToGlobal(QPoint(20, 20)));
+    EXPECT_EQ(top, (std::vector<std::string>{"&Info", "-", "&Navigation"}));
+    EXPECT_EQ(info, (std::vector<std::string>{"Panel ID:\t3", "Frame:\t1", "Slot:\t2"}));
+    EXPECT_EQ(navigation.front(), "Go to &Keypanel view");
+    EXPECT_FALSE(keypanelEnabled);
 }

@@ -247,3 +247,20 @@ TEST(DlgAlphaDescEdit, NextAndPrevWalkTheViewsRows)
         QApplication::processEvents();
     EXPECT_EQ(items, (std::vector<int>{3, 4, 5, 4}));
 }
+
+TEST(DlgAlphaDescEdit, NotFromOtherViewsWhenThePreferenceIsOff)
+{
+    AlphaFrameRig rig(8);
+    CurrentPreferences().alphas.AllowAlphaEditFromAllViews = false;
+    ASSERT_NE(rig.Open(1), nullptr);
+    rig.frame->Contexts().Of(13)->item2 = 2;
+    bool opened = false;
+    WhenModal([&opened](QWidget* window) {
+        opened = true;
+        window->close();
+    });
+    rig.frame->OnCommand(kCmdEditAlpha);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_FALSE(opened);
+}
