@@ -1,5 +1,7 @@
 #include "resources/gui/AlphasView.h"
 
+#include <cstdio>
+
 #include <QGuiApplication>
 #include <QMenu>
 

@@ -83,6 +83,17 @@ TEST(AlphasView, ColumnsAndTitlesByKind)
     }
 }
 
+TEST(AlphasView, CardDescriptionsShowTheCardAddress)
+{
+    AlphaFrameRig rig(16, [](CIntercom& icom) { icom.SetFrameCount(2); });
+    CAlphasView* view = rig.Open(59);
+    ASSERT_NE(view, nullptr);
+    CZunListCtrl& list = *view->TheList();
+    ASSERT_GT(list.GetRowCount(), 1);
+    EXPECT_EQ(list.GetCellText(list.FindRowByKey(0), 0), "1 : 001");
+    EXPECT_EQ(list.GetCellText(list.FindRowByKey(1), 0), "1 : 002");
+}
+
 TEST(AlphasView, RowsMarkersAndTextsFromOutside)
 {
     AlphaFrameRig rig(16);
