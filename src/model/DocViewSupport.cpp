@@ -88,17 +88,6 @@ KeyAssn SearchResult(int kind, int number, int matrix)
     return KeyAssn{uint16_t(kind), uint16_t(number), uint8_t(matrix)};
 }
 
-std::string EscapeAmpersands(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        out += c;
-        if (c == '&')
-            out += '&';
-    }
-    return out;
-}
 
 void FillMatrixChooser(const CMEROeditDoc& doc, MatrixComboSink& combo, int alphaSize, bool withImages)
 {
@@ -436,4 +425,27 @@ void CMEROeditDoc::FindPortsUsingKeyAssn(const KeyAssn& assignment, CBitArray& p
         if (keypanel && keypanel->Contains(assignment))
             ports.SetAt(n - 1, true);
     }
+}
+
+std::string EscapeAmpersands(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        out += c;
+        if (c == '&')
+            out += '&';
+    }
+    return out;
+}
+
+std::string DisplaySafeText(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+            c = '?';
+    }
+    return out;
 }

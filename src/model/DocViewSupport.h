@@ -15,6 +15,13 @@ constexpr int kComboStateRestrictedAlt = 4;
 // The alpha sort mode that keeps the item order.
 constexpr int kAlphaSortByNumber = 3;
 
+// Doubles every "&" so a menu shows the text as it stands.
+std::string EscapeAmpersands(std::string_view text);
+// Alphas and descriptions come from the intercom or a file: a control
+// character would shift a tab-separated row's cells or set a cell's marker,
+// so each is shown as "?". For display only; the stored bytes stay.
+std::string DisplaySafeText(std::string_view text);
+
 // A list control (rows carry their item number as key).
 class ItemListSink {
 public:

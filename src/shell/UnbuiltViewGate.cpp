@@ -21,15 +21,12 @@ const std::set<int>& CommandsWithUnbuiltTargets()
     static const std::set<int> ids = {
         // Views: every view kind still shows its placeholder.
         32775, 32776, 33026, 32808, 32931, 32932, 32777, 32988, 32778, 32779, 32780, 32990, 32861,
-        32890, 33005, 33006, 32892, 32893, 32803, 33011,
-        32797, 32798, 32998, 32799, 32800, 32801, 32994, 32871, 32870, 32891, 33047, 33045,
+        32890, 33005, 33006, 32892, 32893,
         32982, 32828, 32786, 32783, 32862, 32784, 32785, 32787, 32935, 32912, 32913,
         32885, 32886, 32887, 33074,
-        25, 32849, // other alphas and versions: their choice dialogs are built, the views are not
+        32849, // versions: its choice dialog is built, the view is not
         // Dialogs of the diagnostics, keypanel, resource and device parts.
         32773,               // search for key assignment
-        32884,               // edit the current item's alpha
-        32903,               // check for duplicate alphas
         32936, 32940, 33028, // keypanel screen saver, menu password, DALVEX password
         32944,               // the key assignment palette
     };

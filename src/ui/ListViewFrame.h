@@ -45,6 +45,9 @@ public:
     virtual void OpenView(int viewKind, int item) { (void)viewKind; (void)item; }
     // Posts a menu command to the main window.
     virtual void PostCommand(int commandId) { (void)commandId; }
+    // Whether the frame's enabling rules offer the command now (a context
+    // menu greys what they do not).
+    virtual bool IsCommandEnabled(int commandId) const { (void)commandId; return true; }
     // The selection carry before (on, the list index) and after a context menu.
     virtual void CarrySelection(bool on, int listIndex) { (void)on; (void)listIndex; }
 

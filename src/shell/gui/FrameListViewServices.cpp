@@ -43,6 +43,8 @@ void CFrameListViewServices::OpenView(int viewKind, int item) { m_frame.OpenView
 
 void CFrameListViewServices::PostCommand(int commandId) { m_frame.Target().Post(CtlMsg::Command, uintptr_t(commandId), 0); }
 
+bool CFrameListViewServices::IsCommandEnabled(int commandId) const { return m_frame.IsCommandAvailable(commandId); }
+
 // Set at once before the list's menu shows; cleared by a posted message, so
 // that a view command the menu posted still carries the selection.
 void CFrameListViewServices::CarrySelection(bool on, int listIndex)

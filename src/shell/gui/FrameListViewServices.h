@@ -31,6 +31,7 @@ public:
     void SwitchView(int item, int viewKind) override;
     void OpenView(int viewKind, int item) override;
     void PostCommand(int commandId) override;
+    bool IsCommandEnabled(int commandId) const override;
     void CarrySelection(bool on, int listIndex) override;
 
     void ShowItemStatus(const KeyAssn& assn) override;

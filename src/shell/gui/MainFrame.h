@@ -536,6 +536,12 @@ private:
     void RegisterDeviceHandlers();
     void RegisterDiagnosticHandlers();
     void RegisterLUMOHandlers();
+    // The alpha commands (MainFrameAlphas.cpp): edit the current item's
+    // alpha, check the setup for duplicate alphas; the duplicate warning and
+    // the form views' default menu.
+    void RegisterAlphaHandlers();
+    void OnEditCurrentAlpha();
+    void OnCheckDuplicateAlphas();
     // Runs the commands held back while a wait pumped messages.
     void RunHeldCommands();
     static bool IsHeldDuringWait(int commandId);

@@ -9,6 +9,7 @@
 #include "resources/gui/VolumeView.h"
 #include "resources/gui/VoxView.h"
 #include "resources/gui/XptTableView.h"
+#include "shell/gui/FrameAlphas.h"
 #include "shell/gui/MainFrame.h"
 #include "shell/gui/MainFrameKeypanel.h"
 
@@ -31,6 +32,7 @@ QWidget* CreateViewOfKind(int viewKind, CMainFrame& frame)
     switch (viewKind) {
     // One line per built view kind, in kind order.
     case 0: return CreateKeypanelView(frame);
+    case 12: case 13: return CreateAlphasView(frame, viewKind);
     case 16: return doc ? new CXptTableView(*doc, LinkOf(frame)) : nullptr;
     case 20: return doc ? new CMemView(*doc, frame.Comm()) : nullptr;
     case 21: return doc ? new CTrimView(*doc, LinkOf(frame)) : nullptr;
