@@ -3,6 +3,7 @@
 // view's menu told by its owner, and the default form view menu reaching
 // the frame's command route.
 
+#include <map>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -211,7 +212,7 @@ TEST(ContextMenu, AlphasViewRightClickShowsItsMenuGreyedByTheFrame)
     list.SelectOnly(list.FindRowByKey(10)); // port 11: the third port of the second card
     list.FocusRowByKey(10);
     std::vector<std::string> top, info, navigation;
-    bool keypanelEnabled = true;
+    std::map<std::string, bool> enabled;
     QTimer::singleShot(0, [&] {
         auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(popup, nullptr);
@@ -222,8 +223,7 @@ TEST(ContextMenu, AlphasViewRightClickShowsItsMenuGreyedByTheFrame)
                 continue;
             for (QAction* inner : sub->actions()) {
                 (action->text() == QStringLiteral("&Info") ? info : navigation).push_back(inner->text().toStdString());
-                if (inner->text() == QStringLiteral("Go to &Keypanel view"))
-                    keypanelEnabled = inner->isEnabled(); // the keypanel view is not built: the frame greys it
+                enabled[inner->text().toStdString()] = inner->isEnabled();
             }
         }
         popup->adjustSize();
@@ -234,5 +234,8 @@ TEST(ContextMenu, AlphasViewRightClickShowsItsMenuGreyedByTheFrame)
     EXPECT_EQ(top, (std::vector<std::string>{"&Info", "-", "&Navigation"}));
     EXPECT_EQ(info, (std::vector<std::string>{"Panel ID:\t3", "Frame:\t1", "Slot:\t2"}));
     EXPECT_EQ(navigation.front(), "Go to &Keypanel view");
-    EXPECT_FALSE(keypanelEnabled);
+    // The frame's rules decide what is greyed.
+    EXPECT_TRUE(enabled["Go to &Keypanel view"]);
+    EXPECT_EQ(enabled["Go to Crosspoint &Volume view"], rig.frame->IsCommandAvailable(32872));
+    EXPECT_EQ(enabled["Go to Party Line &Volume view"], rig.frame->IsCommandAvailable(32867));
 }
