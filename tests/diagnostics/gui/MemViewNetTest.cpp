@@ -105,7 +105,11 @@ TEST(MemoryViewNet, WordAddressedCardCountsWords)
     rig.Type(*view, "40");
     // Base 0x100 bytes; the link sends the word address 0x40 and 240 bytes.
     ASSERT_TRUE(rig.Requested({0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0xF0}));
-    ASSERT_TRUE(rig.PumpUntil([&] { return view->HexEdit()->toPlainText().startsWith(QStringLiteral("00 01")); }));
+    // The dump of the address typed, not the one shown before it.
+    ASSERT_TRUE(rig.PumpUntil([&] {
+        return MemRig::Lines(view->AddressColumn()).value(0) == QStringLiteral("0040") &&
+               view->HexEdit()->toPlainText().startsWith(QStringLiteral("00 01"));
+    }));
     const QStringList addresses = MemRig::Lines(view->AddressColumn());
     ASSERT_EQ(addresses.size(), 16);
     EXPECT_EQ(addresses[0], QStringLiteral("0040"));
@@ -132,7 +136,11 @@ TEST(MemoryViewNet, ByteAddressesScrollEscapeAndBadText)
     rig.Type(*view, "100");
     // The master controller, instance 0: 255 bytes from 0x100.
     ASSERT_TRUE(rig.Requested({0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0xFF}));
-    ASSERT_TRUE(rig.PumpUntil([&] { return view->HexEdit()->toPlainText().startsWith(QStringLiteral("00 01")); }));
+    // The dump of the address typed, not the one shown before it.
+    ASSERT_TRUE(rig.PumpUntil([&] {
+        return MemRig::Lines(view->AddressColumn()).value(0) == QStringLiteral("0100") &&
+               view->HexEdit()->toPlainText().startsWith(QStringLiteral("00 01"));
+    }));
     EXPECT_EQ(MemRig::Lines(view->AddressColumn())[1], QStringLiteral("0110"));
     const QString last = MemRig::Lines(view->HexEdit())[15];
     EXPECT_TRUE(last.endsWith(QStringLiteral("FE --"))) << last.toStdString();
