@@ -172,12 +172,17 @@ TEST(FrameListView, OnlineViewsReadAgainEachCycleAndKeepPendingEdits)
     EXPECT_TRUE(frame.AreItemsRequested());
     view->LoadItems(); // while the first requests are out: nothing more
 
-    // The link reports the requests sent: by then the intercom was asked
-    // for every IFB once.
+    // The link reports the requests sent: no IFB was asked twice by then,
+    // and the intercom, whose reading trails the link's report, gets every
+    // IFB's request once.
     std::vector<std::vector<int>> readsAtRefresh;
     view->onRefresh = [&] { readsAtRefresh.push_back(IfbReads(rig.emu, ifbs)); };
     ASSERT_TRUE(rig.PumpUntil([&] { return view->refreshes >= 1; }));
-    EXPECT_EQ(readsAtRefresh.front(), std::vector<int>(size_t(ifbs), 1));
+    EXPECT_LE(*std::max_element(readsAtRefresh.front().begin(), readsAtRefresh.front().end()), 1);
+    ASSERT_TRUE(rig.PumpUntil([&] {
+        const std::vector<int> reads = IfbReads(rig.emu, ifbs);
+        return *std::min_element(reads.begin(), reads.end()) >= 1;
+    }));
 
     // A pending edit of IFB 3, then the next cycle reads every IFB again.
     CIFB* ifb = rig.document.m_ifbs.Get(3);
