@@ -3,17 +3,12 @@
 
 #include "model/TalkKey.h"
 
-class CListenKey : public CKey {
+class CListenKey : public CKey<2> {
 public:
-    static constexpr int kLevels = 2;
-
     // One assignment for the fixed 4-byte form, else one per listen level in use.
-    void Write(ByteWriter& out, int bytes, const CIntercom& icom) const override;
-    void Read(int count, std::span<const uint8_t> data, bool validate, const CIntercom& icom);
-
-    std::array<KeyAssn, kLevels> assignments{};
-
-protected:
-    std::span<KeyAssn> Slots() override { return assignments; }
-    std::span<const KeyAssn> Slots() const override { return assignments; }
+    void Write(ByteWriter& out, int bytes, const CIntercom& icom) const;
+    void Read(int count, std::span<const uint8_t> data, bool validate, const CIntercom& icom)
+    {
+        ReadSlots(icom.listenLevels, count, data, validate, icom);
+    }
 };
