@@ -28,7 +28,9 @@ class CSetupPage {
 public:
     static constexpr int kKeys = 16;
 
-    CSetupPage() = default;
+    // Every member has its initializer. Written out rather than defaulted so
+    // that a keypanel's array of pages is not zeroed before it is built.
+    CSetupPage() {}
     CSetupPage(const CSetupPage&) = default;
     // Every key, every bit set, the page option and its change mark.
     CSetupPage& operator=(const CSetupPage&) = default;

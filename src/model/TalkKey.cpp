@@ -1,11 +1,5 @@
 #include "model/TalkKey.h"
 
-#include <algorithm>
-
-#include "model/ListenKey.h"
-#include "platform/ByteIO.h"
-#include "icom/Intercom.h"
-
 template <int Levels>
 bool CKey<Levels>::Contains(const KeyAssn& assignment) const
 {
@@ -29,22 +23,6 @@ bool CKey<Levels>::ReplaceAt(int level, const KeyAssn& find, const KeyAssn& repl
     return true;
 }
 
-template <int Levels>
-void CKey<Levels>::WriteSlots(ByteWriter& out, int count) const
-{
-    // The wire form of KeyAssn::ToWire, put as one big-endian word: filling
-    // four bytes one by one and copying them on stalls the processor, and
-    // this runs for every slot of every setup page.
-    for (int i = 0; i < count; ++i) {
-        const KeyAssn value = i < Levels ? assignments[size_t(i)] : KeyAssn::Empty();
-        out.u32be(uint32_t(uint8_t(value.assnClass)) << 24 | uint32_t(value.number) << 8 | value.intercom);
-    }
-}
-
+// The two key sides: talk keys of four levels, listen keys of two.
 template class CKey<4>;
 template class CKey<2>;
-
-void CTalkKey::Write(ByteWriter& out, int bytes, const CIntercom& icom) const
-{
-    WriteSlots(out, bytes == 8 ? 2 : icom.talkLevels);
-}

@@ -10,8 +10,7 @@
 
 #include "icom/Intercom.h"
 #include "icom/KeyAssn.h"
-
-class ByteWriter;
+#include "platform/ByteIO.h"
 
 template <int Levels>
 class CKey {
@@ -67,7 +66,19 @@ protected:
         }
     }
     // Writes count assignments; levels the key has no slot for go out empty.
-    void WriteSlots(ByteWriter& out, int count) const;
+    // Inline, in place, for the same reason as ReadSlots.
+    void WriteSlots(ByteWriter& out, int count) const
+    {
+        const std::span<uint8_t> wire = out.place(size_t(count > 0 ? count : 0) * 4);
+        for (size_t i = 0; i < wire.size() / 4; ++i) {
+            const KeyAssn value = i < size_t(Levels) ? assignments[i] : KeyAssn::Empty();
+            uint8_t* slot = wire.data() + i * 4;
+            slot[0] = uint8_t(value.assnClass);
+            slot[1] = uint8_t(value.number >> 8);
+            slot[2] = uint8_t(value.number);
+            slot[3] = value.intercom;
+        }
+    }
 };
 
 // Defined in TalkKey.cpp for the two key sides.
@@ -77,7 +88,10 @@ extern template class CKey<2>;
 class CTalkKey : public CKey<4> {
 public:
     // Two assignments for the fixed 8-byte form, else one per talk level in use.
-    void Write(ByteWriter& out, int bytes, const CIntercom& icom) const;
+    void Write(ByteWriter& out, int bytes, const CIntercom& icom) const
+    {
+        WriteSlots(out, bytes == 8 ? 2 : icom.talkLevels);
+    }
     void Read(int count, std::span<const uint8_t> data, bool validate, const CIntercom& icom)
     {
         ReadSlots(icom.talkLevels, count, data, validate, icom);
