@@ -207,10 +207,16 @@ void CSetupPage::EncodeTo(ByteWriter& out, int form, const CIntercom& icom) cons
     // complete record: the keys it lacks go out empty.
     static const CTalkKey kNoTalkKey;
     static const CListenKey kNoListenKey;
-    for (int k = 0; k < g.keys; ++k)
-        (k < kKeys ? talkKeys[size_t(k)] : kNoTalkKey).Write(out, g.talkBytes, icom);
-    for (int k = 0; k < g.keys; ++k)
-        (k < kKeys ? listenKeys[size_t(k)] : kNoListenKey).Write(out, g.listenBytes, icom);
+    // Each side's fields are taken from the writer at once and filled key
+    // by key: this runs for every page of every keypanel.
+    const size_t keys = size_t(g.keys);
+    const std::span<uint8_t> talkFields = out.place(keys * size_t(g.talkBytes));
+    for (size_t k = 0; k < keys && !talkFields.empty(); ++k)
+        (k < kKeys ? talkKeys[k] : kNoTalkKey).Write(talkFields.subspan(k * size_t(g.talkBytes), size_t(g.talkBytes)));
+    const std::span<uint8_t> listenFields = out.place(keys * size_t(g.listenBytes));
+    for (size_t k = 0; k < keys && !listenFields.empty(); ++k)
+        (k < kKeys ? listenKeys[k] : kNoListenKey)
+            .Write(listenFields.subspan(k * size_t(g.listenBytes), size_t(g.listenBytes)));
     WriteBits(out, talkRestrict, g.bitBytes);
     WriteBits(out, listenRestrict, g.bitBytes);
     WriteBits(out, talkLatchDisable, g.bitBytes);

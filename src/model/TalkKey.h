@@ -10,7 +10,6 @@
 
 #include "icom/Intercom.h"
 #include "icom/KeyAssn.h"
-#include "platform/ByteIO.h"
 
 template <int Levels>
 class CKey {
@@ -28,6 +27,21 @@ public:
     KeyAssn GetAt(int level) const
     {
         return level >= 0 && level < Levels ? assignments[size_t(level)] : KeyAssn::Empty();
+    }
+
+    // Writes the assignments into the key's field of a page record, one per
+    // four bytes; levels the key has no slot for go out empty. Inline, in
+    // place, for the same reason as ReadSlots.
+    void Write(std::span<uint8_t> field) const
+    {
+        for (size_t i = 0; i < field.size() / 4; ++i) {
+            const KeyAssn value = i < size_t(Levels) ? assignments[i] : KeyAssn::Empty();
+            uint8_t* slot = field.data() + i * 4;
+            slot[0] = uint8_t(value.assnClass);
+            slot[1] = uint8_t(value.number >> 8);
+            slot[2] = uint8_t(value.number);
+            slot[3] = value.intercom;
+        }
     }
 
     std::array<KeyAssn, Levels> assignments{};
@@ -65,33 +79,16 @@ protected:
                 assignments[next++] = value;
         }
     }
-    // Writes count assignments; levels the key has no slot for go out empty.
-    // Inline, in place, for the same reason as ReadSlots.
-    void WriteSlots(ByteWriter& out, int count) const
-    {
-        const std::span<uint8_t> wire = out.place(size_t(count > 0 ? count : 0) * 4);
-        for (size_t i = 0; i < wire.size() / 4; ++i) {
-            const KeyAssn value = i < size_t(Levels) ? assignments[i] : KeyAssn::Empty();
-            uint8_t* slot = wire.data() + i * 4;
-            slot[0] = uint8_t(value.assnClass);
-            slot[1] = uint8_t(value.number >> 8);
-            slot[2] = uint8_t(value.number);
-            slot[3] = value.intercom;
-        }
-    }
 };
 
 // Defined in TalkKey.cpp for the two key sides.
 extern template class CKey<4>;
 extern template class CKey<2>;
 
+// A page record's talk field of a key is two assignments in the fixed
+// form, else one per talk level in use.
 class CTalkKey : public CKey<4> {
 public:
-    // Two assignments for the fixed 8-byte form, else one per talk level in use.
-    void Write(ByteWriter& out, int bytes, const CIntercom& icom) const
-    {
-        WriteSlots(out, bytes == 8 ? 2 : icom.talkLevels);
-    }
     void Read(int count, std::span<const uint8_t> data, bool validate, const CIntercom& icom)
     {
         ReadSlots(icom.talkLevels, count, data, validate, icom);
