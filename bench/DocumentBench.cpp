@@ -2,40 +2,23 @@
 
 #include <malloc.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "model/MEROeditDoc.h"
 #include "icom/Intercom.h"
 #include "icom/XptGainTable.h"
 
-// Heap bytes in use, counted by the program's own operator new and delete so
-// that the memory a document holds can be reported beside its build time.
+// Heap bytes in use (small blocks and mapped ones), so that the memory a
+// document holds can be reported beside its build time. Taken from the
+// allocator rather than by replacing operator new, which would slow every
+// allocation of the other benchmarks in this executable.
 namespace {
 
-std::atomic<long long> g_heapBytes{0};
+long long HeapBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long long>(info.uordblks + info.hblkhd);
+}
 
 } // namespace
-
-void* operator new(std::size_t size)
-{
-    void* p = std::malloc(size ? size : 1);
-    if (!p)
-        throw std::bad_alloc();
-    g_heapBytes += static_cast<long long>(malloc_usable_size(p));
-    return p;
-}
-
-void operator delete(void* p) noexcept
-{
-    if (!p)
-        return;
-    g_heapBytes -= static_cast<long long>(malloc_usable_size(p));
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 // The largest description the program accepts: 1024 ports, every other count
 // at its default.
@@ -49,10 +32,10 @@ static void BM_CreateDocumentDataLargest(benchmark::State& state)
     CXptGainTable::Current().muteIndex = 9;
 
     CMEROeditDoc doc;
-    const long long empty = g_heapBytes.load();
+    const long long empty = HeapBytes();
     for (auto _ : state)
         benchmark::DoNotOptimize(doc.CreateDocumentData(1));
-    state.counters["document_bytes"] = benchmark::Counter(double(g_heapBytes.load() - empty));
+    state.counters["document_bytes"] = benchmark::Counter(double(HeapBytes() - empty));
     state.counters["ports"] = icom.numPorts;
     icom = saved;
 }

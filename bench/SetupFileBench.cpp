@@ -6,10 +6,12 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include "model/MEROeditDoc.h"
+#include "platform/BackgroundFree.h"
 #include "setup/FileContents.h"
 #include "icom/Intercom.h"
 #include "setup/SetupFileIO.h"
@@ -19,8 +21,16 @@
 // every item written. Each pass is timed against its baseline in the same
 // iterations: read(2) of the same file for the read pass, write(2) of the
 // same bytes for the write pass; the counters give the baseline's time and
-// the ratio (pass / baseline).
+// the ratio (pass / baseline), and document_MB what the largest document
+// takes on the heap.
 namespace {
+
+// Bytes the heap holds (small blocks and mapped ones).
+double HeapBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks) + double(info.hblkhd);
+}
 
 struct LargestSetup {
     LargestSetup()
@@ -36,7 +46,9 @@ struct LargestSetup {
         icom.talkLevels = 4;
         icom.listenLevels = 2;
         icom.RecalcSlotLayout();
+        const double before = HeapBytes();
         doc.CreateDocumentData(1);
+        documentBytes = HeapBytes() - before;
         doc.SetFlagsOnAllItems(1, kStatusArchived);
         std::string pattern = (std::filesystem::temp_directory_path() / "meroedit-bench-XXXXXX").string();
         if (mkdtemp(pattern.data()))
@@ -51,6 +63,7 @@ struct LargestSetup {
     }
     CIntercom saved;
     CMEROeditDoc doc;
+    double documentBytes = 0; // what the document's arrays and objects take
     std::string folder, path;
 };
 
@@ -107,11 +120,12 @@ void WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes, bool
     }
 }
 
-void ReportRatio(benchmark::State& state, double pass, double baseline, uint64_t bytes)
+void ReportRatio(benchmark::State& state, double pass, double baseline, uint64_t bytes, double documentBytes)
 {
     const double n = double(state.iterations());
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
     state.counters["file_bytes"] = double(bytes);
+    state.counters["document_MB"] = documentBytes / 1e6;
     state.counters["baseline_ms"] = n > 0 ? baseline / n * 1e3 : 0;
     state.counters["ratio"] = baseline > 0 ? pass / baseline : 0;
 }
@@ -119,7 +133,8 @@ void ReportRatio(benchmark::State& state, double pass, double baseline, uint64_t
 } // namespace
 
 // The read pass as Open runs it (scan, then read into the document) against
-// read(2) of the same file.
+// read(2) of the same file. The replaced document is freed on the freeing
+// thread; each round waits for that before it starts, untimed.
 static void BM_ReadLargestSetupFile(benchmark::State& state)
 {
     LargestSetup setup;
@@ -127,6 +142,7 @@ static void BM_ReadLargestSetupFile(benchmark::State& state)
     const auto bytes = std::filesystem::file_size(setup.path);
     double pass = 0, baseline = 0;
     for (auto _ : state) {
+        WaitForBackgroundFrees();
         const auto t0 = Clock::now();
         benchmark::DoNotOptimize(ReadWhole(setup.path));
         const auto t1 = Clock::now();
@@ -138,7 +154,7 @@ static void BM_ReadLargestSetupFile(benchmark::State& state)
         pass += Seconds(t1, t2);
         state.SetIterationTime(Seconds(t1, t2));
     }
-    ReportRatio(state, pass, baseline, bytes);
+    ReportRatio(state, pass, baseline, bytes, setup.documentBytes);
 }
 BENCHMARK(BM_ReadLargestSetupFile)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -162,6 +178,33 @@ static void BM_WriteLargestSetupFile(benchmark::State& state)
         pass += Seconds(t1, t2);
         state.SetIterationTime(Seconds(t1, t2));
     }
-    ReportRatio(state, pass, baseline, bytes.size());
+    ReportRatio(state, pass, baseline, bytes.size(), setup.documentBytes);
 }
 BENCHMARK(BM_WriteLargestSetupFile)->ArgName("durable_baseline")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The write pass's work before the file is made durable (header and every
+// block into a new file, closed without a sync) against write(2) of the same
+// bytes, also without a sync.
+static void BM_WriteLargestSetupFileBeforeSync(benchmark::State& state)
+{
+    LargestSetup setup;
+    WriteSetupFileWithProgress(setup.path, 0, setup.doc, 0);
+    const std::vector<uint8_t> bytes = ReadWhole(setup.path);
+    const std::string target = setup.path + ".blocks";
+    double pass = 0, baseline = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        WriteWhole(setup.path, bytes, false);
+        const auto t1 = Clock::now();
+        {
+            SetupFileWriter file;
+            benchmark::DoNotOptimize(file.Open(target) && WriteSetupFileBlocks(file, 0, setup.doc, 0));
+        } // closed without a sync
+        const auto t2 = Clock::now();
+        baseline += Seconds(t0, t1);
+        pass += Seconds(t1, t2);
+        state.SetIterationTime(Seconds(t1, t2));
+    }
+    ReportRatio(state, pass, baseline, bytes.size(), setup.documentBytes);
+}
+BENCHMARK(BM_WriteLargestSetupFileBeforeSync)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -33,6 +33,14 @@ struct KeyAssn {
     // olderKeyClassNumbering mark), the stored classes 7, 8, 6 are read as
     // 6, 7, 8.
     static KeyAssn FromWire(std::span<const uint8_t> bytes, bool validate, const CIntercom& icom);
+    // The four wire bytes, read as one big-endian word, that FromWire reads
+    // as the empty assignment whatever the counts and rights: class 6 (stored
+    // as 7 under the older numbering), number 1, intercom 0. Most slots of a
+    // setup hold it, so slot readers pass over it without decoding.
+    static constexpr uint32_t EmptyWireWord(bool olderClassNumbering)
+    {
+        return (olderClassNumbering ? 7u : 6u) << 24 | 1u << 8;
+    }
     // Writes four bytes; false (nothing written) when out is shorter.
     bool ToWire(std::span<uint8_t> out) const;
 

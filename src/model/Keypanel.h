@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/BitArray.h"
+#include "platform/FixedBits.h"
 #include "icom/IcomObject.h"
 #include "model/KeyLabelSet.h"
 #include "model/SetupPage.h"
@@ -110,7 +110,7 @@ public:
     uint8_t cwwMode = 0;        // call-waiting window mode
 
     // Live state of each key's talk and listen side; never recorded or copied.
-    CBitArray talkKeyStates{kKeyStates}, listenKeyStates{kKeyStates};
+    CFixedBits<kKeyStates> talkKeyStates, listenKeyStates;
 
     int doNotInterruptChanged = 0;
     int pageMapChanged = 0;

@@ -27,7 +27,7 @@ PageGeometry GeometryOf(int form, const CIntercom& icom)
 }
 
 // A bit set as a record field of n bytes: its first bytes, zeros beyond.
-void WriteBits(ByteWriter& out, const CBitArray& bits, int n)
+void WriteBits(ByteWriter& out, const CSetupPage::KeyBits& bits, int n)
 {
     const std::span<const uint8_t> bytes = bits.Bytes();
     for (int i = 0; i < n; ++i)
@@ -37,7 +37,7 @@ void WriteBits(ByteWriter& out, const CBitArray& bits, int n)
 // A record field of field.size() bytes into a bit set: bits the field does not
 // cover (keys beyond the writer's key count) are cleared, bytes beyond the set
 // dropped.
-void ReadBits(CBitArray& bits, std::span<const uint8_t> field)
+void ReadBits(CSetupPage::KeyBits& bits, std::span<const uint8_t> field)
 {
     const std::span<uint8_t> bytes = bits.Bytes();
     for (size_t i = 0; i < bytes.size(); ++i)
@@ -79,7 +79,7 @@ bool CSetupPage::IsLatchDisableChanged(int key, int talk) const
     return Side(talkLatchChanged, listenLatchChanged, talk).GetAt(key);
 }
 
-bool CSetupPage::SetBit(CBitArray& bits, CBitArray& changed, int key, int notify, int value)
+bool CSetupPage::SetBit(KeyBits& bits, KeyBits& changed, int key, int notify, int value)
 {
     if (key < 0 || key >= bits.GetSize() || bits.GetAt(key) == (value != 0))
         return false;
@@ -135,18 +135,18 @@ void CSetupPage::MarkLabelChanged(int key) { labelChanged.SetAt(key, true); }
 
 bool CSetupPage::IsModified() const
 {
-    const CBitArray* sets[] = {&talkLatchChanged,      &listenLatchChanged,    &talkRestrictChanged,
+    const KeyBits* sets[] = {&talkLatchChanged,      &listenLatchChanged,    &talkRestrictChanged,
                                &listenRestrictChanged, &talkLevelChanged[0],   &talkLevelChanged[1],
                                &talkLevelChanged[2],   &talkLevelChanged[3],   &listenLevelChanged[0],
                                &listenLevelChanged[1]};
-    return std::any_of(std::begin(sets), std::end(sets), [](const CBitArray* s) { return s->FindNextSet(0) >= 0; });
+    return std::any_of(std::begin(sets), std::end(sets), [](const KeyBits* s) { return s->Any(); });
 }
 
 bool CSetupPage::ClearChanges(int keepLabelChanges)
 {
-    for (CBitArray& s : talkLevelChanged)
+    for (KeyBits& s : talkLevelChanged)
         s.SetAll(false);
-    for (CBitArray& s : listenLevelChanged)
+    for (KeyBits& s : listenLevelChanged)
         s.SetAll(false);
     talkRestrictChanged.SetAll(false);
     listenRestrictChanged.SetAll(false);
@@ -155,7 +155,7 @@ bool CSetupPage::ClearChanges(int keepLabelChanges)
     leaveListenActiveChanged = 0;
     if (!keepLabelChanges)
         labelChanged.SetAll(false);
-    return labelChanged.FindNextSet(0) >= 0;
+    return labelChanged.Any();
 }
 
 bool CSetupPage::Contains(const KeyAssn& assignment) const
@@ -171,14 +171,14 @@ int CSetupPage::ReplaceAssignment(const KeyAssn& find, const KeyAssn& replacemen
     int count = 0;
     for (int k = 0; k < kKeys; ++k) {
         for (int level = 0; level < CTalkKey::kLevels; ++level) {
-            CBitArray& changed = talkLevelChanged[size_t(level)];
+            KeyBits& changed = talkLevelChanged[size_t(level)];
             if ((fileMode || changed.GetAt(k)) && talkKeys[size_t(k)].ReplaceAt(level, find, replacement)) {
                 changed.SetAt(k, true);
                 ++count;
             }
         }
         for (int level = 0; level < CListenKey::kLevels; ++level) {
-            CBitArray& changed = listenLevelChanged[size_t(level)];
+            KeyBits& changed = listenLevelChanged[size_t(level)];
             if ((fileMode || changed.GetAt(k)) && listenKeys[size_t(k)].ReplaceAt(level, find, replacement)) {
                 changed.SetAt(k, true);
                 ++count;
@@ -207,10 +207,16 @@ void CSetupPage::EncodeTo(ByteWriter& out, int form, const CIntercom& icom) cons
     // complete record: the keys it lacks go out empty.
     static const CTalkKey kNoTalkKey;
     static const CListenKey kNoListenKey;
-    for (int k = 0; k < g.keys; ++k)
-        (k < kKeys ? talkKeys[size_t(k)] : kNoTalkKey).Write(out, g.talkBytes, icom);
-    for (int k = 0; k < g.keys; ++k)
-        (k < kKeys ? listenKeys[size_t(k)] : kNoListenKey).Write(out, g.listenBytes, icom);
+    // Each side's fields are taken from the writer at once and filled key
+    // by key: this runs for every page of every keypanel.
+    const size_t keys = size_t(g.keys);
+    const std::span<uint8_t> talkFields = out.place(keys * size_t(g.talkBytes));
+    for (size_t k = 0; k < keys && !talkFields.empty(); ++k)
+        (k < kKeys ? talkKeys[k] : kNoTalkKey).Write(talkFields.subspan(k * size_t(g.talkBytes), size_t(g.talkBytes)));
+    const std::span<uint8_t> listenFields = out.place(keys * size_t(g.listenBytes));
+    for (size_t k = 0; k < keys && !listenFields.empty(); ++k)
+        (k < kKeys ? listenKeys[k] : kNoListenKey)
+            .Write(listenFields.subspan(k * size_t(g.listenBytes), size_t(g.listenBytes)));
     WriteBits(out, talkRestrict, g.bitBytes);
     WriteBits(out, listenRestrict, g.bitBytes);
     WriteBits(out, talkLatchDisable, g.bitBytes);
@@ -250,11 +256,11 @@ bool CSetupPage::Decode(std::span<const uint8_t> record, bool validate, int asEd
     // Restricts and latch disables of a side go with the right to assign that side.
     struct BitField {
         const char* right;
-        CBitArray& talkBits;
-        CBitArray& talkChanged;
+        KeyBits& talkBits;
+        KeyBits& talkChanged;
         std::span<const uint8_t> talkField;
-        CBitArray& listenBits;
-        CBitArray& listenChanged;
+        KeyBits& listenBits;
+        KeyBits& listenChanged;
         std::span<const uint8_t> listenField;
     };
     const BitField fields[] = {

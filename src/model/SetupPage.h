@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/BitArray.h"
+#include "platform/FixedBits.h"
 #include "model/ListenKey.h"
 #include "model/TalkKey.h"
 
@@ -28,7 +28,9 @@ class CSetupPage {
 public:
     static constexpr int kKeys = 16;
 
-    CSetupPage() = default;
+    // Every member has its initializer. Written out rather than defaulted so
+    // that a keypanel's array of pages is not zeroed before it is built.
+    CSetupPage() {}
     CSetupPage(const CSetupPage&) = default;
     // Every key, every bit set, the page option and its change mark.
     CSetupPage& operator=(const CSetupPage&) = default;
@@ -80,24 +82,26 @@ public:
     bool Decode(std::span<const uint8_t> record, bool validate, int asEdit, int keys, int talk, int listen,
                 const CIntercom& icom);
 
+    // One mark per key, held in the page.
+    using KeyBits = CFixedBits<kKeys>;
+
     std::array<CTalkKey, kKeys> talkKeys;
     std::array<CListenKey, kKeys> listenKeys;
-    CBitArray talkRestrict{kKeys}, listenRestrict{kKeys};
-    CBitArray talkLatchDisable{kKeys}, listenLatchDisable{kKeys};
+    KeyBits talkRestrict, listenRestrict;
+    KeyBits talkLatchDisable, listenLatchDisable;
     int leaveListenActive = 0; // only meaningful with capability 62
 
-    std::array<CBitArray, CTalkKey::kLevels> talkLevelChanged{CBitArray(kKeys), CBitArray(kKeys), CBitArray(kKeys),
-                                                             CBitArray(kKeys)};
-    std::array<CBitArray, CListenKey::kLevels> listenLevelChanged{CBitArray(kKeys), CBitArray(kKeys)};
-    CBitArray talkRestrictChanged{kKeys}, listenRestrictChanged{kKeys};
-    CBitArray talkLatchChanged{kKeys}, listenLatchChanged{kKeys};
+    std::array<KeyBits, CTalkKey::kLevels> talkLevelChanged{};
+    std::array<KeyBits, CListenKey::kLevels> listenLevelChanged{};
+    KeyBits talkRestrictChanged, listenRestrictChanged;
+    KeyBits talkLatchChanged, listenLatchChanged;
     int leaveListenActiveChanged = 0;
-    CBitArray labelChanged{kKeys};
+    KeyBits labelChanged;
 
 private:
-    const CBitArray& Side(const CBitArray& talkSet, const CBitArray& listenSet, int talk) const
+    static const KeyBits& Side(const KeyBits& talkSet, const KeyBits& listenSet, int talk)
     {
         return talk ? talkSet : listenSet;
     }
-    static bool SetBit(CBitArray& bits, CBitArray& changed, int key, int notify, int value);
+    static bool SetBit(KeyBits& bits, KeyBits& changed, int key, int notify, int value);
 };

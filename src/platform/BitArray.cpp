@@ -97,24 +97,6 @@ void CBitArray::Grow(int newCount)
     old.CopyBits(Bytes(), old.Bytes());
 }
 
-bool CBitArray::GetAt(int bit) const
-{
-    if (bit < 0 || bit >= m_count)
-        return false;
-    return (Data()[bit / 8] >> (bit % 8)) & 1;
-}
-
-void CBitArray::SetAt(int bit, bool value)
-{
-    if (bit < 0 || bit >= m_count)
-        return;
-    const uint8_t mask = uint8_t(1u << (bit % 8));
-    if (value)
-        Data()[bit / 8] |= mask;
-    else
-        Data()[bit / 8] &= uint8_t(~mask);
-}
-
 void CBitArray::SetRange(int start, int n, bool value)
 {
     if (n <= 0)

@@ -44,9 +44,20 @@ public:
     std::span<uint8_t> Bytes() { return {Data(), ByteSize()}; }
     std::span<const uint8_t> Bytes() const { return {Data(), ByteSize()}; }
 
-    // Bits outside the array read as 0 and ignore writes.
-    bool GetAt(int bit) const;
-    void SetAt(int bit, bool value);
+    // Bits outside the array read as 0 and ignore writes. Inline: the
+    // record codecs test every bit of sets of a thousand bits, per item.
+    bool GetAt(int bit) const
+    {
+        return bit >= 0 && bit < m_count && (Data()[bit / 8] >> (bit % 8)) & 1;
+    }
+    void SetAt(int bit, bool value)
+    {
+        if (bit < 0 || bit >= m_count)
+            return;
+        const uint8_t mask = uint8_t(1u << (bit % 8));
+        uint8_t& byte = Data()[bit / 8];
+        byte = value ? uint8_t(byte | mask) : uint8_t(byte & ~mask);
+    }
     void SetRange(int start, int n, bool value);
     // Every bit below count; the unused high bits of the last byte stay clear.
     void SetAll(bool value);

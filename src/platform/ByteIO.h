@@ -188,6 +188,21 @@ public:
             put(&c, 1);
         }
     }
+    // The next n bytes, to be filled in place by a codec that writes many
+    // small fields in a row; empty (and the writer failed) when they do not
+    // fit. The growing form grows by n zero bytes.
+    std::span<uint8_t> place(size_t n)
+    {
+        if (!fits(n))
+            return {};
+        uint8_t* at = m_data + m_pos;
+        if (m_growable) {
+            m_buffer.resize(m_pos + n);
+            at = m_buffer.data() + m_pos;
+        }
+        m_pos += n;
+        return {at, n};
+    }
     void zeros(size_t n) { fill(0, n); }
     void fill(uint8_t v, size_t n)
     {

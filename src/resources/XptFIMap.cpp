@@ -118,15 +118,28 @@ int CXptFIMap::Decode(std::span<const uint8_t> record, int, int, int number, int
     const std::span<const uint8_t> inhibitedHalf = in.view(kHalfSize);
     const int n = std::min(GetSize(), kMaxElements);
 
-    CBitArray allowed(GetSize());
+    CBitArray allowed;
+    int element = 1;
     if (asEdit) {
+        allowed.SetSize(GetSize());
         rights.GetAllowedItems(allowed, kPortRight);
         if (allowed.GetCount() == 0)
             return 0;
         changed |= allowed;
         SetModified();
+    } else {
+        // Every element is taken: whole bytes at once, as a file read of
+        // the largest setup has a thousand maps of a thousand elements.
+        const std::span<uint8_t> forcedBytes = forced.Bytes();
+        const std::span<uint8_t> inhibitedBytes = inhibited.Bytes();
+        const size_t whole = size_t(std::min(n, inhibited.GetSize()) / 8);
+        for (size_t k = 0; k < whole; ++k) {
+            forcedBytes[k] = forcedHalf[k];
+            inhibitedBytes[k] = uint8_t(inhibitedHalf[k] & ~forcedHalf[k]);
+        }
+        element = int(whole) * 8 + 1;
     }
-    for (int element = 1; element <= n; ++element) {
+    for (; element <= n; ++element) {
         if (asEdit && !allowed.GetAt(element - 1))
             continue;
         // Forced wins, as it does when the intercom reports its forces.
@@ -144,7 +157,11 @@ bool CXptFIMap::Encode(std::span<uint8_t> out, int, int clearChanges, const CInt
         return false;
     std::fill_n(out.begin(), kRecordSize, uint8_t(0));
     const int n = std::min(GetSize(), kMaxElements);
-    for (int element = 1; element <= n; ++element) {
+    // Whole bytes at once, then the elements of a last partial byte.
+    const size_t whole = size_t(std::min(n, inhibited.GetSize()) / 8);
+    std::copy_n(forced.Bytes().begin(), whole, out.begin());
+    std::copy_n(inhibited.Bytes().begin(), whole, out.begin() + kHalfSize);
+    for (int element = int(whole) * 8 + 1; element <= n; ++element) {
         const int bit = element - 1;
         const uint8_t mask = uint8_t(1u << (bit % 8));
         if (IsForced(element))

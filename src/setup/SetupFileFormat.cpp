@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -79,23 +80,30 @@ bool SetupFileReader::Read(uint8_t* out, size_t n)
 {
     if (n == 0)
         return !Failed();
-    std::memset(out, 0, n);
-    if (Failed())
+    // A failed read leaves zeros, never what an earlier read put there; a
+    // complete one fills every byte itself.
+    const auto fail = [&](std::string detail) {
+        std::memset(out, 0, n);
+        return Fail(SetupFileErrorKind::Read, std::move(detail));
+    };
+    if (Failed()) {
+        std::memset(out, 0, n);
         return false;
+    }
     if (m_fd < 0)
-        return Fail(SetupFileErrorKind::Read, "The file is not open.");
+        return fail("The file is not open.");
     if (n > Remaining())
-        return Fail(SetupFileErrorKind::Read, "The file ends too early.");
+        return fail("The file ends too early.");
     size_t done = 0;
     while (done < n) {
         const ssize_t got = ::pread(m_fd, out + done, n - done, off_t(m_pos + done));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            return Fail(SetupFileErrorKind::Read, ErrnoText(errno));
+            return fail(ErrnoText(errno));
         }
         if (got == 0)
-            return Fail(SetupFileErrorKind::Read, "The file ends too early.");
+            return fail("The file ends too early.");
         done += size_t(got);
     }
     m_pos += n;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <shared_mutex>
@@ -16,6 +17,7 @@
 #include "model/DocumentLock.h"
 #include "model/MEROeditDoc.h"
 #include "model/Port.h"
+#include "platform/BackgroundFree.h"
 #include "platform/TextFormat.h"
 #include "platform/UserPrompt.h"
 #include "prefs/AuthTable.h"
@@ -160,7 +162,11 @@ int ReadSetupFileWithProgress(const std::string& path, int openFlag, CMEROeditDo
         // Key assignments of an older file are converted for this read only,
         // and only in records decoded against this description.
         icom.olderKeyClassNumbering = report.header.katakana ? 1 : 0;
-        CMEROeditDoc scratch;
+        // After the swap the scratch holds the replaced setup; once the views
+        // have dropped it, it is freed on the freeing thread, so they show
+        // the new one without waiting for that.
+        auto scratchDoc = std::make_unique<CMEROeditDoc>();
+        CMEROeditDoc& scratch = *scratchDoc;
         if (openFlag) {
             // The rebuild tells the user itself when memory runs out.
             if (!scratch.CreateDocumentData(1, icom))
@@ -212,6 +218,8 @@ int ReadSetupFileWithProgress(const std::string& path, int openFlag, CMEROeditDo
         doc.m_partialFile = openFlag && report.header.partial && doc.GetAppMode() != kAppModeOnline ? 1 : 0;
         // Every object was replaced: views drop what they hold, then reload.
         doc.UpdateAllViews(nullptr, kHintDocumentRebuilt, nullptr);
+        // The views have let go of the replaced objects.
+        FreeInBackground(std::move(scratchDoc));
         doc.UpdateAllViews(nullptr, kHintFilePass, nullptr);
         return kSetupFileDone;
     } catch (const std::bad_alloc&) {
@@ -220,10 +228,26 @@ int ReadSetupFileWithProgress(const std::string& path, int openFlag, CMEROeditDo
     }
 }
 
+bool WriteSetupFileBlocks(SetupFileWriter& file, int partialFlag, CMEROeditDoc& doc, int writeFlag,
+                          SetupFileProgress* progress)
+{
+    BindSetupFileBlocks();
+    BlockWriteContext ctx{doc, CIntercom::Current(), file, writeFlag};
+    Say(progress, kWritingHeaderText);
+    bool ok = WriteSetupFileHeader(file, partialFlag != 0);
+    const CFileSigTable& table = CFileSigTable::Global();
+    for (int i = 0; ok && i < table.GetCount(); ++i) {
+        Show(progress, i, table.GetCount());
+        Say(progress, BlockText("Writing ", i));
+        const FileSigEntry* entry = table.EntryAt(i);
+        ok = !entry->write || entry->write(ctx, *entry);
+    }
+    return ok;
+}
+
 int WriteSetupFileWithProgress(const std::string& path, int partialFlag, CMEROeditDoc& doc, int writeFlag,
                                SetupFileProgress* progress)
 {
-    BindSetupFileBlocks();
     namespace fs = std::filesystem;
     struct stat st {};
     const bool exists = stat(path.c_str(), &st) == 0;
@@ -251,16 +275,7 @@ int WriteSetupFileWithProgress(const std::string& path, int partialFlag, CMEROed
     std::string cause;
     try {
         SetupFileWriter file;
-        BlockWriteContext ctx{doc, CIntercom::Current(), file, writeFlag};
-        Say(progress, kWritingHeaderText);
-        bool ok = file.Open(temp) && WriteSetupFileHeader(file, partialFlag != 0);
-        const CFileSigTable& table = CFileSigTable::Global();
-        for (int i = 0; ok && i < table.GetCount(); ++i) {
-            Show(progress, i, table.GetCount());
-            Say(progress, BlockText("Writing ", i));
-            const FileSigEntry* entry = table.EntryAt(i);
-            ok = !entry->write || entry->write(ctx, *entry);
-        }
+        bool ok = file.Open(temp) && WriteSetupFileBlocks(file, partialFlag, doc, writeFlag, progress);
         ok = file.Close() && ok;
         if (ok && !tempFile.RenameOver(path)) {
             ok = false;

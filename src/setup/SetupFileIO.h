@@ -74,6 +74,11 @@ int ReadSetupFileWithProgress(const std::string& path, int openFlag, CMEROeditDo
 int WriteSetupFileWithProgress(const std::string& path, int partialFlag, CMEROeditDoc& doc, int writeFlag,
                                SetupFileProgress* progress = nullptr);
 
+// The part of a write before the file is made durable: the header and every
+// block into file, opened by the caller, which syncs, closes and renames it.
+// false with the error in file.
+bool WriteSetupFileBlocks(SetupFileWriter& file, int partialFlag, CMEROeditDoc& doc, int writeFlag,
+                          SetupFileProgress* progress = nullptr);
 // The save command's path: with keepBackup, an existing writable target is
 // first kept as "<name>.BAK" (asking whether to save anyway when that fails
 // or the name already ends in ".BAK"), then the file is written as above.

@@ -59,14 +59,14 @@ Bytes Encoded(CSetupPage& page, int form, const CIntercom& icom)
     return out;
 }
 
-int SetBits(const CBitArray& bits) { return bits.GetCount(); }
+int SetBits(const CSetupPage::KeyBits& bits) { return bits.GetCount(); }
 
 int PendingLevelBits(const CSetupPage& page)
 {
     int n = 0;
-    for (const CBitArray& b : page.talkLevelChanged)
+    for (const CSetupPage::KeyBits& b : page.talkLevelChanged)
         n += SetBits(b);
-    for (const CBitArray& b : page.listenLevelChanged)
+    for (const CSetupPage::KeyBits& b : page.listenLevelChanged)
         n += SetBits(b);
     return n;
 }
@@ -95,6 +95,40 @@ TEST(TalkKey, ReadFillsLevelsWithoutGaps)
     listen.Read(4, std::span<const uint8_t>(wire).first(8), false, icom);
     EXPECT_EQ(listen.assignments[0], Port(3));
     EXPECT_EQ(listen.assignments[1], KeyAssn::Empty());
+}
+
+// A record that reads back empty leaves no assignment; which word that is
+// follows the numbering of the file the record comes from.
+TEST(TalkKey, EmptyRecordsFollowTheFileNumbering)
+{
+    const CIntercom plain = Geometry(16, 2, 1);
+    CIntercom older = plain;
+    older.olderKeyClassNumbering = 1;
+    const Bytes plainEmpty{6, 0, 1, 0};
+    const Bytes olderEmpty{7, 0, 1, 0};
+    struct Case {
+        const char* name;
+        const CIntercom* icom;
+        Bytes first, second;
+        KeyAssn slot0;
+    };
+    const Case cases[] = {
+        {"plain file, empty records", &plain, plainEmpty, plainEmpty, KeyAssn::Empty()},
+        {"older file, empty records", &older, olderEmpty, olderEmpty, KeyAssn::Empty()},
+        {"older file, stored class 8", &older, Bytes{8, 0, 1, 0}, olderEmpty, KeyAssn{7, 1, 0}},
+        {"plain file, class 7", &plain, plainEmpty, olderEmpty, KeyAssn{7, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes wire = c.first;
+        wire.insert(wire.end(), c.second.begin(), c.second.end());
+        CTalkKey key;
+        key.assignments[0] = Port(9);
+        key.assignments[1] = Port(8);
+        key.Read(2, wire, false, *c.icom);
+        EXPECT_EQ(key.assignments[0], c.slot0);
+        EXPECT_EQ(key.assignments[1], KeyAssn::Empty());
+    }
 }
 
 TEST(TalkKey, ContainsAndReplaceAt)

@@ -10,6 +10,7 @@
 #include "model/Keypanel.h"
 #include "model/KeypanelConfiguration.h"
 #include "model/Port.h"
+#include "platform/BackgroundFree.h"
 #include "icom/SystemAlpha.h"
 #include "panels/DMT102.h"
 #include "resources/IFB.h"
@@ -193,20 +194,37 @@ TEST_F(SetupFileScratchRead, MergeOfAnEmptyPartialFileKeepsEveryObjectsState)
     }
 }
 
-// Views hold objects the swap replaces: they are told to reload.
+// Views hold objects the swap replaces: they are told to reload, and those
+// objects stay readable until then (they are freed afterwards, on the
+// freeing thread; the sanitizer build would catch a read after that).
 TEST_F(SetupFileScratchRead, SuccessfulReadTellsTheViewsTheDocumentWasRebuilt)
 {
     struct Recorder : DocumentObserver {
         std::vector<int> hints;
-        void OnUpdate(DocumentObserver*, int hint, void*) override { hints.push_back(hint); }
+        const CKeypanel* shown = nullptr; // what a view shows until told to drop it
+        int pagesSeenAtRebuild = -1;
+        void OnUpdate(DocumentObserver*, int hint, void*) override
+        {
+            hints.push_back(hint);
+            if (hint == kHintDocumentRebuilt && shown) {
+                pagesSeenAtRebuild = shown->GetPageCount();
+                shown = nullptr;
+            }
+        }
     } views;
     doc.AddObserver(&views);
     for (int openFlag : {1, 0}) {
         SCOPED_TRACE(openFlag);
         views.hints.clear();
+        const CKeypanel* replaced = doc.m_keypanels.Get(4);
+        views.shown = replaced;
+        views.pagesSeenAtRebuild = -1;
         ASSERT_EQ(Read(dir.File("good.mro"), openFlag), kSetupFileDone);
         ASSERT_FALSE(views.hints.empty());
         EXPECT_EQ(views.hints.front(), kHintDocumentRebuilt);
+        EXPECT_EQ(views.pagesSeenAtRebuild, CIntercom::Current().pagesPerPort);
+        EXPECT_NE(doc.m_keypanels.Get(4), replaced);
+        WaitForBackgroundFrees();
     }
     doc.RemoveObserver(&views);
 }

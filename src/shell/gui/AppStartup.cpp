@@ -156,6 +156,9 @@ CMEROeditDoc* CAppSession::Document() const { return &m->document; }
 bool CAppSession::Start(const std::vector<std::string>& args, bool unattended)
 {
     m->exitCode = 0;
+    // Start-up reads many settings whose defaults are written back: the
+    // settings file is written once, when start-up is done, not for each.
+    ProfileBatch settingsWrites;
     // Command line: intercom, user, locale.
     CCommandLineInfoEx cmdInfo;
     cmdInfo.Parse(args);

@@ -313,28 +313,6 @@ void CMainFrame::BuildToolBars()
         {kBarNavigation, "Navigation", 0, Qt::BottomToolBarArea, true},
         {kBarNavigation2, "Navigation 2", 1, Qt::BottomToolBarArea, false},
     };
-    // The two bars of a pair share one button set: its texts and pictures are
-    // made once and handed to both.
-    struct ButtonSet {
-        const std::vector<int>* ids = nullptr;
-        std::vector<CToolBarEx::ButtonDef> buttons;
-        QImage strip;
-    };
-    std::vector<ButtonSet> sets;
-    const auto setOf = [&sets](int barId) -> const ButtonSet& {
-        const std::vector<int>& ids = ToolBarResourceButtons(barId);
-        for (const ButtonSet& set : sets)
-            if (set.ids == &ids)
-                return set;
-        ButtonSet set;
-        set.ids = &ids;
-        for (int id : ids)
-            set.buttons.push_back({id, id ? ButtonText(id) : QString()});
-        set.strip = ButtonStrip(set.buttons);
-        sets.push_back(std::move(set));
-        return sets.back();
-    };
-    sets.reserve(std::size(bars));
     for (size_t i = 0; i < std::size(bars); ++i) {
         const Bar& def = bars[i];
         auto* bar = new CToolBarEx(def.textOption, ToolBarIcons::Small, this);
@@ -343,25 +321,41 @@ void CMainFrame::BuildToolBars()
         bar->setWindowTitle(QString::fromUtf8(def.title));
         bar->setFont(m_toolBarFont);
         addToolBar(def.area, bar);
-        // Both bars of a pair load the whole set, then keep their own part.
-        const ButtonSet& set = setOf(def.id);
-        bar->LoadToolBar(set.strip, set.buttons);
-        if (def.id == kBarStandard || def.id == kBarStandard2) {
-            bar->AddDropDownButton(33015, 32, false);
-            bar->AddDropDownButton(33018, 37, false);
-        } else {
-            bar->AddDropDownButton(32881, 33, true);
-            bar->AddDropDownButton(33011, 34, true);
-            bar->AddDropDownButton(32849, 35, true);
-            bar->AddDropDownButton(33026, 36, true);
-        }
-        bar->InitButtonInfo();
-        bar->SetCurrentButtons(ToolBarButtonsOf(def.id));
-        bar->UpdateDefaultButtons();
-        bar->RestoreState();
-        bar->setVisible(def.shown);
         m_toolBars[i] = bar;
+        // The first paint needs the shown bars only; the others get their
+        // buttons when the user first shows them.
+        bar->SetDeferredBuild([this, id = def.id](CToolBarEx& b) { LoadBarButtons(b, id); });
+        if (def.shown)
+            bar->EnsureBuilt();
+        bar->setVisible(def.shown);
     }
+}
+
+void CMainFrame::LoadBarButtons(CToolBarEx& bar, int barId)
+{
+    // Both bars of a pair load the whole set of the pair, then keep their
+    // own part.
+    std::vector<CToolBarEx::ButtonDef> buttons;
+    for (int id : ToolBarResourceButtons(barId))
+        buttons.push_back({id, id ? ButtonText(id) : QString()});
+    bar.LoadToolBar(ButtonStrip(buttons), buttons);
+    if (barId == kBarStandard || barId == kBarStandard2) {
+        bar.AddDropDownButton(33015, 32, false);
+        bar.AddDropDownButton(33018, 37, false);
+    } else {
+        bar.AddDropDownButton(32881, 33, true);
+        bar.AddDropDownButton(33011, 34, true);
+        bar.AddDropDownButton(32849, 35, true);
+        bar.AddDropDownButton(33026, 36, true);
+    }
+    bar.InitButtonInfo();
+    bar.SetCurrentButtons(ToolBarButtonsOf(barId));
+    bar.UpdateDefaultButtons();
+    bar.RestoreState();
+    if (barId == kBarNavigation || barId == kBarNavigation2)
+        for (int id : UnofferedNavigationCommands())
+            bar.RemoveButton(id);
+    ApplyBarCommandStates(bar);
 }
 
 void CMainFrame::FillDropDownMenu(int menuId, QMenu& menu)
@@ -402,12 +396,20 @@ void CMainFrame::BuildStatusBar()
     }
 }
 
-CToolBarEx* CMainFrame::ToolBar(int commandId) const
+CToolBarEx* CMainFrame::FindToolBar(int commandId) const
 {
     for (CToolBarEx* bar : m_toolBars)
         if (bar && bar->BarId() == commandId)
             return bar;
     return nullptr;
+}
+
+CToolBarEx* CMainFrame::ToolBar(int commandId) const
+{
+    CToolBarEx* bar = FindToolBar(commandId);
+    if (bar)
+        bar->EnsureBuilt();
+    return bar;
 }
 
 QAction* CMainFrame::Action(int commandId) const
@@ -435,10 +437,6 @@ void CMainFrame::LoadToolbarState()
         // A layout that names bars we do not have is ignored whole by Qt.
         restoreState(QByteArray(reinterpret_cast<const char*>(stored->data()), qsizetype(stored->size())));
     }
-    for (int barId : {kBarNavigation, kBarNavigation2})
-        if (CToolBarEx* bar = ToolBar(barId))
-            for (int id : UnofferedNavigationCommands())
-                bar->RemoveButton(id);
 }
 
 void CMainFrame::SwitchView(int item, int viewKind)
@@ -643,14 +641,17 @@ void CMainFrame::UpdateCommands()
     UpdateHistoryPrompts();
     for (auto& [id, action] : m_actions)
         ApplyCommandState(action, id);
-    for (CToolBarEx* bar : m_toolBars) {
-        if (!bar)
-            continue;
-        for (const auto& info : bar->ButtonInfos())
-            if (!info.IsSeparator() && info.commandId)
-                if (QAction* action = bar->ActionOf(info.commandId))
-                    ApplyCommandState(action, info.commandId);
-    }
+    for (CToolBarEx* bar : m_toolBars)
+        if (bar && bar->IsBuilt())
+            ApplyBarCommandStates(*bar);
+}
+
+void CMainFrame::ApplyBarCommandStates(CToolBarEx& bar)
+{
+    for (const auto& info : bar.ButtonInfos())
+        if (!info.IsSeparator() && info.commandId)
+            if (QAction* action = bar.ActionOf(info.commandId))
+                ApplyCommandState(action, info.commandId);
 }
 
 void CMainFrame::SetFontSizeForAll(int size)
@@ -890,7 +891,7 @@ std::optional<bool> CMainFrame::IsBarVisible(int commandId) const
 {
     if (commandId == kCmdStatusBar)
         return m_statusBar && m_statusBar->isVisible();
-    if (CToolBarEx* bar = ToolBar(commandId))
+    if (CToolBarEx* bar = FindToolBar(commandId))
         return bar->isVisible();
     return std::nullopt;
 }
@@ -938,6 +939,8 @@ void CMainFrame::closeEvent(QCloseEvent* event)
             return;
         }
     }
+    // What the frame keeps of this run goes into the settings file at once.
+    ProfileBatch settingsWrites;
     if (startup.SaveWindowPosition) {
         const std::string window = CurrentUserKey() + "\\window";
         // A minimised window keeps the rectangle stored before.

@@ -78,6 +78,7 @@ public:
     void SetDocument(CMEROeditDoc* document) { m_document = document; }
 
     CZunStatusBar& StatusBar() { return *m_statusBar; }
+    // The bar with its buttons (a hidden bar is built when first asked for).
     CToolBarEx* ToolBar(int commandId) const;
     QAction* Action(int commandId) const;
     AppModeState& Mode() { return m_mode; }
@@ -487,6 +488,11 @@ private:
     void BuildMenus();
     void BuildStatusBar();
     void BuildToolBars();
+    // Loads a bar's buttons, its stored layout and its commands' states.
+    void LoadBarButtons(CToolBarEx& bar, int barId);
+    void ApplyBarCommandStates(CToolBarEx& bar);
+    // The bar of a command, built or not.
+    CToolBarEx* FindToolBar(int commandId) const;
     void ApplyCommandState(QAction* action, int commandId);
     // The route's enabling decision, with the marks of the program's rules.
     CommandUIResult RouteCommandUI(int commandId) const;

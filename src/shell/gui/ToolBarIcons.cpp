@@ -1,8 +1,13 @@
 #include "shell/gui/ToolBarIcons.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSvgRenderer>
 
 // The drawings live in a static library; their registration must be pulled
@@ -149,8 +154,53 @@ const BarIcon* Find(int commandId)
     return nullptr;
 }
 
-// The drawing at every size the bars use, at 1x and 2x, so that no size is
-// scaled from a bitmap.
+// A drawing rendered at the size it is asked for, when it is first asked
+// for, then kept: a bar shows one size of each picture, and rendering every
+// size of every picture up front held up the first paint.
+class DrawingEngine : public QIconEngine {
+public:
+    explicit DrawingEngine(QString path) : m_path(std::move(path)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap picture = pixmap(rect.size() * scale, mode, state);
+        picture.setDevicePixelRatio(scale);
+        painter->drawPixmap(rect, picture);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
+    {
+        const QString key = QStringLiteral("%1x%2/%3").arg(size.width()).arg(size.height()).arg(int(mode));
+        if (auto it = m_rendered.constFind(key); it != m_rendered.constEnd())
+            return *it;
+        QPixmap picture(size);
+        picture.fill(Qt::transparent);
+        {
+            QSvgRenderer renderer(m_path);
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::Antialiasing);
+            renderer.render(&painter);
+        }
+        // Disabled and selected pictures as the style draws them for any icon.
+        if (mode != QIcon::Normal && QApplication::style()) {
+            QStyleOption option;
+            option.palette = QGuiApplication::palette();
+            picture = QApplication::style()->generatedIconPixmap(mode, picture, &option);
+        }
+        m_rendered.insert(key, picture);
+        return picture;
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    QIconEngine* clone() const override { return new DrawingEngine(*this); }
+    QString key() const override { return QStringLiteral("MEROeditDrawing"); }
+
+private:
+    QString m_path;
+    QHash<QString, QPixmap> m_rendered;
+};
+
 QIcon Drawing(const char* name)
 {
     static const bool registered = [] {
@@ -162,19 +212,8 @@ QIcon Drawing(const char* name)
     const QString key = QString::fromLatin1(name);
     if (auto it = cache.constFind(key); it != cache.constEnd())
         return *it;
-    QSvgRenderer renderer(QStringLiteral(":/icons/%1.svg").arg(key));
-    QIcon icon;
-    if (renderer.isValid()) {
-        for (int size : {16, 20, 24, 32, 40, 48, 64}) {
-            QPixmap pixmap(size, size);
-            pixmap.fill(Qt::transparent);
-            QPainter painter(&pixmap);
-            painter.setRenderHint(QPainter::Antialiasing);
-            renderer.render(&painter);
-            painter.end();
-            icon.addPixmap(pixmap);
-        }
-    }
+    const QString path = QStringLiteral(":/icons/%1.svg").arg(key);
+    const QIcon icon = QFile::exists(path) ? QIcon(new DrawingEngine(path)) : QIcon();
     cache.insert(key, icon);
     return icon;
 }

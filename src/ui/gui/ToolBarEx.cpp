@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -119,6 +120,32 @@ int CToolBarEx::CustomizeCommand() const
     case 32942: return 33024;
     default: return 0;
     }
+}
+
+void CToolBarEx::SetDeferredBuild(std::function<void(CToolBarEx&)> build) { m_build = std::move(build); }
+
+void CToolBarEx::EnsureBuilt()
+{
+    if (!m_build)
+        return;
+    // Cleared before it runs: the build shows and asks the bar itself.
+    const std::function<void(CToolBarEx&)> build = std::move(m_build);
+    m_build = nullptr;
+    build(*this);
+}
+
+void CToolBarEx::setVisible(bool visible)
+{
+    if (visible)
+        EnsureBuilt();
+    QToolBar::setVisible(visible);
+}
+
+void CToolBarEx::showEvent(QShowEvent* event)
+{
+    // Shown by a path that passed setVisible by (a restored layout).
+    EnsureBuilt();
+    QToolBar::showEvent(event);
 }
 
 std::string CToolBarEx::RegistryKey() const { return ToolBarStateKey(kMakerKey, kProfileName, CurrentUserKey()); }
@@ -416,7 +443,7 @@ void CToolBarEx::RestoreState()
 void CToolBarEx::SaveState() const
 {
     const std::string key = RegistryKey();
-    if (key.empty())
+    if (key.empty() || !IsBuilt())
         return;
     ToolBarSavedState state;
     state.iconOption = m_iconOption;
@@ -428,6 +455,7 @@ void CToolBarEx::SaveState() const
 
 void CToolBarEx::Customize()
 {
+    EnsureBuilt();
     CCustomizeDialog dialog(*this, window());
     dialog.exec();
     SaveState();

@@ -96,6 +96,13 @@ public:
                         QWidget* parent = nullptr);
     ~CToolBarEx() override;
 
+    // A bar the user may never show is made without its buttons: build, run
+    // once when the bar is first shown or EnsureBuilt is called, loads them.
+    // Until then the bar saves nothing, so what is stored for it stays.
+    void SetDeferredBuild(std::function<void(CToolBarEx&)> build);
+    void EnsureBuilt();
+    bool IsBuilt() const { return !m_build; }
+
     // The bar's buttons and its bitmap: one image per button with a command,
     // side by side, in button order.
     void LoadToolBar(const QImage& strip, const std::vector<ButtonDef>& buttons);
@@ -107,6 +114,8 @@ public:
     void AddDropDownButton(int commandId, int menuId, bool separateArrow);
     void RemoveButton(int commandId);
     void RestoreState();
+    // Keeps the buttons and options in the settings; a bar not yet built
+    // keeps what is stored.
     void SaveState() const;
     // Removes every button and shows these (command ids, 0 a separator);
     // ids the bar does not know are skipped.
@@ -114,7 +123,7 @@ public:
     std::vector<int> CurrentButtons() const;
     // Back to the default buttons and options.
     void Reset();
-    // Runs the customize dialog, then saves the bar.
+    // Runs the customize dialog (building the bar first), then saves the bar.
     void Customize();
 
     void SetFlat(int option);
@@ -154,9 +163,12 @@ public:
     // keeps the button's image from the bar's strip.
     static void SetIconSource(std::function<QIcon(int commandId)> source);
 
+    void setVisible(bool visible) override;
+
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct DropDown {
@@ -183,4 +195,5 @@ private:
     std::vector<QAction*> m_actions; // one per info
     std::vector<int> m_current;      // info indexes on the bar, in order
     std::vector<DropDown> m_dropDowns; // newest first
+    std::function<void(CToolBarEx&)> m_build; // until the bar is built
 };

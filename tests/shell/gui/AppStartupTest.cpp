@@ -21,6 +21,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <fstream>
 #include <iterator>
 
@@ -296,6 +299,43 @@ TEST_F(AppStart, ServerLogLinesOfAFileModeRun)
     session->Finish();
     EXPECT_EQ(ServerLogTexts(logs.Path()),
               (std::vector<std::string>{"0,Application was launched.", "0,Application was closed."}));
+}
+
+// Start-up and the frame's close each replace the settings file once, not
+// once for every default they read and write back.
+TEST_F(AppStart, StartAndCloseWriteTheSettingsFileOnceEach)
+{
+    AddUser("Default", "Default");
+    TempDir settings;
+    Registry onDisk(settings.File("settings.reg"));
+    ASSERT_TRUE(onDisk.Deserialize(registry.Serialize()));
+    ASSERT_TRUE(onDisk.Flush());
+    SetProfileRegistry(&onDisk);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, settings.Path().c_str(), IN_MOVED_TO), 0);
+    // Replacements of the file since the last call.
+    const auto replacements = [watch] {
+        int count = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = read(watch, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len && std::string(event->name) == "settings.reg")
+                    ++count;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return count;
+    };
+
+    ASSERT_TRUE(Start({}));
+    EXPECT_EQ(replacements(), 1);
+    ASSERT_TRUE(Close());
+    EXPECT_EQ(replacements(), 1);
+    session.reset();
+    SetProfileRegistry(&registry);
+    close(watch);
 }
 
 TEST_F(AppStart, WarningsThatLoseChangesDefaultToCancel)

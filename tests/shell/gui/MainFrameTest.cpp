@@ -7,6 +7,9 @@
 #include <QToolBar>
 
 #include "Screenshot.h"
+#include "platform/Profile.h"
+#include "platform/Registry.h"
+#include "ui/ToolBarState.h"
 #include "shell/UnbuiltViewGate.h"
 #include "shell/gui/MainFrame.h"
 #include <QDialog> // ToolBarEx.h leans on it
@@ -107,6 +110,41 @@ TEST(MainFrame, ToolBarCommandsToggleTheirBars)
     EXPECT_TRUE(frame.ToolBar(32950)->isVisible());
     QApplication::processEvents();
     SaveScreenshot(frame, QStringLiteral("main-frame-standard-2"));
+}
+
+// The hidden bars are made without their buttons: the first paint does not
+// wait for them. Until one is shown the frame leaves what is stored for it;
+// shown, it has the buttons stored for it.
+TEST(MainFrame, HiddenBarsGetTheirButtonsWhenFirstShown)
+{
+    Registry registry;
+    SetProfileRegistry(&registry);
+    {
+        CMainFrame frame;
+        frame.show();
+        QApplication::processEvents();
+        auto* hidden = frame.findChild<CToolBarEx*>(QStringLiteral("Standard 2"));
+        ASSERT_NE(hidden, nullptr);
+        EXPECT_FALSE(hidden->IsBuilt());
+        EXPECT_TRUE(hidden->actions().isEmpty());
+        EXPECT_TRUE(frame.findChild<CToolBarEx*>(QStringLiteral("Standard"))->IsBuilt());
+
+        ToolBarSavedState stored;
+        stored.buttons = {57600, 0, 57601};
+        const std::vector<uint8_t> value = EncodeToolBarState(stored);
+        registry.SetBinary(hidden->RegistryKey(), hidden->ValueName(), value);
+        frame.SaveToolbarState();
+        EXPECT_EQ(registry.GetBinary(hidden->RegistryKey(), hidden->ValueName()), value);
+        EXPECT_FALSE(hidden->IsBuilt());
+
+        frame.Action(32950)->trigger();
+        EXPECT_TRUE(hidden->isVisible());
+        EXPECT_TRUE(hidden->IsBuilt());
+        EXPECT_EQ(hidden->CurrentButtons(), (std::vector<int>{57600, 0, 57601}));
+        ASSERT_NE(hidden->ActionOf(57601), nullptr);
+        EXPECT_FALSE(hidden->ActionOf(57601)->icon().isNull());
+    }
+    SetProfileRegistry(nullptr);
 }
 
 TEST(MainFrame, OpenViewFollowsTheSelectedAssignment)
