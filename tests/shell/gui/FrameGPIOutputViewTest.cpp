@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 
 #include "EventPump.h"
@@ -166,6 +167,10 @@ TEST(FrameGPIOutputView, RowsShowAnyInputAndNoStatusOffline)
     // The state the intercom reported is no news outside ONLINE.
     EXPECT_EQ(cells.Text(1, 9), "-");
     EXPECT_EQ(cells.Marker(1, 9), kCodeDim);
+    // The right-click menu is the GPI output menu of the current row.
+    std::unique_ptr<QMenu> menu(view->CreateContextMenu());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_GE(menu->actions().size(), 4);
     const QString shot = SaveScreenshot(*f.frame, QStringLiteral("gpi-outputs-view"));
     EXPECT_FALSE(shot.isEmpty());
 }
