@@ -19,7 +19,11 @@
 #include "icom/ItemKind.h"
 #include "icom/ItemSpec.h"
 #include "icom/Preferences.h"
+#include "icom/SystemAlpha.h"
 #include "keypanel/gui/DlgKeypanelOptions.h"
+#include "keypanel/gui/DlgWarnIFBBus.h"
+#include "keypanel/gui/KeypanelView.h"
+#include "resources/IFB.h"
 #include "model/KPPassword.h"
 #include "model/MEROeditDoc.h"
 #include "platform/Profile.h"
@@ -34,6 +38,7 @@ namespace {
 
 constexpr int kCmdScreenSaver = kCmdKeypanelScreenSaver;
 constexpr int kCmdMenuPasswords = kCmdKeypanelMenuPassword;
+constexpr int kCmdKeypanels = 32772;
 
 void Pump()
 {
@@ -222,4 +227,31 @@ TEST_F(KeypanelOptionDialogs, EditsAreReadOnlyWithoutTheirRight)
             dialog.reject();
         });
     }
+}
+
+TEST_F(KeypanelOptionDialogs, AnIfbOutputPortOpensTheBusWarning)
+{
+    doc.m_ifbs.Get(2)->outputPort = 12;
+    CIntercom::Current().alphaSize = 8;
+    doc.FindAlphaObject(ItemKind::Port, 12, 0, 0)->SetText("ALPHA", 8, 0, 0);
+    CurrentPreferences().general.WarnOnEditIFBOutput = true;
+    frame->OnCommand(kCmdKeypanels);
+    Pump();
+    auto* view = qobject_cast<CKeypanelView*>(frame->ActiveView());
+    ASSERT_NE(view, nullptr);
+
+    QString title;
+    QString text;
+    WhenModal([&](QWidget* window) {
+        auto* dialog = qobject_cast<CDlgWarnIFBBus*>(window);
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        text = dialog->Text()->text();
+        SaveScreenshot(*dialog, "keypanel_ifb_bus_warning");
+        dialog->findChild<QPushButton*>()->click();
+    });
+    view->SelectPort(12);
+    Pump();
+    EXPECT_EQ(title.toStdString(), "IFB Output Bus Warning:  Port Number 012   ALPHA");
+    EXPECT_TRUE(text.startsWith("This port is configured as an IFB output bus for at least one IFB."));
 }
