@@ -27,7 +27,6 @@ const std::set<int>& CommandsWithUnbuiltTargets()
         32849, // versions: its choice dialog is built, the view is not
         // Dialogs of the diagnostics, keypanel, resource and device parts.
         32773,               // search for key assignment
-        32936, 32940, 33028, // keypanel screen saver, menu password, DALVEX password
         32944,               // the key assignment palette
     };
     return ids;

@@ -65,12 +65,14 @@ int CFrameReplyServices::LogModePreference() const { return CurrentPreferences()
 bool CFrameReplyServices::ServerModeSupport() const { return CurrentPreferences().advanced.EnableServerModeSupport; }
 bool CFrameReplyServices::SaveAdvancedCommLocally() const { return CurrentPreferences().startup.AutoSetAdvancedComm; }
 
+// The keypanel option replies end the frame's wait for them.
+void CFrameReplyServices::ClearScreenSaverRequest() { m_frame.ClearWaitingForReply(); }
+void CFrameReplyServices::ClearPasswordRequest() { m_frame.ClearWaitingForReply(); }
+
 // The auxiliary port settings, the keypanel option waits, the card type
 // check and the assignment search keep their state with their own parts
 // of the frame; until those exist the replies have nothing to tell them.
 void CFrameReplyServices::SendSavedAuxPortSettings() {}
-void CFrameReplyServices::ClearScreenSaverRequest() {}
-void CFrameReplyServices::ClearPasswordRequest() {}
 void CFrameReplyServices::ClearCardTypesRequest() {}
 void CFrameReplyServices::OnSearchPortRefreshed(int) {}
 void CFrameReplyServices::SetSearchMarkedPorts(std::span<const uint8_t>, int) {}

@@ -672,6 +672,8 @@ private:
     // ---- command table members
     void RegisterViewCommands();
     void RegisterGainCommands();
+    void RegisterKeypanelOptionCommands();
+    void OnKeypanelOption(int commandId);
     int m_gainTypeChoice = 0; // the gain type Configure Gains chose last
     bool m_waitingForReply = false; // a keypanel option command waits for its data
     PollClock m_waitClock = SteadyNow;

@@ -81,6 +81,7 @@ void CMainFrame::RegisterCommandTable()
 {
     RegisterViewCommands();
     RegisterGainCommands();
+    RegisterKeypanelOptionCommands();
     for (int id : {kCmdMemoryView, kCmdDebugTerminal, kCmdCommDiagnostics, kCmdMessageTrace})
         SetCommandHandler(id, [this, id] { OnRestrictedDiagnostic(id); });
     for (int id : {57634, 57635, 57637, 57639})

@@ -1,0 +1,257 @@
+// The keypanel password and screen saver dialogs in the real frame in FILE
+// mode: opened by their commands, typed into, stored on OK as one undo step,
+// read-only without their rights, and pictured.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+#include "../../shell/gui/ModalHelper.h"
+#include "FakeRights.h"
+#include "gui/Screenshot.h"
+#include "icom/Intercom.h"
+#include "icom/ItemKind.h"
+#include "icom/ItemSpec.h"
+#include "icom/Preferences.h"
+#include "icom/SystemAlpha.h"
+#include "keypanel/gui/DlgKeypanelOptions.h"
+#include "keypanel/gui/DlgWarnIFBBus.h"
+#include "keypanel/gui/KeypanelView.h"
+#include "resources/IFB.h"
+#include "model/KPPassword.h"
+#include "model/MEROeditDoc.h"
+#include "platform/Profile.h"
+#include "platform/Registry.h"
+#include "resources/KPScreenSaver.h"
+#include "shell/CommandTable.h"
+#include "shell/UnbuiltViewGate.h"
+#include "shell/gui/MainFrame.h"
+#include "ui/gui/ZunEdit.h"
+
+namespace {
+
+constexpr int kCmdScreenSaver = kCmdKeypanelScreenSaver;
+constexpr int kCmdMenuPasswords = kCmdKeypanelMenuPassword;
+constexpr int kCmdKeypanels = 32772;
+
+void Pump()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+template <class T>
+T* Object(const CMEROeditDoc& doc, int kind, int number)
+{
+    CResSpec spec;
+    spec.kind = kind;
+    spec.number = number;
+    return dynamic_cast<T*>(doc.FindItem(spec));
+}
+
+std::string TrimmedRight(std::string text)
+{
+    return text.erase(text.find_last_not_of(' ') + 1);
+}
+
+class KeypanelOptionDialogs : public ::testing::Test {
+protected:
+    KeypanelOptionDialogs()
+    {
+        SetProfileRegistry(&registry);
+        CIntercom::Current() = CIntercom();
+        CIntercom& icom = CIntercom::Current();
+        icom.SetPortCount(16);
+        for (int bit : {50, 55, 84})
+            icom.SetCapability(bit, true);
+        CurrentPreferences() = AppPreferences();
+        EXPECT_EQ(doc.CreateDocumentData(0), 1);
+        frame = std::make_unique<CMainFrame>();
+        frame->SetDocument(&doc);
+        frame->Mode().appMode = kAppModeFile;
+        frame->show();
+        Pump();
+    }
+    ~KeypanelOptionDialogs() override
+    {
+        frame.reset();
+        CIntercom::Current() = saved;
+        SetProfileRegistry(nullptr);
+    }
+
+    CKPPassword& Password(int item) { return *Object<CKPPassword>(doc, ItemKind::KeypanelPasswords, item); }
+    CDalvexPassword& Dalvex() { return *Object<CDalvexPassword>(doc, ItemKind::DalvexPasswords, 1); }
+    CKPScreenSaver& Saver() { return *Object<CKPScreenSaver>(doc, ItemKind::KeypanelScreenSaver, 1); }
+
+    // Runs the command; act gets the dialog while it is open and answers it.
+    void Run(int command, std::function<void(CDlgKeypanelOption&)> act)
+    {
+        bool opened = false;
+        WhenModal([&](QWidget* window) {
+            auto* dialog = qobject_cast<CDlgKeypanelOption*>(window);
+            ASSERT_NE(dialog, nullptr);
+            opened = true;
+            act(*dialog);
+        });
+        frame->OnCommand(command);
+        Pump();
+        EXPECT_TRUE(opened) << command;
+    }
+
+    static void Type(CDlgKeypanelOption& dialog, int edit, const QString& keys)
+    {
+        dialog.Edit(edit)->setFocus();
+        dialog.Edit(edit)->selectAll();
+        QTest::keyClicks(dialog.Edit(edit), keys);
+    }
+    static void Clear(CDlgKeypanelOption& dialog, int edit)
+    {
+        dialog.Edit(edit)->setFocus();
+        dialog.Edit(edit)->selectAll();
+        QTest::keyClick(dialog.Edit(edit), Qt::Key_Backspace);
+    }
+    static void Ok(CDlgKeypanelOption& dialog) { dialog.findChildren<QPushButton*>()[0]->click(); }
+
+    Registry registry;
+    CIntercom saved = CIntercom::Current();
+    CMEROeditDoc doc;
+    std::unique_ptr<CMainFrame> frame;
+};
+
+} // namespace
+
+TEST_F(KeypanelOptionDialogs, CommandsAreBuilt)
+{
+    for (int id : {kCmdScreenSaver, kCmdMenuPasswords, kCmdDalvexPassword})
+        EXPECT_FALSE(CommandsWithUnbuiltTargets().contains(id)) << id;
+}
+
+TEST_F(KeypanelOptionDialogs, PasswordsTakeDigitsOnlyAndStoreZeroPaddedAsOneUndo)
+{
+    Password(2).SetPassword("4711", 0);
+    Run(kCmdMenuPasswords, [&](CDlgKeypanelOption& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Keypanel Passwords");
+        ASSERT_EQ(dialog.EditCount(), 2);
+        EXPECT_EQ(dialog.Edit(1)->text(), "4711");
+        EXPECT_FALSE(dialog.Edit(1)->IsChanged());
+        Type(dialog, 0, "12a3x4");
+        EXPECT_EQ(dialog.Edit(0)->text(), "1234") << "letters are refused";
+        EXPECT_TRUE(dialog.Edit(0)->IsChanged());
+        Type(dialog, 1, QString(40, QLatin1Char('9')));
+        EXPECT_EQ(dialog.Edit(1)->text().size(), 32);
+        SaveScreenshot(dialog, "keypanel_passwords");
+        Clear(dialog, 1);
+        Ok(dialog);
+    });
+    EXPECT_EQ(Password(1).GetPassword(), "1234");
+    EXPECT_TRUE(Password(1).IsModified(0));
+    // A cleared password is 32 zero characters.
+    EXPECT_EQ(Password(2).GetPassword(), "");
+    EXPECT_TRUE(Password(2).IsModified(0));
+    EXPECT_EQ(frame->UndoCount(), 1);
+    EXPECT_EQ(frame->UndoPrompt(false).find("Keypanel Passwords") != std::string::npos, true)
+        << frame->UndoPrompt(false);
+
+    frame->Undo();
+    EXPECT_EQ(Password(1).GetPassword(), "");
+    EXPECT_EQ(Password(2).GetPassword(), "4711");
+}
+
+TEST_F(KeypanelOptionDialogs, DalvexPasswordTakesLettersAndCancelKeepsAll)
+{
+    Run(kCmdDalvexPassword, [&](CDlgKeypanelOption& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Dalvex Passwords");
+        Type(dialog, 0, "Ab12-cD");
+        EXPECT_EQ(dialog.Edit(0)->text(), "Ab12cD");
+        dialog.reject();
+    });
+    EXPECT_EQ(Dalvex().GetPassword(), "");
+    EXPECT_EQ(frame->UndoCount(), 0);
+
+    Run(kCmdDalvexPassword, [&](CDlgKeypanelOption& dialog) {
+        Type(dialog, 0, "Ab12cD");
+        Ok(dialog);
+    });
+    EXPECT_EQ(Dalvex().GetPassword(), "Ab12cD");
+}
+
+TEST_F(KeypanelOptionDialogs, ScreenSaverLinesArePaddedAndOkWithoutChangeIsOneUndo)
+{
+    Saver().SetText("HELLO", 1, 0);
+    Run(kCmdScreenSaver, [&](CDlgKeypanelOption& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Keypanel Screen Saver");
+        EXPECT_EQ(dialog.Edit(0)->text().toStdString(), TrimmedRight(Saver().GetText(0)));
+        EXPECT_EQ(dialog.Edit(1)->text(), "HELLO");
+        Ok(dialog);
+    });
+    EXPECT_EQ(frame->UndoCount(), 1);
+    EXPECT_FALSE(Saver().IsLineChanged(0));
+    EXPECT_FALSE(Saver().IsLineChanged(1));
+
+    Run(kCmdScreenSaver, [&](CDlgKeypanelOption& dialog) {
+        Type(dialog, 0, "Studio {1} ~ on air!");
+        SaveScreenshot(dialog, "keypanel_screen_saver");
+        Ok(dialog);
+    });
+    EXPECT_EQ(Saver().GetText(0), std::string("Studio {1} ~ on air!") + std::string(20, ' '));
+    EXPECT_TRUE(Saver().IsLineChanged(0));
+    EXPECT_FALSE(Saver().IsLineChanged(1));
+    EXPECT_EQ(frame->UndoCount(), 2);
+}
+
+TEST_F(KeypanelOptionDialogs, EditsAreReadOnlyWithoutTheirRight)
+{
+    struct Case {
+        int command;
+        const char* right;
+    };
+    for (const Case& c : {Case{kCmdMenuPasswords, "KP.Menu.Passwords"}, Case{kCmdDalvexPassword, "Icom.Passwords"},
+                          Case{kCmdScreenSaver, "KP.Screen.Saver"}}) {
+        SCOPED_TRACE(c.right);
+        FakeRights rights;
+        rights.Withhold(c.right);
+        Run(c.command, [&](CDlgKeypanelOption& dialog) {
+            for (int i = 0; i < dialog.EditCount(); ++i)
+                EXPECT_TRUE(dialog.Edit(i)->isReadOnly());
+            dialog.reject();
+        });
+        rights.Grant(c.right);
+        Run(c.command, [&](CDlgKeypanelOption& dialog) {
+            EXPECT_FALSE(dialog.Edit(0)->isReadOnly());
+            dialog.reject();
+        });
+    }
+}
+
+TEST_F(KeypanelOptionDialogs, AnIfbOutputPortOpensTheBusWarning)
+{
+    doc.m_ifbs.Get(2)->outputPort = 12;
+    CIntercom::Current().alphaSize = 8;
+    doc.FindAlphaObject(ItemKind::Port, 12, 0, 0)->SetText("ALPHA", 8, 0, 0);
+    CurrentPreferences().general.WarnOnEditIFBOutput = true;
+    frame->OnCommand(kCmdKeypanels);
+    Pump();
+    auto* view = qobject_cast<CKeypanelView*>(frame->ActiveView());
+    ASSERT_NE(view, nullptr);
+
+    QString title;
+    QString text;
+    WhenModal([&](QWidget* window) {
+        auto* dialog = qobject_cast<CDlgWarnIFBBus*>(window);
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        text = dialog->Text()->text();
+        SaveScreenshot(*dialog, "keypanel_ifb_bus_warning");
+        dialog->findChild<QPushButton*>()->click();
+    });
+    view->SelectPort(12);
+    Pump();
+    EXPECT_EQ(title.toStdString(), "IFB Output Bus Warning:  Port Number 012   ALPHA");
+    EXPECT_TRUE(text.startsWith("This port is configured as an IFB output bus for at least one IFB."));
+}
