@@ -62,6 +62,18 @@ struct DiagMenus : ::testing::Test {
         config->deviceChannel[size_t(channel)] = uint8_t(settingB);
     }
 
+    // The items of a menu built for a page, its selected rows and box 1958.
+    template <class Menu>
+    std::vector<std::string> Built(int page, const std::vector<int>& rows, bool ticked)
+    {
+        owner.page = page;
+        owner.rows = rows;
+        owner.ticked = ticked;
+        Menu menu(owner);
+        menu.BuildMenu();
+        return Texts(menu.Items());
+    }
+
     AlphaFrameRig rig;
     DiagOwner owner{rig.doc};
 };
@@ -151,12 +163,7 @@ TEST_F(DiagMenus, StatusMenuCardPageAndPagesWithoutDownloads)
     CIntercom::Current().SetCapability(80, true);
     for (const Case& c : cases) {
         SCOPED_TRACE("page " + std::to_string(c.page));
-        owner.page = c.page;
-        owner.rows = c.rows;
-        owner.ticked = c.ticked;
-        CStatusViewMenu menu(owner);
-        menu.BuildMenu();
-        EXPECT_EQ(Texts(menu.Items()), c.items);
+        EXPECT_EQ(Built<CStatusViewMenu>(c.page, c.rows, c.ticked), c.items);
     }
     CStatusViewMenu menu(owner);
     menu.BuildMenu();
@@ -200,14 +207,9 @@ TEST_F(DiagMenus, VersionMenuGroupsAndPreferences)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("page " + std::to_string(c.page) + " rows " + ::testing::PrintToString(c.rows));
-        owner.page = c.page;
-        owner.rows = c.rows;
-        owner.ticked = c.ticked;
         prefs.AllowFirmwareDownload = c.allowDownload;
         prefs.AllowLUMOIODownload = c.allowIO;
-        CVersionViewMenu menu(owner);
-        menu.BuildMenu();
-        EXPECT_EQ(Texts(menu.Items()), c.items);
+        EXPECT_EQ(Built<CVersionViewMenu>(c.page, c.rows, c.ticked), c.items);
     }
 }
 
