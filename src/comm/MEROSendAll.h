@@ -98,7 +98,8 @@ private:
 class CMEROKeyAssnClr : public CSendAll {
 public:
     // inaccessibleOnly: 1 = only the assignments the clear dialog shows as
-    // inaccessible; port: 0-based, -1 for all ports.
+    // inaccessible; port: the byte the message carries, the 0-based index
+    // of the trunked intercom whose assignments go, -1 for all.
     CMEROKeyAssnClr(int inaccessibleOnly, int port, const WriteContext& context);
     void Reset() override { m_counter = 0; }
     bool GetNextMessage(CMessage& message) override;

@@ -1,14 +1,15 @@
 #pragma once
-// Clears the key assignments of one port, or of all ports, in the intercom.
+// Clears, in the intercom, the key assignments that name one trunked
+// intercom, or every intercom.
 
 #include "comm/gui/DlgModifyAssns.h"
 
 class CDlgClearAssns : public CDlgModifyAssns {
     Q_OBJECT
 public:
-    // port: 0-based, -1 for all ports; inaccessibleOnly: only the
-    // assignments whose status is not OK.
-    CDlgClearAssns(ModifyAssnsHost& host, int port, bool inaccessibleOnly, QWidget* parent = nullptr);
+    // intercom: 0-based index of the trunked intercom, -1 for all;
+    // inaccessibleOnly: only the assignments whose status is not OK.
+    CDlgClearAssns(ModifyAssnsHost& host, int intercom, bool inaccessibleOnly, QWidget* parent = nullptr);
 
 protected:
     void OnInitDialog() override;
@@ -16,6 +17,6 @@ protected:
 private:
     void OnProceed();
 
-    int m_port;
+    int m_target;
     bool m_inaccessibleOnly;
 };

@@ -28,8 +28,9 @@ public:
     virtual void SetOpenProgressDialog(PrivateMessageReceiver* dialog) = 0;
     // What the transfer's message is built from.
     virtual WriteContext TransferContext() = 0;
-    // Clear: the name of a port (0-based).
-    virtual std::string PortName(int port) const { return std::to_string(port + 1); }
+    // Clear: the name of a trunked intercom (0-based index; the frame
+    // gives its matrix alpha).
+    virtual std::string IntercomName(int intercom) const { return std::to_string(intercom + 1); }
     // Replace: the texts of the assignments searched for and put in place.
     virtual std::string SearchText() const { return {}; }
     virtual std::string ReplacementText() const { return {}; }

@@ -88,6 +88,19 @@ void CListViewMenu::AppendInputAlphaToggle()
         AppendItem(ResourceText(4969), 20065);
 }
 
+void AppendPortCardLines(CContextMenu& menu, int port)
+{
+    const CIntercom& icom = CIntercom::Current();
+    // The slotless family numbers its panels by eight per card.
+    const int panelId = icom.isVirn ? port % 8 : icom.ChannelOfPort(port);
+    menu.AppendInfoLine(Text(4397, panelId + 1));
+    if (!icom.isVirn && port >= 0 && size_t(port) < icom.portSlot.size()) {
+        const int slot = icom.portSlot[size_t(port)];
+        menu.AppendInfoLine(Text(4398, icom.FrameOfSlot(slot) + 1));
+        menu.AppendInfoLine(Text(4399, icom.SlotInFrame(slot) + 1));
+    }
+}
+
 void CAlphaViewMenu::BuildMenu()
 {
     CreatePopup();
@@ -96,16 +109,7 @@ void CAlphaViewMenu::BuildMenu()
     changesMenu.CreatePopup();
     const int kind = m_owner.ViewItemKind();
     if (m_owner.SelectedRowCount() == 1 && kind == 0) {
-        const CIntercom& icom = CIntercom::Current();
-        const int port = ItemNumber() - 1;
-        // The slotless family numbers its panels by eight per card.
-        const int panelId = icom.isVirn ? port % 8 : icom.ChannelOfPort(port);
-        infoMenu.AppendInfoLine(Text(4397, panelId + 1));
-        if (!icom.isVirn && port >= 0 && size_t(port) < icom.portSlot.size()) {
-            const int slot = icom.portSlot[size_t(port)];
-            infoMenu.AppendInfoLine(Text(4398, icom.FrameOfSlot(slot) + 1));
-            infoMenu.AppendInfoLine(Text(4399, icom.SlotInFrame(slot) + 1));
-        }
+        AppendPortCardLines(infoMenu, ItemNumber() - 1);
         AppendPopup(ResourceText(4187), infoMenu);
         AppendSeparator();
     }

@@ -63,6 +63,10 @@ private:
     CListView& m_view;
 };
 
+// A port's card position: "Panel ID:", and "Frame:" and "Slot:" unless the
+// intercom is of the slotless family.
+void AppendPortCardLines(CContextMenu& menu, int port);
+
 // The shared members of the list view menus.
 class CListViewMenu : public CContextMenu {
 protected:

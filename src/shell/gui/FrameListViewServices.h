@@ -37,6 +37,9 @@ public:
     void ShowItemStatus(const KeyAssn& assn) override;
     void ReportError(int kind, const std::string& text) override;
 
+    // The link polls the status entries of the kind the status view shows.
+    void SetStatusPort(int viewKind) override;
+
 private:
     CMainFrame& m_frame;
 };

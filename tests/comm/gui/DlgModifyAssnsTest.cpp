@@ -10,12 +10,22 @@
 #include "CommGuiRig.h"
 #include "comm/gui/DlgClearAssns.h"
 #include "comm/gui/DlgReplaceAssns.h"
+#include "ui/gui/ZunDialog.h"
 #include "emulator/IntercomEmulator.h"
 #include "model/MEROeditDoc.h"
 #include "platform/ByteIO.h"
 #include "icom/Intercom.h"
 
 namespace {
+
+// The text under "Intercom:".
+std::string IntercomText(const QWidget& dialog)
+{
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        if (ControlIdOf(label) == CDlgModifyAssns::kIdIntercom)
+            return label->text().toStdString();
+    return "<none>";
+}
 
 struct FakeModifyHost : ModifyAssnsHost {
     explicit FakeModifyHost(CMEROComm& link, TestFrame& frame, CMEROeditDoc& doc)
@@ -32,7 +42,7 @@ struct FakeModifyHost : ModifyAssnsHost {
         c.document = &doc;
         return c;
     }
-    std::string PortName(int port) const override { return "PORT" + std::to_string(port + 1); }
+    std::string IntercomName(int intercom) const override { return "ICOM" + std::to_string(intercom + 1); }
     std::string SearchText() const override { return "PL 3"; }
     std::string ReplacementText() const override { return "IFB 7"; }
     int PortCount() const override { return 136; }
@@ -100,6 +110,8 @@ TEST_F(ModifyAssnsTest, ClearReportsTheIntercomsCounts)
     CDlgClearAssns dlg(host, 4, true);
     dlg.show();
     EXPECT_EQ(dlg.windowTitle().toStdString(), "Clear Key Assignments");
+    // The target is a trunked intercom: its name, and its index on the wire.
+    EXPECT_EQ(IntercomText(dlg), "ICOM5");
     dlg.ProceedButton()->click();
     EXPECT_FALSE(dlg.ProceedButton()->isEnabled());
     ASSERT_TRUE(PumpUntil([&] { return dlg.ResultsLabel()->isVisible(); }));
@@ -107,7 +119,8 @@ TEST_F(ModifyAssnsTest, ClearReportsTheIntercomsCounts)
     EXPECT_EQ(dlg.StatusLabel()->text().toStdString(), "Operation completed");
     EXPECT_EQ(dlg.CancelButton()->text().toStdString(), "OK");
     EXPECT_TRUE(dlg.isVisible()); // the user closes it
-    EXPECT_EQ(emu.ReceivedFrames(200).size(), 1u);
+    ASSERT_EQ(emu.ReceivedFrames(200).size(), 1u);
+    EXPECT_EQ(emu.ReceivedFrames(200).front().data, (std::vector<uint8_t>{1, 4}));
     EXPECT_FALSE(emu.HasExclusiveControl());
     dlg.CancelButton()->click();
     EXPECT_FALSE(dlg.isVisible());
@@ -122,6 +135,7 @@ TEST_F(ModifyAssnsTest, ClearWithoutAnAnswerShowsTheNoResultText)
     CDlgClearAssns dlg(host, -1, false);
     dlg.SetResultWait(300);
     dlg.show();
+    EXPECT_EQ(IntercomText(dlg), "ALL (with status not OK)");
     dlg.ProceedButton()->click();
     ASSERT_TRUE(PumpUntil([&] { return dlg.ResultsLabel()->isVisible(); }));
     EXPECT_EQ(dlg.ResultsLabel()->text().toStdString(), "No key assignments were cleared.");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "comm/MEROComm.h"
 #include "icom/ItemKind.h"
 #include "icom/ItemSpec.h"
 #include "model/MEROeditDoc.h"
@@ -59,6 +60,11 @@ TEST(FrameListViewServices, TheFrameServesTheListViewsWhileItLives)
         EXPECT_EQ(frame.StatusBar().GetPaneText(kPaneItemNumber).toStdString(), "012");
         services.ShowItemStatus(KeyAssn{0xFFFF, 0xFFFF, 255});
         EXPECT_EQ(frame.StatusBar().GetPaneText(kPaneItemKind).toStdString(), "");
+
+        // A multi-page view tells the link which status entries to poll.
+        ASSERT_NE(frame.Comm(), nullptr);
+        services.SetStatusPort(3);
+        EXPECT_EQ(frame.Comm()->WithContext([](RequestContext& c) { return c.statusDeviceKind; }), 3);
         frame.SetDocument(nullptr);
     }
     // Without a frame the views work alone.
