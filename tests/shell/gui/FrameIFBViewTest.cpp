@@ -34,6 +34,7 @@
 namespace {
 
 constexpr int kCmdIFBs = 32776;
+constexpr int kCmdConfigureIFBs = 33026;
 constexpr int kCmdCopy = 57634;
 constexpr int kCmdPaste = 57637;
 constexpr int kCmdUndo = 57643;
@@ -179,6 +180,12 @@ TEST(FrameIFBView, CommandAndKeyOpenTheListWithItsColumns)
         EXPECT_EQ(Titles(*view->TheList()), c.titles);
         EXPECT_EQ(view->TheList()->GetRowCount(), kIFBs);
     }
+    // The tool bar's "Configure IFBs" opens the same list.
+    IFBFrame f;
+    EXPECT_TRUE(f.frame->IsCommandAvailable(kCmdConfigureIFBs));
+    f.frame->OnCommand(kCmdConfigureIFBs);
+    Pump();
+    EXPECT_NE(qobject_cast<CIFBView*>(f.frame->ActiveView()), nullptr);
 }
 
 TEST(FrameIFBView, RowsShowPortsLevelsGainAndMarkers)
