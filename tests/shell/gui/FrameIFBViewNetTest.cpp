@@ -1,7 +1,7 @@
 // The IFB list ONLINE over a pseudo-terminal against the intercom emulator:
 // the list asks the intercom for its IFBs, an edit made in the IFB dialog
-// survives the next poll while pending, and Send Changes writes it to the
-// intercom.
+// survives the next poll while pending, and Send Changes writes its ports to
+// the intercom.
 
 #include <gtest/gtest.h>
 
@@ -104,6 +104,12 @@ TEST(FrameIFBViewNet, AnEditSurvivesThePollAndIsSent)
     rig.frame->OnSendChanges();
     ASSERT_TRUE(rig.PumpUntil([&] { return !rig.document.HasPendingChanges(); }));
     const std::vector<EmuWrite> writes = rig.emu.AppliedWrites();
-    EXPECT_TRUE(std::any_of(writes.begin(), writes.end(), [](const EmuWrite& w) { return w.code == kSetIFBs; }));
+    // The IFB write carries each changed IFB's ports as the wire numbers them
+    // (port - 1, none as 0xFFFF): input, tone override, output.
+    const std::vector<uint8_t> ports = {0, 3, 0xFF, 0xFF, 0, 4};
+    EXPECT_TRUE(std::any_of(writes.begin(), writes.end(), [&](const EmuWrite& w) {
+        return w.code == kSetIFBs && w.data.size() >= ports.size() &&
+               std::equal(ports.begin(), ports.end(), w.data.end() - std::ptrdiff_t(ports.size()));
+    }));
     EXPECT_EQ(list.GetCellMarker(list.FindRowByKey(0), 0), 0);
 }
