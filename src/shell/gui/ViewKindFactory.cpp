@@ -5,6 +5,7 @@
 #include "diagnostics/gui/DebugTermView.h"
 #include "diagnostics/gui/LogView.h"
 #include "diagnostics/gui/MemView.h"
+#include "resources/gui/IFBView.h"
 #include "resources/gui/RelayView.h"
 #include "resources/gui/TrimView.h"
 #include "resources/gui/VolumeView.h"
@@ -33,6 +34,7 @@ QWidget* CreateViewOfKind(int viewKind, CMainFrame& frame)
     switch (viewKind) {
     // One line per built view kind, in kind order.
     case 0: return CreateKeypanelView(frame);
+    case 2: return doc ? new CIFBView(*doc, LinkOf(frame)) : nullptr;
     case CRelayView::kViewKind: return doc ? new CRelayView(*doc, LinkOf(frame)) : nullptr;
     case 12: case 13: return CreateAlphasView(frame, viewKind);
     case 16: return doc ? new CXptTableView(*doc, LinkOf(frame)) : nullptr;
