@@ -8,6 +8,7 @@
 
 #include "resources/gui/ContextMenu.h"
 
+class CItemView;
 class CListView;
 class CMEROeditDoc;
 
@@ -61,6 +62,18 @@ public:
 
 private:
     CListView& m_view;
+};
+
+// The owner interface over an item view: its browsed item and which of
+// its lists is current; a view with controls the menu quotes adds those.
+class ItemViewMenuOwner : public ListViewMenuOwner {
+public:
+    explicit ItemViewMenuOwner(CItemView& view);
+    int BrowsedItem() const override;
+    bool CurrentListIsFirst() const override;
+
+private:
+    CItemView& m_itemView;
 };
 
 // The shared members of the list view menus.
