@@ -13,6 +13,7 @@
 #include "platform/UserPrompt.h"
 #include "resources/GainViewRules.h"
 #include "resources/GainViewStrings.h"
+#include "resources/gui/ViewMenus.h"
 #include "ui/AppState.h"
 #include "ui/ListViewFrame.h"
 #include "ui/UiStrings.h"
@@ -36,6 +37,11 @@ bool& CTrimView::RealTimeFlag()
 {
     static bool flag = false;
     return flag;
+}
+
+std::unique_ptr<CContextMenu> CTrimView::NewContextMenu(const ContextMenuOwner& owner)
+{
+    return std::make_unique<CTrimViewMenu>(owner);
 }
 
 bool& CTrimView::NonUnityFlag()

@@ -54,6 +54,7 @@ protected:
     void RecordUndo() override;
     bool IsViewLocked() override;
     bool& NonUnityFlag() override;
+    std::unique_ptr<CContextMenu> NewContextMenu(const ContextMenuOwner& owner) override;
 
 private:
     void UpdateRealTimeBox();

@@ -19,6 +19,7 @@
 #include "platform/TextFormat.h"
 #include "resources/ResourceStrings.h"
 #include "ui/ListViewFrame.h"
+#include "ui/gui/ItemView.h"
 #include "ui/gui/ListView.h"
 #include "ui/gui/ZunListCtrl.h"
 
@@ -60,6 +61,14 @@ bool ListViewMenuOwner::HasUnsentChanges() const
 {
     return m_view.OnPrivateMessage(ListViewMsg::kHasChanges, 0, 0) != 0;
 }
+
+ItemViewMenuOwner::ItemViewMenuOwner(CItemView& view) : ListViewMenuOwner(view), m_itemView(view) {}
+
+int ItemViewMenuOwner::BrowsedItem() const { return m_itemView.BrowsedItem(); }
+
+// List 0 is the first list; the crosspoint table keeps there the ports the
+// browsed port listens to.
+bool ItemViewMenuOwner::CurrentListIsFirst() const { return m_itemView.CurrentListIndex() == 0; }
 
 // ---------------------------------------------------------------- list view menus
 

@@ -8,6 +8,7 @@
 
 #include "resources/gui/ContextMenu.h"
 
+class CItemView;
 class CListView;
 class CMEROeditDoc;
 
@@ -66,6 +67,18 @@ private:
 // A port's card position: "Panel ID:", and "Frame:" and "Slot:" unless the
 // intercom is of the slotless family.
 void AppendPortCardLines(CContextMenu& menu, int port);
+
+// The owner interface over an item view: its browsed item and which of
+// its lists is current; a view with controls the menu quotes adds those.
+class ItemViewMenuOwner : public ListViewMenuOwner {
+public:
+    explicit ItemViewMenuOwner(CItemView& view);
+    int BrowsedItem() const override;
+    bool CurrentListIsFirst() const override;
+
+private:
+    CItemView& m_itemView;
+};
 
 // The shared members of the list view menus.
 class CListViewMenu : public CContextMenu {

@@ -16,6 +16,8 @@
 #include "resources/GainViewRules.h"
 #include "resources/GainViewStrings.h"
 #include "setup/GainLevels.h"
+#include "resources/gui/ContextMenuWidget.h"
+#include "resources/gui/ViewMenus.h"
 #include "shell/ClipboardFormats.h"
 #include "ui/AppState.h"
 #include "ui/Context.h"
@@ -151,6 +153,35 @@ void CVolumeView::OnSpinner(int controlId)
              true);
 }
 
+namespace {
+
+// The level views' menus quote the level combo as the gain entry.
+class LevelMenuOwner : public ItemViewMenuOwner {
+public:
+    LevelMenuOwner(CItemView& view, const CZunComboBox& combo) : ItemViewMenuOwner(view), m_combo(combo) {}
+    std::string ControlText(Control control) const override
+    {
+        return control == Control::GainEntry ? m_combo.currentText().toStdString() : std::string();
+    }
+
+private:
+    const CZunComboBox& m_combo;
+};
+
+} // namespace
+
+QMenu* CVolumeView::CreateContextMenu()
+{
+    LevelMenuOwner owner(*this, *m_levelCombo);
+    const std::unique_ptr<CContextMenu> menu = NewContextMenu(owner);
+    if (!menu)
+        return nullptr;
+    menu->BuildMenu();
+    return CreateContextMenuWidget(*menu, this);
+}
+
+std::unique_ptr<CContextMenu> CVolumeView::NewContextMenu(const ContextMenuOwner&) { return nullptr; }
+
 bool CVolumeView::ClaimsCommand(int commandId) const
 {
     switch (commandId) {
@@ -269,6 +300,15 @@ bool& CPortVolView::SharedNonUnityFlag()
 {
     static bool flag = false;
     return flag;
+}
+
+std::unique_ptr<CContextMenu> CPortVolView::NewContextMenu(const ContextMenuOwner& owner)
+{
+    if (m_itemKind == ItemKind::CrosspointGains)
+        return std::make_unique<CXPTVolumeViewMenu>(owner);
+    if (IsPartyLines())
+        return std::make_unique<CPLVolumeViewMenu>(owner);
+    return nullptr;
 }
 
 CPortVolView::CPortVolView(CMEROeditDoc& doc, ResourceViewLink link, QWidget* parent)

@@ -7,6 +7,7 @@
 // indexes into the crosspoint gain table, where a lower index is louder.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "resources/gui/ResourceViewLink.h"
 #include "ui/gui/ItemView.h"
 
+class CContextMenu;
+class ContextMenuOwner;
 class CZunCheckBox;
 class CZunComboBox;
 class CZunGroupBox;
@@ -54,6 +57,8 @@ public:
     bool ClaimsCommand(int commandId) const override;
     bool OnCommand(int commandId) override;
     int RecalcLayout(int previousWidth, int previousHeight, int width, int height, int state) override;
+    // The derived view's menu over an owner that quotes the level combo.
+    QMenu* CreateContextMenu() override;
 
     // ---- State the tests read ----
     CZunComboBox* LevelCombo() const { return m_levelCombo; }
@@ -64,6 +69,8 @@ public:
     CZunListCtrl* TheList() const { return List(); }
 
 protected:
+    // The right-click menu of the view's kind; none by default.
+    virtual std::unique_ptr<CContextMenu> NewContextMenu(const ContextMenuOwner& owner);
     // The undo entry a change records (one per command).
     virtual void RecordUndo();
     // The view locked as a whole for the user (every row locked).
@@ -142,6 +149,8 @@ public:
 
 protected:
     bool& NonUnityFlag() override { return SharedNonUnityFlag(); }
+    // The crosspoint or party line gains menu; none for another kind.
+    std::unique_ptr<CContextMenu> NewContextMenu(const ContextMenuOwner& owner) override;
 
 private:
     bool IsPartyLines() const { return m_itemKind == 39; }

@@ -17,6 +17,8 @@
 #include "resources/GainViewRules.h"
 #include "resources/GainViewStrings.h"
 #include "resources/VoxSettings.h"
+#include "resources/gui/ContextMenuWidget.h"
+#include "resources/gui/ViewMenus.h"
 #include "ui/AppState.h"
 #include "ui/ListModelCore.h"
 #include "ui/ListViewFrame.h"
@@ -58,7 +60,41 @@ void AddYesNo(std::string& text, bool yes)
     text += yes ? StringText(UiStr::Yes, "Yes") : StringText(UiStr::No, "No");
 }
 
+// The VOX menu: the port's VOX on or off, the threshold and hold time the
+// sliders stand at.
+class VoxMenuOwner : public ItemViewMenuOwner {
+public:
+    VoxMenuOwner(CVoxView& view, CMEROeditDoc& doc) : ItemViewMenuOwner(view), m_view(view), m_doc(doc) {}
+    bool IsSelectedMember(int) const override
+    {
+        const CVoxSettings* vox = VoxOf(m_doc, SelectedMember());
+        return vox && vox->enabled;
+    }
+    std::string ControlText(Control control) const override
+    {
+        const int id = control == Control::HoldTime ? CVoxView::kHoldText : CVoxView::kThresholdText;
+        return m_view.ValueText(id)->text().toStdString();
+    }
+    int ControlPosition(Control control) const override
+    {
+        const int id = control == Control::HoldTime ? CVoxView::kHoldSlider : CVoxView::kThresholdSlider;
+        return m_view.Slider(id)->value();
+    }
+
+private:
+    CVoxView& m_view;
+    CMEROeditDoc& m_doc;
+};
+
 } // namespace
+
+QMenu* CVoxView::CreateContextMenu()
+{
+    VoxMenuOwner owner(*this, Document());
+    CVoxViewMenu menu(owner);
+    menu.BuildMenu();
+    return CreateContextMenuWidget(menu, this);
+}
 
 bool& CVoxView::RealTimeFlag()
 {

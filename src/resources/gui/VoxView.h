@@ -56,6 +56,7 @@ public:
     void OnUpdate(int hint, int hintObject) override;
     using CItemView::OnUpdate;
     CContext* GetViewContext() override { return CurrentContext(); }
+    QMenu* CreateContextMenu() override;
     bool GetRowText(int item, std::string& text) override;
     bool IsItemLocked(int item) override;
     bool AreSelectedLocked() override;

@@ -24,7 +24,9 @@
 #include "ui/ListViewFrame.h"
 #include "ui/UiStrings.h"
 #include "ui/UndoObject.h"
+#include "resources/gui/ContextMenuWidget.h"
 #include "resources/gui/DlgXptInspectResults.h"
+#include "resources/gui/ViewMenus.h"
 #include "ui/gui/ZunCheckBox.h"
 #include "ui/gui/ZunDialog.h"
 #include "ui/gui/ZunGroupBox.h"
@@ -138,6 +140,14 @@ QPushButton* CXptTableView::Button(int controlId) const
 }
 
 CZunListCtrl* CXptTableView::GetListCtrl(int index) { return index == 0 ? m_listening : List(); }
+
+QMenu* CXptTableView::CreateContextMenu()
+{
+    ItemViewMenuOwner owner(*this);
+    CXPTTableViewMenu menu(owner);
+    menu.BuildMenu();
+    return CreateContextMenuWidget(menu, this);
+}
 
 void CXptTableView::OnInitialUpdate()
 {

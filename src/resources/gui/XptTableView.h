@@ -46,6 +46,7 @@ public:
     void OnInitialUpdate() override;
     CContext* GetViewContext() override { return CurrentContext(); }
     CZunListCtrl* GetListCtrl(int index) override;
+    QMenu* CreateContextMenu() override;
     bool GetRowText(int item, std::string& text) override;
     bool IsItemLocked(int item) override;
     bool AreSelectedLocked() override;

@@ -113,18 +113,24 @@ CItemView::CItemView(uint32_t viewId, CMEROeditDoc& doc, QWidget* parent) : CLis
         button->setAutoDefault(false);
         button->setFocusPolicy(Qt::TabFocus);
     }
-    connect(m_selectAll, &QPushButton::clicked, this, [this] {
-        if (CZunListCtrl* list = GetListCtrl(m_currentList))
-            list->selectAll();
-    });
-    connect(m_deselectAll, &QPushButton::clicked, this, [this] {
-        if (CZunListCtrl* list = GetListCtrl(m_currentList))
-            list->ClearSelection();
-    });
-    connect(m_invertSelections, &QPushButton::clicked, this, [this] {
-        if (CZunListCtrl* list = GetListCtrl(m_currentList))
-            list->InvertSelection();
-    });
+    // The buttons and the menu's "&Selection" items are one command each.
+    for (QPushButton* button : {m_selectAll, m_deselectAll, m_invertSelections}) {
+        const int id = ControlIdOf(button);
+        connect(button, &QPushButton::clicked, this, [this, id] { ChangeListSelection(id); });
+    }
+}
+
+void CItemView::ChangeListSelection(int controlId)
+{
+    CZunListCtrl* list = GetListCtrl(m_currentList);
+    if (!list)
+        return;
+    if (controlId == ItemViewIds::kSelectAll)
+        list->selectAll();
+    else if (controlId == ItemViewIds::kDeselectAll)
+        list->ClearSelection();
+    else
+        list->InvertSelection();
 }
 
 CZunCheckBox* CItemView::ScrollBoxOf(int controlId) const
@@ -701,6 +707,9 @@ bool CItemView::ClaimsCommand(int commandId) const
     case ItemViewCmd::kPrevItem:
     case ItemViewCmd::kPrevItemOther:
     case ItemViewCmd::kSearchBrowsed:
+    case ItemViewIds::kSelectAll:
+    case ItemViewIds::kDeselectAll:
+    case ItemViewIds::kInvertSelections:
         return true;
     default:
         return CListView::ClaimsCommand(commandId);
@@ -752,6 +761,11 @@ bool CItemView::OnCommand(int commandId)
         Frame().SetSearchItem(KeyAssn{uint16_t(kind), uint16_t(m_browsedItem), 0});
         return true;
     }
+    case ItemViewIds::kSelectAll:
+    case ItemViewIds::kDeselectAll:
+    case ItemViewIds::kInvertSelections:
+        ChangeListSelection(commandId);
+        return true;
     default:
         return CListView::OnCommand(commandId);
     }

@@ -170,6 +170,8 @@ private:
     void OnComboChosen();
     void OnComboClosed();
     void ToggleScrollBox(int controlId);
+    // Select all, none or the others in the current list (1428, 1429, 1430).
+    void ChangeListSelection(int controlId);
     void BrowseTo(int item, bool fromCombo);
     void SelectBrowsedEntry();
     void OnItemRefresh(uintptr_t code, intptr_t lParam);
