@@ -2,6 +2,7 @@
 
 #include <shared_mutex>
 
+#include "comm/MEROComm.h"
 #include "model/DocumentLock.h"
 #include "shell/gui/MainFrame.h"
 #include "ui/ControlMessages.h"
@@ -58,3 +59,9 @@ void CFrameListViewServices::CarrySelection(bool on, int listIndex)
 void CFrameListViewServices::ShowItemStatus(const KeyAssn& assn) { m_frame.ShowItemStatus(assn); }
 
 void CFrameListViewServices::ReportError(int kind, const std::string& text) { m_frame.ReportError(kind, text); }
+
+void CFrameListViewServices::SetStatusPort(int viewKind)
+{
+    if (CMEROComm* link = m_frame.Comm())
+        link->SetStatusDeviceKind(viewKind);
+}

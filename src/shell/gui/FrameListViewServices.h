@@ -36,6 +36,8 @@ public:
 
     void ShowItemStatus(const KeyAssn& assn) override;
     void ReportError(int kind, const std::string& text) override;
+    // The device kind the link's status requests ask about.
+    void SetStatusPort(int viewKind) override;
 
 private:
     CMainFrame& m_frame;
