@@ -4,7 +4,6 @@
 
 #include "comm/MEROComm.h"
 #include "devices/PXB16.h"
-#include "devices/gui/PXB16Host.h"
 #include "icom/Intercom.h"
 #include "platform/UserPrompt.h"
 #include "platform/WindowMessages.h"
@@ -66,8 +65,9 @@ void RegisterVersionStrings()
 
 } // namespace
 
-CVersionView::CVersionView(CMEROeditDoc& doc, int statusKind, std::function<CMEROComm*()> link, QWidget* parent)
-    : CMultiListView(kFormId, doc, statusKind, parent), m_link(std::move(link)), m_target(this)
+CVersionView::CVersionView(CMEROeditDoc& doc, int statusKind, std::function<CMEROComm*()> link,
+                           NetDeviceEndpoints endpoints, QWidget* parent)
+    : CMultiListView(kFormId, doc, statusKind, parent), m_link(std::move(link)), m_endpoints(endpoints), m_target(this)
 {
     RegisterVersionStrings();
     const KindInfo info = InfoOf(statusKind);
@@ -96,7 +96,7 @@ void CVersionView::OnInitialUpdate()
 {
     Document().m_versionTexts.clear();
     if (!m_socket.IsOpen()) {
-        m_socket.SetEndpoints(PXB16Endpoints());
+        m_socket.SetEndpoints(m_endpoints);
         // Without the socket the link's versions still show; PXB-16 ones stay n/a.
         if (!m_socket.Open(&m_target, false)) {
             ShowMessage(kNoSocketText, PromptButtons::Ok, PromptIcon::Error);

@@ -33,7 +33,10 @@ public:
 
     // statusKind: 0 controllers, 1 I/O cards, 2 keypanels, 9 PXB-16 units,
     // 11 bus expanders.
-    CVersionView(CMEROeditDoc& doc, int statusKind, std::function<CMEROComm*()> link, QWidget* parent = nullptr);
+    // endpoints: where the PXB-16 version queries go (the frame's device
+    // protocol address and port).
+    CVersionView(CMEROeditDoc& doc, int statusKind, std::function<CMEROComm*()> link, NetDeviceEndpoints endpoints,
+                 QWidget* parent = nullptr);
     ~CVersionView() override;
 
     void OnInitialUpdate() override;
@@ -55,6 +58,7 @@ private:
 
     bool m_hasSecondColumn = false;
     std::function<CMEROComm*()> m_link;
+    NetDeviceEndpoints m_endpoints;
     PXB16NameCache m_pxb16Versions;
     WidgetMessageTarget m_target;
     CNetDeviceSocket m_socket; // after m_target: closed before the target goes

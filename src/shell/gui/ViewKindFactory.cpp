@@ -47,7 +47,7 @@ QWidget* CreateViewOfKind(int viewKind, CMainFrame& frame)
     // One line per built view kind, in kind order.
     case 0: return CreateKeypanelView(frame);
     case 12: case 13: return CreateAlphasView(frame, viewKind);
-    case CVersionView::kViewKind: return doc ? new CVersionView(*doc, VersionKindOf(frame), LinkGetter(frame)) : nullptr;
+    case CVersionView::kViewKind: return doc ? new CVersionView(*doc, VersionKindOf(frame), LinkGetter(frame), PXB16Endpoints()) : nullptr;
     case 16: return doc ? new CXptTableView(*doc, LinkOf(frame)) : nullptr;
     case 20: return doc ? new CMemView(*doc, frame.Comm()) : nullptr;
     case 21: return doc ? new CTrimView(*doc, LinkOf(frame)) : nullptr;
