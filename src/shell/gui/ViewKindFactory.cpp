@@ -3,8 +3,10 @@
 #include "devices/gui/PXB16Host.h"
 #include "devices/gui/PXB16View.h"
 #include "diagnostics/gui/DebugTermView.h"
+#include "diagnostics/gui/KLBLinkView.h"
 #include "diagnostics/gui/LogView.h"
 #include "diagnostics/gui/MemView.h"
+#include "diagnostics/gui/VersionView.h"
 #include "resources/gui/IFBView.h"
 #include "resources/gui/RelayView.h"
 #include "resources/gui/TrimView.h"
@@ -26,6 +28,18 @@ ResourceViewLink LinkOf(CMainFrame& frame)
     return link;
 }
 
+std::function<CMEROComm*()> LinkGetter(CMainFrame& frame)
+{
+    return [&frame] { return frame.Comm(); };
+}
+
+// The device kind the version view shows: its place's kind.
+int VersionKindOf(CMainFrame& frame)
+{
+    const CContext* place = frame.Contexts().Of(CVersionView::kViewKind);
+    return place ? place->kind : 0;
+}
+
 } // namespace
 
 QWidget* CreateViewOfKind(int viewKind, CMainFrame& frame)
@@ -37,10 +51,12 @@ QWidget* CreateViewOfKind(int viewKind, CMainFrame& frame)
     case 2: return doc ? new CIFBView(*doc, LinkOf(frame)) : nullptr;
     case CRelayView::kViewKind: return doc ? new CRelayView(*doc, LinkOf(frame)) : nullptr;
     case 12: case 13: return CreateAlphasView(frame, viewKind);
+    case CVersionView::kViewKind: return doc ? new CVersionView(*doc, VersionKindOf(frame), LinkGetter(frame), PXB16Endpoints()) : nullptr;
     case 16: return doc ? new CXptTableView(*doc, LinkOf(frame)) : nullptr;
     case 20: return doc ? new CMemView(*doc, frame.Comm()) : nullptr;
     case 21: return doc ? new CTrimView(*doc, LinkOf(frame)) : nullptr;
     case 23: case 24: return doc ? new CPortVolView(*doc, LinkOf(frame)) : nullptr;
+    case CKLBLinkView::kViewKind: return doc ? new CKLBLinkView(*doc, LinkGetter(frame)) : nullptr;
     case 33: return doc ? new CLogView(*doc) : nullptr;
     case 34: return new CDebugTermView(frame.Comm());
     case 38: return doc ? new CVoxView(*doc, LinkOf(frame)) : nullptr;

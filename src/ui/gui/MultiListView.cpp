@@ -323,30 +323,38 @@ void CMultiListView::StartFirmwareDownload(long variant)
         break;
     }
 
-    FirmwarePickRequest request;
-    request.title = StringText(ListStr::FirmwareDownload, kTextFirmwareDownload);
-    request.filter = kFirmwareFilter;
-    request.defaultExtension = kFirmwareDefaultExtension;
-    request.startDirectory = CurrentPreferences().advanced.FirmwareFilesDirectory;
-    request.offerSaveDirectory = rights.IsFeatureAllowed(kFeatureSaveFirmwareDir);
-    const FirmwarePicker& picker = Picker();
-    const FirmwarePick pick = picker ? picker(request, window()) : PickWithFileDialog(request, window());
-    if (!pick.ok)
-        return;
-    if (request.offerSaveDirectory && pick.saveDirectory && !pick.directory.empty() &&
-        access(pick.directory.c_str(), R_OK) == 0) {
-        CurrentPreferences().advanced.FirmwareFilesDirectory = pick.directory;
-        WriteProfileString(kFirmwareDirSection, kFirmwareDirEntry, pick.directory);
-    }
-
     FirmwareDownloadJob job;
-    job.path = pick.path;
-    job.fileTitle = QFileInfo(QString::fromStdString(pick.path)).fileName().toStdString();
     job.viewKind = m_viewKind;
     job.cardCode = gate.cardCode;
     job.subIdIndex = CurrentListIndex();
     job.keys.assign(keys.begin(), keys.begin() + std::min<long>(long(keys.size()), kMaxDownloadTargets));
     job.targetListMode = true;
+    PickAndDownloadFirmware(kFirmwareFilter, std::move(job), window());
+}
+
+bool CMultiListView::PickAndDownloadFirmware(const std::string& filter, FirmwareDownloadJob job, QWidget* parent)
+{
+    const UserRights& rights = CurrentRights();
+    FirmwarePickRequest request;
+    request.title = StringText(ListStr::FirmwareDownload, kTextFirmwareDownload);
+    request.filter = filter;
+    request.defaultExtension = kFirmwareDefaultExtension;
+    request.startDirectory = CurrentPreferences().advanced.FirmwareFilesDirectory;
+    request.offerSaveDirectory = rights.IsFeatureAllowed(kFeatureSaveFirmwareDir);
+    const FirmwarePicker& picker = Picker();
+    const FirmwarePick pick = picker ? picker(request, parent) : PickWithFileDialog(request, parent);
+    if (!pick.ok)
+        return false;
+    if (request.offerSaveDirectory && pick.saveDirectory && !pick.directory.empty() &&
+        access(pick.directory.c_str(), R_OK) == 0) {
+        CurrentPreferences().advanced.FirmwareFilesDirectory = pick.directory;
+        WriteProfileString(kFirmwareDirSection, kFirmwareDirEntry, pick.directory);
+    }
+    job.path = pick.path;
+    job.fileTitle = QFileInfo(QString::fromStdString(pick.path)).fileName().toStdString();
+    if (job.keys.size() > size_t(kMaxDownloadTargets))
+        job.keys.resize(size_t(kMaxDownloadTargets));
     if (const FirmwareDownloader& downloader = Downloader())
-        downloader(job, window());
+        downloader(job, parent);
+    return true;
 }

@@ -92,6 +92,10 @@ public:
     // nullptr restores the file dialog; the download dialog registers the downloader.
     static void SetFirmwarePicker(FirmwarePicker picker);
     static void SetFirmwareDownloader(FirmwareDownloader downloader);
+    // The firmware file picker with filter, then the registered downloader
+    // with job (its path and file title filled in, at most
+    // kMaxDownloadTargets keys); false when the operator chose no file.
+    static bool PickAndDownloadFirmware(const std::string& filter, FirmwareDownloadJob job, QWidget* parent);
 
 protected:
     // The firmware download of message 0x8407; variant is its lParam.

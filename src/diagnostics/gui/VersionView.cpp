@@ -1,0 +1,207 @@
+#include "diagnostics/gui/VersionView.h"
+
+#include <mutex>
+
+#include "comm/MEROComm.h"
+#include "devices/PXB16.h"
+#include "icom/Intercom.h"
+#include "platform/UserPrompt.h"
+#include "platform/WindowMessages.h"
+#include "ui/ListViewStrings.h"
+#include "ui/UiStrings.h"
+#include "ui/gui/ZunListCtrl.h"
+
+namespace {
+
+constexpr int kStrTitleControllers = 4855;
+constexpr int kStrTitleCards = 4856;
+constexpr int kStrTitleKeypanels = 4857;
+constexpr int kStrTitlePXB16 = 5521;
+constexpr int kStrTitleBusExpanders = 4858;
+constexpr int kStrTitleOther = 4859;
+const StringEntry kVersionStrings[] = {
+    {kStrTitleControllers, "Master Controller Version Information"},
+    {kStrTitleCards, "I/O Card Version Information"},
+    {kStrTitleKeypanels, "Keypanel Version Information"},
+    {kStrTitlePXB16, "PXB-16 Version Information"},
+    {kStrTitleBusExpanders, "Bus Expander Version Information"},
+    {kStrTitleOther, "Version Information"},
+};
+constexpr const char* kNoSocketText = "Could not open broadcast socket! Try again later.";
+// A cell with no version to show.
+constexpr const char* kNotAvailable = "\x06n/a";
+// The first column of the bus expander kind, which the multi-list base
+// names no heading for.
+constexpr const char* kBusExpanderHeading = "KLB";
+constexpr uint8_t kMachineOk = 0x80;
+constexpr uint8_t kVersionAnswer = NetDeviceRequest::Version | NetDeviceRequest::kAnswerBit;
+
+struct KindInfo {
+    int titleId;
+    int itemKind;
+    const char* secondHeading; // nullptr: one address column
+};
+
+KindInfo InfoOf(int statusKind)
+{
+    switch (statusKind) {
+    case 0: return {kStrTitleControllers, 58, nullptr};
+    case 1: return {kStrTitleCards, 59, nullptr};
+    case 2: return {kStrTitleKeypanels, 0, "Alpha"};
+    case 9: return {kStrTitlePXB16, 75, "IP Address"};
+    case 11: return {kStrTitleBusExpanders, 54, nullptr};
+    default: return {kStrTitleOther, -1, nullptr};
+    }
+}
+
+void RegisterVersionStrings()
+{
+    static const bool registered = [] {
+        RegisterStringTable(kVersionStrings);
+        return true;
+    }();
+    (void)registered;
+}
+
+} // namespace
+
+CVersionView::CVersionView(CMEROeditDoc& doc, int statusKind, std::function<CMEROComm*()> link,
+                           NetDeviceEndpoints endpoints, QWidget* parent)
+    : CMultiListView(kFormId, doc, statusKind, parent), m_link(std::move(link)), m_endpoints(endpoints), m_target(this)
+{
+    RegisterVersionStrings();
+    const KindInfo info = InfoOf(statusKind);
+    m_titleStringId = info.titleId;
+    m_itemKind = info.itemKind;
+    m_hasSecondColumn = info.secondHeading != nullptr;
+    CZunListCtrl* list = List();
+    list->SetColumnCount(m_hasSecondColumn ? 3 : 2);
+    const std::string first = statusKind == 11 ? std::string(kBusExpanderHeading) : StringText(MultiListKindNameId(statusKind), "");
+    list->SetColumnFormat(0, 2, 0, QString::fromStdString(first));
+    if (m_hasSecondColumn)
+        list->SetColumnFormat(1, 0, 0, QString::fromLatin1(info.secondHeading));
+    list->SetColumnFormat(m_hasSecondColumn ? 2 : 1, 0, 0, QStringLiteral("Version"));
+    SetRefreshTimer(kRefreshTimerId, kRefreshPeriodMs);
+}
+
+CVersionView::~CVersionView() { m_socket.Close(); }
+
+void CVersionView::OnDestroy()
+{
+    m_socket.Close();
+    CMultiListView::OnDestroy();
+}
+
+void CVersionView::OnInitialUpdate()
+{
+    Document().m_versionTexts.clear();
+    if (!m_socket.IsOpen()) {
+        m_socket.SetEndpoints(m_endpoints);
+        // Without the socket the link's versions still show; PXB-16 ones stay n/a.
+        if (!m_socket.Open(&m_target, false)) {
+            ShowMessage(kNoSocketText, PromptButtons::Ok, PromptIcon::Error);
+            m_socket.Close();
+        }
+    }
+    m_pxb16Versions.Clear();
+    CMultiListView::OnInitialUpdate();
+    LoadItems();
+}
+
+int CVersionView::GetItemCount()
+{
+    const CIntercom& icom = CIntercom::Current();
+    if (m_viewKind == 0 && icom.HasCapability(kCapFramesAsControllers))
+        return icom.FrameCount();
+    return CMultiListView::GetItemCount();
+}
+
+uint32_t CVersionView::UnitAddress(int item) const
+{
+    const CPXB16* unit = Document().m_pxb16s.Get(item);
+    return unit ? unit->address : 0;
+}
+
+bool CVersionView::GetRowText(int item, std::string& text)
+{
+    if (item < 1 || item > GetItemCount())
+        return false;
+    CMEROeditDoc& doc = Document();
+    doc.FormatItemAddress(item, m_viewKind, text, 1, m_hasSecondColumn ? 1 : 0);
+    if (m_viewKind == 9) {
+        const uint32_t address = UnitAddress(item);
+        const std::string* version = address ? m_pxb16Versions.Find(address) : nullptr;
+        if (address && !version && m_socket.IsOpen())
+            m_socket.SendVersionQuery(address);
+        text += version && !version->empty() ? *version : std::string(kNotAvailable);
+        return true;
+    }
+    bool ok = false;
+    if (doc.m_liveStatus && item < doc.m_liveStatusCount) {
+        LiveStatusEntry& entry = doc.m_liveStatus[item];
+        std::lock_guard guard(entry.lock);
+        ok = (entry.status & kMachineOk) != 0;
+    }
+    std::string version;
+    if (ok) {
+        const auto found = doc.m_versionTexts.find((uint32_t(m_viewKind) << 16) | uint32_t(item));
+        if (found != doc.m_versionTexts.end())
+            version = found->second.substr(0, found->second.find('\0'));
+    }
+    text += version.empty() ? std::string(kNotAvailable) : NetDeviceDisplayText(version);
+    return true;
+}
+
+void CVersionView::RequestItemRefresh(int item)
+{
+    CMEROComm* link = Link();
+    if (link && link->AreManagersBuilt()) {
+        link->RequestItem(uint32_t(item - 1), kSlotStatus);
+        link->RequestItem(uint32_t(item - 1), kSlotVersion);
+        const CIntercom& icom = CIntercom::Current();
+        if (m_viewKind == 1 && icom.HasCapability(kCapCardTypes))
+            link->RequestItem(uint32_t(item - 1), kSlotCardTypes);
+        if (m_viewKind == 9 && icom.HasCapability(kCapPXB16))
+            link->QueuePXB16Unit(item);
+    }
+    if (m_viewKind != 9)
+        return;
+    const uint32_t address = UnitAddress(item);
+    if (address == 0 || !m_socket.IsOpen())
+        return;
+    m_socket.SendVersionQuery(address);
+    if (m_pxb16Versions.BlankIfStale(address, Now()))
+        RedrawRowsOf(address);
+}
+
+void CVersionView::RedrawRowsOf(uint32_t address)
+{
+    bool marked = false;
+    const int count = GetItemCount();
+    for (int item = 1; item <= count; ++item) {
+        if (UnitAddress(item) == address) {
+            MarkRowChanged(item);
+            marked = true;
+        }
+    }
+    if (marked)
+        RefreshChangedRows();
+}
+
+void CVersionView::OnDeviceReply()
+{
+    CNetDevice answer;
+    if (!m_socket.ReceiveReply(answer) || answer.m_byReplyType != kVersionAnswer || answer.m_nIpAddress == 0)
+        return;
+    m_pxb16Versions.Store(answer.m_nIpAddress, answer.m_strText, Now());
+    RedrawRowsOf(answer.m_nIpAddress);
+}
+
+intptr_t CVersionView::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam)
+{
+    if (msg != CNetDeviceSocket::kReplyWaitingMessage)
+        return CMultiListView::OnPrivateMessage(msg, wParam, lParam);
+    if ((uint32_t(lParam) >> 16) == 0)
+        OnDeviceReply();
+    return 0;
+}

@@ -1,0 +1,221 @@
+// The software version and bus expander link views ONLINE over a
+// pseudo-terminal against the intercom emulator: the frame's commands open
+// them, their cells come from the intercom's replies (and a PXB-16 unit's
+// own answer over the device protocol), and the link view's firmware
+// command hands the download the bus expander card type and the cards.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "FakePXB16Unit.h"
+#include "FrameNetFixture.h"
+#include "Screenshot.h"
+#include "diagnostics/gui/KLBLinkView.h"
+#include "diagnostics/gui/VersionView.h"
+#include "devices/gui/PXB16Host.h"
+#include "emulator/EmuSeededSetup.h"
+#include "icom/Intercom.h"
+#include "shell/UnbuiltViewGate.h"
+#include "ui/gui/MultiListView.h"
+#include "ui/gui/ZunListCtrl.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kCmdKeypanelVersions = 32887;
+constexpr int kCmdPXB16Versions = 33074;
+constexpr int kCmdLinks = 32935;
+constexpr int kCmdDownload = 20064;
+constexpr int kCodeStatus = 35;
+constexpr int kCodeVersion = 38;
+constexpr int kCodeLinks = 196;
+constexpr int kCodePXB16Units = 276;
+// The bus expander cards' I/O card indexes in the test intercom.
+constexpr int kCards[] = {7, 8, 9, 10};
+
+struct ViewsRig : FrameNetRig {
+    explicit ViewsRig(std::initializer_list<int> capabilities) : FrameNetRig(Hello())
+    {
+        emu.SetReply(93, EmuCapabilityReply(capabilities));
+        // Every device answers but port 5.
+        emu.SetHandler(kCodeStatus, [](EmuSetupStore&, const EmuFrame& request) {
+            EmuAnswer answer;
+            if (request.data.size() < 5)
+                return answer;
+            const int first = ((request.data[1] << 8 | request.data[2]) & 0xFFF) + 1;
+            const int count = request.data[3] << 8 | request.data[4];
+            for (int item = first; item < first + count; ++item)
+                answer.data.push_back(request.data[0] == 2 && item == 5 ? 0x00 : 0x80);
+            return answer;
+        });
+        emu.SetHandler(kCodeVersion, [](EmuSetupStore&, const EmuFrame& request) {
+            EmuAnswer answer;
+            if (request.data.size() >= 3) {
+                const std::string text = "V" + std::to_string((request.data[1] << 8 | request.data[2]) + 1);
+                answer.data.assign(text.begin(), text.end());
+            }
+            return answer;
+        });
+    }
+    static EmuHelloConfig Hello()
+    {
+        EmuHelloConfig hello;
+        hello.statusFlags = kEmuHelloCapabilities;
+        return hello;
+    }
+    bool Up()
+    {
+        if (!Start() || !Online())
+            return false;
+        frame->resize(1000, 500);
+        frame->show();
+        return true;
+    }
+    template <class View>
+    View* Open(int command)
+    {
+        frame->OnCommand(command);
+        QApplication::processEvents();
+        return qobject_cast<View*>(frame->ActiveView());
+    }
+    static std::string Cell(CZunListCtrl& list, int key, int column)
+    {
+        const int row = list.FindRowByKey(key);
+        return row < 0 ? std::string("<no row>") : list.GetCellText(row, column);
+    }
+};
+
+} // namespace
+
+TEST(FrameVersionViews, CommandsAreNoLongerGated)
+{
+    for (int id : {32849, 32885, 32886, 32887, 33074, 32935})
+        EXPECT_FALSE(CommandsWithUnbuiltTargets().contains(id)) << id;
+}
+
+TEST(FrameVersionViews, KeypanelVersionsComeFromTheIntercom)
+{
+    ViewsRig rig({0});
+    ASSERT_TRUE(rig.Up());
+    auto* view = rig.Open<CVersionView>(kCmdKeypanelVersions);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->ViewKind(), 2);
+    CZunListCtrl& list = *view->TheList();
+    EXPECT_EQ(list.GetColumnCount(), 3);
+    ASSERT_TRUE(rig.PumpUntil([&] { return ViewsRig::Cell(list, 2, 2) == "V3"; }, 20s)) << ViewsRig::Cell(list, 2, 2);
+    ASSERT_TRUE(rig.PumpUntil([&] { return ViewsRig::Cell(list, 0, 2) == "V1"; }, 20s));
+    EXPECT_EQ(ViewsRig::Cell(list, 4, 2), "n/a") << "a port that does not answer shows no version";
+    EXPECT_EQ(rig.document.m_versionTexts.count((2u << 16) | 3u), 1u);
+    SaveScreenshot(*rig.frame, QStringLiteral("version-view-keypanels"));
+}
+
+TEST(FrameVersionViews, PXB16VersionsComeFromTheUnitAndAge)
+{
+    ViewsRig rig({0, 99});
+    FakePXB16Unit fake({0x00, 0x50, 0xC2, 0x11, 0x22, 0x33});
+    fake.Change(0, [](FakeUnitBehaviour& b) { b.version = "PXB-16 2.10"; });
+    PXB16Endpoints() = {kFakeUnitLoopback, fake.port};
+    CListView::Clock::time_point now = CListView::Clock::now();
+    CListView::SetClockForTests([&now] { return now; });
+    // Unit 1 at 127.0.0.1, the others without an address.
+    rig.emu.SetHandler(kCodePXB16Units, [](EmuSetupStore&, const EmuFrame& request) {
+        EmuAnswer answer;
+        if (request.data.size() != 4)
+            return answer;
+        const int first = request.data[0] << 8 | request.data[1];
+        const int count = request.data[2] << 8 | request.data[3];
+        for (int unit = first + 1; unit <= first + count; ++unit) {
+            answer.data.push_back(1);
+            for (uint8_t b : unit == 1 ? std::array<uint8_t, 4>{127, 0, 0, 1} : std::array<uint8_t, 4>{})
+                answer.data.push_back(b);
+        }
+        return answer;
+    });
+    ASSERT_TRUE(rig.Up());
+    auto* view = rig.Open<CVersionView>(kCmdPXB16Versions);
+    ASSERT_NE(view, nullptr);
+    CZunListCtrl& list = *view->TheList();
+    ASSERT_TRUE(rig.PumpUntil([&] { return ViewsRig::Cell(list, 0, 2) == "PXB-16 2.10"; }, 20s))
+        << ViewsRig::Cell(list, 0, 2);
+    EXPECT_EQ(ViewsRig::Cell(list, 0, 1), "127.0.0.1");
+    EXPECT_EQ(ViewsRig::Cell(list, 1, 2), "n/a");
+    SaveScreenshot(*rig.frame, QStringLiteral("version-view-pxb16"));
+
+    // The unit falls silent: 20 seconds after its last answer the text goes.
+    fake.Change(0, [](FakeUnitBehaviour& b) { b.silent = true; });
+    now += 21s;
+    EXPECT_TRUE(rig.PumpUntil([&] { return ViewsRig::Cell(list, 0, 2) == "n/a"; }, 20s)) << ViewsRig::Cell(list, 0, 2);
+    CListView::SetClockForTests({});
+    PXB16Endpoints() = {};
+}
+
+TEST(FrameVersionViews, LinkViewShowsTheLinksAndDownloadsToTheSelectedCards)
+{
+    ViewsRig rig({0, 46});
+    // Records by card index: A hops, B hops, active, standby, first ports.
+    rig.emu.SetHandler(kCodeLinks, [](EmuSetupStore&, const EmuFrame& request) {
+        EmuAnswer answer;
+        if (request.data.size() != 2)
+            return answer;
+        const int index = request.data[0] << 8 | request.data[1];
+        const int hopsA = index == 7 ? 3 : index == 8 ? 1 : 0;
+        const int hopsB = index == 7 ? 3 : index == 8 ? 2 : 0;
+        const uint8_t active = index == 7, standby = index == 8;
+        // 16 ports from port 17 on link A, from 1025 (shown as none) on B.
+        answer.data = {active, standby, 0, 16, 0, 0, 0, 16, 0x04, 0x00, 0, 0, uint8_t(hopsA), uint8_t(hopsB)};
+        return answer;
+    });
+    ASSERT_TRUE(rig.Up());
+    CIntercom& icom = CIntercom::Current();
+    icom.slotReserved.fill(0);
+    for (int index : kCards)
+        icom.slotReserved[size_t(index)] = 1;
+    icom.RecalcLayoutFromReservedSlots();
+    ASSERT_EQ(icom.reservedSlotCount, 4);
+
+    auto* view = rig.Open<CKLBLinkView>(kCmdLinks);
+    ASSERT_NE(view, nullptr);
+    CZunListCtrl& list = *view->TheList();
+    EXPECT_EQ(list.GetColumnCount(), 9);
+    ASSERT_TRUE(rig.PumpUntil([&] { return ViewsRig::Cell(list, 1, 4) == "1 hop"; }, 20s)) << ViewsRig::Cell(list, 1, 4);
+    ASSERT_TRUE(rig.PumpUntil([&] { return ViewsRig::Cell(list, 0, 4) == "ALL"; }, 20s));
+    const auto row = [&](int key) {
+        std::string cells;
+        for (int column = 1; column < 9; ++column)
+            cells += ViewsRig::Cell(list, key, column) + "|";
+        return cells;
+    };
+    EXPECT_EQ(row(0), "OK|Active|OK|ALL|OK|ALL|017-032|-|");
+    EXPECT_EQ(row(1), "OK|Standby|OK|1 hop|OK|2 hops|017-032|-|");
+    EXPECT_EQ(row(2), "OK|-|-|-|-|-|017-032|-|") << "both links down, neither active nor standby";
+    SaveScreenshot(*rig.frame, QStringLiteral("klb-link-view"));
+
+    // The firmware command: the picker's file and the selected cards.
+    std::vector<CMultiListView::FirmwareDownloadJob> jobs;
+    std::string filter;
+    CMultiListView::SetFirmwarePicker([&](const CMultiListView::FirmwarePickRequest& request, QWidget*) {
+        filter = request.filter;
+        CMultiListView::FirmwarePick pick;
+        pick.ok = true;
+        pick.path = "/tmp/klb.hex";
+        return pick;
+    });
+    CMultiListView::SetFirmwareDownloader(
+        [&](const CMultiListView::FirmwareDownloadJob& job, QWidget*) { jobs.push_back(job); });
+    list.ClearSelection();
+    for (int key : {1, 3})
+        list.selectionModel()->select(list.model()->index(list.FindRowByKey(key), 0),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    rig.frame->OnCommand(kCmdDownload);
+    QApplication::processEvents();
+    CMultiListView::SetFirmwarePicker({});
+    CMultiListView::SetFirmwareDownloader({});
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(filter, "Hex files (*.hex)|*.hex|All files (*.*)|*.*||");
+    EXPECT_EQ(jobs[0].cardCode, CKLBLinkView::kCardTypeKLB);
+    EXPECT_EQ(jobs[0].viewKind, 1);
+    EXPECT_EQ(jobs[0].fileTitle, "klb.hex");
+    EXPECT_EQ(jobs[0].keys, (std::vector<int>{8, 10}));
+}
