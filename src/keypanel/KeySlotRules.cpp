@@ -45,7 +45,10 @@ void BindKey(SlotBinding& slot, const KeySlotView& view, int page, int key, int 
 {
     slot.listen = {page, key, 0, view.listenLevel, stateBit, false};
     slot.talk = {page, key, 1, view.talkLevel, stateBit, false};
-    slot.talk2 = {page, key, 1, view.talkLevel + 1, stateBit, false};
+    if (view.talkLevel + 1 < view.talkLevels)
+        slot.talk2 = {page, key, 1, view.talkLevel + 1, stateBit, false};
+    else
+        slot.talk2 = KeyEditBinding{};
     slot.label = {page, key, 1, 0, stateBit, true};
 }
 

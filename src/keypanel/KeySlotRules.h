@@ -81,6 +81,8 @@ struct KeySlotView {
     std::array<int, kPanelPositionCount> pageMap{0, kNoSetupPage, kNoSetupPage, kNoSetupPage};
     int keyOffset = 0;
     int talkLevel = 0, listenLevel = 0;
+    // The intercom's talk levels: a second talk edit past the last stays unbound.
+    int talkLevels = 2;
     bool compactShowsTalk = true, compactShowsLabels = false;
 };
 

@@ -34,6 +34,17 @@ const StringEntry kKeypanelStrings[] = {
     {KpStr::LatchBoxCaption, "D"},
     {KpStr::RestrictBoxCaption, "R"},
     {KpStr::KeyLabels, "Key Labels"},
+    {KpStr::CancelPort, "Please confirm that you wish to cancel any changes to this port that have not been sent "
+                        "to the intercom."},
+    {KpStr::CancelAllPorts, "Cancel changes to &ALL Ports"},
+    {KpStr::AllByPanelType, "Do you want to view all ports by Panel Type?"},
+    {KpStr::AllBySetupPage, "Do you want to view all ports by Setup Page?"},
+    {KpStr::ViewByPanelType, "View by Panel Type\tCtrl+Tab"},
+    {KpStr::ViewBySetupPage, "View by Setup Page\tCtrl+Tab"},
+    {KpStr::TalkLevel, "Talk Level %1"},
+    {KpStr::TalkLevelPair, "Talk Levels %1 and %2"},
+    {KpStr::ListenLevel, "Listen Level %1"},
+    {KpStr::PortOutOfRange, "Please enter an integer between %1 and %2."},
     {KpStr::KeyStateMayMisbehave,
      "This command may not work as expected due to the physical design of this port's keypanel."},
 };

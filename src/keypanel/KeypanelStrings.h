@@ -29,6 +29,16 @@ constexpr int LatchBoxCaption = 4877;
 constexpr int RestrictBoxCaption = 4878;
 constexpr int KeyLabels = 5334;
 constexpr int KeyStateMayMisbehave = 4987;
+constexpr int CancelPort = 5600;
+constexpr int CancelAllPorts = 5601;
+constexpr int AllByPanelType = 5602;
+constexpr int AllBySetupPage = 5603;
+constexpr int ViewByPanelType = 5604;
+constexpr int ViewBySetupPage = 5605;
+constexpr int TalkLevel = 5606;
+constexpr int TalkLevelPair = 5607;
+constexpr int ListenLevel = 5608;
+constexpr int PortOutOfRange = 5609;
 } // namespace KpStr
 
 // Error kind of a typed or applied assignment the user may not use, and its

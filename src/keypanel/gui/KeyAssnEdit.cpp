@@ -332,6 +332,19 @@ void CKeyAssnEdit::keyPressEvent(QKeyEvent* event)
         PressBox(event->key() == Qt::Key_R);
         return;
     }
+    // The arrows move between the view's key edits, not the caret.
+    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        const int direction = event->key() == Qt::Key_Up     ? 1
+                              : event->key() == Qt::Key_Down  ? 2
+                              : event->key() == Qt::Key_Left  ? 4
+                              : event->key() == Qt::Key_Right ? 8
+                                                              : 0;
+        if (direction) {
+            event->accept();
+            PostToWidget(OwnerWindow(), KeyEditMsg::Arrow, uintptr_t(direction), reinterpret_cast<intptr_t>(this));
+            return;
+        }
+    }
     const bool refused = IsViewOrServerState() || IsLocked();
     if (isReadOnly() && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) {
         event->accept();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include "comm/MEROComm.h"
 #include "comm/RequestContext.h"
@@ -37,7 +38,9 @@
 #include "ui/MessageBoxRules.h"
 #include "ui/UndoObject.h"
 #include "ui/gui/Colors.h"
+#include "ui/ControlMessages.h"
 #include "ui/gui/ControlOwner.h"
+#include "ui/gui/ListView.h"
 #include "ui/gui/MessageBoxEx.h"
 #include "ui/gui/NumEdit.h"
 #include "ui/gui/ZunBitmapMatrix.h"
@@ -227,14 +230,8 @@ void CKeypanelView::BuildControls()
         m_prevKeysButton->hide();
         m_nextKeysButton->hide();
         // A panel of more than 16 keys shows its first 16 or its last 16.
-        connect(m_prevKeysButton, &QPushButton::clicked, this, [this] {
-            m_keyOffset = 0;
-            RefreshKeyRows(false);
-        });
-        connect(m_nextKeysButton, &QPushButton::clicked, this, [this] {
-            m_keyOffset = std::max(0, m_keyCount - kKeySlots);
-            RefreshKeyRows(false);
-        });
+        connect(m_prevKeysButton, &QPushButton::clicked, this, [this] { MoveKeyWindow(false); });
+        connect(m_nextKeysButton, &QPushButton::clicked, this, [this] { MoveKeyWindow(true); });
     }
 
     for (int s = 0; s < kKeySlots; ++s) {
@@ -281,13 +278,17 @@ void CKeypanelView::BuildControls()
         if (port > 0)
             SelectPort(port);
     });
+    // Leaving the port edit commits the number typed, as Enter does.
     connect(m_portEdit, &QLineEdit::editingFinished, this, [this] {
-        const int port = m_portEdit->text().toInt();
-        if (port >= 1 && port <= CIntercom::Current().numPorts && port != m_port)
-            SelectPort(port);
-        else
-            m_portEdit->setText(QString::number(m_port));
+        if (m_portEditDirty)
+            PostToWidget(this, CtlMsg::FieldEnter, kIdPortEdit, 0);
     });
+    m_portEdit->installEventFilter(this);
+    for (auto* box : findChildren<CZunCheckBox*>(QString(), Qt::FindDirectChildrenOnly))
+        box->installEventFilter(this);
+    connect(m_listenLevelButton, &QAbstractButton::clicked, this, [this] { PopUpLevelMenu(false); });
+    if (m_talkLevelButton)
+        connect(m_talkLevelButton, &QAbstractButton::clicked, this, [this] { PopUpLevelMenu(true); });
     connect(m_pageCombo, &CZunComboBox::selEndOk, this, [this](int) {
         if (!m_filling)
             SelectPageEntry(m_pageCombo->currentIndex());
@@ -419,7 +420,7 @@ void CKeypanelView::FocusSecondaryControl()
 
 bool CKeypanelView::ClaimsCommand(int commandId) const
 {
-    return commandId == kCmdPressLatchBox || commandId == kCmdKeyOn || commandId == kCmdKeyOff ||
+    return IsNavigationCommand(commandId) || commandId == kCmdPressLatchBox || commandId == kCmdKeyOn || commandId == kCmdKeyOff ||
            CZunFormView::ClaimsCommand(commandId);
 }
 
@@ -434,7 +435,10 @@ bool CKeypanelView::OnCommand(int commandId)
     case kCmdKeyOff:
         SetFocusedKeyState(commandId == kCmdKeyOn);
         return true;
-    default: return CZunFormView::OnCommand(commandId);
+    default:
+        if (IsNavigationCommand(commandId))
+            return OnNavigationCommand(commandId);
+        return CZunFormView::OnCommand(commandId);
     }
 }
 
@@ -456,7 +460,25 @@ intptr_t CKeypanelView::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_
         if (RefreshKeyRows(false) == 0)
             ShowPortChangedMark();
         return 0;
-    case KeypanelMsg::AssignmentCommitted: ShowPortChangedMark(); return 0;
+    case KeypanelMsg::AssignmentCommitted:
+        OnAssignmentCommitted(KeyEditOfParam(lParam));
+        return 0;
+    case KeyEditMsg::Arrow:
+        OnArrow(int(wParam), KeyEditOfParam(lParam));
+        return 0;
+    case CtlMsg::FieldEnter:
+        if (int(wParam) == kIdPortEdit && QApplication::activeWindow() && !m_host->IsBusy())
+            OnPortFieldEnter();
+        return 0;
+    case CtlMsg::FieldEscape:
+        if (int(wParam) == kIdPortEdit) {
+            m_portEdit->setText(QString::number(m_port));
+            m_portEditDirty = false;
+            m_portEdit->selectAll();
+        }
+        return 0;
+    case ListViewMsg::kCancelChanges: return CancelPortChanges();
+    case ListViewMsg::kHasChanges: return IsPortChanged(m_port) ? 1 : 0;
     case KeypanelMsg::GainsDisplayOff:
         if (m_gainsDisplay)
             SetGainsDisplay(false);
@@ -818,6 +840,7 @@ int CKeypanelView::RefreshKeyRows(bool fillPageCombo)
             view.pageMap[size_t(p)] = keypanel->pageMap[size_t(p)];
     view.keyOffset = m_keyOffset;
     view.talkLevel = m_talkLevel;
+    view.talkLevels = CIntercom::Current().talkLevels;
     view.listenLevel = m_listenLevel;
     view.compactShowsTalk = m_compactShowsTalk;
     view.compactShowsLabels = m_compactShowsLabels;
@@ -1067,20 +1090,31 @@ void CKeypanelView::DrawBox(CZunCheckBox* box, const KeyEditBinding& binding, bo
 
 void CKeypanelView::OnBoxPressed(CZunCheckBox* box, bool talkBand, int slot, bool restrictBox)
 {
-    if (IsViewOrServerState() || box->IsReadOnly())
+    // Shift widens the toggle to the slots right of the clicked one, Alt to
+    // those left of it; the modifiers of a press through a key edit are none.
+    const Qt::KeyboardModifiers modifiers = std::exchange(m_boxModifiers, Qt::NoModifier);
+    if (IsViewOrServerState() || box->IsReadOnly() || m_setupPage < 0)
         return;
-    const SlotBinding& binding = m_bindings[size_t(slot)];
-    const KeyEditBinding& edit = talkBand ? binding.talk : binding.listen;
-    if (!edit.IsBound())
-        return;
+    int first = slot, last = slot;
+    if (modifiers & Qt::ShiftModifier)
+        last = kKeySlots - 1;
+    else if (modifiers & Qt::AltModifier)
+        first = 0;
     CItemSpec spec;
     spec.kind = ItemKind::Keypanel;
     spec.number = m_port;
     auto undo = std::make_unique<CUndoObject>(m_doc, spec, nullptr, CurrentListViewFrame().GetUndoFrame());
     const int value = box->GetCheck();
-    const int changed =
-        restrictBox ? m_doc.SetKeyRestrict(m_port, edit.talk, edit.setupPage, 1, edit.key, value)
-                    : m_doc.SetKeyLatchDisable(m_port, edit.talk, edit.setupPage, 1, edit.key, value);
+    int changed = 0;
+    for (int s = first; s <= last; ++s) {
+        const SlotBinding& binding = m_bindings[size_t(s)];
+        const KeyEditBinding& edit = talkBand ? binding.talk : binding.listen;
+        if (!edit.IsBound())
+            continue;
+        changed |= restrictBox ? m_doc.SetKeyRestrict(m_port, edit.talk, edit.setupPage, 1, edit.key, value)
+                               : m_doc.SetKeyLatchDisable(m_port, edit.talk, edit.setupPage, 1, edit.key, value);
+    }
+    // One undo entry covers every slot of the range.
     if (changed)
         CurrentListViewFrame().PushUndoRecord(std::move(undo));
     RefreshKeyRows(false);

@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "keypanel/KeySlotRules.h"
 #include "model/MEROeditDoc.h"
@@ -60,6 +62,7 @@ constexpr uint32_t AssignmentCommitted = 0x840E;
 constexpr uint32_t GainsDisplayOff = 0x8516;
 } // namespace KeypanelMsg
 
+
 constexpr int kKeypanelViewTimer = 3;
 constexpr int kKeypanelViewTimerMs = 2000;
 // Every fifth tick of the view's timer asks for the whole port.
@@ -84,6 +87,7 @@ public:
     uint32_t GetViewId() const override { return uint32_t(m_form); }
     bool ClaimsCommand(int commandId) const override;
     bool OnCommand(int commandId) override;
+    CommandState UpdateCommand(int commandId) override;
     intptr_t OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
 
     // Loads the shown port into every control; 1 when the view is being
@@ -128,6 +132,7 @@ public:
     CZunCheckBox* LatchBox(bool talk, int slot) const;
     CZunCheckBox* RestrictBox(bool talk, int slot) const;
     CZunComboBoxEx* PortCombo() const { return m_portCombo; }
+    CNumEdit* PortEdit() const { return m_portEdit; }
     CZunComboBox* PageCombo() const { return m_pageCombo; }
     CZBMSettings* SettingsStrip() const { return m_settingsStrip; }
     CZBMStatus* StatusStrip() const { return m_statusStrip; }
@@ -135,6 +140,22 @@ public:
     void SetGainsDisplay(bool on);
     // Shows talk levels level and level + 1 (16-key form).
     void SetTalkLevel(int level);
+    // Level choice: the 16-key form shows talk levels n and n + 1, the
+    // 32-key form one band of talk keys, listen keys or key labels.
+    void ShowTalkLevel(int n);
+    void ShowListenLevel(int n);
+    void ShowKeyLabels();
+    int ShownListenLevel() const { return m_listenLevel; }
+    bool IsShowingKeyLabels() const { return m_compactShowsLabels; }
+    bool IsShowingTalkKeys() const { return m_compactShowsTalk; }
+    int KeyOffset() const { return m_keyOffset; }
+    // The level menus of buttons 2211 and 2212: (text, command) per item,
+    // command 0 for a separator.
+    std::vector<std::pair<std::string, int>> ListenLevelMenu() const;
+    std::vector<std::pair<std::string, int>> TalkLevelMenu() const;
+    // Text of the view-mode item (Edit menu).
+    std::string ViewModeMenuText() const;
+    void AddViewMenuItems() override;
 
 protected:
     void timerEvent(QTimerEvent* event) override;
@@ -174,6 +195,25 @@ private:
     void MarkPortComboItems();
     void OnBoxPressed(CZunCheckBox* box, bool talkBand, int slot, bool restrictBox);
     void OnScrollBox(int bit);
+    // Commands and messages of the view's navigation.
+    static bool IsNavigationCommand(int commandId);
+    bool OnNavigationCommand(int commandId);
+    CKeyAssnEdit* FocusedKeyEdit() const;
+    // The view's key edit a message names; null for any other value.
+    CKeyAssnEdit* KeyEditOfParam(intptr_t lParam) const;
+    bool IsTypingPending() const;
+    bool CommitFocusedKeyEdit();
+    void StepPort(bool next, bool numberOrder);
+    void StepPage(bool next);
+    void ToggleViewMode(bool allPorts);
+    bool MoveKeyWindow(bool forward);
+    void OnArrow(int direction, CKeyAssnEdit* edit);
+    void OnPortFieldEnter();
+    intptr_t CancelPortChanges();
+    void OnAssignmentCommitted(CKeyAssnEdit* edit);
+    void ClearKeyFrom(const CKeyAssnEdit& edit, int level);
+    void PopUpLevelMenu(bool talk);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     bool IsPortRestricted() const;
     void RequestPanelData() {}
     void RequestPanelRefresh() {}
@@ -233,4 +273,9 @@ private:
     int m_fullRefreshCountdown = kKeypanelFullRefreshTicks;
     bool m_fullRefreshDue = false;
     bool m_filling = false;
+    bool m_portEditDirty = false;
+    bool m_portEditBusy = false;
+    // Modifiers of the last mouse release on an R or D box: Shift and Alt
+    // widen the toggle to a range of slots.
+    Qt::KeyboardModifiers m_boxModifiers;
 };

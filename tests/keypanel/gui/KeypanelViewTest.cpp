@@ -40,6 +40,8 @@
 #include "ui/gui/ZunBitmapMatrix.h"
 #include "ui/gui/ZunCheckBox.h"
 #include "ui/gui/ZunComboBox.h"
+#include "ui/gui/NumEdit.h"
+#include "ui/gui/ZunComboBoxEx.h"
 #include "ui/gui/ZunStatic.h"
 
 namespace {
@@ -489,4 +491,327 @@ TEST_F(KeypanelViewGui, ATwentyKeyPanelPagesThroughItsKeys)
     EXPECT_EQ(prev->text(), "< 21");
     EXPECT_EQ(view->Edit(1, 15)->text(), "N045") << "the last slot is the twentieth key";
     EXPECT_EQ(view->KeyNumber(15)->text(), "36");
+}
+
+// ---------------------------------------------------------------------------
+// Commands and navigation through the frame's keys
+
+namespace {
+
+// Sends a key to the focused widget, as the operator types it.
+void Type(QWidget* fallback, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : fallback;
+    QTest::keyClick(target, key, modifiers);
+}
+
+bool Focus(QWidget* widget)
+{
+    widget->activateWindow();
+    widget->setFocus();
+    return PumpEventsUntil([&] { return QApplication::focusWidget() == widget; });
+}
+
+} // namespace
+
+TEST_F(KeypanelViewGui, CtrlPageDownStepsPortsInTheOrderTheSortModeChoosesAndNeverWraps)
+{
+    const int ports = CIntercom::Current().numPorts;
+    for (int sortMode : {3, 1}) {
+        SCOPED_TRACE(sortMode);
+        CurrentAlphaPreferences().AlphaSortMode = sortMode;
+        CKeypanelView* view = OpenKeypanels();
+        view->SelectPort(7);
+        ASSERT_TRUE(Focus(view->Edit(1, 0)));
+        // The other order is on the Shift keys.
+        const bool numberFirst = sortMode == 3;
+        const int listNext = view->PortCombo()->GetItemValue(view->PortCombo()->GetCurSel() + 1);
+        Type(view, Qt::Key_PageDown, Qt::ControlModifier);
+        view = View();
+        EXPECT_EQ(view->ShownPort(), numberFirst ? 8 : listNext);
+        view->SelectPort(7);
+        Type(view, Qt::Key_PageDown, Qt::ControlModifier | Qt::ShiftModifier);
+        view = View();
+        EXPECT_EQ(view->ShownPort(), numberFirst ? listNext : 8);
+
+        view->SelectPort(1);
+        Type(view, Qt::Key_PageUp, Qt::ControlModifier);
+        EXPECT_EQ(View()->ShownPort(), 1);
+        View()->SelectPort(ports);
+        Type(view, Qt::Key_PageDown, Qt::ControlModifier | (numberFirst ? Qt::NoModifier : Qt::ShiftModifier));
+        EXPECT_EQ(View()->ShownPort(), ports) << "no wrap-around";
+    }
+}
+
+TEST_F(KeypanelViewGui, APortNumberOutOfRangeIsRefusedAndTheShownPortComesBack)
+{
+    CKeypanelView* view = OpenKeypanels();
+    view->SelectPort(5);
+    QLineEdit* edit = view->PortEdit();
+    ASSERT_NE(edit, nullptr);
+    for (const char* typed : {"0", "9999"}) {
+        SCOPED_TRACE(typed);
+        ASSERT_TRUE(Focus(edit));
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+        std::vector<QString> shown;
+        ModalScript script;
+        script.Then([&](QWidget* w) {
+            auto* box = qobject_cast<CMessageBoxEx*>(w);
+            if (!box)
+                return false;
+            shown.push_back(box->TextLabel()->text());
+            box->Button(MsgBox::kIdOk)->click();
+            return true;
+        });
+        QTest::keyClick(edit, Qt::Key_Return);
+        ASSERT_TRUE(PumpEventsUntil([&] { return script.Done(); }));
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0], QString("Please enter an integer between 1 and %1.").arg(CIntercom::Current().numPorts));
+        EXPECT_EQ(edit->text(), "5");
+        EXPECT_EQ(View()->ShownPort(), 5);
+    }
+    // A good number shows its port; Escape brings back the shown one.
+    ASSERT_TRUE(Focus(edit));
+    edit->selectAll();
+    QTest::keyClicks(edit, "12");
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(PumpEventsUntil([&] { return View()->ShownPort() == 12; }));
+    view = View();
+    edit = view->PortEdit();
+    ASSERT_TRUE(Focus(edit));
+    QTest::keyClicks(edit, "3");
+    QTest::keyClick(edit, Qt::Key_Escape);
+    ASSERT_TRUE(PumpEventsUntil([&] { return edit->text() == "12"; }));
+}
+
+TEST_F(KeypanelViewGui, ShiftAndAltWidenABoxClickToARangeWithOneUndoEntry)
+{
+    CKeypanelView* view = OpenKeypanels();
+    QTest::mouseClick(view->RestrictBox(true, 4), Qt::LeftButton, Qt::ShiftModifier);
+    for (int key = 0; key < 16; ++key)
+        EXPECT_EQ(doc.IsKeyRestricted(1, 0, key, 1) != 0, key >= 4) << key;
+    EXPECT_EQ(frame->UndoCount(), 1);
+    EXPECT_TRUE(view->RestrictBox(true, 15)->GetCheck());
+
+    CIntercom::Current().SetCapability(KpCapability::KeyLatchDisable, true);
+    view->RefreshKeyRows(false);
+    QTest::mouseClick(view->LatchBox(false, 4), Qt::LeftButton, Qt::AltModifier);
+    for (int key = 0; key < 16; ++key)
+        EXPECT_EQ(doc.IsKeyLatchDisabled(1, 0, key, 0) != 0, key <= 4) << key;
+    EXPECT_EQ(frame->UndoCount(), 2);
+    frame->OnCommand(57643); // undo
+    EXPECT_FALSE(doc.IsKeyLatchDisabled(1, 0, 0, 0));
+    EXPECT_TRUE(doc.IsKeyRestricted(1, 0, 10, 1));
+
+    // A plain click is one slot.
+    QTest::mouseClick(View()->RestrictBox(false, 2), Qt::LeftButton);
+    EXPECT_TRUE(doc.IsKeyRestricted(1, 0, 2, 0));
+    EXPECT_FALSE(doc.IsKeyRestricted(1, 0, 3, 0));
+}
+
+TEST_F(KeypanelViewGui, CommittedAssignmentsClearHigherLevelsByTheLayoutsRules)
+{
+    CIntercom::Current().talkLevels = 4;
+    CIntercom::Current().listenLevels = 2;
+    struct Case {
+        const char* name;
+        bool talk;
+        int band;        // edit band committed
+        KeyAssn level0;  // held at level 1 before the commit
+        KeyAssn level1;  // held at level 2
+        bool autoLatch;
+        bool clearsFromCommitted; // levels from the edit's on are empty afterwards
+        bool latchDisabled;
+    };
+    const KeyAssn empty = KeyAssn::Empty();
+    const Case cases[] = {
+        {"first talk column emptied", true, 1, empty, Port(3), false, true, false},
+        {"first talk column kept", true, 1, Port(2), Port(3), false, false, false},
+        {"second talk column, level 2 empty", true, 2, Port(2), empty, false, true, false},
+        {"listen level 1 empty", false, 0, empty, Port(3), false, true, false},
+        {"IFB with auto latch disable", true, 1, KeyAssn{ItemKind::IFB, 2, 0}, Port(3), true, false, true},
+        {"IFB without auto latch disable", true, 1, KeyAssn{ItemKind::IFB, 2, 0}, Port(3), false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.CreateDocumentData(1);
+        CurrentPreferences().general.AutoLatchDisableIFBKeys = c.autoLatch;
+        for (int level = 0; level < 4; ++level)
+            SetKey(1, c.talk, 0, 5, level, level == 0 ? c.level0 : level == 1 ? c.level1 : Port(9 + level));
+        CKeypanelView* view = OpenKeypanels();
+        view->RefreshKeyRows(true);
+        CKeyAssnEdit* edit = view->Edit(c.band, 5);
+        ASSERT_NE(edit, nullptr);
+        view->OnPrivateMessage(KeypanelMsg::AssignmentCommitted, 0, reinterpret_cast<intptr_t>(edit));
+        const int last = c.talk ? 3 : 1;
+        bool cleared = true;
+        for (int level = edit->level; level <= last; ++level)
+            cleared = cleared && doc.GetPortKeyAssn(1, c.talk, 0, 5, level).IsEmpty();
+        EXPECT_EQ(cleared, c.clearsFromCommitted);
+        EXPECT_EQ(doc.IsKeyLatchDisabled(1, 0, 5, 1) != 0, c.latchDisabled);
+    }
+}
+
+TEST_F(KeypanelViewGui, CancelWithAllPortsClearsEveryPortThroughTheFrame)
+{
+    CKeypanelView* view = OpenKeypanels();
+    view->SelectPort(2);
+    for (bool all : {false, true}) {
+        SCOPED_TRACE(all ? "all" : "this port");
+        for (int port : {2, 6})
+            doc.SetKeyRestrict(port, 1, 0, 1, 3, all ? 0 : 1);
+        ModalScript script;
+        script.Then([all](QWidget* w) {
+            auto* dialog = qobject_cast<CDlgConfirmUndoChanges*>(w);
+            if (!dialog)
+                return false;
+            dialog->AllItemsBox()->setChecked(all);
+            dialog->Button(CDlgConfirmUndoChanges::kIdContinue)->click();
+            return true;
+        });
+        // The frame offers the command online, while the view has changes.
+        frame->Mode().appMode = kAppModeOnline;
+        frame->OnCommand(32875);
+        frame->Mode().appMode = kAppModeFile;
+        EXPECT_TRUE(script.Done());
+        EXPECT_FALSE(doc.IsKeyRestrictChanged(2, 0, 3, 1));
+        EXPECT_EQ(doc.IsKeyRestrictChanged(6, 0, 3, 1) != 0, !all);
+    }
+}
+
+TEST_F(KeypanelViewGui, ArrowsMoveBetweenBandsAndShiftTheKeyWindowAtTheEnds)
+{
+    struct Case {
+        int band, slot;
+        Qt::Key key;
+        int toBand, toSlot;
+    };
+    const Case cases[] = {
+        {1, 5, Qt::Key_Up, 0, 5},    {0, 5, Qt::Key_Up, 0, 5},    {0, 5, Qt::Key_Down, 1, 5},
+        {1, 5, Qt::Key_Down, 2, 5},  {2, 5, Qt::Key_Up, 1, 5},    {1, 5, Qt::Key_Left, 1, 4},
+        {1, 5, Qt::Key_Right, 1, 6},
+        {1, 0, Qt::Key_Left, 1, 0},  {1, 15, Qt::Key_Right, 1, 15},
+    };
+    CKeypanelView* view = OpenKeypanels();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.band << "/" << c.slot << " key " << c.key);
+        ASSERT_TRUE(Focus(view->Edit(c.band, c.slot)));
+        Type(view, c.key);
+        CKeyAssnEdit* target = view->Edit(c.toBand, c.toSlot);
+        EXPECT_TRUE(PumpEventsUntil([&] { return QApplication::focusWidget() == target; }));
+    }
+
+    // A 20-key panel by panel type: Right on the last slot shows keys 5-20
+    // and lands on the fourth slot from the end.
+    PanelType(8, 17);
+    doc.m_panelConfigurations.Get(8)->userType = {17, 19, 1, 1};
+    doc.m_keypanels.Get(8)->pageMap = {0, 1, 2, kNoSetupPage};
+    view->SelectPort(8);
+    view = View();
+    view->SelectPageEntry(1);
+    ASSERT_TRUE(Focus(view->Edit(1, 15)));
+    Type(view, Qt::Key_Right);
+    EXPECT_TRUE(PumpEventsUntil([&] { return QApplication::focusWidget() == view->Edit(1, 12); }));
+    EXPECT_EQ(view->KeyOffset(), 4);
+    Type(view, Qt::Key_Right);
+    ASSERT_TRUE(PumpEventsUntil([&] { return QApplication::focusWidget() == view->Edit(1, 13); }));
+    ASSERT_TRUE(Focus(view->Edit(1, 0)));
+    Type(view, Qt::Key_Left);
+    EXPECT_TRUE(PumpEventsUntil([&] { return QApplication::focusWidget() == view->Edit(1, 3); }));
+    EXPECT_EQ(view->KeyOffset(), 0);
+}
+
+TEST_F(KeypanelViewGui, LevelKeysAndMenusFollowTheIntercomsLevels)
+{
+    CIntercom::Current().talkLevels = 2;
+    CIntercom::Current().listenLevels = 2;
+    CKeypanelView* view = OpenKeypanels();
+    ASSERT_TRUE(Focus(view->Edit(1, 0)));
+    Type(view, Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(view->ShownTalkLevel(), 0) << "the pair 1 and 2 is the highest";
+    Type(view, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(view->ShownTalkLevel(), 0);
+    Type(view, Qt::Key_2, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(view->ShownListenLevel(), 1);
+    using Items = std::vector<std::pair<std::string, int>>;
+    EXPECT_EQ(view->TalkLevelMenu(), (Items{{"Talk Levels 1 and 2", 32918}}));
+    EXPECT_EQ(view->ListenLevelMenu(), (Items{{"Listen Level 1", 32922}, {"Listen Level 2", 32923}}));
+
+    CIntercom::Current().talkLevels = 4;
+    Type(view, Qt::Key_4, Qt::ControlModifier);
+    EXPECT_EQ(view->ShownTalkLevel(), 2);
+    EXPECT_EQ(view->Edit(2, 0)->level, 3);
+    Type(view, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(view->ShownTalkLevel(), 1);
+    EXPECT_EQ(view->TalkLevelMenu().size(), 3u);
+
+    // One talk level: level 1 alone, the second talk edit unbound.
+    CIntercom::Current().talkLevels = 1;
+    Type(view, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(view->ShownTalkLevel(), 0);
+    EXPECT_TRUE(view->TalkLevelMenu().empty());
+    EXPECT_EQ(view->Edit(2, 0)->setupPage, kNoSetupPage) << "no level 2 to bind";
+    EXPECT_EQ(view->Edit(1, 0)->level, 0);
+}
+
+TEST_F(KeypanelViewGui, TheThirtyTwoKeyFormCyclesTalkListenAndLabelsWithCtrlT)
+{
+    CIntercom::Current().SetCapability(kCapKeyLabels, true);
+    PanelType(1, 6);
+    doc.m_keypanels.Get(1)->keyLabelsEnabled = 1;
+    CKeypanelView* view = OpenKeypanels();
+    ASSERT_EQ(view->Form(), kForm32Key);
+    ASSERT_TRUE(Focus(view->Edit(1, 0)));
+    EXPECT_TRUE(view->IsShowingTalkKeys());
+    Type(view, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_FALSE(view->IsShowingTalkKeys());
+    EXPECT_FALSE(view->IsShowingKeyLabels());
+    Type(view, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_TRUE(view->IsShowingKeyLabels());
+    Type(view, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_TRUE(view->IsShowingTalkKeys());
+    EXPECT_FALSE(view->IsShowingKeyLabels());
+    const auto menu = view->ListenLevelMenu();
+    ASSERT_FALSE(menu.empty());
+    EXPECT_EQ(menu.back(), (std::pair<std::string, int>{"Key Labels", 32929}));
+}
+
+TEST_F(KeypanelViewGui, CtrlTabNeedsPanelTypesAndAsksBeforeChangingEveryPort)
+{
+    CIntercom::Current().SetCapability(kCapKeypanelTypes, false);
+    CKeypanelView* view = OpenKeypanels();
+    ASSERT_TRUE(Focus(view->Edit(1, 0)));
+    Type(view, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_FALSE(View()->IsViewByPanelType()) << "no panel type information";
+    EXPECT_FALSE(frame->IsCommandAvailable(32914));
+
+    CIntercom::Current().SetCapability(kCapKeypanelTypes, true);
+    EXPECT_TRUE(frame->IsCommandAvailable(32914));
+    EXPECT_EQ(View()->ViewModeMenuText(), "View by Panel Type\tCtrl+Tab");
+    frame->OnCommand(32914);
+    view = View();
+    EXPECT_TRUE(view->IsViewByPanelType());
+    EXPECT_EQ(view->ViewModeMenuText(), "View by Setup Page\tCtrl+Tab");
+    EXPECT_TRUE(doc.m_portViewByPanelType.GetAt(0));
+
+    std::vector<QString> asked;
+    for (int answer : {MsgBox::kIdNo, MsgBox::kIdYes}) {
+        ModalScript script;
+        script.Then([&asked, answer](QWidget* w) {
+            auto* box = qobject_cast<CMessageBoxEx*>(w);
+            if (!box)
+                return false;
+            asked.push_back(box->TextLabel()->text());
+            box->Button(answer)->click();
+            return true;
+        });
+        frame->OnCommand(32917);
+        EXPECT_TRUE(script.Done());
+    }
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], "Do you want to view all ports by Setup Page?");
+    EXPECT_FALSE(View()->IsViewByPanelType());
+    EXPECT_FALSE(doc.m_portViewByPanelType.GetAt(40));
+    EXPECT_TRUE(doc.m_portViewModeSet.GetAt(40));
 }
