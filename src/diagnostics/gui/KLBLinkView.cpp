@@ -7,6 +7,8 @@
 #include "icom/Intercom.h"
 #include "icom/Rights.h"
 #include "platform/WindowMessages.h"
+#include "resources/gui/ContextMenuWidget.h"
+#include "resources/gui/DiagViewMenus.h"
 #include "ui/AppState.h"
 #include "ui/FirmwareGate.h"
 #include "ui/ListRowBook.h"
@@ -213,6 +215,14 @@ CListView::CommandState CKLBLinkView::UpdateCommand(int commandId)
     if (commandId == CMultiListView::kCmdDownload1)
         return CommandState{true, true};
     return CListView::UpdateCommand(commandId);
+}
+
+QMenu* CKLBLinkView::CreateContextMenu()
+{
+    ListViewMenuOwner owner(*this);
+    CKLBViewMenu menu(owner);
+    menu.BuildMenu();
+    return menu.IsEmpty() ? nullptr : CreateContextMenuWidget(menu, this);
 }
 
 void CKLBLinkView::StartFirmwareDownload()

@@ -42,6 +42,8 @@ public:
     int GetCancelChangesStringId(int) override { return 0; }
     intptr_t OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
     CommandState UpdateCommand(int commandId) override;
+    // The firmware download alone; no menu when downloads are not allowed.
+    QMenu* CreateContextMenu() override;
 
     CZunListCtrl* TheList() const { return List(); }
     bool HasThreeLinks() const { return m_threeLinks; }

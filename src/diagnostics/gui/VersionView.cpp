@@ -1,14 +1,20 @@
 #include "diagnostics/gui/VersionView.h"
 
+#include <climits>
 #include <mutex>
+
+#include <QAbstractButton>
 
 #include "comm/MEROComm.h"
 #include "devices/PXB16.h"
 #include "icom/Intercom.h"
 #include "platform/UserPrompt.h"
 #include "platform/WindowMessages.h"
+#include "resources/gui/ContextMenuWidget.h"
+#include "resources/gui/DiagViewMenus.h"
 #include "ui/ListViewStrings.h"
 #include "ui/UiStrings.h"
+#include "ui/gui/ZunDialog.h"
 #include "ui/gui/ZunListCtrl.h"
 
 namespace {
@@ -62,6 +68,35 @@ void RegisterVersionStrings()
     }();
     (void)registered;
 }
+
+// The version view as its menu reads it: the list's current and selected
+// rows, the device kind it lists as the page, and its option box.
+class VersionMenuOwner : public DiagMenuOwner {
+public:
+    explicit VersionMenuOwner(CVersionView& view) : m_view(view), m_list(view) {}
+    const CMEROeditDoc& Document() const override { return m_list.Document(); }
+    int CurrentRowKey() const override { return m_list.CurrentRowKey(); }
+    int CurrentPage() const override { return m_view.ViewKind(); }
+    std::vector<int> SelectedRowKeys() const override
+    {
+        std::vector<int> keys;
+        if (CZunListCtrl* list = m_view.TheList())
+            for (int row : list->GetSelectedItems(INT_MAX))
+                keys.push_back(list->GetRowKey(row));
+        return keys;
+    }
+    bool IsDetailBoxTicked() const override
+    {
+        for (auto* box : m_view.findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+            if (ControlIdOf(box) == CMultiListView::kIdOption)
+                return box->isChecked();
+        return false;
+    }
+
+private:
+    CVersionView& m_view;
+    ListViewMenuOwner m_list;
+};
 
 } // namespace
 
@@ -195,6 +230,14 @@ void CVersionView::OnDeviceReply()
         return;
     m_pxb16Versions.Store(answer.m_nIpAddress, answer.m_strText, Now());
     RedrawRowsOf(answer.m_nIpAddress);
+}
+
+QMenu* CVersionView::CreateContextMenu()
+{
+    VersionMenuOwner owner(*this);
+    CVersionViewMenu menu(owner);
+    menu.BuildMenu();
+    return CreateContextMenuWidget(menu, this);
 }
 
 intptr_t CVersionView::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam)

@@ -46,6 +46,8 @@ public:
     int GetItemCount() override;
     void RequestItemRefresh(int item) override;
     intptr_t OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
+    // The version menu: port info and the downloads the selection takes.
+    QMenu* CreateContextMenu() override;
 
     CZunListCtrl* TheList() const { return List(); }
     const PXB16NameCache& PXB16Versions() const { return m_pxb16Versions; }

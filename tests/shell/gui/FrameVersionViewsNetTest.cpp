@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QTimer>
 
 #include "FakePXB16Unit.h"
 #include "FrameNetFixture.h"
@@ -16,6 +19,7 @@
 #include "devices/gui/PXB16Host.h"
 #include "emulator/EmuSeededSetup.h"
 #include "icom/Intercom.h"
+#include "icom/Preferences.h"
 #include "shell/UnbuiltViewGate.h"
 #include "ui/gui/MultiListView.h"
 #include "ui/gui/ZunListCtrl.h"
@@ -79,6 +83,43 @@ struct ViewsRig : FrameNetRig {
         frame->OnCommand(command);
         QApplication::processEvents();
         return qobject_cast<View*>(frame->ActiveView());
+    }
+    // Selects the rows of keys, the first one current, as clicks would.
+    static void Select(CZunListCtrl& list, std::initializer_list<int> keys)
+    {
+        list.ClearSelection();
+        for (int key : keys) {
+            const QModelIndex index = list.model()->index(list.FindRowByKey(key), 0);
+            if (key == *keys.begin())
+                list.selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+            list.selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+    // Right-clicks the list as the operator does and answers the shown
+    // menu's top items ("-" a separator; none when no menu shows), choosing
+    // the item named choose when given.
+    std::vector<std::string> RightClick(CZunListCtrl& list, const std::string& choose = {})
+    {
+        std::vector<std::string> items{"<no menu>"};
+        QTimer::singleShot(0, [&] {
+            auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!popup)
+                return;
+            items.clear();
+            QAction* chosen = nullptr;
+            for (QAction* action : popup->actions()) {
+                items.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+                if (!choose.empty() && action->text().toStdString() == choose)
+                    chosen = action;
+            }
+            if (chosen)
+                chosen->trigger();
+            popup->close();
+        });
+        emit list.contextMenuRequested(list.mapToGlobal(QPoint(20, 20)));
+        QApplication::processEvents();
+        QApplication::processEvents();
+        return items;
     }
     static std::string Cell(CZunListCtrl& list, int key, int column)
     {
@@ -204,18 +245,52 @@ TEST(FrameVersionViews, LinkViewShowsTheLinksAndDownloadsToTheSelectedCards)
     });
     CMultiListView::SetFirmwareDownloader(
         [&](const CMultiListView::FirmwareDownloadJob& job, QWidget*) { jobs.push_back(job); });
-    list.ClearSelection();
-    for (int key : {1, 3})
-        list.selectionModel()->select(list.model()->index(list.FindRowByKey(key), 0),
-                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ViewsRig::Select(list, {1, 3});
     rig.frame->OnCommand(kCmdDownload);
     QApplication::processEvents();
-    CMultiListView::SetFirmwarePicker({});
-    CMultiListView::SetFirmwareDownloader({});
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(filter, "Hex files (*.hex)|*.hex|All files (*.*)|*.*||");
     EXPECT_EQ(jobs[0].cardCode, CKLBLinkView::kCardTypeKLB);
     EXPECT_EQ(jobs[0].viewKind, 1);
     EXPECT_EQ(jobs[0].fileTitle, "klb.hex");
     EXPECT_EQ(jobs[0].keys, (std::vector<int>{8, 10}));
+
+    // The right-click menu's one item takes the frame's route to the same download.
+    ViewsRig::Select(list, {0, 2});
+    EXPECT_EQ(rig.RightClick(list, "&Download firmware..."), (std::vector<std::string>{"&Download firmware..."}));
+    ASSERT_EQ(jobs.size(), 2u) << "the menu item did not reach the view";
+    EXPECT_EQ(jobs[1].keys, (std::vector<int>{7, 9}));
+    // Downloads not allowed: the view shows no menu at all.
+    CurrentPreferences().advanced.AllowFirmwareDownload = false;
+    EXPECT_EQ(rig.RightClick(list), (std::vector<std::string>{"<no menu>"}));
+    CurrentPreferences().advanced.AllowFirmwareDownload = true;
+    CMultiListView::SetFirmwarePicker({});
+    CMultiListView::SetFirmwareDownloader({});
+}
+
+TEST(FrameVersionViews, VersionViewMenuOffersInfoAndTheDownload)
+{
+    ViewsRig rig({0});
+    ASSERT_TRUE(rig.Up());
+    auto* view = rig.Open<CVersionView>(kCmdKeypanelVersions);
+    ASSERT_NE(view, nullptr);
+    CZunListCtrl& list = *view->TheList();
+    ASSERT_TRUE(rig.PumpUntil([&] { return ViewsRig::Cell(list, 2, 2) == "V3"; }, 20s));
+    const std::string download = "&Download firmware...";
+    struct Case {
+        std::initializer_list<int> keys;
+        bool allowDownload;
+        std::vector<std::string> items;
+    };
+    const Case cases[] = {
+        {{2}, true, {"&Info", "-", download}},
+        {{1, 3}, true, {download}},
+        {{2}, false, {"&Info"}},
+    };
+    for (const Case& c : cases) {
+        CurrentPreferences().advanced.AllowFirmwareDownload = c.allowDownload;
+        ViewsRig::Select(list, c.keys);
+        EXPECT_EQ(rig.RightClick(list), c.items) << c.keys.size() << " rows, download " << c.allowDownload;
+    }
+    CurrentPreferences().advanced.AllowFirmwareDownload = true;
 }
