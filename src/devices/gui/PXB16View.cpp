@@ -11,6 +11,7 @@
 #include "ui/ListModelCore.h"
 #include "ui/UiStrings.h"
 #include "ui/Utilities.h"
+#include "ui/gui/ListRowRedraw.h"
 #include "ui/gui/ZunListCtrl.h"
 
 namespace {
@@ -148,16 +149,7 @@ void CPXB16View::RequestItemRefresh(int item)
 void CPXB16View::RedrawRowsOf(uint32_t address)
 {
     // Units that share an address share its description.
-    bool marked = false;
-    const int count = GetItemCount();
-    for (int item = 1; item <= count; ++item) {
-        if (UnitAddress(item) == address) {
-            MarkRowChanged(item);
-            marked = true;
-        }
-    }
-    if (marked)
-        RefreshChangedRows();
+    RedrawItemsWhere(*this, [this, address](int item) { return UnitAddress(item) == address; });
 }
 
 void CPXB16View::OnDeviceReply()

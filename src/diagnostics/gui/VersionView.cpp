@@ -15,6 +15,7 @@
 #include "ui/ListViewStrings.h"
 #include "ui/UiStrings.h"
 #include "ui/gui/ZunDialog.h"
+#include "ui/gui/ListRowRedraw.h"
 #include "ui/gui/ZunListCtrl.h"
 
 namespace {
@@ -211,16 +212,7 @@ void CVersionView::RequestItemRefresh(int item)
 
 void CVersionView::RedrawRowsOf(uint32_t address)
 {
-    bool marked = false;
-    const int count = GetItemCount();
-    for (int item = 1; item <= count; ++item) {
-        if (UnitAddress(item) == address) {
-            MarkRowChanged(item);
-            marked = true;
-        }
-    }
-    if (marked)
-        RefreshChangedRows();
+    RedrawItemsWhere(*this, [this, address](int item) { return UnitAddress(item) == address; });
 }
 
 void CVersionView::OnDeviceReply()
