@@ -1,10 +1,13 @@
 #include "keypanel/gui/KeyAssnEdit.h"
 
+#include <memory>
+
 #include <QKeyEvent>
 #include <QMenu>
 #include <QApplication>
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 
 #include "icom/Intercom.h"
@@ -12,6 +15,7 @@
 #include "icom/Rights.h"
 #include "icom/SystemAlpha.h"
 #include "keypanel/KeypanelStrings.h"
+#include "keypanel/gui/KeyEditMenu.h"
 #include "model/DocViewSupport.h"
 #include "model/Keypanel.h"
 #include "model/MEROeditDoc.h"
@@ -264,6 +268,39 @@ void CKeyAssnEdit::mousePressEvent(QMouseEvent* event)
         PostToWidget(OwnerWindow(), AssnEditMsg::Pressed, 0, 0);
     }
     CAssnEdit::mousePressEvent(event);
+}
+
+// The key menu opens when the right button comes up, after the press took
+// the focus and ended any pick.
+void CKeyAssnEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        ShowKeyMenu(event->globalPosition().toPoint());
+        return;
+    }
+    CAssnEdit::mouseReleaseEvent(event);
+}
+
+// The line edit's own menu never shows; the menu key opens the key menu.
+void CKeyAssnEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        ShowKeyMenu(mapToGlobal(rect().bottomLeft()));
+}
+
+void CKeyAssnEdit::ShowKeyMenu(const QPoint& globalPos)
+{
+    setFocus();
+    // Its items post their commands to the frame, which routes them to the view.
+    std::unique_ptr<QMenu> menu(CreateKeyEditMenu(*this, window()));
+    if (!menu->isEmpty())
+        menu->exec(globalPos);
+    // The frame gets the activation back from the closed pop-up.
+    if (!QApplication::activeWindow() && window())
+        window()->activateWindow();
+    setFocus();
 }
 
 void CKeyAssnEdit::focusInEvent(QFocusEvent* event)

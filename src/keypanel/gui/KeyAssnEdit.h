@@ -46,6 +46,7 @@ public:
     bool IsDimStrong() const override { return hasLabel || m_typingPending; }
 
     bool IsTypingPending() const { return m_typingPending; }
+    const CMEROeditDoc& Document() const { return m_doc; }
 
     // Reads the key from the document and shows it, unless typing is pending.
     void RefreshFromDocument() override;
@@ -70,6 +71,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void OnPickClick(Qt::KeyboardModifiers modifiers) override;
     void EmptyAfterMove() override;
     bool IsLabelEdit() const override { return labelMode; }
@@ -79,6 +82,9 @@ private:
     void ShowAssignment();
     void Commit(bool withUndo, const std::string& labelText = {});
     void ShowStatus();
+    // Takes the focus (the view's commands act on the focused key) and runs
+    // the key menu at the screen point.
+    void ShowKeyMenu(const QPoint& globalPos);
     std::optional<KeyAssn> ChooseFromMenu(const std::vector<KeyAssn>& candidates);
 
     CMEROeditDoc& m_doc;

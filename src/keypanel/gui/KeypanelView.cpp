@@ -428,7 +428,7 @@ bool CKeypanelView::OnCommand(int commandId)
 {
     switch (commandId) {
     case kCmdPressLatchBox:
-        if (auto* edit = qobject_cast<CKeyAssnEdit*>(QApplication::focusWidget()); edit && edit->parentWidget() == this)
+        if (CKeyAssnEdit* edit = FocusedKeyEdit())
             edit->PressBox(false);
         return true;
     case kCmdKeyOn:
@@ -1527,9 +1527,9 @@ void CKeypanelView::SetFocusedKeyState(bool on)
 {
     if (IsViewOrServerState())
         return;
-    auto* edit = qobject_cast<CKeyAssnEdit*>(QApplication::focusWidget());
+    CKeyAssnEdit* edit = FocusedKeyEdit();
     CMEROComm* link = m_host->Link();
-    if (!edit || edit->parentWidget() != this || !link || edit->stateBit < 0)
+    if (!edit || !link || edit->stateBit < 0)
         return;
     GeneralPreferences& general = CurrentPreferences().general;
     if (KeyStateChangeMayMisbehave(PanelTypeAt(m_position)) && general.WarnAboutKeyStateSet) {

@@ -103,7 +103,12 @@ bool CKeypanelView::IsNavigationCommand(int id)
 
 CKeyAssnEdit* CKeypanelView::FocusedKeyEdit() const
 {
-    auto* edit = qobject_cast<CKeyAssnEdit*>(QApplication::focusWidget());
+    // While no window of the program is active (a key menu just closed) the
+    // frame's own focus child is the key the operator works on.
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus && window())
+        focus = window()->focusWidget();
+    auto* edit = qobject_cast<CKeyAssnEdit*>(focus);
     return edit && edit->parentWidget() == this ? edit : nullptr;
 }
 

@@ -4,10 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QTimer>
 #include <QTest>
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "../../shell/gui/FrameFileScript.h"
@@ -54,6 +60,46 @@ constexpr int kCmdKeyOn = 10135;
 
 KeyAssn Port(int n) { return KeyAssn{ItemKind::Port, uint16_t(n), 0}; }
 KeyAssn PartyLine(int n) { return KeyAssn{ItemKind::PartyLine, uint16_t(n), 0}; }
+
+// The shown menu: item paths ("&Search/S&earch for this panel...") with
+// their enabled state, in order.
+using ShownMenu = std::vector<std::pair<std::string, bool>>;
+
+void CollectMenu(const QMenu& menu, const std::string& prefix, ShownMenu& shown)
+{
+    for (QAction* action : menu.actions()) {
+        if (action->isSeparator())
+            continue;
+        const std::string path = prefix + action->text().toStdString();
+        shown.emplace_back(action->isChecked() ? path + " (checked)" : path, action->isEnabled());
+        if (const QMenu* sub = action->menu())
+            CollectMenu(*sub, path + "/", shown);
+    }
+}
+
+// Right-clicks the edit as the operator does; reads the menu shown, saves
+// its picture when named and chooses the top-level item given.
+ShownMenu RightClickKey(QWidget& edit, const std::string& choose = {}, const QString& screenshot = {})
+{
+    ShownMenu shown;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!popup)
+            return;
+        seen = true;
+        CollectMenu(*popup, {}, shown);
+        if (!screenshot.isEmpty())
+            SaveScreenshot(*popup, screenshot);
+        for (QAction* action : popup->actions())
+            if (!choose.empty() && action->text().toStdString() == choose)
+                action->trigger();
+        popup->close();
+    });
+    QTest::mouseClick(&edit, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_TRUE(seen) << "no menu shown";
+    return shown;
+}
 
 } // namespace
 
@@ -814,4 +860,58 @@ TEST_F(KeypanelViewGui, CtrlTabNeedsPanelTypesAndAsksBeforeChangingEveryPort)
     EXPECT_FALSE(View()->IsViewByPanelType());
     EXPECT_FALSE(doc.m_portViewByPanelType.GetAt(40));
     EXPECT_TRUE(doc.m_portViewModeSet.GetAt(40));
+}
+
+TEST_F(KeypanelViewGui, ARightClickOnAKeyShowsItsMenuAndItsItemsReachTheView)
+{
+    CKeypanelView* view = OpenKeypanels();
+    ASSERT_NE(view, nullptr);
+    CKeyAssnEdit* programmed = view->Edit(1, 3);
+    SetKey(1, true, programmed->setupPage, programmed->key, 0, Port(5));
+    view->RefreshKeyRows(false);
+    ASSERT_EQ(programmed->Assignment(), Port(5));
+
+    // FILE mode: no key state item and no changes to clear.
+    const ShownMenu common = {{"&Info", true},
+                              {"&Latch Disable", true},
+                              {"&Key Restrict", true},
+                              {"Change &Assignment...", false},
+                              {"Change &Volume...", false}};
+    struct Case {
+        CKeyAssnEdit* edit;
+        ShownMenu tail;
+    } cases[] = {
+        {view->Edit(0, 2),
+         {{"&Navigation", false}, {"&Changes", false}, {"S&earch", true}, {"S&earch/S&earch for this panel...", true}}},
+        {programmed,
+         {{"&Navigation", true},
+          {"&Navigation/Go to &Keypanel", true},
+          {"&Navigation/Go to Port &Alpha view", true},
+          {"&Navigation/Go to Crosspoint &Volume view", true},
+          {"&Changes", false},
+          {"S&earch", true},
+          {"S&earch/S&earch for this panel...", true},
+          {"S&earch/Se&arch for panels with this key assignment...", true}}},
+    };
+    for (const Case& c : cases) {
+        ShownMenu shown = RightClickKey(*c.edit, {}, c.edit == programmed ? "keypanel-key-menu" : QString());
+        // The info lines are the menu data's own; here only that they come first.
+        ShownMenu top;
+        for (const auto& item : shown)
+            if (item.first.rfind("&Info/", 0) != 0)
+                top.push_back(item);
+        ShownMenu expected = common;
+        expected.insert(expected.end(), c.tail.begin(), c.tail.end());
+        EXPECT_EQ(top, expected) << (c.edit == programmed ? "programmed key" : "empty key");
+        EXPECT_EQ(frame->focusWidget(), c.edit) << "the clicked key takes the frame's focus";
+    }
+
+    // Key Restrict reaches the view through the frame and acts on the clicked key.
+    RightClickKey(*programmed, "&Key Restrict");
+    ASSERT_TRUE(PumpEventsUntil([&] { return frame->UndoCount() == 1; }));
+    EXPECT_TRUE(doc.IsKeyRestricted(1, programmed->setupPage, programmed->key, 1));
+    EXPECT_TRUE(view->RestrictBox(true, 3)->GetCheck());
+    // The next menu shows the check mark.
+    const ShownMenu again = RightClickKey(*programmed);
+    EXPECT_TRUE(std::find(again.begin(), again.end(), std::make_pair(std::string("&Key Restrict (checked)"), true)) != again.end());
 }
