@@ -55,33 +55,15 @@ constexpr auto kWaitPollPeriod = std::chrono::milliseconds(5);
 
 std::string RunPicker(QWidget* parent, bool save, bool& saveDirectory)
 {
-    const QString name = QString::fromStdString(CurrentIntercomName());
-    const QString ext = QStringLiteral("qxa");
-    const QString dir = QString::fromStdString(CurrentPreferences().directories.AuthCfgFilesDirectory);
-    const bool offerSaveDirectory = IsAppFeatureAllowed(FindFeature(kPrefsRestrictionsRight));
-    std::string path;
-    uint32_t flags = 0;
-    // Both pickers: no preview, the folder of the last file, "Save Directory" by right.
-    const auto run = [&](auto& picker) {
-        picker.saveDirectoryOffered = offerSaveDirectory;
-        picker.previewAllowed = false;
-        if (!dir.isEmpty())
-            picker.setDirectory(dir);
-        if (picker.DoModal() != 1)
-            return;
-        path = picker.GetPathName();
-        flags = picker.GetFlags();
-    };
-    if (save) {
-        CDlgSaveFile picker(kSaveHelpId, QString::fromLatin1(kSaveTitle), name, ext, QString::fromLatin1(kFilter));
-        run(picker);
-    } else {
-        CDlgOpenFile picker(kLoadHelpId, QString::fromLatin1(kLoadTitle), name, ext, PickerOption::FileMustExist,
-                            QString::fromLatin1(kFilter), parent);
-        run(picker);
-    }
-    saveDirectory = !path.empty() && offerSaveDirectory && (flags & PickerOption::ReadOnly);
-    return path;
+    SettingsFilePick pick;
+    pick.helpId = save ? kSaveHelpId : kLoadHelpId;
+    pick.title = QString::fromLatin1(save ? kSaveTitle : kLoadTitle);
+    pick.initialName = QString::fromStdString(CurrentIntercomName());
+    pick.defaultExtension = QStringLiteral("qxa");
+    pick.filter = QString::fromLatin1(kFilter);
+    pick.folder = QString::fromStdString(CurrentPreferences().directories.AuthCfgFilesDirectory);
+    pick.saveDirectoryOffered = IsAppFeatureAllowed(FindFeature(kPrefsRestrictionsRight));
+    return RunSettingsFilePicker(pick, save, parent, saveDirectory);
 }
 
 CDlgAuthConfig::FileChooser g_chooser;

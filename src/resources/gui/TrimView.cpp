@@ -13,6 +13,7 @@
 #include "platform/UserPrompt.h"
 #include "resources/GainViewRules.h"
 #include "resources/GainViewStrings.h"
+#include "resources/gui/RealTimeChanges.h"
 #include "resources/gui/ViewMenus.h"
 #include "ui/AppState.h"
 #include "ui/ListViewFrame.h"
@@ -192,29 +193,9 @@ bool CTrimView::IsViewLocked() { return !CurrentRights().IsRightHeld("Port.Analo
 
 void CTrimView::OnRealTime()
 {
-    RealTimeFlag() = m_realTimeBox->GetCheck() != 0;
-    if (!RealTimeFlag())
-        return;
-    const int ports = GetItemCount();
-    int pending = 0;
-    for (int port = 1; port <= ports && !pending; ++port)
-        if (HasLevelChange(port))
-            pending = port;
-    if (!pending)
-        return;
-    const std::string text = StringText(GvStr::TrimRealTime1) + "\n\n" + StringText(GvStr::AbortChanges) + "\n\n" +
-                             StringText(GvStr::TrimRealTime2);
-    switch (ShowMessage(text, PromptButtons::YesNoCancel, PromptIcon::Question)) {
-    case AnswerYes:
-        ReloadCurrentItem(true);
-        break;
-    case AnswerCancel:
-        RealTimeFlag() = false;
-        m_realTimeBox->SetCheck(0);
-        break;
-    default:
-        break;
-    }
+    OnRealTimeBoxToggled(
+        RealTimeFlag(), *m_realTimeBox, GetItemCount(), [this](int port) { return HasLevelChange(port); }, GvStr::TrimRealTime1,
+        GvStr::TrimRealTime2, [this] { ReloadCurrentItem(true); });
 }
 
 std::vector<int> CTrimView::SelectedPorts() const

@@ -379,6 +379,21 @@ std::string CItemViewMenu::BrowsedSearchText(int kind) const
     return FormatText(ResourceText(4229), {TrimmedEscaped(alpha)});
 }
 
+void CItemViewMenu::AppendMemberSearch(int kind)
+{
+    if (OneRow())
+        searchMenu.AppendItem(RowSearchText(), 20044);
+    searchMenu.AppendItem(BrowsedSearchText(kind), 20045);
+    AppendSearch(true);
+}
+
+void CItemViewMenu::AppendInfoPopup()
+{
+    AppendPopup(ResourceText(4187), infoMenu);
+    if (OneRow() || SeveralRows())
+        AppendSeparator();
+}
+
 void CItemViewMenu::AppendSearch(bool always)
 {
     if (searchMenu.IsEmpty() && !always)
@@ -420,17 +435,12 @@ void CSLViewMenu::BuildMenu()
     AppendItemInfoLines(m_owner.Document(), infoMenu, 4404, 4180, ItemKind::SpecialList, Browsed(), 0);
     infoMenu.AppendInfoLine(Text(4230, m_owner.MemberCount(0)));
     AppendSelectedLines();
-    AppendPopup(ResourceText(4187), infoMenu);
-    if (OneRow() || SeveralRows())
-        AppendSeparator();
+    AppendInfoPopup();
     AppendMembership(4231, 4232, membersMenu, 0, 1496, 1497, 20025);
     AppendSelection();
     AppendNavigation(ItemKind::SpecialList, 32777, 0);
     AppendChanges(4233);
-    if (OneRow())
-        searchMenu.AppendItem(RowSearchText(), 20044);
-    searchMenu.AppendItem(BrowsedSearchText(ItemKind::SpecialList), 20045);
-    AppendSearch(true);
+    AppendMemberSearch(ItemKind::SpecialList);
     AppendInputAlphaToggle();
 }
 
@@ -442,18 +452,13 @@ void CPLViewMenuSingle::BuildMenu()
     infoMenu.AppendInfoLine(Text(4287, m_owner.MemberCount(0)));
     infoMenu.AppendInfoLine(Text(4288, m_owner.MemberCount(1)));
     AppendSelectedLines();
-    AppendPopup(ResourceText(4187), infoMenu);
-    if (OneRow() || SeveralRows())
-        AppendSeparator();
+    AppendInfoPopup();
     AppendMembership(4222, 4224, talkersMenu, 0, 1496, 1497, 20025);
     AppendMembership(4223, 4225, listenersMenu, 1, 1498, 1499, 20026);
     AppendSelection();
     AppendNavigation(ItemKind::PartyLine, 32775, 0);
     AppendChanges(4227);
-    if (OneRow())
-        searchMenu.AppendItem(RowSearchText(), 20044);
-    searchMenu.AppendItem(BrowsedSearchText(ItemKind::PartyLine), 20045);
-    AppendSearch(true);
+    AppendMemberSearch(ItemKind::PartyLine);
     AppendInputAlphaToggle();
 }
 
@@ -464,9 +469,7 @@ void CDIMViewMenu::BuildMenu()
     AppendItemInfoLines(m_owner.Document(), infoMenu, 4407, 4180, ItemKind::InterPanelDim, Browsed(), 0);
     infoMenu.AppendInfoLine(Text(4230, m_owner.MemberCount(0)));
     AppendSelectedLines();
-    AppendPopup(ResourceText(4187), infoMenu);
-    if (OneRow() || SeveralRows())
-        AppendSeparator();
+    AppendInfoPopup();
     AppendMembership(4231, 4232, membersMenu, 0, 1496, 1497, 20025);
     AppendSelection();
     AppendNavigation(ItemKind::InterPanelDim, 0, 0);
@@ -484,17 +487,12 @@ void CIFBSLViewMenu::BuildMenu()
     AppendItemInfoLines(m_owner.Document(), infoMenu, 5202, 4180, ItemKind::IFBSpecialList, Browsed(), 0);
     infoMenu.AppendInfoLine(Text(4230, m_owner.MemberCount(0)));
     AppendSelectedLines(5229, ItemKind::IFB);
-    AppendPopup(ResourceText(4187), infoMenu);
-    if (OneRow() || SeveralRows())
-        AppendSeparator();
+    AppendInfoPopup();
     AppendMembership(4231, 4232, membersMenu, 0, 1496, 1497, 20025);
     AppendSelection();
     AppendNavigation(ItemKind::IFBSpecialList, 32988, ItemKind::IFB);
     AppendChanges(5230);
-    if (OneRow())
-        searchMenu.AppendItem(RowSearchText(), 20044);
-    searchMenu.AppendItem(BrowsedSearchText(ItemKind::IFBSpecialList), 20045);
-    AppendSearch(true);
+    AppendMemberSearch(ItemKind::IFBSpecialList);
 }
 
 void CAsgnGroupViewMenu::BuildMenu()

@@ -184,6 +184,11 @@ protected:
     std::string RowSearchText(int column = 1) const;
     std::string BrowsedSearchText(int kind) const;
     void AppendSearch(bool always);
+    // "S&earch" of a membership view: the row's alpha with one row, then
+    // the browsed item of the kind.
+    void AppendMemberSearch(int kind);
+    // The "&Info" popup, then a separator when rows are selected.
+    void AppendInfoPopup();
     void AppendInputAlphaToggle();
     // The membership toggle of one row or the popup of several.
     void AppendMembership(int oneTextId, int severalTextId, CMemberSelMenu& popup, int set, int addCommand,

@@ -1,5 +1,7 @@
 #include "resources/gui/VoxView.h"
 
+#include <functional>
+
 #include <climits>
 #include <cstdio>
 
@@ -18,6 +20,7 @@
 #include "resources/GainViewStrings.h"
 #include "resources/VoxSettings.h"
 #include "resources/gui/ContextMenuWidget.h"
+#include "resources/gui/RealTimeChanges.h"
 #include "resources/gui/ViewMenus.h"
 #include "ui/AppState.h"
 #include "ui/ListModelCore.h"
@@ -342,7 +345,7 @@ void CVoxView::Commit(int port)
         vox->ClearChanges();
 }
 
-void CVoxView::SetThreshold(int value, bool relative)
+void CVoxView::ChangeSelected(const std::function<void(CVoxSettings&)>& change)
 {
     if (IsViewOrServerState() || AreSelectedLocked())
         return;
@@ -352,40 +355,38 @@ void CVoxView::SetThreshold(int value, bool relative)
         CVoxSettings* vox = VoxOf(Document(), port);
         if (!vox || IsItemLocked(port))
             continue;
-        const int level = GainViewRules::ClampVoxThreshold(relative ? vox->threshold + value : value);
-        if (RealTimeFlag()) {
-            vox->threshold = uint8_t(level);
-        } else if (vox->threshold != level) {
-            vox->threshold = uint8_t(level);
-            vox->thresholdChanged = 1;
-            vox->SetModified();
-        }
+        change(*vox);
         Commit(port);
         RebuildRow(port);
     }
 }
 
+void CVoxView::SetThreshold(int value, bool relative)
+{
+    ChangeSelected([&](CVoxSettings& vox) {
+        const int level = GainViewRules::ClampVoxThreshold(relative ? vox.threshold + value : value);
+        if (RealTimeFlag()) {
+            vox.threshold = uint8_t(level);
+        } else if (vox.threshold != level) {
+            vox.threshold = uint8_t(level);
+            vox.thresholdChanged = 1;
+            vox.SetModified();
+        }
+    });
+}
+
 void CVoxView::SetHoldTime(int value, bool relative)
 {
-    if (IsViewOrServerState() || AreSelectedLocked())
-        return;
-    const std::vector<int> ports = SelectedPorts(true);
-    RecordUndo(!ports.empty());
-    for (int port : ports) {
-        CVoxSettings* vox = VoxOf(Document(), port);
-        if (!vox || IsItemLocked(port))
-            continue;
-        const int hold = GainViewRules::ClampVoxHold(relative ? vox->holdTime + value : value);
+    ChangeSelected([&](CVoxSettings& vox) {
+        const int hold = GainViewRules::ClampVoxHold(relative ? vox.holdTime + value : value);
         if (RealTimeFlag()) {
-            vox->holdTime = uint8_t(hold);
-        } else if (vox->holdTime != hold) {
-            vox->holdTime = uint8_t(hold);
-            vox->holdTimeChanged = 1;
-            vox->SetModified();
+            vox.holdTime = uint8_t(hold);
+        } else if (vox.holdTime != hold) {
+            vox.holdTime = uint8_t(hold);
+            vox.holdTimeChanged = 1;
+            vox.SetModified();
         }
-        Commit(port);
-        RebuildRow(port);
-    }
+    });
 }
 
 int CVoxView::ApplyToSelection(int operation, int)
@@ -441,29 +442,9 @@ void CVoxView::OnSpinner(int controlId)
 
 void CVoxView::OnRealTime()
 {
-    RealTimeFlag() = m_realTimeBox->GetCheck() != 0;
-    if (!RealTimeFlag())
-        return;
-    const int ports = GetItemCount();
-    int pending = 0;
-    for (int port = 1; port <= ports && !pending; ++port)
-        if (HasVoxChange(port))
-            pending = port;
-    if (!pending)
-        return;
-    const std::string text = StringText(GvStr::VoxRealTime1) + "\n\n" + StringText(GvStr::AbortChanges) + "\n\n" +
-                             StringText(GvStr::VoxRealTime2);
-    switch (ShowMessage(text, PromptButtons::YesNoCancel, PromptIcon::Question)) {
-    case AnswerYes:
-        ReloadCurrentItem(true);
-        break;
-    case AnswerCancel:
-        RealTimeFlag() = false;
-        m_realTimeBox->SetCheck(0);
-        break;
-    default:
-        break;
-    }
+    OnRealTimeBoxToggled(
+        RealTimeFlag(), *m_realTimeBox, GetItemCount(), [this](int port) { return HasVoxChange(port); }, GvStr::VoxRealTime1,
+        GvStr::VoxRealTime2, [this] { ReloadCurrentItem(true); });
 }
 
 void CVoxView::ReloadCurrentItem(bool all)

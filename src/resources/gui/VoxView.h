@@ -5,12 +5,14 @@
 // sent at once.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "resources/gui/ResourceViewLink.h"
 #include "ui/gui/ItemView.h"
 
+class CVoxSettings;
 class CZunCheckBox;
 class CZunGroupBox;
 class CZunSpinner;
@@ -45,6 +47,8 @@ public:
     CVoxView(CMEROeditDoc& doc, ResourceViewLink link, QWidget* parent = nullptr);
 
     // ---- The view's own operations ----
+    // Changes each selected, unlocked port's settings under one undo entry.
+    void ChangeSelected(const std::function<void(CVoxSettings&)>& change);
     void SetThreshold(int value, bool relative);
     void SetHoldTime(int value, bool relative);
     bool HasVoxChange(int port);

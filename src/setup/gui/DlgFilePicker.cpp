@@ -113,3 +113,29 @@ void CDlgSaveFile::InitPicker()
     SaveDirectoryBox()->setVisible(saveDirectoryOffered);
     SaveDirectoryBox()->setEnabled(saveDirectoryOffered);
 }
+
+std::string RunSettingsFilePicker(const SettingsFilePick& pick, bool save, QWidget* parent, bool& saveDirectory)
+{
+    std::string path;
+    uint32_t flags = 0;
+    const auto run = [&](CDlgFilePicker& picker) {
+        picker.saveDirectoryOffered = pick.saveDirectoryOffered;
+        picker.previewAllowed = false;
+        if (!pick.folder.isEmpty())
+            picker.setDirectory(pick.folder);
+        if (picker.DoModal() != 1)
+            return;
+        path = picker.GetPathName();
+        flags = picker.GetFlags();
+    };
+    if (save) {
+        CDlgSaveFile picker(pick.helpId, pick.title, pick.initialName, pick.defaultExtension, pick.filter);
+        run(picker);
+    } else {
+        CDlgOpenFile picker(pick.helpId, pick.title, pick.initialName, pick.defaultExtension,
+                            PickerOption::FileMustExist, pick.filter, parent);
+        run(picker);
+    }
+    saveDirectory = !path.empty() && pick.saveDirectoryOffered && (flags & PickerOption::ReadOnly);
+    return path;
+}

@@ -66,3 +66,19 @@ public:
 protected:
     void InitPicker() override;
 };
+
+// What the settings files' Load and Save ask of a picker: no preview, the
+// folder of the last file, "Save Directory" offered by right.
+struct SettingsFilePick {
+    int helpId = 0;
+    QString title;
+    QString initialName;
+    QString defaultExtension;
+    QString filter;
+    QString folder;              // empty: the picker's own start folder
+    bool saveDirectoryOffered = false;
+};
+
+// Runs the save or open picker; the chosen path, or empty. saveDirectory
+// tells whether the operator asked to keep the file's folder.
+std::string RunSettingsFilePicker(const SettingsFilePick& pick, bool save, QWidget* parent, bool& saveDirectory);

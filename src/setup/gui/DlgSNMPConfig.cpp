@@ -69,33 +69,14 @@ constexpr int kAddressChars = 255;
 
 std::string RunPicker(QWidget* parent, bool save, bool& saveDirectory)
 {
-    const QString name = QString::fromStdString(CurrentIntercomName());
-    const QString ext = QString::fromLatin1(kSNMPFileExtension.data(), int(kSNMPFileExtension.size()));
-    const QString dir = QString::fromStdString(CurrentPreferences().advanced.SNMPCfgFilesDirectory);
-    const bool offerSaveDirectory = IsAppFeatureAllowed(FindFeature(kFolderRight));
-    std::string path;
-    uint32_t flags = 0;
-    const auto run = [&](CDlgFilePicker& picker) {
-        picker.saveDirectoryOffered = offerSaveDirectory;
-        picker.previewAllowed = false;
-        if (!dir.isEmpty())
-            picker.setDirectory(dir);
-        if (picker.DoModal() != 1)
-            return;
-        path = picker.GetPathName();
-        flags = picker.GetFlags();
-        if (offerSaveDirectory && (flags & PickerOption::ReadOnly))
-            saveDirectory = true;
-    };
-    if (save) {
-        CDlgSaveFile picker(0, QString::fromLatin1(kSaveTitle), name, ext, QString::fromLatin1(kSaveFilter));
-        run(picker);
-    } else {
-        CDlgOpenFile picker(0, QString::fromLatin1(kLoadTitle), name, ext, PickerOption::FileMustExist,
-                            QString::fromLatin1(kLoadFilter), parent);
-        run(picker);
-    }
-    return path;
+    SettingsFilePick pick;
+    pick.title = QString::fromLatin1(save ? kSaveTitle : kLoadTitle);
+    pick.initialName = QString::fromStdString(CurrentIntercomName());
+    pick.defaultExtension = QString::fromLatin1(kSNMPFileExtension.data(), int(kSNMPFileExtension.size()));
+    pick.filter = QString::fromLatin1(save ? kSaveFilter : kLoadFilter);
+    pick.folder = QString::fromStdString(CurrentPreferences().advanced.SNMPCfgFilesDirectory);
+    pick.saveDirectoryOffered = IsAppFeatureAllowed(FindFeature(kFolderRight));
+    return RunSettingsFilePicker(pick, save, parent, saveDirectory);
 }
 
 CDlgSNMPConfig::FileChooser g_chooser;
