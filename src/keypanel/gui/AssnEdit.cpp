@@ -163,7 +163,7 @@ void CAssnDummyEdit::RefreshFromDocument()
 {
     CSystemAlpha alpha;
     m_doc.GetItemAlpha(m_assignment.intercom, m_assignment.number, m_assignment.assnClass, alphaVariant, alpha);
-    const int length = KeypanelShared().shownAlphaLength;
+    const int length = alphaLength > 0 ? alphaLength : KeypanelShared().shownAlphaLength;
     setText(QString::fromStdString(alpha.GetText(length, alphaSet)));
 }
 

@@ -88,6 +88,8 @@ public:
     bool ApplyAssignment(const KeyAssn&) override { return false; }
     // Where a click tells the active view to end its gains display.
     void SetActiveViewLookup(QWidget* (*lookup)()) { m_activeView = lookup; }
+    // Characters shown (the palette's alpha length); 0: the keypanel's.
+    int alphaLength = 0;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -9,7 +9,8 @@
 
 namespace {
 
-void AddItems(QMenu& target, const std::vector<MenuItem>& items)
+// run null: the item's command goes to the main frame.
+void AddItems(QMenu& target, const std::vector<MenuItem>& items, const std::function<void(int)>& run = {})
 {
     ListViewFrame& frame = CurrentListViewFrame();
     for (const MenuItem& item : items) {
@@ -20,7 +21,7 @@ void AddItems(QMenu& target, const std::vector<MenuItem>& items)
             break;
         case MenuItem::Kind::Popup: {
             QMenu* sub = target.addMenu(text);
-            AddItems(*sub, item.children);
+            AddItems(*sub, item.children, run);
             sub->setEnabled(item.enabled);
             break;
         }
@@ -31,11 +32,14 @@ void AddItems(QMenu& target, const std::vector<MenuItem>& items)
                 action->setCheckable(true);
                 action->setChecked(true);
             }
-            action->setEnabled(item.enabled && item.id != 0 && frame.IsCommandEnabled(item.id));
+            action->setEnabled(item.enabled && item.id != 0 && (run || frame.IsCommandEnabled(item.id)));
             if (item.id != 0) {
                 const int id = item.id;
-                QObject::connect(action, &QAction::triggered, action,
-                                 [id] { CurrentListViewFrame().PostCommand(id); });
+                if (run)
+                    QObject::connect(action, &QAction::triggered, action, [id, run] { run(id); });
+                else
+                    QObject::connect(action, &QAction::triggered, action,
+                                     [id] { CurrentListViewFrame().PostCommand(id); });
             }
             break;
         }
@@ -51,6 +55,13 @@ QMenu* CreateContextMenuWidget(const CContextMenu& menu, QWidget* parent)
 {
     auto* widget = new QMenu(parent);
     FillContextMenuWidget(*widget, menu);
+    return widget;
+}
+
+QMenu* CreateOwnedContextMenuWidget(const CContextMenu& menu, std::function<void(int)> run, QWidget* parent)
+{
+    auto* widget = new QMenu(parent);
+    AddItems(*widget, menu.Items(), run);
     return widget;
 }
 

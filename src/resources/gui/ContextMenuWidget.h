@@ -4,6 +4,8 @@
 // frame's command route (active view, frame, application); the frame's
 // enabling rules grey an item before the menu shows.
 
+#include <functional>
+
 class CContextMenu;
 class QMenu;
 class QWidget;
@@ -12,5 +14,9 @@ class QWidget;
 QMenu* CreateContextMenuWidget(const CContextMenu& menu, QWidget* parent = nullptr);
 // Appends menu's items to target.
 void FillContextMenuWidget(QMenu& target, const CContextMenu& menu);
+// A menu whose window carries out its commands itself (the key assignment
+// palette): a chosen item calls run with its command id, and an item is
+// greyed only where the menu greys it.
+QMenu* CreateOwnedContextMenuWidget(const CContextMenu& menu, std::function<void(int)> run, QWidget* parent);
 // Gives the form views their default right-click menu (CDefaultMenu).
 void RegisterDefaultContextMenu();

@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "comm/MEROComm.h"
+#include "keypanel/gui/AssnEdit.h"
 #include "model/MEROeditDoc.h"
 #include "platform/Registry.h"
 #include "platform/UserPrompt.h"
@@ -58,6 +59,7 @@ constexpr int kCmdGoForward = 32878;
 constexpr int kCmdGrowFont = 32852;
 constexpr int kCmdShrinkFont = 32853;
 constexpr int kCmdStatusBar = 59393;
+constexpr int kCmdKeyAssignmentGrid = 32944;
 constexpr int kCmdReleaseNotes = 32951;
 constexpr int kCmdHelpTopics = 57667;
 constexpr int kErrorHelpBase = 0x30000;
@@ -249,6 +251,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     RegisterDiagnosticHandlers();
     RegisterLUMOHandlers();
     RegisterAlphaHandlers();
+    RegisterPaletteHandlers();
     SetMessageHandler(kMsgSelectionCarry, [this](uintptr_t flag, intptr_t value) -> intptr_t {
         m_carryFlag = int(flag);
         m_carryValue = value;
@@ -441,6 +444,7 @@ void CMainFrame::LoadToolbarState()
 
 void CMainFrame::SwitchView(int item, int viewKind)
 {
+    CAssnEdit::EndPickMode(); // a picked assignment does not outlive its view
     if (IsViewlessKind(viewKind)) {
         if (CZunFormView* old = ActiveFormView())
             old->SaveListLayouts();
@@ -452,6 +456,7 @@ void CMainFrame::SwitchView(int item, int viewKind)
     CZunFormView* oldFormView = ActiveFormView();
     if (oldFormView)
         oldFormView->SaveListLayouts();
+    const PaletteSwitch paletteStep = PaletteBeforeSwitch(viewKind);
     if (CContext* context = m_contexts.Of(viewKind); context && StoresItemAsKind(viewKind)) {
         context->viewKind = viewKind;
         context->kind = item;
@@ -493,6 +498,7 @@ void CMainFrame::SwitchView(int item, int viewKind)
     m_carryFlag = 0;
     m_carryValue = 0;
     view->setUpdatesEnabled(true);
+    PaletteAfterSwitch(paletteStep, viewKind);
 }
 
 void CMainFrame::OpenView(int viewKind, int item)
@@ -891,6 +897,8 @@ std::optional<bool> CMainFrame::IsBarVisible(int commandId) const
 {
     if (commandId == kCmdStatusBar)
         return m_statusBar && m_statusBar->isVisible();
+    if (commandId == kCmdKeyAssignmentGrid)
+        return IsPaletteVisible();
     if (CToolBarEx* bar = FindToolBar(commandId))
         return bar->isVisible();
     return std::nullopt;

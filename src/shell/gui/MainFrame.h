@@ -33,6 +33,7 @@
 #include "ui/gui/WndTimer.h"
 
 class CDlgIcomStatus;
+class CKeyAssnGrid;
 struct ControllerAddresses;
 struct PXB16FrameServices;
 class CMEROComm;
@@ -480,9 +481,26 @@ public:
     QWidget* CommStatistics() const { return m_commStatistics; }
     // ---- end of diagnostic windows
 
+    // ---- Key assignment palette (MainFramePalette.cpp)
+    // The palette over the frame's document, made hidden when first needed;
+    // null without a document.
+    CKeyAssnGrid* Palette();
+    bool IsPaletteVisible() const;
+    // Command 32944: shows a hidden palette, hides a shown one, and keeps
+    // the answer in "AutoShowGrid".
+    void OnTogglePalette();
+    // After whole-setup changes (a file opened) and after undo and redo.
+    void RefreshPalette();
+    void RebuildPalette();
+    // Before the intercom or the user changes, and with the new profile.
+    void SavePalettePreferences();
+    void ReloadPalettePreferences();
+    // ---- end of key assignment palette
+
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void BuildMenus();
@@ -546,6 +564,17 @@ private:
     // alpha, check the setup for duplicate alphas; the duplicate warning and
     // the form views' default menu.
     void RegisterAlphaHandlers();
+    // The palette's part of a view switch: whether it is hidden after it
+    // (shown over a view that takes no assignments) or shown (a view that
+    // does, with "AutoShowGrid" set).
+    struct PaletteSwitch {
+        bool hide = false;
+        bool show = false;
+    };
+    void RegisterPaletteHandlers();
+    PaletteSwitch PaletteBeforeSwitch(int viewKind) const;
+    void PaletteAfterSwitch(const PaletteSwitch& step, int viewKind);
+    CKeyAssnGrid* m_palette = nullptr;
     void OnEditCurrentAlpha();
     void OnCheckDuplicateAlphas();
     // Runs the commands held back while a wait pumped messages.

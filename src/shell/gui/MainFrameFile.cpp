@@ -226,6 +226,7 @@ bool CMainFrame::OpenSetupFile(int how)
 
         if (result == kSetupFileDone) {
             ClearUndo();
+            RefreshPalette();
             if (how == 1) {
                 m_history.ClearHistory();
                 m_filePath = path;

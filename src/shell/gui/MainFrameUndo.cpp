@@ -200,6 +200,7 @@ void CMainFrame::Undo()
     const bool alpha = MoveAndRestore(m_undoState->undo, m_undoState->redo, "Re", *m_document, m_undoState->adapter);
     // Alpha views refill for hint object 0; the others take 1.
     m_document->UpdateAllViews(nullptr, kHintRefresh, alpha ? nullptr : reinterpret_cast<void*>(intptr_t(1)));
+    RebuildPalette();
     UpdateUndoPrompts();
 }
 
@@ -209,6 +210,7 @@ void CMainFrame::Redo()
         return;
     const bool alpha = MoveAndRestore(m_undoState->redo, m_undoState->undo, "Un", *m_document, m_undoState->adapter);
     m_document->UpdateAllViews(nullptr, kHintRefresh, alpha ? nullptr : reinterpret_cast<void*>(intptr_t(1)));
+    RebuildPalette();
     UpdateUndoPrompts();
 }
 

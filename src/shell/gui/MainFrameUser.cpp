@@ -100,6 +100,7 @@ void CMainFrame::ReloadProfile()
     prefs.LoadAdvancedPreferences();
     prefs.LoadMaintenancePreferences();
     LoadToolbarState();
+    ReloadPalettePreferences();
 
     // The new user's rights: the loaded file's profile of that user, never
     // the previous user's.
@@ -119,6 +120,7 @@ void CMainFrame::OnChangeIntercom()
     if (!AskLosingChanges())
         return;
     SaveToolbarState();
+    SavePalettePreferences();
     CurrentPreferences().SaveStartupPreferences();
 
     SetNameCheckEnabled(false);
@@ -171,6 +173,7 @@ void CMainFrame::OnChangeUser()
     if (!AskLosingChanges())
         return;
     SaveToolbarState();
+    SavePalettePreferences();
     CurrentPreferences().SaveStartupPreferences();
     if (ChooseUser(this) != kUserChosen)
         return;

@@ -219,10 +219,10 @@ TEST_F(FrameRouting, EveryMenuCommandButHelpHasAHandlerOrWaitsForItsTarget)
         }
         EXPECT_TRUE(frame->IsCommandHandled(id) || IsTargetUnbuilt(id));
     });
-    EXPECT_TRUE(IsTargetUnbuilt(32944)) << 32944;
-    // The SNMP, Ethernet and logging dialogs, the diagnostic windows and
-    // Configure Gains are built and carried out by the frame.
-    for (int id : {33051, 32984, 33066, 32848, 32981, 32979, 32836, 32835, 32881})
+    // The SNMP, Ethernet and logging dialogs, the diagnostic windows,
+    // Configure Gains and the key assignment palette are built and carried
+    // out by the frame.
+    for (int id : {33051, 32984, 33066, 32848, 32981, 32979, 32836, 32835, 32881, 32944})
         EXPECT_TRUE(frame->IsCommandHandled(id) && !IsTargetUnbuilt(id)) << id;
     EXPECT_EQ(frame->IsCommandHandled(57607), true);
     list->OnDestroy();

@@ -1,0 +1,101 @@
+// The frame's side of the key assignment palette: the palette is made over
+// the frame's document when first needed, shown and hidden by command 32944
+// and by view switches, refreshed after whole-setup changes and moved with
+// the frame while "AutoFollowGrid" is set.
+
+#include <QMoveEvent>
+
+#include "icom/Preferences.h"
+#include "keypanel/KeypanelViewState.h"
+#include "keypanel/gui/KeyAssnGrid.h"
+#include "shell/ViewTable.h"
+#include "shell/gui/MainFrame.h"
+
+namespace {
+constexpr int kCmdKeyAssignmentGrid = 32944;
+}
+
+void CMainFrame::RegisterPaletteHandlers()
+{
+    SetCommandHandler(kCmdKeyAssignmentGrid, [this] { OnTogglePalette(); });
+}
+
+CKeyAssnGrid* CMainFrame::Palette()
+{
+    if (!m_palette && m_document)
+        m_palette = new CKeyAssnGrid(*m_document, [this] { return ActiveView(); }, this);
+    return m_palette;
+}
+
+bool CMainFrame::IsPaletteVisible() const { return m_palette && m_palette->isVisible(); }
+
+void CMainFrame::OnTogglePalette()
+{
+    CKeyAssnGrid* palette = Palette();
+    if (!palette)
+        return;
+    if (!palette->isVisible() && m_viewKind == kViewKindKeypanel)
+        palette->SetAlphaLength(KeypanelShared().shownAlphaLength);
+    palette->ShowPalette(!palette->isVisible());
+    CurrentPreferences().startup.AutoShowGrid = palette->isVisible();
+}
+
+void CMainFrame::RefreshPalette()
+{
+    if (m_palette)
+        m_palette->Refresh();
+}
+
+void CMainFrame::RebuildPalette()
+{
+    if (m_palette)
+        m_palette->Rebuild();
+}
+
+void CMainFrame::SavePalettePreferences()
+{
+    if (m_palette)
+        m_palette->SavePreferences();
+}
+
+void CMainFrame::ReloadPalettePreferences()
+{
+    if (m_palette)
+        m_palette->ReloadPreferences();
+}
+
+CMainFrame::PaletteSwitch CMainFrame::PaletteBeforeSwitch(int viewKind) const
+{
+    PaletteSwitch step;
+    if (IsPaletteKind(viewKind))
+        step.show = CurrentPreferences().startup.AutoShowGrid;
+    else
+        step.hide = IsPaletteVisible();
+    return step;
+}
+
+void CMainFrame::PaletteAfterSwitch(const PaletteSwitch& step, int viewKind)
+{
+    if (step.hide) {
+        m_palette->hide();
+        return;
+    }
+    if (!step.show)
+        return;
+    CKeyAssnGrid* palette = Palette();
+    if (!palette)
+        return;
+    // The keypanel view shows its keys at the length it chose for the port.
+    if (viewKind == kViewKindKeypanel && palette->AlphaLength() != KeypanelShared().shownAlphaLength)
+        palette->SetAlphaLength(KeypanelShared().shownAlphaLength);
+    palette->ShowPalette(true);
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    if (m_palette && !isMaximized() && event->oldPos() != QPoint(-1, -1) && isVisible()) {
+        const QPoint delta = event->pos() - event->oldPos();
+        m_palette->FollowFrame(delta.x(), delta.y());
+    }
+}

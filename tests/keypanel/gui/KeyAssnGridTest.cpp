@@ -1,0 +1,300 @@
+// The key assignment palette inside the real main frame, offscreen: shown
+// and hidden through the frame's command route and view switches, its menu
+// chosen as the operator does, cells picked and dragged onto keys, its
+// settings written to and read from the settings file.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <string>
+
+#include "KeypanelFrameFixture.h"
+#include "ScriptedPrompt.h"
+#include "TempDir.h"
+#include "gui/Screenshot.h"
+#include "icom/Intercom.h"
+#include "icom/ItemKind.h"
+#include "icom/Preferences.h"
+#include "icom/SystemAlpha.h"
+#include "keypanel/KeyDragData.h"
+#include "keypanel/KeypanelViewState.h"
+#include "keypanel/gui/AssnEdit.h"
+#include "keypanel/gui/KeyAssnEdit.h"
+#include "keypanel/gui/KeyAssnGrid.h"
+#include "keypanel/gui/KeypanelView.h"
+#include "model/MEROeditDoc.h"
+#include "platform/Profile.h"
+#include "platform/gui/WidgetMessageTarget.h"
+#include "platform/Registry.h"
+#include "shell/gui/MainFrame.h"
+
+namespace {
+
+constexpr int kViewKindPartyLines = 1;
+
+// Opens the palette's right-click menu and chooses the item at path
+// ("&Font/&Large"); the texts shown are collected.
+std::vector<std::string> ChooseFromMenu(QWidget& target, const QPoint& at, const std::vector<QString>& path)
+{
+    std::vector<std::string> shown;
+    QObject during;
+    QTimer::singleShot(0, &during, [&] {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!popup)
+            return;
+        for (QAction* action : popup->actions())
+            if (!action->isSeparator())
+                shown.push_back(action->text().toStdString() + (action->isChecked() ? " (checked)" : ""));
+        QMenu* menu = popup;
+        for (size_t i = 0; i < path.size() && menu; ++i) {
+            QAction* found = nullptr;
+            for (QAction* action : menu->actions())
+                if (action->text() == path[i])
+                    found = action;
+            if (!found)
+                break;
+            if (i + 1 == path.size())
+                found->trigger();
+            else
+                menu = found->menu();
+        }
+        popup->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, target.mapToGlobal(at));
+    QApplication::sendEvent(&target, &event);
+    return shown;
+}
+
+// Copies the drag block an assignment edit asks its owner to complete.
+class BlockWatch : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == PrivateMessageEvent::EventType()) {
+            const auto* message = static_cast<PrivateMessageEvent*>(event);
+            if (message->msg == AssnEditMsg::CompleteDragBlock)
+                block = QByteArray(reinterpret_cast<const char*>(message->lParam), qsizetype(kKeyDragDataSize));
+        }
+        return false;
+    }
+    QByteArray block;
+};
+
+} // namespace
+
+using KeyAssnGridGui = KeypanelFrameGui;
+
+TEST_F(KeyAssnGridGui, TheGridCommandShowsAndHidesThePaletteAndViewSwitchesFollowIt)
+{
+    OpenFrame();
+    SetAlpha(ItemKind::Port, 3, "DESK");
+    SetAlpha(ItemKind::Port, 1, "ZULU");
+    frame->OnCommand(kCmdKeypanels);
+    ASSERT_NE(View(), nullptr);
+    EXPECT_EQ(frame->Palette() && frame->Palette()->isVisible(), false);
+    ASSERT_TRUE(frame->IsCommandAvailable(kCmdPalette)) << "the palette is built";
+
+    frame->OnCommand(kCmdPalette);
+    CKeyAssnGrid* palette = frame->Palette();
+    ASSERT_NE(palette, nullptr);
+    EXPECT_TRUE(palette->isVisible());
+    EXPECT_TRUE(CurrentPreferences().startup.AutoShowGrid);
+    EXPECT_TRUE(palette->windowFlags() & Qt::WindowStaysOnTopHint);
+    // FILE mode: no matrix combo, the title is the short kind name, the
+    // entries sorted by alpha.
+    EXPECT_FALSE(palette->IsMatrixComboShown());
+    EXPECT_EQ(palette->windowTitle(), "PP");
+    EXPECT_EQ(palette->CategoryCombo()->itemText(0), "PP");
+    EXPECT_EQ(palette->Columns(), 1);
+    EXPECT_EQ(palette->Rows(), 6);
+    EXPECT_EQ(palette->Cell(0)->text(), "DESK");
+    EXPECT_EQ(palette->Cell(0)->Assignment(), (KeyAssn{0, 3, 0}));
+    EXPECT_TRUE(palette->Cell(5)->isVisible());
+    EXPECT_FALSE(palette->Cell(6)->isVisible());
+    EXPECT_EQ(palette->ScrollBar()->maximum(), 136 - 6 + 1);
+
+    // The view and the palette beside it, as the operator sees them.
+    const QPixmap view = frame->grab();
+    const QPixmap grid = palette->grab();
+    QPixmap both(view.width() + grid.width() + 8, std::max(view.height(), grid.height()));
+    both.fill(Qt::darkGray);
+    {
+        QPainter painter(&both);
+        painter.drawPixmap(0, 0, view);
+        painter.drawPixmap(view.width() + 8, 0, grid);
+    }
+    SaveScreenshot(*palette, QStringLiteral("key-assignment-palette"));
+    {
+        QLabel label;
+        label.setPixmap(both);
+        label.resize(both.size());
+        SaveScreenshot(label, QStringLiteral("keypanel-view-with-palette"));
+    }
+
+    // Another view hides it; the keypanel view shows it again.
+    frame->OpenView(kViewKindPartyLines, 0);
+    EXPECT_FALSE(palette->isVisible());
+    frame->OnCommand(kCmdKeypanels);
+    ASSERT_NE(View(), nullptr);
+    EXPECT_TRUE(palette->isVisible());
+    EXPECT_TRUE(frame->IsCommandAvailable(kCmdPalette));
+
+    // The command again hides it and remembers that for the next start.
+    frame->OnCommand(kCmdPalette);
+    EXPECT_FALSE(palette->isVisible());
+    EXPECT_FALSE(CurrentPreferences().startup.AutoShowGrid);
+    frame->OnCommand(kCmdPalette);
+    EXPECT_TRUE(palette->isVisible());
+
+    // Escape closes it for good: a view switch does not bring it back.
+    QTest::keyClick(palette->Cell(0), Qt::Key_Escape);
+    EXPECT_FALSE(palette->isVisible());
+    EXPECT_FALSE(CurrentPreferences().startup.AutoShowGrid);
+    frame->OpenView(kViewKindPartyLines, 0);
+    frame->OnCommand(kCmdKeypanels);
+    ASSERT_NE(View(), nullptr);
+    EXPECT_FALSE(palette->isVisible());
+}
+
+TEST_F(KeyAssnGridGui, TheMenuSortsChangesTheFontAndOffersTheCategories)
+{
+    OpenFrame();
+    SetAlpha(ItemKind::Port, 3, "AAAA");
+    CKeyAssnGrid* palette = ShowPalette();
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(palette->Cell(0)->Assignment().number, 3);
+
+    // The palette's own menu, its commands carried out by the palette.
+    const auto shown = ChooseFromMenu(*palette, QPoint(2, 2), {QStringLiteral("Sort by &Number")});
+    EXPECT_EQ(shown, (std::vector<std::string>{"Sort by &Alpha (checked)", "Sort by &Number",
+                                                "Auto &Follow Main Window", "Auto &Hide / Restore", "&Font"}));
+    EXPECT_FALSE(palette->SortsByAlpha());
+    EXPECT_EQ(palette->Cell(0)->Assignment().number, 1);
+    EXPECT_EQ(palette->Cell(2)->Assignment().number, 3);
+
+    const int smallHeight = palette->CellHeight();
+    ChooseFromMenu(*palette, QPoint(2, 2), {QStringLiteral("&Font"), QStringLiteral("&Extra Large")});
+    EXPECT_EQ(palette->PointSize(), 14);
+    EXPECT_GT(palette->CellHeight(), smallHeight);
+    EXPECT_EQ(palette->Cell(0)->font().pixelSize(), 14 * palette->logicalDpiY() / 72);
+
+    ChooseFromMenu(*palette, QPoint(2, 2), {QStringLiteral("Auto &Follow Main Window")});
+    EXPECT_TRUE(CurrentPreferences().startup.AutoFollowGrid);
+    const QPoint before = palette->pos();
+    frame->move(frame->pos() + QPoint(30, 20));
+    QApplication::processEvents();
+    EXPECT_EQ(palette->pos(), before + QPoint(30, 20)) << "the palette follows the frame";
+
+    // Categories: each kind with items, chosen from the combo.
+    QComboBox* categories = palette->CategoryCombo();
+    ASSERT_GE(categories->count(), 2);
+    EXPECT_EQ(categories->itemText(1), "PL");
+    palette->ChooseCategory(1);
+    EXPECT_EQ(palette->CategoryKind(), ItemKind::PartyLine);
+    EXPECT_EQ(palette->windowTitle(), "PL");
+    EXPECT_EQ(palette->Cell(0)->Assignment(), (KeyAssn{1, 1, 0}));
+
+    // The cell's menu names its item first.
+    const auto cellMenu = ChooseFromMenu(*palette->Cell(0), QPoint(3, 3), {});
+    ASSERT_FALSE(cellMenu.empty());
+    EXPECT_EQ(cellMenu.front(), "&Info");
+}
+
+TEST_F(KeyAssnGridGui, ADoubleClickedCellAppliesItsAssignmentToEachKeyClicked)
+{
+    OpenFrame();
+    SetAlpha(ItemKind::Port, 9, "AAAA");
+    frame->OnCommand(kCmdKeypanels);
+    CKeypanelView* view = View();
+    ASSERT_NE(view, nullptr);
+    frame->OnCommand(kCmdPalette);
+    CKeyAssnGrid* palette = frame->Palette();
+    ASSERT_NE(palette, nullptr);
+    ASSERT_EQ(palette->Cell(0)->Assignment(), (KeyAssn{0, 9, 0}));
+    const int undoBefore = frame->UndoCount();
+
+    QTest::mouseDClick(palette->Cell(0), Qt::LeftButton);
+    ASSERT_TRUE(CAssnEdit::IsPickMode());
+    for (int key : {2, 4, 6})
+        QTest::mouseClick(view->Edit(1, key), Qt::LeftButton);
+    for (int key : {2, 4, 6})
+        EXPECT_EQ(doc.GetPortKeyAssn(view->ShownPort(), 1, view->ShownSetupPage(), key, 0), (KeyAssn{0, 9, 0}));
+    EXPECT_EQ(frame->UndoCount(), undoBefore + 3);
+    // A left click on a palette cell ends pick mode.
+    QTest::mouseClick(palette->Cell(1), Qt::LeftButton);
+    EXPECT_FALSE(CAssnEdit::IsPickMode());
+}
+
+TEST_F(KeyAssnGridGui, ACellDragCarriesTheDragBlockOfItsAssignment)
+{
+    OpenFrame();
+    CKeyAssnGrid* palette = ShowPalette();
+    ASSERT_NE(palette, nullptr);
+    CAssnDummyEdit* cell = palette->Cell(1);
+    const KeyAssn dragged = cell->Assignment();
+
+    // The block as the cell hands it to its owner before the drag runs.
+    BlockWatch watch;
+    palette->installEventFilter(&watch);
+    const QPoint start(4, 4);
+    QTest::mousePress(cell, Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseMove(cell, start + QPoint(QApplication::startDragDistance() + 4, 0));
+    QTest::mouseRelease(cell, Qt::LeftButton, Qt::NoModifier, start);
+    const QByteArray& block = watch.block;
+    ASSERT_EQ(block.size(), qsizetype(kKeyDragDataSize));
+    KeyDragData data;
+    ASSERT_TRUE(DecodeKeyDragData(std::span(reinterpret_cast<const uint8_t*>(block.constData()), kKeyDragDataSize),
+                                  data));
+    EXPECT_EQ(data.assignment, dragged);
+    EXPECT_EQ(data.signature, CurrentIntercomKey());
+    EXPECT_EQ(cell->Assignment(), dragged) << "a palette cell is never emptied";
+}
+
+TEST_F(KeyAssnGridGui, StoredSettingsAreClampedOnLoadAndSavedWithTheFrame)
+{
+    // Settings edited by hand: too many cells, a size no font has, and a
+    // placement half off the screen.
+    m_registry.SetInt(Section(), "GridXSize", 2000);
+    m_registry.SetInt(Section(), "GridYSize", 2000);
+    m_registry.SetInt(Section(), "GridPtSize", 500);
+    const auto placement = EncodePalettePlacement(PaletteRect{-150, 30, 50, 230});
+    m_registry.SetBinary(Section(), "GridWindowPlacement", placement);
+    OpenFrame();
+    CKeyAssnGrid* palette = ShowPalette();
+    ASSERT_NE(palette, nullptr);
+    EXPECT_LE(palette->Columns() * palette->Rows(), kPaletteMaxCells);
+    EXPECT_GE(palette->Rows(), 1);
+    EXPECT_EQ(palette->PointSize(), 9);
+    const PaletteRect desktop = palette->Desktop();
+    EXPECT_GE(palette->frameGeometry().left(), desktop.left) << "brought onto the screen";
+    EXPECT_LE(palette->frameGeometry().right(), desktop.right);
+
+    // A record of another size is left alone.
+    const std::vector<uint8_t> odd(40, 0x11);
+    EXPECT_FALSE(DecodePalettePlacement(odd));
+
+    ChooseFromMenu(*palette, QPoint(2, 2), {QStringLiteral("&Font"), QStringLiteral("&Large")});
+    const int columns = palette->Columns(), rows = palette->Rows();
+    const QPoint at = palette->pos();
+    frame.reset();
+    EXPECT_EQ(m_registry.GetInt(Section(), "GridPtSize"), 12);
+    EXPECT_EQ(m_registry.GetInt(Section(), "GridXSize"), columns);
+    EXPECT_EQ(m_registry.GetInt(Section(), "GridYSize"), rows);
+    EXPECT_EQ(m_registry.GetInt(Section(), "ShowingLists"), 0);
+    const auto saved = m_registry.GetBinary(Section(), "GridWindowPlacement");
+    ASSERT_TRUE(saved);
+    const auto rect = DecodePalettePlacement(*saved);
+    ASSERT_TRUE(rect);
+    EXPECT_EQ(QPoint(rect->left, rect->top), at);
+}
