@@ -61,8 +61,13 @@ PageChoice BuildPageChoice(bool viewByPanelType, const std::array<int, 4>& types
     for (int page = 0; page < pagesPerPort; ++page) {
         const auto* at = std::find(pageMap.begin(), pageMap.end(), page);
         const int position = at == pageMap.end() ? kNoPanelPosition : int(at - pageMap.begin());
-        const std::string name = position == kNoPanelPosition ? "----" : KeypanelString(kPositionNames[position]);
-        add(position, page, PageText(page) + ": " + name);
+        add(position, page, PageText(page) + ": " + SetupPageName(pageMap, page));
     }
     return choice;
+}
+
+std::string SetupPageName(const std::array<int, 4>& pageMap, int page)
+{
+    const auto* at = std::find(pageMap.begin(), pageMap.end(), page);
+    return at == pageMap.end() ? "----" : KeypanelString(kPositionNames[at - pageMap.begin()]);
 }

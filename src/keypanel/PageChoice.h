@@ -28,3 +28,7 @@ struct PageChoice {
 // position; setupPage the page shown so far, -1 when none was chosen.
 PageChoice BuildPageChoice(bool viewByPanelType, const std::array<int, 4>& types, const std::array<int, 4>& pageMap,
                            int pagesPerPort, int setupPage);
+
+// The name the page chooser gives a setup page viewed by setup page: the
+// first panel position that shows it ("Main", "Exp1", ...), "----" for none.
+std::string SetupPageName(const std::array<int, 4>& pageMap, int page);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "icom/ItemKind.h"
+#include "keypanel/PageChoice.h"
 #include "keypanel/gui/KeyAssnEdit.h"
 #include "model/Keypanel.h"
 #include "model/MEROeditDoc.h"
@@ -65,6 +66,11 @@ public:
         if (assignment.assnClass == ItemKind::PartyLine)
             return Document().GetPartyLineGain(m_edit.port, assignment.number);
         return -1;
+    }
+    std::string PageName(int page) const override
+    {
+        const CKeypanel* panel = Keypanel();
+        return panel ? SetupPageName(panel->pageMap, page) : "----";
     }
     // The view answers for the port it shows, which is the edit's port.
     bool HasUnsentChanges() const override

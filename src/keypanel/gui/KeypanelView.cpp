@@ -31,6 +31,7 @@
 #include "model/MEROeditDoc.h"
 #include "model/PanelTypeTable.h"
 #include "platform/TextFormat.h"
+#include "platform/WindowMessages.h"
 #include "ui/AppState.h"
 #include "icom/ItemSpec.h"
 #include "model/SystemDesc.h"
@@ -161,6 +162,7 @@ CKeypanelView::CKeypanelView(CMEROeditDoc& doc, std::unique_ptr<KeypanelViewHost
     KeyLabelLimitWarningEnabled = 1;
     m_timerId = startTimer(kKeypanelViewTimerMs);
     m_doc.AddObserver(this);
+    setMouseTracking(true); // the status bar follows the mouse over the view
 }
 
 CKeypanelView::~CKeypanelView()
@@ -426,6 +428,7 @@ bool CKeypanelView::ClaimsCommand(int commandId) const
 
 bool CKeypanelView::OnCommand(int commandId)
 {
+    ClearBlockSelection();
     switch (commandId) {
     case kCmdPressLatchBox:
         if (CKeyAssnEdit* edit = FocusedKeyEdit())
@@ -444,6 +447,8 @@ bool CKeypanelView::OnCommand(int commandId)
 
 intptr_t CKeypanelView::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam)
 {
+    if (msg == Msg::CommitEdit)
+        ClearBlockSelection();
     switch (msg) {
     case KeypanelMsg::ShowRequestedPort: {
         int requested = Context().item;
@@ -1396,6 +1401,8 @@ void CKeypanelView::ShowPortStatus()
 
 void CKeypanelView::SetGainsDisplay(bool on)
 {
+    if (on != m_gainsDisplay)
+        ClearBlockSelection();
     m_gainsDisplay = on;
     m_gainsToggle->SetLatched(on);
     if (!on)

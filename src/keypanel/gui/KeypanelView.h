@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "keypanel/KeyBlockSelection.h"
 #include "keypanel/KeySlotRules.h"
 #include "model/MEROeditDoc.h"
 #include "ui/Context.h"
@@ -34,6 +35,7 @@ class CZunODButton;
 class CZunStatic;
 class QLabel;
 class QPushButton;
+class QRubberBand;
 
 // What the view needs of the main frame beyond the list views' services.
 class KeypanelViewHost {
@@ -157,8 +159,19 @@ public:
     std::string ViewModeMenuText() const;
     void AddViewMenuItems() override;
 
+    // The block of key slots selected with the mouse (KeypanelViewBlock.cpp).
+    const KeyBlockSelection& Block() const { return m_block; }
+    bool CanCut() const { return m_block.active; }
+    // Ends a rubber-band drag and takes the highlight off a selected block.
+    void ClearBlockSelection();
+    void EndRubberBand();
+    bool IsRubberBandActive() const { return m_rubberBandActive; }
+
 protected:
     void timerEvent(QTimerEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     struct Slot {
@@ -214,6 +227,10 @@ private:
     void ClearKeyFrom(const CKeyAssnEdit& edit, int level);
     void PopUpLevelMenu(bool talk);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Rubber band: the selection under the rectangle, the status item.
+    void SelectBlockUnder(const QRect& area);
+    void SetSlotBlockLook(int slot, bool listenSide, bool talkSide);
+    void ShowStatusItemUnderMouse();
     bool IsPortRestricted() const;
     void RequestPanelData() {}
     void RequestPanelRefresh() {}
@@ -278,4 +295,13 @@ private:
     // Modifiers of the last mouse release on an R or D box: Shift and Alt
     // widen the toggle to a range of slots.
     Qt::KeyboardModifiers m_boxModifiers;
+    // Rubber-band selection: the button went down on the background
+    // (m_mouseDown), the rectangle is being dragged, points in view
+    // coordinates.
+    KeyBlockSelection m_block;
+    std::array<SlotBlockBands, kKeySlots> m_blockBands{};
+    bool m_mouseDown = false;
+    bool m_rubberBandActive = false;
+    QPoint m_dragStart, m_dragPoint;
+    QRubberBand* m_rubberBand = nullptr;
 };
