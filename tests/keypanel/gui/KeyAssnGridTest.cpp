@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <memory>
 #include <string>
@@ -34,6 +35,7 @@
 #include "keypanel/gui/KeyAssnGrid.h"
 #include "keypanel/gui/KeypanelView.h"
 #include "model/MEROeditDoc.h"
+#include "model/Matrix.h"
 #include "platform/Profile.h"
 #include "platform/gui/WidgetMessageTarget.h"
 #include "platform/Registry.h"
@@ -123,6 +125,26 @@ TEST_F(KeyAssnGridGui, TheGridCommandShowsAndHidesThePaletteAndViewSwitchesFollo
     EXPECT_TRUE(palette->Cell(5)->isVisible());
     EXPECT_FALSE(palette->Cell(6)->isVisible());
     EXPECT_EQ(palette->ScrollBar()->maximum(), 136 - 6 + 1);
+    // The wheel moves one row, but not while a combo has the focus.
+    const auto wheel = [&](int delta) {
+        const QPointF at(5, 40);
+        QWheelEvent event(at, palette->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(palette, &event);
+    };
+    const KeyAssn top = palette->Cell(0)->Assignment();
+    wheel(-120);
+    EXPECT_EQ(palette->FirstEntry(), 1);
+    EXPECT_EQ(palette->ScrollBar()->value(), 1);
+    palette->activateWindow();
+    palette->CategoryCombo()->setFocus();
+    ASSERT_TRUE(PumpEventsUntil([&] { return QApplication::focusWidget() == palette->CategoryCombo(); }));
+    wheel(-120);
+    EXPECT_EQ(palette->FirstEntry(), 1) << "the combo keeps the wheel";
+    palette->CategoryCombo()->clearFocus();
+    wheel(120);
+    EXPECT_EQ(palette->FirstEntry(), 0);
+    EXPECT_EQ(palette->Cell(0)->Assignment(), top);
 
     // The view and the palette beside it, as the operator sees them.
     const QPixmap view = frame->grab();
@@ -297,4 +319,38 @@ TEST_F(KeyAssnGridGui, StoredSettingsAreClampedOnLoadAndSavedWithTheFrame)
     const auto rect = DecodePalettePlacement(*saved);
     ASSERT_TRUE(rect);
     EXPECT_EQ(QPoint(rect->left, rect->top), at);
+}
+
+TEST_F(KeyAssnGridGui, OnlineWithTrunkingTheMatrixComboChoosesATrunkedMatrix)
+{
+    doc.m_definedMatrices.SetAt(0, true);
+    doc.m_definedMatrices.SetAt(2, true);
+    doc.SetItemCount(ItemKind::IFB, 10, 2);
+    doc.GetMatrix(2)->CreateAlpha(4, ItemKind::IFB);
+    CSystemAlpha* far = doc.GetMatrix(2)->GetAlpha(ItemKind::IFB, 4);
+    ASSERT_NE(far, nullptr);
+    for (int size : {4, 6, 8})
+        far->SetText("FAR ", size, 0, 0);
+    OpenFrame();
+    CurrentAlphaPreferences().EnableTrunkingSupport = true;
+    frame->Mode().appMode = kAppModeOnline;
+    CKeyAssnGrid* palette = ShowPalette();
+    ASSERT_NE(palette, nullptr);
+    ASSERT_TRUE(palette->IsMatrixComboShown());
+    QComboBox* matrices = palette->MatrixCombo();
+    ASSERT_EQ(matrices->count(), 2);
+    EXPECT_TRUE(palette->windowTitle().endsWith(" - PP")) << palette->windowTitle().toStdString();
+
+    const int trunk = matrices->findData(3);
+    ASSERT_GE(trunk, 0);
+    palette->ChooseMatrix(trunk);
+    EXPECT_EQ(palette->MatrixNumber(), 2);
+    ASSERT_EQ(palette->CategoryCombo()->count(), 1) << "only the kinds the matrix has items of";
+    EXPECT_EQ(palette->CategoryCombo()->itemText(0), "IFB");
+    EXPECT_EQ(palette->CategoryKind(), ItemKind::IFB);
+    EXPECT_EQ(palette->windowTitle(), matrices->itemText(trunk).trimmed() + " - IFB");
+    EXPECT_EQ(palette->List().Count(), 1);
+    EXPECT_EQ(palette->Cell(0)->Assignment(), (KeyAssn{ItemKind::IFB, 4, 2}));
+    EXPECT_EQ(palette->Cell(0)->text().trimmed(), "FAR");
+    frame->Mode().appMode = kAppModeFile;
 }
