@@ -4,6 +4,7 @@
 // handlers see presses on the background only. The view does not scroll:
 // view coordinates are client coordinates.
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QRubberBand>
 
@@ -70,6 +71,13 @@ void CKeypanelView::mouseReleaseEvent(QMouseEvent* event)
         return;
     m_dragPoint = event->position().toPoint();
     EndRubberBand();
+}
+
+void CKeypanelView::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The menu takes the mouse: a drag under way ends first.
+    EndRubberBand();
+    CZunFormView::contextMenuEvent(event);
 }
 
 void CKeypanelView::EndRubberBand()
