@@ -31,6 +31,7 @@
 #include "model/MEROeditDoc.h"
 #include "model/PanelTypeTable.h"
 #include "platform/TextFormat.h"
+#include "platform/WindowMessages.h"
 #include "ui/AppState.h"
 #include "icom/ItemSpec.h"
 #include "model/SystemDesc.h"
@@ -479,6 +480,7 @@ intptr_t CKeypanelView::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_
         return 0;
     case ListViewMsg::kCancelChanges: return CancelPortChanges();
     case ListViewMsg::kHasChanges: return IsPortChanged(m_port) ? 1 : 0;
+    case Msg::Refresh: OnRefreshNotification(wParam); return 0;
     case KeypanelMsg::GainsDisplayOff:
         if (m_gainsDisplay)
             SetGainsDisplay(false);
@@ -493,20 +495,8 @@ void CKeypanelView::timerEvent(QTimerEvent* event)
         CZunFormView::timerEvent(event);
         return;
     }
-    // The refresh itself is not built yet: the ticks are counted so that
-    // every fifth asks for the whole port.
     ++m_timerTicks;
-    if (--m_fullRefreshCountdown <= 0) {
-        m_fullRefreshCountdown = kKeypanelFullRefreshTicks;
-        m_fullRefreshDue = true;
-    }
-    if (!m_initialized || !m_refreshArmed)
-        return;
-    m_refreshArmed = false;
-    if (std::exchange(m_fullRefreshDue, false))
-        RequestPanelData();
-    else
-        RequestPanelRefresh();
+    OnRefreshTick();
 }
 
 // ---------------------------------------------------------------------------

@@ -47,6 +47,8 @@ public:
     virtual void RecreateView() = 0;
     // Posts a menu command to the frame.
     virtual void PostCommand(int commandId) = 0;
+    // The frame's general timer step now (its timer id 50).
+    virtual void PostImmediateTick() {}
 };
 
 // The warning shown when the shown port is the output of an IFB. Until the
@@ -123,7 +125,9 @@ public:
     bool IsViewByPanelType() const { return m_viewByPanelType; }
     bool IsIfbBus() const { return m_ifbBus; }
     int TimerTicks() const { return m_timerTicks; }
-    bool IsFullRefreshDue() const { return m_fullRefreshDue; }
+    bool IsFullRefreshDue() const;
+    int RefreshTimerId() const { return m_timerId; }
+    bool IsRefreshArmed() const { return m_refreshArmed; }
     // The edits of a slot: band 0 listen (32-key form: upper row), 1 talk
     // (lower row), 2 second talk, 3 label; null where the form has none.
     CKeyAssnEdit* Edit(int band, int slot) const;
@@ -215,8 +219,11 @@ private:
     void PopUpLevelMenu(bool talk);
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool IsPortRestricted() const;
-    void RequestPanelData() {}
-    void RequestPanelRefresh() {}
+    // Online refresh (KeypanelViewRefresh.cpp).
+    void RequestPanelData();
+    void RequestPanelRefresh();
+    void OnRefreshTick();
+    void OnRefreshNotification(uintptr_t code);
 
     CMEROeditDoc& m_doc;
     std::unique_ptr<KeypanelViewHost> m_host;
@@ -270,8 +277,6 @@ private:
     int m_slotPitch = 0, m_viewWidth = 0, m_viewHeight = 0;
     int m_timerId = 0;
     int m_timerTicks = 0;
-    int m_fullRefreshCountdown = kKeypanelFullRefreshTicks;
-    bool m_fullRefreshDue = false;
     bool m_filling = false;
     bool m_portEditDirty = false;
     bool m_portEditBusy = false;
