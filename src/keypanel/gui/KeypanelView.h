@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "keypanel/KeySlotRules.h"
+#include "keypanel/KeypanelClipboard.h"
 #include "model/MEROeditDoc.h"
 #include "ui/Context.h"
 #include "ui/gui/WndTimer.h"
@@ -161,6 +162,18 @@ public:
     std::string ViewModeMenuText() const;
     void AddViewMenuItems() override;
 
+    // Clipboard (KeypanelViewClipboard.cpp): the five keypanel formats.
+    bool CanCut() override;
+    bool CanPaste(int formatIndex) override;
+    void DeleteSelectionAfterCut() override;
+    bool PasteFromClipboard(int formatIndex, std::span<const uint8_t> data) override;
+    int CopyToBuffer(int formatIndex, std::span<uint8_t> buffer) override;
+    int GetClipboardFormat(int formatIndex) override;
+    size_t GetCopyDataSize(int formatIndex) override;
+    // The selected key block; a paste of a format that carries one replaces it.
+    const KeyBlockInfo& KeyBlock() const { return m_keyBlock; }
+    void SetKeyBlock(const KeyBlockInfo& block) { m_keyBlock = block; }
+
 protected:
     void timerEvent(QTimerEvent* event) override;
 
@@ -283,4 +296,5 @@ private:
     // Modifiers of the last mouse release on an R or D box: Shift and Alt
     // widen the toggle to a range of slots.
     Qt::KeyboardModifiers m_boxModifiers;
+    KeyBlockInfo m_keyBlock;
 };

@@ -1,0 +1,185 @@
+// The keypanel view's cut, copy and paste through the frame's edit
+// commands, offscreen, on Qt's own clipboard: the five formats of a copy, a
+// whole-panel paste, a key block paste at the focused key, cut, and a
+// damaged block that changes nothing.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+
+#include <memory>
+
+#include "EventPump.h"
+#include "ScriptedPrompt.h"
+#include "TempDir.h"
+#include "gui/Screenshot.h"
+#include "icom/Intercom.h"
+#include "icom/ItemKind.h"
+#include "keypanel/KeypanelClipboard.h"
+#include "keypanel/KeypanelViewState.h"
+#include "keypanel/gui/KeyAssnEdit.h"
+#include "keypanel/gui/KeypanelView.h"
+#include "model/Keypanel.h"
+#include "model/MEROeditDoc.h"
+#include "model/Port.h"
+#include "platform/Profile.h"
+#include "platform/Registry.h"
+#include "shell/ClipboardFormats.h"
+#include "shell/gui/MainFrame.h"
+#include "ui/gui/ZunFormView.h"
+
+namespace {
+
+constexpr int kCmdKeypanels = 32772;
+constexpr int kCmdCut = 57635;
+constexpr int kCmdCopy = 57634;
+constexpr int kCmdPaste = 57637;
+
+KeyAssn Port(int n) { return KeyAssn{ItemKind::Port, uint16_t(n), 0}; }
+
+QString MimeOf(int type) { return ClipboardFormatMimeType(RegisterClipboardFormats().IdOf(KeypanelFormatName(type))); }
+
+class KeypanelClipboardGui : public ::testing::Test {
+protected:
+    KeypanelClipboardGui() : m_registry(m_settings.File("settings.reg")), m_description(CIntercom::Current())
+    {
+        SetProfileRegistry(&m_registry);
+        CIntercom::Current() = CIntercom();
+        CIntercom::Current().LoadFromRegistry();
+        CIntercom::Current().RecalcSlotLayout();
+        KeypanelShared() = KeypanelViewShared();
+        doc.CreateDocumentData(1);
+        frame = std::make_unique<CMainFrame>();
+        frame->SetDocument(&doc);
+        frame->Mode().appMode = kAppModeFile;
+        frame->resize(1400, 700);
+        frame->show();
+        frame->OnCommand(kCmdKeypanels);
+        View();
+    }
+    ~KeypanelClipboardGui() override
+    {
+        frame.reset();
+        SetProfileRegistry(nullptr);
+        CIntercom::Current() = m_description;
+        KeypanelShared() = KeypanelViewShared();
+    }
+    CKeypanelView* View()
+    {
+        EXPECT_TRUE(PumpEventsUntil([&] {
+            return !frame->IsViewSwitchDeferred() && qobject_cast<CKeypanelView*>(frame->ActiveView());
+        }));
+        QApplication::processEvents();
+        return qobject_cast<CKeypanelView*>(frame->ActiveView());
+    }
+    void SetKey(int port, int page, int key, const KeyAssn& assn)
+    {
+        doc.SetKeyAssignment(key, 0, assn, port, page, 0, 1);
+    }
+    KeyAssn Key(int port, int page, int key) const { return doc.GetPortKeyAssn(port, 1, page, key, 0); }
+    void Edit(int id)
+    {
+        frame->OnEditCommand(id);
+        QApplication::processEvents();
+    }
+
+    TempDir m_settings;
+    Registry m_registry;
+    CIntercom m_description;
+    ScriptedPrompt prompt;
+    CMEROeditDoc doc;
+    std::unique_ptr<CMainFrame> frame;
+};
+
+} // namespace
+
+TEST_F(KeypanelClipboardGui, CopyPutsFiveFormatsAndAWholePanelPasteKeepsTheDestination)
+{
+    SetKey(1, 0, 0, Port(20));
+    SetKey(1, 1, 7, Port(21));
+    doc.m_ports.Get(1)->listenDestination = 1;
+    doc.m_ports.Get(1)->ifbPriority = 3;
+    Edit(kCmdCopy);
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(mime, nullptr);
+    for (int type = 0; type < kKeypanelFormatTypes; ++type)
+        EXPECT_TRUE(mime->hasFormat(MimeOf(type))) << KeypanelFormatName(type);
+    EXPECT_EQ(doc.m_ports.Get(1)->listenDestination, 1);
+
+    View()->SelectPort(6);
+    const uint16_t destination = doc.m_ports.Get(6)->listenDestination;
+    const int undoBefore = frame->UndoCount();
+    Edit(kCmdPaste);
+    EXPECT_EQ(Key(6, 0, 0), Port(20));
+    EXPECT_EQ(Key(6, 1, 7), Port(21));
+    EXPECT_EQ(doc.m_ports.Get(6)->ifbPriority, 3);
+    EXPECT_EQ(doc.m_ports.Get(6)->listenDestination, destination);
+    ASSERT_EQ(frame->UndoCount(), undoBefore + 1);
+    EXPECT_NE(frame->UndoPrompt(false).find("Undo Paste"), std::string::npos) << frame->UndoPrompt(false);
+    EXPECT_EQ(View()->Edit(1, 0)->text().trimmed(), "N020");
+    SaveScreenshot(*frame, "keypanel_after_paste");
+
+    frame->Undo();
+    EXPECT_EQ(Key(6, 0, 0), KeyAssn::Empty());
+    EXPECT_NE(doc.m_ports.Get(6)->ifbPriority, 3);
+}
+
+TEST_F(KeypanelClipboardGui, AKeyBlockLandsAtTheFocusedKeyAndCutEmptiesItsPage)
+{
+    CKeypanelView* view = View();
+    const int page = view->Edit(1, 0)->setupPage;
+    for (int key = 2; key <= 4; ++key)
+        SetKey(1, page, key, Port(30 + key));
+    EXPECT_FALSE(view->OnPrivateMessage(0x8413, 0, 0)) << "no cut without a selected block";
+
+    KeyBlockInfo block;
+    block.active = block.talkAssignments = true;
+    block.firstPage = block.secondPage = page;
+    block.firstKey = 2;
+    block.lastKey = 4;
+    view->SetKeyBlock(block);
+    Edit(kCmdCopy);
+
+    view->SelectPort(7);
+    view = View();
+    view->Edit(1, 13)->setFocus();
+    ASSERT_TRUE(PumpEventsUntil([&] { return QApplication::focusWidget() == view->Edit(1, 13); }));
+    Edit(kCmdPaste);
+    EXPECT_EQ(Key(7, page, 12), KeyAssn::Empty());
+    EXPECT_EQ(Key(7, page, 13), Port(32));
+    EXPECT_EQ(Key(7, page, 14), Port(33));
+    EXPECT_EQ(Key(7, page, 15), Port(34));
+    EXPECT_NE(frame->UndoPrompt(false).find("Undo Paste Key Block"), std::string::npos);
+    EXPECT_TRUE(View()->KeyBlock().active) << "the pasted block is the view's block";
+
+    // Cut the block of setup page 3 on port 7: its keys there go, page 0's stay.
+    SetKey(7, 3, 3, Port(50));
+    block.firstPage = block.secondPage = 3;
+    View()->SetKeyBlock(block);
+    Edit(kCmdCut);
+    EXPECT_EQ(Key(7, 3, 3), KeyAssn::Empty());
+    EXPECT_EQ(Key(7, page, 13), Port(32));
+    EXPECT_NE(frame->UndoPrompt(false).find("Undo Cut"), std::string::npos);
+    EXPECT_TRUE(doc.m_keypanels.Get(7)->IsModified(0));
+}
+
+TEST_F(KeypanelClipboardGui, ADamagedBlockIsRefusedAndChangesNothing)
+{
+    SetKey(1, 0, 5, Port(40));
+    Edit(kCmdCopy);
+    QByteArray block = QGuiApplication::clipboard()->mimeData()->data(MimeOf(0));
+    block.truncate(100);
+    auto* damaged = new QMimeData;
+    damaged->setData(MimeOf(0), block);
+    QGuiApplication::clipboard()->setMimeData(damaged);
+
+    View()->SelectPort(9);
+    const int undoBefore = frame->UndoCount();
+    Edit(kCmdPaste);
+    EXPECT_EQ(frame->UndoCount(), undoBefore);
+    EXPECT_EQ(Key(9, 0, 5), KeyAssn::Empty());
+    ASSERT_FALSE(prompt.asked.empty());
+    EXPECT_NE(prompt.asked.back().text.find("damaged"), std::string::npos);
+}
