@@ -153,6 +153,7 @@ CKeypanelView::CKeypanelView(CMEROeditDoc& doc, std::unique_ptr<KeypanelViewHost
       m_host(std::move(host)), m_form(KeypanelShared().layoutIs32Key ? kForm32Key : kForm16Key)
 {
     m_titleStringId = KpStr::ViewTitle;
+    setAcceptDrops(true);
     for (auto& band : m_slotShown)
         band.fill(true);
     const CContext& context = Context();
@@ -481,6 +482,9 @@ intptr_t CKeypanelView::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_
     case ListViewMsg::kCancelChanges: return CancelPortChanges();
     case ListViewMsg::kHasChanges: return IsPortChanged(m_port) ? 1 : 0;
     case Msg::Refresh: OnRefreshNotification(wParam); return 0;
+    case AssnEditMsg::CompleteDragBlock:
+        CompleteDragBlock(KeyEditOfParam(intptr_t(wParam)), reinterpret_cast<std::array<uint8_t, kKeyDragDataSize>*>(lParam));
+        return 1;
     case KeypanelMsg::GainsDisplayOff:
         if (m_gainsDisplay)
             SetGainsDisplay(false);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "keypanel/KeySlotRules.h"
+#include "keypanel/KeyDragData.h"
 #include "keypanel/KeypanelClipboard.h"
 #include "model/MEROeditDoc.h"
 #include "ui/Context.h"
@@ -33,7 +34,11 @@ class CZunComboBoxEx;
 class CZunGroupBox;
 class CZunODButton;
 class CZunStatic;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QLabel;
+class QMimeData;
 class QPushButton;
 
 // What the view needs of the main frame beyond the list views' services.
@@ -174,8 +179,17 @@ public:
     const KeyBlockInfo& KeyBlock() const { return m_keyBlock; }
     void SetKeyBlock(const KeyBlockInfo& block) { m_keyBlock = block; }
 
+    // Drag and drop of keys and labels (KeypanelViewDrop.cpp). The effect
+    // is copy 1, move 2, link 4 as Qt numbers its drop actions; 0 refuses.
+    uint32_t DragOverEffect(const QMimeData& mime, const QObject* source, const QPoint& point,
+                            Qt::KeyboardModifiers modifiers) const;
+    bool DropData(const QMimeData& mime, const QObject* source, const QPoint& point, uint32_t effect);
+
 protected:
     void timerEvent(QTimerEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     struct Slot {
@@ -297,4 +311,7 @@ private:
     // widen the toggle to a range of slots.
     Qt::KeyboardModifiers m_boxModifiers;
     KeyBlockInfo m_keyBlock;
+    uint32_t m_dropEffect = 0; // the last drag over's answer
+    void CompleteDragBlock(const CKeyAssnEdit* edit, std::array<uint8_t, kKeyDragDataSize>* block) const;
+    const CKeyAssnEdit* OwnKeyEdit(const QObject* object) const;
 };

@@ -17,6 +17,7 @@
 #include "gui/Screenshot.h"
 #include "icom/Intercom.h"
 #include "icom/ItemKind.h"
+#include "keypanel/KeyDragData.h"
 #include "keypanel/KeypanelClipboard.h"
 #include "keypanel/KeypanelViewState.h"
 #include "keypanel/gui/KeyAssnEdit.h"
@@ -182,4 +183,107 @@ TEST_F(KeypanelClipboardGui, ADamagedBlockIsRefusedAndChangesNothing)
     EXPECT_EQ(Key(9, 0, 5), KeyAssn::Empty());
     ASSERT_FALSE(prompt.asked.empty());
     EXPECT_NE(prompt.asked.back().text.find("damaged"), std::string::npos);
+}
+
+namespace {
+
+QMimeData* DragData(const KeyDragData& data)
+{
+    const auto block = EncodeKeyDragData(data);
+    auto* mime = new QMimeData;
+    mime->setData(ClipboardFormatMimeType(RegisterClipboardFormats().IdOf("Intercom Drag-Drop")),
+                  QByteArray(reinterpret_cast<const char*>(block.data()), qsizetype(block.size())));
+    return mime;
+}
+
+QPoint CentreOf(const QWidget* edit) { return edit->geometry().center(); }
+
+} // namespace
+
+TEST_F(KeypanelClipboardGui, DragOverAnswersByTargetSignatureAndModifiers)
+{
+    CIntercom::Current().SetCapability(77, true); // key labels
+    doc.m_keypanels.Get(1)->keyLabelsEnabled = 1;
+    CKeypanelView* view = View();
+    view->ShowPort();
+    ASSERT_TRUE(view->Edit(3, 2)->isVisible());
+    KeyDragData assignment;
+    assignment.signature = CurrentIntercomKey();
+    assignment.assignment = Port(12);
+    KeyDragData label = assignment;
+    label.isLabel = 1;
+    label.label = "HELLO";
+    KeyDragData foreign = assignment;
+    foreign.signature = "Software\\Other\\Intercoms\\Elsewhere";
+    KeyDragData invalid = assignment;
+    invalid.assignment = KeyAssn{14, 9999, 0};
+    const QWidget* talk = view->Edit(1, 2);
+    const QWidget* talk2 = view->Edit(2, 2);
+    const QWidget* listen = view->Edit(0, 2);
+    const QWidget* labelEdit = view->Edit(3, 2);
+    struct Case {
+        const char* name;
+        const KeyDragData& data;
+        const QWidget* target;
+        Qt::KeyboardModifiers modifiers;
+        uint32_t effect;
+    };
+    const Case cases[] = {
+        {"assignment on a talk key", assignment, talk, Qt::NoModifier, 2},
+        {"Ctrl copies", assignment, talk, Qt::ControlModifier, 1},
+        {"a listen key's assignment on a talk key", assignment, listen, Qt::NoModifier, 2},
+        {"assignment on a label", assignment, labelEdit, Qt::NoModifier, 0},
+        {"label on an assignment", label, talk, Qt::NoModifier, 0},
+        {"label on a label", label, labelEdit, Qt::NoModifier, 2},
+        {"another profile's drag", foreign, talk, Qt::NoModifier, 0},
+        {"an assignment that names nothing", invalid, talk, Qt::NoModifier, 0},
+        {"Shift onto the second talk row", assignment, talk2, Qt::ShiftModifier, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QMimeData> mime(DragData(c.data));
+        EXPECT_EQ(view->DragOverEffect(*mime, nullptr, CentreOf(c.target), c.modifiers), c.effect);
+    }
+    // A short block is not ours.
+    QMimeData shortBlock;
+    shortBlock.setData(ClipboardFormatMimeType(RegisterClipboardFormats().IdOf("Intercom Drag-Drop")), QByteArray(151, 0));
+    EXPECT_EQ(view->DragOverEffect(shortBlock, nullptr, CentreOf(talk), Qt::NoModifier), 0u);
+}
+
+TEST_F(KeypanelClipboardGui, ATalkKeyDroppedAtItsLevelBringsItsHigherLevelsAndLabel)
+{
+    CKeypanelView* view = View();
+    const int page = view->Edit(1, 0)->setupPage;
+    doc.m_keypanels.Get(1)->keyLabelsEnabled = 1;
+    SetKey(1, page, 1, Port(21));
+    doc.SetKeyAssignment(1, 0, Port(22), 1, page, 1, 1);
+    doc.SetPortKeyLabel(0, "SOURCE", 1, 0, page, 1);
+    view->RefreshKeyRows(false);
+
+    // The drag as the source key edit starts it: the view completes the block.
+    CKeyAssnEdit* from = view->Edit(1, 1);
+    auto block = MakeAssignmentDragBlock(Port(21), false);
+    view->OnPrivateMessage(0x8517, reinterpret_cast<uintptr_t>(from), reinterpret_cast<intptr_t>(&block));
+    KeyDragData whole;
+    ASSERT_TRUE(DecodeKeyDragData(block, whole));
+    EXPECT_EQ(whole.wholeKey, 1u);
+    EXPECT_EQ(whole.talkLevels[1], Port(22));
+    EXPECT_EQ(whole.label, "SOURCE  ");
+    std::unique_ptr<QMimeData> mime(DragData(whole));
+
+    const QPoint to = CentreOf(view->Edit(1, 6));
+    const uint32_t effect = view->DragOverEffect(*mime, from, to, Qt::NoModifier);
+    EXPECT_EQ(effect, 0x80000002u) << "the first of two talk levels: the higher one goes along";
+    const int undoBefore = frame->UndoCount();
+    ASSERT_TRUE(view->DropData(*mime, from, to, effect));
+    EXPECT_EQ(Key(1, page, 6), Port(21));
+    EXPECT_EQ(doc.GetPortKeyAssn(1, 1, page, 6, 1), Port(22));
+    std::string label;
+    doc.GetPortKeyLabelText(1, label, page, 6);
+    EXPECT_EQ(label, "SOURCE  ");
+    EXPECT_EQ(frame->UndoCount(), undoBefore + 1);
+
+    // Moved onto itself, the key keeps what it holds.
+    EXPECT_TRUE(view->DropData(*mime, from, CentreOf(from), effect));
+    EXPECT_TRUE(from->dropReceived);
 }
