@@ -314,4 +314,5 @@ private:
     uint32_t m_dropEffect = 0; // the last drag over's answer
     void CompleteDragBlock(const CKeyAssnEdit* edit, std::array<uint8_t, kKeyDragDataSize>* block) const;
     const CKeyAssnEdit* OwnKeyEdit(const QObject* object) const;
+    bool InsertDrop(CKeyAssnEdit* target, const KeyDragData& data, const CKeyAssnEdit* from, uint32_t effect);
 };

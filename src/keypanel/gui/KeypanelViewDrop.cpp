@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "icom/Intercom.h"
 #include "icom/ItemKind.h"
@@ -18,8 +20,11 @@
 #include "keypanel/KeyDragData.h"
 #include "keypanel/gui/KeyAssnEdit.h"
 #include "keypanel/gui/KeypanelView.h"
+#include "model/Keypanel.h"
 #include "model/MEROeditDoc.h"
 #include "platform/Profile.h"
+#include "platform/UserPrompt.h"
+#include "keypanel/KeypanelStrings.h"
 #include "shell/ClipboardFormats.h"
 #include "ui/ListViewFrame.h"
 #include "ui/UndoObject.h"
@@ -32,7 +37,68 @@ constexpr uint32_t kEffectMove = 2;
 // The high bit marks a drop on another key of the same talk level, which
 // then brings the source key's higher levels along.
 constexpr uint32_t kEffectSameLevel = 0x80000000u;
+constexpr uint32_t kEffectLink = 4;
+// On an insert drop the high bit makes it a copy (Ctrl held).
+constexpr uint32_t kEffectInsertCopy = 0x80000000u;
 constexpr const char* kBlankLabel = "        ";
+
+// One key of the shown port whole: every level, its four bits, its label.
+struct WholeKey {
+    std::vector<KeyAssn> talk, listen;
+    bool talkRestrict = false, talkLatch = false, listenRestrict = false, listenLatch = false;
+    std::string label; // blank: none
+};
+
+WholeKey ReadKey(const CMEROeditDoc& doc, int port, int page, int key)
+{
+    const CIntercom& icom = CIntercom::Current();
+    WholeKey k;
+    for (int level = 0; level < icom.talkLevels; ++level)
+        k.talk.push_back(doc.GetPortKeyAssn(port, 1, page, key, level));
+    for (int level = 0; level < icom.listenLevels; ++level)
+        k.listen.push_back(doc.GetPortKeyAssn(port, 0, page, key, level));
+    k.talkRestrict = doc.IsKeyRestricted(port, page, key, 1);
+    k.talkLatch = doc.IsKeyLatchDisabled(port, page, key, 1);
+    k.listenRestrict = doc.IsKeyRestricted(port, page, key, 0);
+    k.listenLatch = doc.IsKeyLatchDisabled(port, page, key, 0);
+    if (!doc.GetPortKeyLabelText(port, k.label, page, key))
+        k.label = kBlankLabel;
+    return k;
+}
+
+// Writes a whole key as user edits (the setters refuse what the user's
+// rights forbid); the label only while the port has labels.
+void WriteKey(CMEROeditDoc& doc, int port, int page, int key, const WholeKey& k)
+{
+    for (size_t level = 0; level < k.talk.size(); ++level)
+        doc.SetKeyAssignment(key, 1, k.talk[level], port, page, int(level), 1);
+    for (size_t level = 0; level < k.listen.size(); ++level)
+        doc.SetKeyAssignment(key, 1, k.listen[level], port, page, int(level), 0);
+    doc.SetKeyRestrict(port, 1, page, 1, key, k.talkRestrict);
+    doc.SetKeyLatchDisable(port, 1, page, 1, key, k.talkLatch);
+    doc.SetKeyRestrict(port, 0, page, 1, key, k.listenRestrict);
+    doc.SetKeyLatchDisable(port, 0, page, 1, key, k.listenLatch);
+    if (doc.IsKeyLabelEnabled(port))
+        doc.SetPortKeyLabel(1, k.label, port, 0, page, key);
+}
+
+WholeKey EmptyKey()
+{
+    const CIntercom& icom = CIntercom::Current();
+    WholeKey k;
+    k.talk.assign(size_t(icom.talkLevels), KeyAssn::Empty());
+    k.listen.assign(size_t(icom.listenLevels), KeyAssn::Empty());
+    k.label = kBlankLabel;
+    return k;
+}
+
+// A key an insert may end on: no label, nothing on its first talk level,
+// and nothing or a special function on its first listen level.
+bool IsFreeKey(const WholeKey& k)
+{
+    return k.label == kBlankLabel && (k.talk.empty() || k.talk[0].IsEmpty()) &&
+           (k.listen.empty() || k.listen[0].IsEmpty() || k.listen[0].assnClass == ItemKind::SpecialFunction);
+}
 
 bool Holds(const char* right)
 {
@@ -104,9 +170,16 @@ uint32_t CKeypanelView::DragOverEffect(const QMimeData& mime, const QObject* sou
                                            : Holds("KP.Listen.Assigns");
     if (!allowed)
         return 0;
-    // Drops that shift the neighbouring keys aside are not offered.
-    if (modifiers & (Qt::ShiftModifier | Qt::AltModifier))
-        return 0;
+    // Shift inserts to the right, Alt to the left, shifting the row's keys
+    // aside; Ctrl makes either a copy. The second talk row and the labels
+    // take no insert.
+    if (modifiers & (Qt::ShiftModifier | Qt::AltModifier)) {
+        const int band = FindKeyColumn(target);
+        if (band == 2 || band == 3)
+            return 0;
+        const uint32_t insert = (modifiers & Qt::ControlModifier) ? kEffectInsertCopy : 0;
+        return ((modifiers & Qt::ShiftModifier) ? kEffectLink | kEffectMove : kEffectLink | kEffectCopy) | insert;
+    }
     const uint32_t plain = (modifiers & Qt::ControlModifier) ? kEffectCopy : kEffectMove;
     const CKeyAssnEdit* from = OwnKeyEdit(source);
     if (from && IsTalkKey(*from) && IsTalkKey(*target)) {
@@ -129,6 +202,14 @@ bool CKeypanelView::DropData(const QMimeData& mime, const QObject* source, const
     spec.kind = ItemKind::Keypanel;
     spec.number = m_port;
     auto undo = std::make_unique<CUndoObject>(m_doc, spec, nullptr, CurrentListViewFrame().GetUndoFrame());
+    if (effect & kEffectLink) {
+        if (!InsertDrop(target, data, OwnKeyEdit(source), effect))
+            return false;
+        CurrentListViewFrame().PushUndoRecord(std::move(undo));
+        RefreshKeyRows(false);
+        ShowPortChangedMark();
+        return true;
+    }
     if (target->labelMode) {
         std::string label = data.label.empty() ? kBlankLabel : data.label;
         m_doc.SetPortKeyLabel(1, label, m_port, 0, target->setupPage, target->key);
@@ -154,6 +235,91 @@ bool CKeypanelView::DropData(const QMimeData& mime, const QObject* source, const
     CurrentListViewFrame().PushUndoRecord(std::move(undo));
     RefreshKeyRows(false);
     ShowPortChangedMark();
+    return true;
+}
+
+bool CKeypanelView::InsertDrop(CKeyAssnEdit* target, const KeyDragData& data, const CKeyAssnEdit* from,
+                               uint32_t effect)
+{
+    // The target must take the assignment; the test leaves no change.
+    CItemSpec spec;
+    spec.kind = ItemKind::Keypanel;
+    spec.number = m_port;
+    const CUndoObject before(m_doc, spec, nullptr, CurrentListViewFrame().GetUndoFrame());
+    if (!target->ApplyAssignment(data.assignment))
+        return false;
+    before.Restore(m_doc, nullptr, 0);
+
+    const int band = FindKeyColumn(target);
+    int position = -1;
+    for (int s = 0; s < kKeySlots; ++s)
+        if (Edit(band, s) == target)
+            position = s;
+    if (band < 0 || position < 0)
+        return false;
+    const bool right = (effect & kEffectMove) != 0;
+    const bool move = (effect & kEffectInsertCopy) == 0;
+    const int step = right ? 1 : -1;
+    const int end = right ? kKeySlots : -1;
+    // The source key counts only when the drag began on this view's row and
+    // names a page and key (a foreign insert move acts as a copy).
+    const bool sourceHere = move && from && data.wholeKey && data.keyIndex < uint32_t(kKeySlots);
+    bool sourceReached = false;
+    int stop = end;
+    for (int s = position; s != end; s += step) {
+        const CKeyAssnEdit* edit = Edit(band, s);
+        if (!edit || !edit->isEnabled() || edit->isHidden() || edit->isReadOnly() || edit->setupPage == CKeypanel::kNoPage) {
+            stop = s;
+            break;
+        }
+        const WholeKey key = ReadKey(m_doc, m_port, edit->setupPage, edit->key);
+        for (const KeyAssn& assn : key.talk)
+            if (!assn.IsEmpty() && CurrentRights().IsAssignmentRestricted(assn, false)) {
+                CurrentPrompt().Ask(KeypanelString(KpStr::InsertRestricted), KeypanelString(KpStr::ErrorCaption),
+                                    PromptButtons::Ok, PromptIcon::Warning);
+                return false;
+            }
+        if (sourceHere && edit->setupPage == int(data.setupPage) && edit->key == int(data.keyIndex)) {
+            WriteKey(m_doc, m_port, edit->setupPage, edit->key, EmptyKey());
+            sourceReached = true;
+            stop = s;
+            break;
+        }
+        if (IsFreeKey(key)) {
+            stop = s;
+            break;
+        }
+    }
+    const bool full = stop == end || Edit(band, stop) == nullptr || Edit(band, stop)->setupPage == CKeypanel::kNoPage ||
+                      Edit(band, stop)->isReadOnly() || Edit(band, stop)->isHidden() || !Edit(band, stop)->isEnabled();
+    if (full) {
+        if (CurrentPrompt().Ask(KeypanelString(right ? KpStr::ShiftRightLoses : KpStr::ShiftLeftLoses),
+                                KeypanelString(KpStr::WarningCaption), PromptButtons::YesNo,
+                                PromptIcon::Warning) != AnswerYes)
+            return false;
+        stop -= step;
+    }
+    for (int s = stop; s != position; s -= step) {
+        const CKeyAssnEdit* to = Edit(band, s);
+        const CKeyAssnEdit* next = Edit(band, s - step);
+        WriteKey(m_doc, m_port, to->setupPage, to->key, ReadKey(m_doc, m_port, next->setupPage, next->key));
+    }
+    if (sourceHere && !sourceReached)
+        WriteKey(m_doc, m_port, int(data.setupPage), int(data.keyIndex), EmptyKey());
+    WriteKey(m_doc, m_port, target->setupPage, target->key, EmptyKey());
+    target->ApplyAssignment(data.assignment);
+    if (data.wholeKey) {
+        WholeKey k = EmptyKey();
+        for (size_t level = 0; level < k.talk.size() && level < data.talkLevels.size(); ++level)
+            k.talk[level] = data.talkLevels[level];
+        for (size_t level = 0; level < k.listen.size() && level < data.listenLevels.size(); ++level)
+            k.listen[level] = data.listenLevels[level];
+        k.talkRestrict = data.talkRestrict, k.talkLatch = data.talkLatchDisable;
+        k.listenRestrict = data.listenRestrict, k.listenLatch = data.listenLatchDisable;
+        if (!data.label.empty())
+            k.label = data.label;
+        WriteKey(m_doc, m_port, target->setupPage, target->key, k);
+    }
     return true;
 }
 

@@ -12,11 +12,13 @@
 #include <memory>
 
 #include "EventPump.h"
+#include "FakeRights.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
 #include "gui/Screenshot.h"
 #include "icom/Intercom.h"
 #include "icom/ItemKind.h"
+#include "icom/Rights.h"
 #include "keypanel/KeyDragData.h"
 #include "keypanel/KeypanelClipboard.h"
 #include "keypanel/KeypanelViewState.h"
@@ -286,4 +288,82 @@ TEST_F(KeypanelClipboardGui, ATalkKeyDroppedAtItsLevelBringsItsHigherLevelsAndLa
     // Moved onto itself, the key keeps what it holds.
     EXPECT_TRUE(view->DropData(*mime, from, CentreOf(from), effect));
     EXPECT_TRUE(from->dropReceived);
+}
+
+TEST_F(KeypanelClipboardGui, InsertDropsShiftTheRow)
+{
+    CKeypanelView* view = View();
+    const int page = view->Edit(1, 0)->setupPage;
+    const auto row = [&] {
+        std::vector<int> numbers;
+        for (int key = 0; key < 6; ++key) {
+            const KeyAssn a = Key(1, page, key);
+            numbers.push_back(a.IsEmpty() ? 0 : a.number);
+        }
+        return numbers;
+    };
+    struct Case {
+        const char* name;
+        std::vector<int> before; // port numbers on keys 1-6, 0 empty
+        int target;
+        uint32_t effect;
+        int sourceKey; // a key of this view dragged whole, -1 a foreign drag
+        int answer;    // to the question, 0 none expected
+        std::vector<int> after;
+    };
+    const Case cases[] = {
+        {"Shift inserts right up to the free key", {10, 11, 12, 13, 0, 15}, 1, 6, -1, 0, {10, 50, 11, 12, 13, 15}},
+        {"Alt inserts left down to the free key", {0, 11, 12, 13, 14, 15}, 3, 5, -1, 0, {11, 12, 13, 50, 14, 15}},
+        {"a move that reaches its source stops there and keeps it", {10, 11, 12, 13, 0, 0}, 1, 6, 3, 0,
+         {10, 13, 11, 12, 0, 0}},
+        {"a full row asks; No changes nothing", {10, 11, 12, 13, 14, 15}, 1, 6, -1, AnswerNo, {10, 11, 12, 13, 14, 15}},
+        {"a full row asks; Yes drops the last key", {10, 11, 12, 13, 14, 15}, 1, 6, -1, AnswerYes,
+         {10, 50, 11, 12, 13, 14}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool full = c.before.back() != 0;
+        doc.m_keypanels.Get(1)->ClearChanges(); // the intercom's values go over no pending edit
+        for (int key = 0; key < 16; ++key)
+            SetKey(1, page, key, key < 6 ? (c.before[size_t(key)] ? Port(c.before[size_t(key)]) : KeyAssn::Empty())
+                                         : (full ? Port(100 + key) : KeyAssn::Empty()));
+        view->RefreshKeyRows(false);
+        auto block = MakeAssignmentDragBlock(c.sourceKey >= 0 ? Key(1, page, c.sourceKey) : Port(50), false);
+        const CKeyAssnEdit* from = c.sourceKey >= 0 ? view->Edit(1, c.sourceKey) : nullptr;
+        if (from)
+            view->OnPrivateMessage(0x8517, reinterpret_cast<uintptr_t>(from), reinterpret_cast<intptr_t>(&block));
+        KeyDragData data;
+        ASSERT_TRUE(DecodeKeyDragData(block, data));
+        std::unique_ptr<QMimeData> mime(DragData(data));
+        prompt.asked.clear();
+        if (c.answer)
+            prompt.Answer(c.answer);
+        view->DropData(*mime, from, CentreOf(view->Edit(1, c.target)), c.effect);
+        EXPECT_EQ(row(), c.after);
+        EXPECT_EQ(prompt.asked.size(), c.answer ? 1u : 0u);
+    }
+}
+
+TEST_F(KeypanelClipboardGui, AnInsertOverARestrictedKeyGivesTheErrorAndChangesNothing)
+{
+    CKeypanelView* view = View();
+    const int page = view->Edit(1, 0)->setupPage;
+    SetKey(1, page, 1, Port(12));
+    SetKey(1, page, 2, Port(13));
+    view->RefreshKeyRows(false);
+    FakeRights rights;
+    rights.RestrictItem(AssignRightOfTable(ResourceTypeToRestrictionTable(ItemKind::Port)), 13);
+    UserRights* previous = SetCurrentRights(&rights);
+    KeyDragData data;
+    DecodeKeyDragData(MakeAssignmentDragBlock(Port(50), false), data);
+    std::unique_ptr<QMimeData> mime(DragData(data));
+    const int undoBefore = frame->UndoCount();
+    EXPECT_FALSE(view->DropData(*mime, nullptr, CentreOf(view->Edit(1, 1)), 6));
+    SetCurrentRights(previous);
+    EXPECT_EQ(Key(1, page, 1), Port(12));
+    EXPECT_EQ(Key(1, page, 2), Port(13));
+    EXPECT_EQ(frame->UndoCount(), undoBefore);
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text, "A restricted assignment is preventing the completion of this operation.");
+    EXPECT_EQ(prompt.asked[0].caption, "Error");
 }
