@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "EventPump.h"
+#include "KeypanelFrameFixture.h"
 #include "FakeRights.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
@@ -35,7 +36,6 @@
 
 namespace {
 
-constexpr int kCmdKeypanels = 32772;
 constexpr int kCmdCut = 57635;
 constexpr int kCmdCopy = 57634;
 constexpr int kCmdPaste = 57637;
@@ -44,57 +44,7 @@ KeyAssn Port(int n) { return KeyAssn{ItemKind::Port, uint16_t(n), 0}; }
 
 QString MimeOf(int type) { return ClipboardFormatMimeType(RegisterClipboardFormats().IdOf(KeypanelFormatName(type))); }
 
-class KeypanelClipboardGui : public ::testing::Test {
-protected:
-    KeypanelClipboardGui() : m_registry(m_settings.File("settings.reg")), m_description(CIntercom::Current())
-    {
-        SetProfileRegistry(&m_registry);
-        CIntercom::Current() = CIntercom();
-        CIntercom::Current().LoadFromRegistry();
-        CIntercom::Current().RecalcSlotLayout();
-        KeypanelShared() = KeypanelViewShared();
-        doc.CreateDocumentData(1);
-        frame = std::make_unique<CMainFrame>();
-        frame->SetDocument(&doc);
-        frame->Mode().appMode = kAppModeFile;
-        frame->resize(1400, 700);
-        frame->show();
-        frame->OnCommand(kCmdKeypanels);
-        View();
-    }
-    ~KeypanelClipboardGui() override
-    {
-        frame.reset();
-        SetProfileRegistry(nullptr);
-        CIntercom::Current() = m_description;
-        KeypanelShared() = KeypanelViewShared();
-    }
-    CKeypanelView* View()
-    {
-        EXPECT_TRUE(PumpEventsUntil([&] {
-            return !frame->IsViewSwitchDeferred() && qobject_cast<CKeypanelView*>(frame->ActiveView());
-        }));
-        QApplication::processEvents();
-        return qobject_cast<CKeypanelView*>(frame->ActiveView());
-    }
-    void SetKey(int port, int page, int key, const KeyAssn& assn)
-    {
-        doc.SetKeyAssignment(key, 0, assn, port, page, 0, 1);
-    }
-    KeyAssn Key(int port, int page, int key) const { return doc.GetPortKeyAssn(port, 1, page, key, 0); }
-    void Edit(int id)
-    {
-        frame->OnEditCommand(id);
-        QApplication::processEvents();
-    }
-
-    TempDir m_settings;
-    Registry m_registry;
-    CIntercom m_description;
-    ScriptedPrompt prompt;
-    CMEROeditDoc doc;
-    std::unique_ptr<CMainFrame> frame;
-};
+using KeypanelClipboardGui = KeypanelFrameFixture;
 
 } // namespace
 
