@@ -218,6 +218,10 @@ bool OnHelloReply(CMERODualMsg& pair, ReplyContext& context, int longForm)
     int extendedHello = 0;
     const int result = ValidateHelloRecord(record, *context.icom, longForm, extendedHello);
     ProgramReplyFlags().helloReceived = true;
+    if (context.link->TakeNewConnection()) {
+        ProgramReplyFlags().fullRefreshDue = true;
+        ProgramReplyFlags().allPortsRefreshDue = true;
+    }
     frame.UpdateIntercomTypeIndicator();
 
     if (extendedHello) {

@@ -1,6 +1,7 @@
 #include "comm/MEROComm.h"
 
 #include <thread>
+#include <utility>
 
 #include "comm/MsgFrame.h"
 #include "comm/UdpComm.h"
@@ -143,6 +144,7 @@ public:
     }
     bool IsUploadOrProgressRunning() const override { return c.IsUploadOrProgress(); }
     void ConfirmConfiguration() override { c.SetStartup(false); }
+    bool TakeNewConnection() override { return c.TakeNewConnection(); }
 
 private:
     CMEROComm& c;
@@ -316,6 +318,7 @@ int CMEROComm::ProcessReceived(int, int count)
             m_latestAlpha.Clear();
             m_state = kStateOnline;
             m_transfer = false;
+            m_newConnection = true;
             wake = true;
         }
         switch (reply.code) {
@@ -326,6 +329,7 @@ int CMEROComm::ProcessReceived(int, int count)
                 m_latestAlpha.Clear();
                 m_state = kStateOnline;
                 m_transfer = false;
+                m_newConnection = true;
                 wake = true;
             }
             break;
@@ -681,6 +685,12 @@ bool CMEROComm::IsReloadWanted() const
 {
     std::lock_guard guard(m_stateLock);
     return m_reloadWanted;
+}
+
+bool CMEROComm::TakeNewConnection()
+{
+    std::lock_guard guard(m_stateLock);
+    return std::exchange(m_newConnection, false);
 }
 
 bool CMEROComm::IsStartup() const

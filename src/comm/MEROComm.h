@@ -282,6 +282,8 @@ public:
     void ClearReloadWanted();
     bool IsReloadWanted() const;
     bool IsStartup() const;
+    // True once after each connect the intercom answered (state lock).
+    bool TakeNewConnection();
     void SetStartup(bool on);
     void SetLoginQueued(bool on);
     bool IsLoginQueued() const;
@@ -332,6 +334,7 @@ private:
     bool m_uploadRunning = false;
     bool m_progress = false;
     bool m_startup = true;
+    bool m_newConnection = false;
     bool m_loginQueued = false;
     uint32_t m_controllerFirst = 0;   // host order
     uint32_t m_controllerPartner = 0; // host order

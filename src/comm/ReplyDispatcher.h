@@ -121,6 +121,8 @@ public:
     // The hello matched the intercom description: the start-up requests are
     // over and the link driver's normal reading begins.
     virtual void ConfirmConfiguration() {}
+    // True once for the first hello after the link (re)connected.
+    virtual bool TakeNewConnection() { return false; }
 };
 
 // ---- What the handlers need of the main frame and the application ----
@@ -220,6 +222,12 @@ struct ReplyProgramFlags {
     std::atomic<bool> extendedHello{false}; // polls and connects use 0xAD
     std::atomic<bool> helloReceived{false};
     std::atomic<bool> loggedIn{false};      // set by the login reply
+    // The keypanel view's next timer refresh asks for the whole shown port
+    // (full) and, once, for every port's setup page map (all ports); a
+    // (re)connection sets both, because the intercom may have changed
+    // anything while the link was down.
+    std::atomic<bool> fullRefreshDue{false};
+    std::atomic<bool> allPortsRefreshDue{false};
 };
 ReplyProgramFlags& ProgramReplyFlags();
 

@@ -15,12 +15,31 @@ constexpr size_t kKeyDragDataSize = 152;
 constexpr size_t kKeyDragSignatureSize = 64; // text and a terminating zero
 
 struct KeyDragData {
+    static constexpr int kTalkLevels = 4;
+    static constexpr int kListenLevels = 2;
+    static constexpr size_t kLabelLength = 8;
+
     std::string signature; // the current intercom profile's registry key
     KeyAssn assignment = KeyAssn::Empty();
     uint32_t wholeKey = 0;
+    // From here on only with wholeKey: the source key whole.
+    std::array<KeyAssn, kTalkLevels> talkLevels{};
+    std::array<KeyAssn, kListenLevels> listenLevels{};
+    uint32_t talkRestrict = 0;
+    uint32_t talkLatchDisable = 0;
+    uint32_t listenRestrict = 0;
+    uint32_t listenLatchDisable = 0;
     uint32_t isLabel = 0;
+    std::string label; // at most 8 characters; empty: the key has none
+    uint32_t keyIndex = 0;
+    uint32_t setupPage = 0;
 };
 
 std::array<uint8_t, kKeyDragDataSize> EncodeKeyDragData(const KeyDragData& data);
-// False for a block of another size.
+// False for a block of another size, or whose signature or label lacks its
+// terminating zero.
 bool DecodeKeyDragData(std::span<const uint8_t> block, KeyDragData& out);
+// The block of one dragged assignment of the current intercom profile (an
+// assignment edit's or a palette cell's drag); whole-key data is the owner's
+// to add.
+std::array<uint8_t, kKeyDragDataSize> MakeAssignmentDragBlock(const KeyAssn& assignment, bool isLabel);

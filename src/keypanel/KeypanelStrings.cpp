@@ -17,6 +17,11 @@ const StringEntry kKeypanelStrings[] = {
     {KpStr::DimNeedsPortOrListOnLevelOne, "The DIM function is only valid on talk level 2 and when used with a "
                                           "point-to-point or special list assignment on talk level 1."},
     {KpStr::PplTalkOnly, "The PPL and PPLI functions are only valid on talk keys."},
+    {KpStr::InsertRestricted, "A restricted assignment is preventing the completion of this operation."},
+    {KpStr::ShiftRightLoses, "Shift right will lose right-most key assignment. Continue?"},
+    {KpStr::ShiftLeftLoses, "Shift left will lose left-most key assignment. Continue?"},
+    {KpStr::ErrorCaption, "Error"},
+    {KpStr::WarningCaption, "Warning"},
     {KpStr::PositionMain, "Main"},
     {KpStr::PositionExp1, "Exp1"},
     {KpStr::PositionExp2, "Exp2"},

@@ -39,6 +39,11 @@ constexpr int TalkLevel = 5606;
 constexpr int TalkLevelPair = 5607;
 constexpr int ListenLevel = 5608;
 constexpr int PortOutOfRange = 5609;
+constexpr int InsertRestricted = 4988;
+constexpr int ShiftRightLoses = 4989;
+constexpr int ShiftLeftLoses = 4990;
+constexpr int ErrorCaption = 5127;
+constexpr int WarningCaption = 5341;
 } // namespace KpStr
 
 // Error kind of a typed or applied assignment the user may not use, and its

@@ -14,6 +14,9 @@ struct KeypanelViewShared {
     // The frame's searched assignment and the key after the last one found.
     KeyAssn searchTarget = KeyAssn::Empty();
     KeySearchPosition searchPosition;
+    // Ticks of the view's timer left until the next refresh is a full one;
+    // kept across re-creations so a view switch does not put it off.
+    int fullRefreshCountdown = 5;
 };
 
 KeypanelViewShared& KeypanelShared();

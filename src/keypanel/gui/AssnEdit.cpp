@@ -119,11 +119,7 @@ bool CAssnEdit::StartDrag()
 {
     if (IsViewOrServerState() || HasRestrictedLook())
         return false;
-    KeyDragData data;
-    data.signature = CurrentIntercomKey();
-    data.assignment = m_assignment;
-    data.isLabel = IsLabelEdit() ? 1 : 0;
-    std::array<uint8_t, kKeyDragDataSize> block = EncodeKeyDragData(data);
+    std::array<uint8_t, kKeyDragDataSize> block = MakeAssignmentDragBlock(m_assignment, IsLabelEdit());
     // The owner may add the whole key's data.
     SendToWidget(OwnerWindow(), AssnEditMsg::CompleteDragBlock, reinterpret_cast<uintptr_t>(this),
                  reinterpret_cast<intptr_t>(&block));

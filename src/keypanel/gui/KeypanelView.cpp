@@ -153,6 +153,7 @@ CKeypanelView::CKeypanelView(CMEROeditDoc& doc, std::unique_ptr<KeypanelViewHost
       m_host(std::move(host)), m_form(KeypanelShared().layoutIs32Key ? kForm32Key : kForm16Key)
 {
     m_titleStringId = KpStr::ViewTitle;
+    setAcceptDrops(true);
     for (auto& band : m_slotShown)
         band.fill(true);
     const CContext& context = Context();
@@ -484,6 +485,10 @@ intptr_t CKeypanelView::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_
         return 0;
     case ListViewMsg::kCancelChanges: return CancelPortChanges();
     case ListViewMsg::kHasChanges: return IsPortChanged(m_port) ? 1 : 0;
+    case Msg::Refresh: OnRefreshNotification(wParam); return 0;
+    case AssnEditMsg::CompleteDragBlock:
+        CompleteDragBlock(KeyEditOfParam(intptr_t(wParam)), reinterpret_cast<std::array<uint8_t, kKeyDragDataSize>*>(lParam));
+        return 1;
     case KeypanelMsg::GainsDisplayOff:
         if (m_gainsDisplay)
             SetGainsDisplay(false);
@@ -498,20 +503,8 @@ void CKeypanelView::timerEvent(QTimerEvent* event)
         CZunFormView::timerEvent(event);
         return;
     }
-    // The refresh itself is not built yet: the ticks are counted so that
-    // every fifth asks for the whole port.
     ++m_timerTicks;
-    if (--m_fullRefreshCountdown <= 0) {
-        m_fullRefreshCountdown = kKeypanelFullRefreshTicks;
-        m_fullRefreshDue = true;
-    }
-    if (!m_initialized || !m_refreshArmed)
-        return;
-    m_refreshArmed = false;
-    if (std::exchange(m_fullRefreshDue, false))
-        RequestPanelData();
-    else
-        RequestPanelRefresh();
+    OnRefreshTick();
 }
 
 // ---------------------------------------------------------------------------

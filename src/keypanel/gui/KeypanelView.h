@@ -17,6 +17,8 @@
 
 #include "keypanel/KeyBlockSelection.h"
 #include "keypanel/KeySlotRules.h"
+#include "keypanel/KeyDragData.h"
+#include "keypanel/KeypanelClipboard.h"
 #include "model/MEROeditDoc.h"
 #include "ui/Context.h"
 #include "ui/gui/WndTimer.h"
@@ -33,7 +35,11 @@ class CZunComboBoxEx;
 class CZunGroupBox;
 class CZunODButton;
 class CZunStatic;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QLabel;
+class QMimeData;
 class QPushButton;
 class QRubberBand;
 
@@ -49,6 +55,8 @@ public:
     virtual void RecreateView() = 0;
     // Posts a menu command to the frame.
     virtual void PostCommand(int commandId) = 0;
+    // The frame's general timer step now (its timer id 50).
+    virtual void PostImmediateTick() {}
 };
 
 // The warning shown when the shown port is the output of an IFB. Until the
@@ -125,7 +133,9 @@ public:
     bool IsViewByPanelType() const { return m_viewByPanelType; }
     bool IsIfbBus() const { return m_ifbBus; }
     int TimerTicks() const { return m_timerTicks; }
-    bool IsFullRefreshDue() const { return m_fullRefreshDue; }
+    bool IsFullRefreshDue() const;
+    int RefreshTimerId() const { return m_timerId; }
+    bool IsRefreshArmed() const { return m_refreshArmed; }
     // The edits of a slot: band 0 listen (32-key form: upper row), 1 talk
     // (lower row), 2 second talk, 3 label; null where the form has none.
     CKeyAssnEdit* Edit(int band, int slot) const;
@@ -161,11 +171,29 @@ public:
 
     // The block of key slots selected with the mouse (KeypanelViewBlock.cpp).
     const KeyBlockSelection& Block() const { return m_block; }
-    bool CanCut() const { return m_block.active; }
     // Ends a rubber-band drag and takes the highlight off a selected block.
     void ClearBlockSelection();
     void EndRubberBand();
     bool IsRubberBandActive() const { return m_rubberBandActive; }
+
+    // Clipboard (KeypanelViewClipboard.cpp): the five keypanel formats.
+    // A block selected with the mouse is the key block cut and copy take.
+    bool CanCut() override;
+    bool CanPaste(int formatIndex) override;
+    void DeleteSelectionAfterCut() override;
+    bool PasteFromClipboard(int formatIndex, std::span<const uint8_t> data) override;
+    int CopyToBuffer(int formatIndex, std::span<uint8_t> buffer) override;
+    int GetClipboardFormat(int formatIndex) override;
+    size_t GetCopyDataSize(int formatIndex) override;
+    // The selected key block; a paste of a format that carries one replaces it.
+    const KeyBlockInfo& KeyBlock() const { return m_keyBlock; }
+    void SetKeyBlock(const KeyBlockInfo& block) { m_keyBlock = block; }
+
+    // Drag and drop of keys and labels (KeypanelViewDrop.cpp). The effect
+    // is copy 1, move 2, link 4 as Qt numbers its drop actions; 0 refuses.
+    uint32_t DragOverEffect(const QMimeData& mime, const QObject* source, const QPoint& point,
+                            Qt::KeyboardModifiers modifiers) const;
+    bool DropData(const QMimeData& mime, const QObject* source, const QPoint& point, uint32_t effect);
 
 protected:
     void timerEvent(QTimerEvent* event) override;
@@ -173,6 +201,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     struct Slot {
@@ -233,8 +264,11 @@ private:
     void SetSlotBlockLook(int slot, bool listenSide, bool talkSide);
     void ShowStatusItemUnderMouse();
     bool IsPortRestricted() const;
-    void RequestPanelData() {}
-    void RequestPanelRefresh() {}
+    // Online refresh (KeypanelViewRefresh.cpp).
+    void RequestPanelData();
+    void RequestPanelRefresh();
+    void OnRefreshTick();
+    void OnRefreshNotification(uintptr_t code);
 
     CMEROeditDoc& m_doc;
     std::unique_ptr<KeypanelViewHost> m_host;
@@ -288,8 +322,6 @@ private:
     int m_slotPitch = 0, m_viewWidth = 0, m_viewHeight = 0;
     int m_timerId = 0;
     int m_timerTicks = 0;
-    int m_fullRefreshCountdown = kKeypanelFullRefreshTicks;
-    bool m_fullRefreshDue = false;
     bool m_filling = false;
     bool m_portEditDirty = false;
     bool m_portEditBusy = false;
@@ -305,4 +337,9 @@ private:
     bool m_rubberBandActive = false;
     QPoint m_dragStart, m_dragPoint;
     QRubberBand* m_rubberBand = nullptr;
+    KeyBlockInfo m_keyBlock;
+    uint32_t m_dropEffect = 0; // the last drag over's answer
+    void CompleteDragBlock(const CKeyAssnEdit* edit, std::array<uint8_t, kKeyDragDataSize>* block) const;
+    const CKeyAssnEdit* OwnKeyEdit(const QObject* object) const;
+    bool InsertDrop(CKeyAssnEdit* target, const KeyDragData& data, const CKeyAssnEdit* from, uint32_t effect);
 };

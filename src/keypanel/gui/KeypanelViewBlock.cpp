@@ -94,6 +94,7 @@ void CKeypanelView::ClearBlockSelection()
     if (!m_block.active)
         return;
     m_block.active = false;
+    m_keyBlock.active = false;
     for (int slot = 0; slot < kKeySlots; ++slot)
         SetSlotBlockLook(slot, false, false);
     m_blockBands = {};
@@ -121,6 +122,7 @@ void CKeypanelView::SelectBlockUnder(const QRect& area)
     }
     std::array<SlotBlockBands, kKeySlots> bands{};
     m_block = SelectKeyBlock(hits, !normal, bands);
+    m_keyBlock = KeyBlockInfo::FromSelection(m_block);
     bool changed = false;
     for (int s = 0; s < kKeySlots; ++s) {
         const SlotBlockBands& now = bands[size_t(s)];

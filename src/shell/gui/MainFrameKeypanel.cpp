@@ -23,6 +23,7 @@ public:
         m_frame.Target().Post(kMsgRecreateView, 0, 0);
     }
     void PostCommand(int commandId) override { m_frame.Target().Post(CtlMsg::Command, uintptr_t(commandId), 0); }
+    void PostImmediateTick() override { m_frame.PostImmediateTick(); }
 
 private:
     CMainFrame& m_frame;
