@@ -91,6 +91,11 @@ TEST_F(KeypanelBlockGui, ARubberBandSelectsWholeSlotsAndAShakeSelectsNothing)
     EXPECT_EQ(block.pageA, view->ShownSetupPage());
     EXPECT_FALSE(block.twoPages);
     EXPECT_TRUE(view->CanCut());
+    // The selection is the key block that cut and copy take.
+    EXPECT_TRUE(view->KeyBlock().active);
+    EXPECT_EQ(view->KeyBlock().firstKey, 2);
+    EXPECT_EQ(view->KeyBlock().lastKey, 5);
+    EXPECT_EQ(view->KeyBlock().firstPage, view->ShownSetupPage());
     // Whole slots: every band of slots 3 to 6 keeps the highlight, nothing else.
     for (int slot = 0; slot < 8; ++slot) {
         SCOPED_TRACE(slot);
@@ -105,6 +110,7 @@ TEST_F(KeypanelBlockGui, ARubberBandSelectsWholeSlotsAndAShakeSelectsNothing)
     // A command clears the block.
     frame->OnCommand(kCmdNextPage);
     EXPECT_FALSE(view->Block().active);
+    EXPECT_FALSE(view->CanCut());
     EXPECT_FALSE(view->Edit(1, 3)->IsSelected());
 }
 
