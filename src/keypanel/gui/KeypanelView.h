@@ -60,6 +60,7 @@ constexpr uint32_t ShowRequestedPort = 0x8402; // wParam 1 forces a reload
 constexpr uint32_t ReloadItem = 0x8409;
 constexpr uint32_t AssignmentCommitted = 0x840E;
 constexpr uint32_t GainsDisplayOff = 0x8516;
+constexpr uint32_t OpenGainsDialog = 0x840F;
 } // namespace KeypanelMsg
 
 
@@ -156,6 +157,8 @@ public:
     // Text of the view-mode item (Edit menu).
     std::string ViewModeMenuText() const;
     void AddViewMenuItems() override;
+    // The gains dialog of the shown port (1291, 0x840F).
+    void OpenGainsDialog();
 
 protected:
     void timerEvent(QTimerEvent* event) override;
