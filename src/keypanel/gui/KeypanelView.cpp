@@ -299,6 +299,7 @@ void CKeypanelView::BuildControls()
     connect(m_panelScrollCheck, &QAbstractButton::clicked, this, [this] { OnScrollBox(kScrollPanel); });
     connect(m_gainsToggle, &QAbstractButton::clicked, this, [this] { SetGainsDisplay(!m_gainsDisplay); });
     connect(m_gainsButton, &QAbstractButton::clicked, this, [this] { OpenGainsDialog(); });
+    connect(m_editButton, &QAbstractButton::clicked, this, [this] { OpenConfigurationSheet(); });
 }
 
 // ---------------------------------------------------------------------------
@@ -422,7 +423,7 @@ void CKeypanelView::FocusSecondaryControl()
 bool CKeypanelView::ClaimsCommand(int commandId) const
 {
     return IsNavigationCommand(commandId) || commandId == kCmdPressLatchBox || commandId == kCmdKeyOn || commandId == kCmdKeyOff ||
-           commandId == kIdGainsButton ||
+           commandId == kIdGainsButton || commandId == kIdEditButton ||
            CZunFormView::ClaimsCommand(commandId);
 }
 
@@ -438,6 +439,7 @@ bool CKeypanelView::OnCommand(int commandId)
         SetFocusedKeyState(commandId == kCmdKeyOn);
         return true;
     case kIdGainsButton: OpenGainsDialog(); return true;
+    case kIdEditButton: OpenConfigurationSheet(); return true;
     default:
         if (IsNavigationCommand(commandId))
             return OnNavigationCommand(commandId);

@@ -157,8 +157,10 @@ public:
     // Text of the view-mode item (Edit menu).
     std::string ViewModeMenuText() const;
     void AddViewMenuItems() override;
-    // The gains dialog of the shown port (1291, 0x840F).
+    // The gains dialog of the shown port (1291, 0x840F) and the keypanel
+    // configuration sheet of the port (1292).
     void OpenGainsDialog();
+    void OpenConfigurationSheet();
 
 protected:
     void timerEvent(QTimerEvent* event) override;

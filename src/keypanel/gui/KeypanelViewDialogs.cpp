@@ -5,6 +5,7 @@
 #include "keypanel/KeySlotRules.h"
 #include "keypanel/PortGainRules.h"
 #include "keypanel/gui/AssnEdit.h"
+#include "keypanel/gui/DlgKeypanelConfig.h"
 #include "keypanel/gui/DlgVol.h"
 #include "keypanel/gui/KeyAssnEdit.h"
 #include "keypanel/gui/KeypanelView.h"
@@ -28,4 +29,12 @@ void CKeypanelView::OpenGainsDialog()
         key->SetSelected(false);
         key->setFocus();
     }
+}
+
+void CKeypanelView::OpenConfigurationSheet()
+{
+    CAssnEdit::EndPickMode();
+    RunKeypanelConfigSheet(m_doc, m_port, this);
+    // The panel types may ask for another form of the view.
+    m_host->RecreateView();
 }

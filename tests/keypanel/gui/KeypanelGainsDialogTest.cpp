@@ -21,6 +21,7 @@
 #include "TempDir.h"
 #include "gui/Screenshot.h"
 #include "KeyMenuClick.h"
+#include "KeypanelFrameFixture.h"
 #include "icom/Intercom.h"
 #include "icom/ItemKind.h"
 #include "icom/Preferences.h"
@@ -44,69 +45,14 @@
 
 namespace {
 
-constexpr int kCmdKeypanels = 32772;
 constexpr int kCmdGains = 1291;
 
-// Chooses the entry carrying value as a pick in the drop-down does.
-void Pick(CZunComboBoxEx& box, int value)
-{
-    const int index = box.FindItemByValue(value);
-    ASSERT_GE(index, 0) << "no entry " << value;
-    box.setCurrentIndex(index);
-    emit box.activated(index);
-}
-
-int Shown(const CZunComboBoxEx& box) { return box.currentIndex() < 0 ? -1 : box.GetItemValue(box.currentIndex()); }
 
 } // namespace
 
-class KeypanelGainsGui : public ::testing::Test {
+class KeypanelGainsGui : public KeypanelFrameFixture {
 protected:
-    KeypanelGainsGui()
-        : m_registry(m_settings.File("settings.reg")), m_description(CIntercom::Current()),
-          m_table(CXptGainTable::Current())
-    {
-        SetProfileRegistry(&m_registry);
-        CIntercom::Current() = CIntercom();
-        CIntercom::Current().LoadFromRegistry();
-        CIntercom::Current().RecalcSlotLayout();
-        CIntercom::Current().SetCapability(KpCapability::Volumes, true);
-        CXptGainTable::Current().LoadGainTableFromRegistry();
-        KeypanelShared() = KeypanelViewShared();
-        PortGainRules::RememberedGainChoice() = {};
-        doc.CreateDocumentData(1);
-        frame = std::make_unique<CMainFrame>();
-        frame->SetDocument(&doc);
-        frame->Mode().appMode = kAppModeFile;
-        CurrentPreferences().alphas.AutoCheckDuplicateAlphas = false;
-        frame->resize(1400, 700);
-        frame->show();
-    }
-    ~KeypanelGainsGui() override
-    {
-        frame.reset();
-        SetProfileRegistry(nullptr);
-        CIntercom::Current() = m_description;
-        CXptGainTable::Current() = m_table;
-        KeypanelShared() = KeypanelViewShared();
-        PortGainRules::RememberedGainChoice() = {};
-    }
-
-    CKeypanelView* OpenKeypanels()
-    {
-        frame->OnCommand(kCmdKeypanels);
-        EXPECT_TRUE(PumpEventsUntil([&] {
-            return !frame->IsViewSwitchDeferred() && qobject_cast<CKeypanelView*>(frame->ActiveView());
-        }));
-        return qobject_cast<CKeypanelView*>(frame->ActiveView());
-    }
-
-    TempDir m_settings;
-    Registry m_registry;
-    CIntercom m_description;
-    CXptGainTable m_table;
-    CMEROeditDoc doc;
-    std::unique_ptr<CMainFrame> frame;
+    KeypanelGainsGui() { OpenFrame(); }
 };
 
 TEST_F(KeypanelGainsGui, ShiftEnterInAKeyOpensItsGainsAndEveryChangeIsOneUndoEntryKeptByCancel)
