@@ -232,6 +232,7 @@ CKPSetupPage::CKPSetupPage(CMEROeditDoc& doc, int port)
     auto* restrictRow = new QHBoxLayout;
     m_restrictCell = new CZBMSingle(view, kIdRestrictCell);
     m_restrictCell->resize(kCellSize, kCellSize);
+    m_restrictCell->SetupGrid(kIconSetupRestrict, true);
     m_restrict = new CZunCheckBox(QStringLiteral(" Setup Restrict"), view, kIdSetupRestrict);
     restrictRow->addWidget(m_restrictCell);
     restrictRow->addWidget(m_restrict);
@@ -265,7 +266,6 @@ void CKPSetupPage::OnInitDialog()
     const bool lla = Has(kCapLeaveListenActive);
     m_lla->setVisible(lla);
     m_llaGroup->setVisible(lla);
-    m_restrictCell->SetupGrid(kIconSetupRestrict, true);
     for (int p = 1; p < kPositions; ++p)
         m_pageCombos[size_t(p)]->AddItem(kNoPage, Text(KpCfgStr::NoSetupPage));
     for (int i = 0; i < icom.pagesPerPort; ++i) {

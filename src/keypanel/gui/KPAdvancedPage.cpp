@@ -96,6 +96,7 @@ CKPAdvancedPage::CKPAdvancedPage(CMEROeditDoc& doc, int port)
     auto* pollRow = new QHBoxLayout(m_pollGroup);
     m_pollCell = new CZBMSingle(m_pollGroup, kIdPollCell);
     m_pollCell->resize(kCellSize, kCellSize);
+    m_pollCell->SetupGrid(kIconPollDelay, true);
     m_pollDelay = numEdit(m_pollGroup, kIdPollDelay, 4);
     m_resetPollDelay = new QPushButton(QStringLiteral("&Reset"), m_pollGroup);
     pollRow->addWidget(m_pollCell);
@@ -127,6 +128,7 @@ CKPAdvancedPage::CKPAdvancedPage(CMEROeditDoc& doc, int port)
     // One status cell beside each option, hidden options keeping their row.
     boxes->setSpacing(0);
     m_optionCells->resize(kCellSize, OptionCount * kCellSize);
+    m_optionCells->SetupGrid();
     for (int i = 0; i < OptionCount; ++i) {
         m_options[size_t(i)] = new CZunCheckBox(QString::fromLatin1(optionRows[size_t(i)].first), options,
                                                 optionRows[size_t(i)].second);
@@ -229,9 +231,6 @@ void CKPAdvancedPage::OnInitDialog()
         m_listenPort->setEnabled(false);
         m_listenAlpha->setEnabled(false);
     }
-    m_pollCell->SetupGrid(kIconPollDelay, true);
-    m_optionCells->SetupGrid();
-
     const std::array<const char*, 3> priorityRights = {"KP.IFB.Priority", "KP.Trunk.IFB.Priority", "KP.Trunk.Priority"};
     for (int i = 0; i < 3; ++i)
         m_priorityEdits[size_t(i)]->SetLocked(IsLockedBy(priorityRights[size_t(i)]));

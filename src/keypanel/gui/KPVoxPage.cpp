@@ -32,6 +32,7 @@ CKPVoxPage::CKPVoxPage(CMEROeditDoc& doc, int port) : CKPConfigPage(kTemplateId,
     auto* layout = new QGridLayout(this);
     m_enableCell = new CZBMSingle(this, kIdEnableCell);
     m_enableCell->resize(kCellSize, kCellSize);
+    m_enableCell->SetupGrid(kIconVox, true);
     m_enable = new CZunCheckBox(QStringLiteral(" &Enable VOX"), this, kIdEnable);
     layout->addWidget(m_enableCell, 0, 0);
     layout->addWidget(m_enable, 0, 1, 1, 3);
@@ -71,7 +72,6 @@ bool CKPVoxPage::Locked() const { return IsLockedBy("KP.Vox.Settings"); }
 
 void CKPVoxPage::OnInitDialog()
 {
-    m_enableCell->SetupGrid(kIconVox, true);
     m_dirty = false;
     const bool locked = Locked();
     m_thresholdText->SetLocked(locked);

@@ -38,6 +38,7 @@ namespace {
 constexpr int kCmdEditConfiguration = 1292;
 constexpr int kCapKeypanelTypes = 39;
 constexpr int kCapAutoTable = 44;
+constexpr int kCapLeaveListenActive = 62;
 constexpr int kCapVox = 83;
 
 
@@ -95,6 +96,7 @@ protected:
 TEST_F(KeypanelConfigGui, SetupPageRefillsTheTypeChainGivesFreePagesAndRefusesABadMap)
 {
     CIntercom::Current().SetCapability(kCapKeypanelTypes, true);
+    CIntercom::Current().SetCapability(kCapLeaveListenActive, true);
     OpenFrame();
     CKeypanelConfiguration& configuration = *doc.m_panelConfigurations.Get(3);
     configuration.userType = {17, 1, 1, 1}; // NQ-12 with no expansions
@@ -125,6 +127,16 @@ TEST_F(KeypanelConfigGui, SetupPageRefillsTheTypeChainGivesFreePagesAndRefusesAB
         EXPECT_TRUE(setup.PageCombo(1)->isEnabled());
         SaveScreenshot(sheet, QStringLiteral("keypanel-config-setup"));
 
+        // A leave-listen-active row toggled by a click turns and stays marked.
+        CLLAList& lla = *setup.LeaveListenActiveList();
+        ASSERT_TRUE(lla.isVisibleTo(&setup));
+        ASSERT_GT(lla.count(), 2);
+        EXPECT_EQ(lla.item(2)->text(), "Setup Page 3");
+        QTest::mouseClick(lla.viewport(), Qt::LeftButton, {}, lla.visualItemRect(lla.item(2)).center());
+        EXPECT_TRUE(lla.IsChecked(2));
+        EXPECT_TRUE(lla.IsMarked(2));
+        EXPECT_FALSE(lla.IsMarked(1));
+
         // Two panels on one page: leaving the page is refused.
         Pick(*setup.PageCombo(0), 1);
         LeaveFor(sheet, 1);
@@ -143,6 +155,7 @@ TEST_F(KeypanelConfigGui, SetupPageRefillsTheTypeChainGivesFreePagesAndRefusesAB
     EXPECT_TRUE(configuration.typesChanged);
     EXPECT_EQ(doc.m_keypanels.Get(3)->pageMap[1], 1);
     EXPECT_TRUE(doc.m_keypanels.Get(3)->pageMapChanged);
+    EXPECT_EQ(doc.m_keypanels.Get(3)->GetPageOptions(2), 1);
     ASSERT_EQ(frame->UndoCount(), undoBefore + 1) << "one undo list for the sheet";
     EXPECT_EQ(CKPConfigPage::LastPageIndex(), 0);
 
@@ -373,4 +386,41 @@ TEST_F(KeypanelConfigGui, VoxStepsClampAndTheQuestionComesOnlyOnline)
         EXPECT_TRUE(vox.enabledChanged);
     }
     frame->Mode().appMode = kAppModeFile;
+}
+
+TEST_F(KeypanelConfigGui, ARestrictedPortShowsTheSetupGroupsLocked)
+{
+    CIntercom::Current().SetCapability(kCapKeypanelTypes, true);
+    OpenFrame();
+    FakeRights rights;
+    struct Case {
+        const char* name;
+        std::function<void(FakeRights&)> set;
+        bool types, pages, restrict, view;
+    };
+    const Case cases[] = {
+        {"restricted port", [](FakeRights& r) { r.RestrictItem(0, 6); }, true, true, true, true},
+        {"no type right", [](FakeRights& r) { r.Withhold("KP.Keypanel.Type"); }, true, false, false, false},
+        {"no page map right", [](FakeRights& r) { r.Withhold("KP.Setup.Page.Map"); }, false, true, false, false},
+        {"no restrict or view right",
+         [](FakeRights& r) {
+             r.Withhold("KP.Setup.Restrict");
+             r.Withhold("KP.Default.View");
+         },
+         false, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rights = FakeRights();
+        c.set(rights);
+        CKeypanelPropertySheet sheet(doc, 6, frame.get());
+        sheet.SetActivePage(0);
+        sheet.show();
+        CKPSetupPage& setup = *sheet.SetupPage();
+        EXPECT_EQ(setup.TypeCombo(0)->IsLockedAll(), c.types);
+        EXPECT_EQ(setup.PageCombo(0)->IsLockedAll(), c.pages);
+        EXPECT_EQ(setup.SetupRestrictBox()->IsReadOnly(), c.restrict);
+        EXPECT_EQ(setup.ByTypeButton()->IsReadOnly(), c.view);
+        sheet.reject();
+    }
 }
