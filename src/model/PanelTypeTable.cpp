@@ -175,11 +175,11 @@ std::vector<int> OfferedPanelTypeRows(int position, int previousRow, bool mayBeT
         excluded |= kPanelTrunk;
     if (!icom.HasCapability(Capability::KeypanelMultipleAlphaSizes)) {
         // Without several alpha sizes only panels of the intercom's own size fit.
+        // Any other length is used as 4.
         switch (icom.alphaSize) {
-        case 4: excluded |= kPanelAlpha6 | kPanelAlpha8; break;
         case 6: excluded |= kPanelAlpha4 | kPanelAlpha8; break;
         case 8: excluded |= kPanelAlpha4 | kPanelAlpha6; break;
-        default: break;
+        default: excluded |= kPanelAlpha6 | kPanelAlpha8; break;
         }
     }
     std::vector<int> rows;

@@ -134,6 +134,12 @@ TEST(PanelTypeChain, MainPanelChoices)
     const std::vector<int> eight = Codes(OfferedPanelTypeRows(0, -1, false, icom));
     EXPECT_TRUE(Has(eight, 35));
     EXPECT_FALSE(Has(eight, 17));
+    // Any other length is used as 4: the 6- and 8-character panels stay out.
+    icom.alphaSize = 5;
+    const std::vector<int> odd = Codes(OfferedPanelTypeRows(0, -1, false, icom));
+    EXPECT_TRUE(Has(odd, 17));
+    EXPECT_FALSE(Has(odd, 35));
+    EXPECT_FALSE(Has(odd, 31));
     icom.SetCapability(57, true);
     const std::vector<int> any = Codes(OfferedPanelTypeRows(0, -1, false, icom));
     EXPECT_TRUE(Has(any, 35));

@@ -35,7 +35,7 @@ int KeypanelDialogAlphaSize(const CIntercom& icom)
     return prefs.PreferredAlphaSize;
 }
 
-std::string CDlgWarnIFBBus::TitleFor(const CMEROeditDoc& doc, int port)
+std::string KeypanelPortText(const CMEROeditDoc& doc, int port, const char* between)
 {
     CSystemAlpha alpha;
     doc.GetItemAlpha(0, port, ItemKind::Port, 0, alpha);
@@ -43,7 +43,12 @@ std::string CDlgWarnIFBBus::TitleFor(const CMEROeditDoc& doc, int port)
     std::snprintf(number, sizeof number, "%03d", port);
     std::string name = alpha.GetText(KeypanelDialogAlphaSize(CIntercom::Current()), 0);
     name.erase(name.find_last_not_of(' ') + 1);
-    return std::string(kTitle) + " " + number + "   " + name;
+    return std::string(number) + between + name;
+}
+
+std::string CDlgWarnIFBBus::TitleFor(const CMEROeditDoc& doc, int port)
+{
+    return std::string(kTitle) + " " + KeypanelPortText(doc, port, "   ");
 }
 
 CDlgWarnIFBBus::CDlgWarnIFBBus(const CMEROeditDoc& doc, int port, QWidget* parent) : CZunDialog(kTemplateId, parent)

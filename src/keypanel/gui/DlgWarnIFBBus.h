@@ -14,6 +14,9 @@ class QLabel;
 // alpha size where the intercom offers several (a stored size above 8 is
 // taken back to 4), else the intercom's own.
 int KeypanelDialogAlphaSize(const CIntercom& icom);
+// The port's three-digit number, between, and its alpha at that size without
+// trailing blanks: how the keypanel dialogs name a port in their titles.
+std::string KeypanelPortText(const CMEROeditDoc& doc, int port, const char* between);
 
 class CDlgWarnIFBBus : public CZunDialog {
     Q_OBJECT

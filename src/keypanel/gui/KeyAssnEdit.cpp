@@ -36,6 +36,7 @@ constexpr int kKeypanelViewKind = 0;
 constexpr int kListenEditFirst = 2032, kTalkEditFirst = 2048, kLabelEditFirst = 2939;
 constexpr int kListenLatchFirst = 2150, kTalkLatchFirst = 2166;
 constexpr int kListenRestrictFirst = 2000, kTalkRestrictFirst = 2016;
+constexpr int kCmdGainsDialog = 1291;
 
 std::string TrimRight(std::string text)
 {
@@ -394,8 +395,13 @@ void CKeyAssnEdit::keyPressEvent(QKeyEvent* event)
         if (m_busy || refused)
             return;
         m_busy = true;
-        if (ResolveTypedText())
-            focusNextPrevChild(true);
+        if (ResolveTypedText()) {
+            // Shift+Enter opens the gains dialog for this key instead of moving on.
+            if (event->modifiers() & Qt::ShiftModifier)
+                CurrentListViewFrame().PostCommand(kCmdGainsDialog);
+            else
+                focusNextPrevChild(true);
+        }
         m_busy = false;
         return;
     case Qt::Key_Escape:

@@ -301,6 +301,8 @@ void CKeypanelView::BuildControls()
     connect(m_programScrollCheck, &QAbstractButton::clicked, this, [this] { OnScrollBox(kScrollProgram); });
     connect(m_panelScrollCheck, &QAbstractButton::clicked, this, [this] { OnScrollBox(kScrollPanel); });
     connect(m_gainsToggle, &QAbstractButton::clicked, this, [this] { SetGainsDisplay(!m_gainsDisplay); });
+    connect(m_gainsButton, &QAbstractButton::clicked, this, [this] { OpenGainsDialog(); });
+    connect(m_editButton, &QAbstractButton::clicked, this, [this] { OpenConfigurationSheet(); });
 }
 
 // ---------------------------------------------------------------------------
@@ -424,6 +426,7 @@ void CKeypanelView::FocusSecondaryControl()
 bool CKeypanelView::ClaimsCommand(int commandId) const
 {
     return IsNavigationCommand(commandId) || commandId == kCmdPressLatchBox || commandId == kCmdKeyOn || commandId == kCmdKeyOff ||
+           commandId == kIdGainsButton || commandId == kIdEditButton ||
            CZunFormView::ClaimsCommand(commandId);
 }
 
@@ -439,6 +442,8 @@ bool CKeypanelView::OnCommand(int commandId)
     case kCmdKeyOff:
         SetFocusedKeyState(commandId == kCmdKeyOn);
         return true;
+    case kIdGainsButton: OpenGainsDialog(); return true;
+    case kIdEditButton: OpenConfigurationSheet(); return true;
     default:
         if (IsNavigationCommand(commandId))
             return OnNavigationCommand(commandId);
@@ -493,6 +498,7 @@ intptr_t CKeypanelView::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_
         if (m_gainsDisplay)
             SetGainsDisplay(false);
         return 0;
+    case KeypanelMsg::OpenGainsDialog: OpenGainsDialog(); return 0;
     default: return CZunFormView::OnPrivateMessage(msg, wParam, lParam);
     }
 }

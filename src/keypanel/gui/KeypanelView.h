@@ -70,6 +70,7 @@ constexpr uint32_t ShowRequestedPort = 0x8402; // wParam 1 forces a reload
 constexpr uint32_t ReloadItem = 0x8409;
 constexpr uint32_t AssignmentCommitted = 0x840E;
 constexpr uint32_t GainsDisplayOff = 0x8516;
+constexpr uint32_t OpenGainsDialog = 0x840F;
 } // namespace KeypanelMsg
 
 
@@ -168,6 +169,10 @@ public:
     // Text of the view-mode item (Edit menu).
     std::string ViewModeMenuText() const;
     void AddViewMenuItems() override;
+    // The gains dialog of the shown port (1291, 0x840F) and the keypanel
+    // configuration sheet of the port (1292).
+    void OpenGainsDialog();
+    void OpenConfigurationSheet();
 
     // The block of key slots selected with the mouse (KeypanelViewBlock.cpp).
     const KeyBlockSelection& Block() const { return m_block; }

@@ -50,6 +50,7 @@ constexpr int kCmdCycleBand = 32926, kCmdNextLevel = 32927, kCmdPrevLevel = 3292
 constexpr int kCmdRestrictKey = 20018, kCmdRestrictKeyAccel = 32947, kCmdLatchKey = 20019;
 constexpr int kCmdSearchPort = 20020, kCmdSearchKey = 20021;
 constexpr int kCmdGainsDisplay = 32954;
+constexpr int kCmdGainsDialog = 1291, kCmdConfigurationSheet = 1292;
 constexpr int kIdPortEdit = 1400;
 // The Edit menu's place in the menu bar.
 constexpr int kEditMenuIndex = 3;
@@ -202,6 +203,10 @@ CZunFormView::CommandState CKeypanelView::UpdateCommand(int commandId)
 {
     if (commandId == kCmdViewMode || commandId == kCmdViewModeAll)
         return {true, CIntercom::Current().HasCapability(KpCapability::KeypanelTypeInfo)};
+    if (commandId == kCmdGainsDialog)
+        return {true, CIntercom::Current().HasCapability(KpCapability::Volumes)};
+    if (commandId == kCmdConfigurationSheet)
+        return {true, true};
     return CZunFormView::UpdateCommand(commandId);
 }
 

@@ -49,8 +49,8 @@ CZunPropertySheet::CZunPropertySheet(uint16_t sheetId, const QString& caption, Q
     }
     connect(Button(kIdCancel), &QPushButton::clicked, this, &CZunPropertySheet::reject);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
-        if (m_open)
-            ActivatePage(index);
+        if (m_open && !m_returning)
+            LeavePageFor(index);
     });
 }
 
@@ -145,6 +145,26 @@ void CZunPropertySheet::ActivatePage(int index)
     UpdateButtons();
 }
 
+void CZunPropertySheet::LeavePageFor(int index)
+{
+    // The page left validates first, shown while it tells the user why it
+    // refuses; one that refuses stays the active page.
+    CZunPropertyPage* left = GetPage(m_activeIndex);
+    if (left && m_activeIndex != index && left->IsInitialised()) {
+        const auto showTab = [this](int tab) {
+            m_returning = true;
+            m_tabs->setCurrentIndex(tab);
+            m_returning = false;
+        };
+        showTab(m_activeIndex);
+        if (!left->OnKillActive())
+            return;
+        showTab(index);
+    }
+    m_activeIndex = index;
+    ActivatePage(index);
+}
+
 void CZunPropertySheet::UpdateButtons()
 {
     if (!m_wizard)
@@ -160,7 +180,8 @@ void CZunPropertySheet::UpdateButtons()
 void CZunPropertySheet::OnInitDialog()
 {
     m_open = true;
-    ActivatePage(GetActiveIndex());
+    m_activeIndex = GetActiveIndex();
+    ActivatePage(m_activeIndex);
     m_hasRecord = PlaceOnOpen(*this, Positions(), m_sheetId);
 }
 

@@ -79,6 +79,7 @@ protected:
 
 private:
     void ActivatePage(int index);
+    void LeavePageFor(int index);
     void UpdateButtons();
     bool ValidateActivePage();
     QPushButton* AddButton(int id, const QString& text);
@@ -87,6 +88,8 @@ private:
     bool m_wizard;
     bool m_open = false; // the sheet has been shown; pages are opened from then on
     bool m_hasRecord = false;
+    int m_activeIndex = -1;    // the page the user is on, until another one is reached
+    bool m_returning = false;  // going back to a page that refused to be left
     QTabWidget* m_tabs;
     std::vector<CZunPropertyPage*> m_pages;
     std::vector<QPushButton*> m_buttons;

@@ -22,6 +22,7 @@
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
 #include "gui/Screenshot.h"
+#include "KeyMenuClick.h"
 #include "icom/Intercom.h"
 #include "icom/ItemKind.h"
 #include "icom/Preferences.h"
@@ -60,46 +61,6 @@ constexpr int kCmdKeyOn = 10135;
 
 KeyAssn Port(int n) { return KeyAssn{ItemKind::Port, uint16_t(n), 0}; }
 KeyAssn PartyLine(int n) { return KeyAssn{ItemKind::PartyLine, uint16_t(n), 0}; }
-
-// The shown menu: item paths ("&Search/S&earch for this panel...") with
-// their enabled state, in order.
-using ShownMenu = std::vector<std::pair<std::string, bool>>;
-
-void CollectMenu(const QMenu& menu, const std::string& prefix, ShownMenu& shown)
-{
-    for (QAction* action : menu.actions()) {
-        if (action->isSeparator())
-            continue;
-        const std::string path = prefix + action->text().toStdString();
-        shown.emplace_back(action->isChecked() ? path + " (checked)" : path, action->isEnabled());
-        if (const QMenu* sub = action->menu())
-            CollectMenu(*sub, path + "/", shown);
-    }
-}
-
-// Right-clicks the edit as the operator does; reads the menu shown, saves
-// its picture when named and chooses the top-level item given.
-ShownMenu RightClickKey(QWidget& edit, const std::string& choose = {}, const QString& screenshot = {})
-{
-    ShownMenu shown;
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!popup)
-            return;
-        seen = true;
-        CollectMenu(*popup, {}, shown);
-        if (!screenshot.isEmpty())
-            SaveScreenshot(*popup, screenshot);
-        for (QAction* action : popup->actions())
-            if (!choose.empty() && action->text().toStdString() == choose)
-                action->trigger();
-        popup->close();
-    });
-    QTest::mouseClick(&edit, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
-    EXPECT_TRUE(seen) << "no menu shown";
-    return shown;
-}
 
 } // namespace
 
@@ -876,7 +837,7 @@ TEST_F(KeypanelViewGui, ARightClickOnAKeyShowsItsMenuAndItsItemsReachTheView)
                               {"&Latch Disable", true},
                               {"&Key Restrict", true},
                               {"Change &Assignment...", false},
-                              {"Change &Volume...", false}};
+                              {"Change &Volume...", true}};
     struct Case {
         CKeyAssnEdit* edit;
         ShownMenu tail;

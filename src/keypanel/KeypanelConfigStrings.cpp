@@ -1,0 +1,43 @@
+#include "keypanel/KeypanelConfigStrings.h"
+
+#include <mutex>
+
+#include "ui/UiStrings.h"
+
+namespace {
+
+const StringEntry kKeypanelConfigStrings[] = {
+    {KpCfgStr::GainSetupTitle, "Gain Setup For Output Port "},
+    {KpCfgStr::GainResetTitle, "Gain Reset for Output Port "},
+    {KpCfgStr::SetupPageN, "Setup Page %1"},
+    {KpCfgStr::NoSetupPage, "No Setup Page"},
+    {KpCfgStr::InvalidListenPort, "That is not a valid port number, please try again."},
+    {KpCfgStr::UndoChangesMadeTo, "Undo changes made to "},
+    {KpCfgStr::AdvancedCaption, "Advanced"},
+    {KpCfgStr::SetupCaption, "Setup"},
+    {KpCfgStr::SheetCaption, "Keypanel / Port Configuration"},
+    {KpCfgStr::Apply, "Apply"},
+    {KpCfgStr::InvalidPageMap, "Invalid configuration: Each page must map to a unique physical panel\n"
+                               "and the main panel must have a setup page assigned."},
+    {KpCfgStr::Cancel, "&Cancel"},
+    {KpCfgStr::Help, "&Help"},
+    {KpCfgStr::VoxCaption, "Vox"},
+    {KpCfgStr::VoxNotSupported, "Vox is not supported on port %1\n\nSave changes anyway?"},
+};
+
+} // namespace
+
+void RegisterKeypanelConfigStrings()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { RegisterStringTable(kKeypanelConfigStrings); });
+}
+
+const char* KeypanelConfigString(int id)
+{
+    RegisterKeypanelConfigStrings();
+    for (const StringEntry& entry : kKeypanelConfigStrings)
+        if (entry.id == id)
+            return entry.text;
+    return "";
+}

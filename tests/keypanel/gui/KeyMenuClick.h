@@ -1,0 +1,58 @@
+#pragma once
+// Right-clicks a key edit as the operator does and reads or chooses from the
+// key menu that comes up.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gui/Screenshot.h"
+
+// The shown menu: item paths ("&Search/S&earch for this panel...") with
+// their enabled state, in order.
+using ShownMenu = std::vector<std::pair<std::string, bool>>;
+
+inline void CollectMenu(const QMenu& menu, const std::string& prefix, ShownMenu& shown)
+{
+    for (QAction* action : menu.actions()) {
+        if (action->isSeparator())
+            continue;
+        const std::string path = prefix + action->text().toStdString();
+        shown.emplace_back(action->isChecked() ? path + " (checked)" : path, action->isEnabled());
+        if (const QMenu* sub = action->menu())
+            CollectMenu(*sub, path + "/", shown);
+    }
+}
+
+// Right-clicks the edit as the operator does; reads the menu shown, saves
+// its picture when named and chooses the top-level item given.
+inline ShownMenu RightClickKey(QWidget& edit, const std::string& choose = {}, const QString& screenshot = {})
+{
+    ShownMenu shown;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!popup)
+            return;
+        seen = true;
+        CollectMenu(*popup, {}, shown);
+        if (!screenshot.isEmpty())
+            SaveScreenshot(*popup, screenshot);
+        for (QAction* action : popup->actions())
+            if (!choose.empty() && action->text().toStdString() == choose)
+                action->trigger();
+        popup->close();
+    });
+    QTest::mouseClick(&edit, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_TRUE(seen) << "no menu shown";
+    return shown;
+}
+
