@@ -248,6 +248,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     RegisterDeviceHandlers();
     RegisterDiagnosticHandlers();
     RegisterLUMOHandlers();
+    RegisterFirmwareHandlers();
     RegisterAlphaHandlers();
     SetMessageHandler(kMsgSelectionCarry, [this](uintptr_t flag, intptr_t value) -> intptr_t {
         m_carryFlag = int(flag);
