@@ -527,6 +527,12 @@ void CDlgDownLoad::OnLinkStep(uint32_t msg, uintptr_t wParam, intptr_t lParam)
     switch (msg) {
     case Msg::BulkNeedMessages:
         if (!m_bFailed && !m_bAbort) {
+            // The intercom opened the download and the link asks for the
+            // first messages: the transfer is under way.
+            if (!m_bRunning) {
+                ShowStatus(kTextSending);
+                m_bRunning = true;
+            }
             link->PullSessionMessages(kPullBatch);
             if (link->GetState() != kStateSending)
                 link->ContinueSession();
