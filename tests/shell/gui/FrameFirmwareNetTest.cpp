@@ -16,6 +16,7 @@
 #include "Screenshot.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
+#include "devices/gui/DlgIcomStatus.h"
 #include "diagnostics/gui/DlgDownLoad.h"
 #include "diagnostics/gui/VersionView.h"
 #include "emulator/EmuSeededSetup.h"
@@ -81,7 +82,8 @@ struct FirmwareRig : FrameNetRig {
     // with path as the picked file; the dialog's Begin is pressed, and the
     // run ends when done holds (the dialog is then closed if still open).
     DownloadRun Download(const std::string& path, std::initializer_list<int> keys,
-                         const std::function<bool(CDlgDownLoad&)>& done)
+                         const std::function<bool(CDlgDownLoad&)>& done,
+                         const std::function<void(QWidget*)>& nextWindow = {})
     {
         DownloadRun run;
         frame->OnCommand(kCmdKeypanelVersions);
@@ -117,6 +119,8 @@ struct FirmwareRig : FrameNetRig {
                 run.result = result;
                 run.finalStatus = dialog->StatusLabel()->text().toStdString();
             });
+            if (nextWindow)
+                WhenModal(nextWindow);
             dialog->DownloadButton()->click();
             PumpUntil([&] { return !dialog->isVisible() || done(*dialog); }, 60s);
             if (dialog->isVisible()) {
@@ -200,6 +204,29 @@ TEST(FrameFirmwareNet, AnIntercomNotReadyEndsTheRunWithItsOwnText)
     });
     ASSERT_TRUE(run.opened);
     EXPECT_EQ(run.finalStatus, "FAILED:  MC not ready for new download");
+    EXPECT_EQ(run.cancelText, "OK");
+    EXPECT_TRUE(prompt.asked.empty()) << "no success box";
+}
+
+TEST(FrameFirmwareNet, SilenceAfterTheLastPhaseIsTheIntercomRestarting)
+{
+    FirmwareRig rig;
+    ScriptedPrompt prompt;
+    TempDir dir;
+    Bytes image;
+    const std::string path = KeypanelImage(dir, image);
+    ASSERT_TRUE(rig.Up());
+    // The intercom takes the commit and answers nothing more: it restarts.
+    rig.emu.AddFault(EmuFault(EmuFaultKind::Drop, 3).Count(1000000));
+    rig.emu.AddFault(EmuFault(EmuFaultKind::Drop, 56).Count(1000000));
+    const DownloadRun run = rig.Download(
+        path, {1}, [](CDlgDownLoad& dialog) { return dialog.CancelButton()->text() == QStringLiteral("OK"); },
+        [&](QWidget* window) {
+            if (auto* status = qobject_cast<CDlgIcomStatus*>(window))
+                status->CancelButton()->click();
+        });
+    ASSERT_TRUE(run.opened);
+    EXPECT_EQ(run.finalStatus, "OK (intercom may have reset)");
     EXPECT_EQ(run.cancelText, "OK");
     EXPECT_TRUE(prompt.asked.empty()) << "no success box";
 }
