@@ -337,8 +337,14 @@ public:
         close(m_fd);
         m_thread.join();
     }
-    // Answers per connection: after the header, after the image.
-    std::vector<std::pair<std::optional<uint32_t>, std::optional<uint32_t>>> script;
+    // Answers per connection: after the header, after the image (none:
+    // silence); connections beyond the script are accepted and saved.
+    using Answers = std::pair<std::optional<uint32_t>, std::optional<uint32_t>>;
+    void Script(std::vector<Answers> answers)
+    {
+        std::lock_guard guard(m_lock);
+        m_script = std::move(answers);
+    }
     std::vector<Connection> Connections()
     {
         std::lock_guard guard(m_lock);
@@ -371,9 +377,12 @@ private:
                 return;
             Connection conn;
             conn.header.resize(12);
-            const auto answers = index < script.size() ? script[index]
-                                                       : std::make_pair(std::optional<uint32_t>(CFirmwareTcpTransfer::kAcceptWord),
-                                                                        std::optional<uint32_t>(CFirmwareTcpTransfer::kSavedWord));
+            Answers answers{CFirmwareTcpTransfer::kAcceptWord, CFirmwareTcpTransfer::kSavedWord};
+            {
+                std::lock_guard guard(m_lock);
+                if (index < m_script.size())
+                    answers = m_script[index];
+            }
             if (ReadAll(c, conn.header.data(), 12)) {
                 {
                     std::lock_guard guard(m_lock);
@@ -403,8 +412,9 @@ private:
         }
     }
     int m_fd = -1;
-    std::mutex m_lock; // guards m_connections
+    std::mutex m_lock; // guards m_connections and m_script
     std::vector<Connection> m_connections;
+    std::vector<Answers> m_script;
     std::thread m_thread;
 };
 
@@ -477,10 +487,10 @@ TEST_F(DlgDownLoadTcpTest, AFailureStopsTheRunBeforeTheNextTarget)
     size_t seen = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        sink.script.clear();
-        for (size_t i = 0; i < seen; ++i)
-            sink.script.push_back({CFirmwareTcpTransfer::kAcceptWord, CFirmwareTcpTransfer::kSavedWord});
-        sink.script.push_back({c.answer, std::nullopt});
+        std::vector<FakeFirmwareSink::Answers> script(seen, {CFirmwareTcpTransfer::kAcceptWord,
+                                                             CFirmwareTcpTransfer::kSavedWord});
+        script.push_back({c.answer, std::nullopt});
+        sink.Script(script);
         auto dialog = Open(1, 5, c.targets, path);
         dialog->DownloadButton()->click();
         ASSERT_TRUE(PumpEventsUntil([&] { return !dialog->IsRunning(); }, 30s));
@@ -497,7 +507,7 @@ TEST_F(DlgDownLoadTcpTest, CancelWhileTheCardSavesEndsAtOnce)
 {
     Bytes image;
     const std::string path = CardImage(image);
-    sink.script.push_back({CFirmwareTcpTransfer::kAcceptWord, std::nullopt});
+    sink.Script({{CFirmwareTcpTransfer::kAcceptWord, std::nullopt}});
     auto dialog = Open(1, 5, {0}, path);
     StatusLog log(dialog.get());
     dialog->DownloadButton()->click();
