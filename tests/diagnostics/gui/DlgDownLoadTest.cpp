@@ -523,6 +523,16 @@ TEST_F(DlgDownLoadTcpTest, CancelWhileTheCardSavesEndsAtOnce)
     EXPECT_TRUE(prompt.asked.empty());
     dialog->CancelButton()->click();
     EXPECT_FALSE(dialog->isVisible()) << "OK closes the dialog once the worker has ended";
+
+    // A dialog that goes while its worker waits for the card stops it and
+    // waits only for that.
+    sink.Script({{CFirmwareTcpTransfer::kAcceptWord, std::nullopt}, {CFirmwareTcpTransfer::kAcceptWord, std::nullopt}});
+    dialog = Open(1, 5, {0}, path);
+    dialog->DownloadButton()->click();
+    ASSERT_TRUE(PumpEventsUntil([&] { return Status(*dialog) == "Waiting while target 1 saves image..."; }, 30s));
+    // A worker still waiting would hold the destructor here for good.
+    dialog.reset();
+    EXPECT_EQ(sink.Connections().size(), 2u);
 }
 
 } // namespace
