@@ -23,6 +23,7 @@
 #include "icom/Preferences.h"
 #include "platform/gui/WidgetMessageTarget.h"
 #include "platform/WindowMessages.h"
+#include "ui/gui/ControlOwner.h"
 #include "ui/gui/MultiListView.h"
 #include "ui/gui/ZunListCtrl.h"
 
@@ -229,6 +230,65 @@ TEST(FrameFirmwareNet, SilenceAfterTheLastPhaseIsTheIntercomRestarting)
     EXPECT_EQ(run.finalStatus, "OK (intercom may have reset)");
     EXPECT_EQ(run.cancelText, "OK");
     EXPECT_TRUE(prompt.asked.empty()) << "no success box";
+}
+
+// Fails the running transfer the way the link reports it, through the
+// frame, as soon as the intercom has opened the download.
+class FailOnOpen : public QObject {
+public:
+    FailOnOpen(QWidget* frame, uintptr_t result, intptr_t detail) : m_frame(frame), m_result(result), m_detail(detail) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (!m_sent && event->type() == PrivateMessageEvent::EventType() &&
+            static_cast<PrivateMessageEvent*>(event)->msg == Msg::BulkNeedMessages) {
+            m_sent = true;
+            PostToWidget(m_frame, Msg::BulkFailed, m_result, m_detail);
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_frame;
+    uintptr_t m_result;
+    intptr_t m_detail;
+    bool m_sent = false;
+};
+
+TEST(FrameFirmwareNet, OtherFailuresReadAsALostLinkAndLeaveCancel)
+{
+    FirmwareRig rig;
+    ScriptedPrompt prompt;
+    TempDir dir;
+    Bytes image;
+    const std::string path = KeypanelImage(dir, image);
+    ASSERT_TRUE(rig.Up());
+    struct Case {
+        intptr_t result, detail;
+        const char* status;
+    };
+    const Case cases[] = {
+        {-3, 1, "FAILED:  comm error, or not enough MC RAM"},
+        {-3, 4794, "FAILED: lost communication with the intercom"},
+        {-6, 4915, "FAILED: lost communication with the intercom"}, // before the last phase
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        ASSERT_TRUE(rig.PumpUntil([&] { return rig.frame->Comm()->GetState() == kStateOnline; }));
+        std::unique_ptr<FailOnOpen> fail;
+        const DownloadRun run = rig.Download(
+            path, {1},
+            [&](CDlgDownLoad& dialog) {
+                if (!fail) {
+                    fail = std::make_unique<FailOnOpen>(rig.frame.get(), uintptr_t(c.result), c.detail);
+                    dialog.installEventFilter(fail.get());
+                }
+                return dialog.StatusLabel()->text().startsWith(QStringLiteral("FAILED"));
+            });
+        ASSERT_TRUE(run.opened);
+        EXPECT_EQ(run.finalStatus, c.status);
+        EXPECT_EQ(run.cancelText, "&Cancel");
+    }
+    EXPECT_TRUE(prompt.asked.empty());
 }
 
 } // namespace
