@@ -122,7 +122,10 @@ void CLUMOStatusReceiver::Run()
         }
         const std::span<const uint8_t> datagram(buffer, size_t(n));
         const uint32_t sender = ntohl(from.sin_addr.s_addr);
-        if (from.sin_family != AF_INET || sender != m_cardAddress.load() || CheckLUMOReply(datagram, m_channel.load()) < 0)
+        if (from.sin_family != AF_INET)
+            continue;
+        if (m_filter ? !m_filter(sender, datagram)
+                     : sender != m_cardAddress.load() || CheckLUMOReply(datagram, m_channel.load()) < 0)
             continue;
         bool post = false;
         {

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <thread>
@@ -50,6 +51,11 @@ public:
     // The local port the socket is bound to (0 when closed).
     uint16_t LocalPort() const;
 
+    // What the receiver accepts instead of a card's status replies: any
+    // datagram accept passes (its sender in host order). Set before Open.
+    using Filter = std::function<bool(uint32_t sender, std::span<const uint8_t> datagram)>;
+    void SetFilter(Filter accept) { m_filter = std::move(accept); }
+
     // What the receiver accepts: datagrams from this address (host order)
     // for this channel (-1: none). Window thread.
     void Expect(uint32_t cardAddress, int channel);
@@ -69,6 +75,7 @@ private:
     std::thread m_thread;
     std::atomic<uint32_t> m_cardAddress{0};
     std::atomic<int> m_channel{-1};
+    Filter m_filter; // set before the receiver starts, then only read by it
     std::mutex m_queueLock; // guards m_queue and m_posted
     std::deque<LUMOQueuedReply> m_queue;
     bool m_posted = false;

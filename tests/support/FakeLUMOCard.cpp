@@ -124,14 +124,16 @@ void FakeLUMOCard::Serve()
         sockaddr_in from{};
         socklen_t length = sizeof from;
         const ssize_t n = ::recvfrom(m_fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
-        if (n != ssize_t(sizeof(Poll)) || buffer[0] != 2)
+        // Status polls (2) and version requests (4) are both seven bytes.
+        constexpr uint8_t kVersionRequest = 4;
+        if (n != ssize_t(sizeof(Poll)) || (buffer[0] != 2 && buffer[0] != kVersionRequest))
             continue;
         Poll poll;
         std::copy(buffer, buffer + n, poll.begin());
         std::lock_guard guard(m_lock);
         m_pollerPort = ntohs(from.sin_port);
         m_polls.push_back(poll);
-        const unsigned pages = unsigned(poll[2]) | unsigned(poll[5]) << 8;
+        const unsigned pages = poll[0] == kVersionRequest ? 0u : unsigned(poll[2]) | unsigned(poll[5]) << 8;
         for (const auto& [page, reply] : m_replies)
             if (pages >> page & 1)
                 SendLocked(reply);

@@ -1,7 +1,8 @@
 #pragma once
 // A network audio card on 127.0.0.1 for the management protocol: one UDP
-// socket on a port of its own (or a given one) that records every poll and
-// answers it with the scripted reply of each page the poll asks for, sent
+// socket on a port of its own (or a given one) that records every poll (and
+// every version request, which it leaves to the test to answer) and
+// answers a poll with the scripted reply of each page it asks for, sent
 // as it stands to the poller. It can also send raw datagrams to the last
 // poller and flood it with replies. The card's address in the document is
 // then 127.0.0.1 (kFakeCardLoopback).

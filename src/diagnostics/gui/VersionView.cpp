@@ -4,9 +4,16 @@
 #include <mutex>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 
 #include "comm/MEROComm.h"
 #include "devices/PXB16.h"
+#include "diagnostics/LUMOVersion.h"
+#include "model/MEROeditDoc.h"
 #include "icom/Intercom.h"
 #include "platform/UserPrompt.h"
 #include "platform/WindowMessages.h"
@@ -14,6 +21,7 @@
 #include "resources/gui/DiagViewMenus.h"
 #include "ui/ListViewStrings.h"
 #include "ui/UiStrings.h"
+#include "ui/gui/ControlOwner.h"
 #include "ui/gui/ZunDialog.h"
 #include "ui/gui/ListRowRedraw.h"
 #include "ui/gui/ZunListCtrl.h"
@@ -41,6 +49,9 @@ constexpr const char* kNotAvailable = "\x06n/a";
 // names no heading for.
 constexpr const char* kBusExpanderHeading = "KLB";
 constexpr uint8_t kMachineOk = 0x80;
+constexpr const char* kLumoBoxText = " Show LUMO versions";
+constexpr const char* kTextViewKeypanelVersions = "View keypanel versions\tCtrl+Tab";
+constexpr const char* kTextViewLumoVersions = "View LUMO-1 versions\tCtrl+Tab";
 constexpr uint8_t kVersionAnswer = NetDeviceRequest::Version | NetDeviceRequest::kAnswerBit;
 
 struct KindInfo {
@@ -118,14 +129,177 @@ CVersionView::CVersionView(CMEROeditDoc& doc, int statusKind, std::function<CMER
         list->SetColumnFormat(1, 0, 0, QString::fromLatin1(info.secondHeading));
     list->SetColumnFormat(m_hasSecondColumn ? 2 : 1, 0, 0, QStringLiteral("Version"));
     SetRefreshTimer(kRefreshTimerId, kRefreshPeriodMs);
+    m_lumoBox = new QCheckBox(QString::fromLatin1(kLumoBoxText), this);
+    SetControlId(m_lumoBox, kIdOption);
+    m_lumoBox->hide();
+    connect(m_lumoBox, &QCheckBox::clicked, this, [this] { ToggleLumoVersions(); });
 }
 
-CVersionView::~CVersionView() { m_socket.Close(); }
+CVersionView::~CVersionView()
+{
+    RemoveMenuItems();
+    m_lumo.reset();
+    m_socket.Close();
+}
 
 void CVersionView::OnDestroy()
 {
+    RemoveMenuItems();
+    m_lumo.reset();
     m_socket.Close();
     CMultiListView::OnDestroy();
+}
+
+uint16_t& CVersionView::LumoPort()
+{
+    static uint16_t port = kLUMOManagementPort; // window thread only
+    return port;
+}
+
+bool CVersionView::OffersLumoVersions() const
+{
+    return m_viewKind == 2 && CIntercom::Current().HasCapability(kCapLUMOCards);
+}
+
+std::string CVersionView::LumoMenuText() const
+{
+    return m_showLumoVersions ? kTextViewKeypanelVersions : kTextViewLumoVersions;
+}
+
+uint32_t CVersionView::LumoDeviceAddress(int item) const
+{
+    const CIntercom& icom = CIntercom::Current();
+    const int port = item - 1;
+    if (port < 0 || port >= kMaxPorts || port >= icom.numPorts)
+        return 0;
+    const int slot = icom.portSlot[size_t(port)] + 1;
+    const CMEROeditDoc& doc = Document();
+    return doc.IsLUMOSlot(slot) ? doc.GetLUMOChannelAddress(slot, icom.ChannelOfPort(port)) : 0;
+}
+
+void CVersionView::ToggleLumoVersions()
+{
+    if (!OffersLumoVersions())
+        return;
+    m_showLumoVersions = !m_showLumoVersions;
+    m_unansweredPolls.fill(0);
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        RedrawItemsWhere(*this, [](int) { return true; });
+        QApplication::restoreOverrideCursor();
+    }
+    m_lumoBox->setChecked(m_showLumoVersions);
+    if (m_showLumoVersions)
+        PollLumoVersions();
+}
+
+void CVersionView::LoadItems()
+{
+    if (!m_showLumoVersions) {
+        CMultiListView::LoadItems();
+        return;
+    }
+    // The devices are asked directly, not through the link: the view asks
+    // again at its next refresh tick.
+    PollLumoVersions();
+    SetRefreshPending(true);
+}
+
+void CVersionView::PollLumoVersions()
+{
+    CMEROeditDoc& doc = Document();
+    const int count = std::min(GetItemCount(), int(m_unansweredPolls.size()));
+    for (int item = 1; item <= count; ++item) {
+        uint8_t& polls = m_unansweredPolls[size_t(item - 1)];
+        if (polls < kPollsBeforeBlank && ++polls == kPollsBeforeBlank) {
+            // A device that stopped answering loses its version.
+            if (doc.m_versionTexts.erase((kLumoKeyKind << 16) | uint32_t(item)) != 0)
+                RedrawItemsWhere(*this, [item](int n) { return n == item; });
+        }
+        const uint32_t address = LumoDeviceAddress(item);
+        if (address != 0 && m_lumo)
+            m_lumo->SendTo(address, LumoPort(), BuildLUMOVersionRequest(item));
+    }
+}
+
+void CVersionView::OnLumoReplies()
+{
+    if (!m_lumo)
+        return;
+    CMEROeditDoc& doc = Document();
+    for (const LUMOQueuedReply& queued : m_lumo->TakeReplies()) {
+        LUMOVersionReply reply;
+        if (!ParseLUMOVersionReply(queued.bytes, queued.from, reply))
+            continue;
+        m_unansweredPolls[size_t(reply.item - 1)] = 0;
+        std::string& stored = doc.m_versionTexts[(kLumoKeyKind << 16) | uint32_t(reply.item)];
+        if (stored == reply.text)
+            continue;
+        stored = reply.text;
+        const int item = reply.item;
+        if (m_showLumoVersions)
+            RedrawItemsWhere(*this, [item](int n) { return n == item; });
+    }
+}
+
+int CVersionView::RecalcLayout(int previousWidth, int previousHeight, int width, int height, int state)
+{
+    if (m_lumoBox && !m_lumoBox->isHidden()) {
+        const QSize size = m_lumoBox->sizeHint();
+        m_lumoBox->setGeometry(16, std::max(height - size.height() - 8, 0), size.width(), size.height());
+    }
+    return CMultiListView::RecalcLayout(previousWidth, previousHeight, width, height, state);
+}
+
+bool CVersionView::ClaimsCommand(int commandId) const
+{
+    if (commandId == kCmdLumoVersions)
+        return OffersLumoVersions();
+    return CMultiListView::ClaimsCommand(commandId);
+}
+
+bool CVersionView::OnCommand(int commandId)
+{
+    if (commandId == kCmdLumoVersions && OffersLumoVersions()) {
+        ToggleLumoVersions();
+        return true;
+    }
+    return CMultiListView::OnCommand(commandId);
+}
+
+CListView::CommandState CVersionView::UpdateCommand(int commandId)
+{
+    if (commandId == kCmdLumoVersions)
+        return CommandState{true, OffersLumoVersions()};
+    return CMultiListView::UpdateCommand(commandId);
+}
+
+void CVersionView::AddViewMenuItems()
+{
+    // Added when the view opens and again when the frame rebuilds its menus.
+    if (!OffersLumoVersions() || m_menuItem)
+        return;
+    auto* frame = qobject_cast<QMainWindow*>(window());
+    if (!frame || !frame->menuBar())
+        return;
+    const QList<QAction*> menus = frame->menuBar()->actions();
+    if (menus.size() <= kLumoMenuIndex || !menus[kLumoMenuIndex]->menu())
+        return;
+    QMenu* menu = menus[kLumoMenuIndex]->menu();
+    m_menuSeparator = menu->addSeparator();
+    m_menuItem = menu->addAction(QString::fromLatin1(LumoMenuText().c_str()));
+    m_menuItem->setData(kCmdLumoVersions);
+    connect(m_menuItem, &QAction::triggered, this, [this] { PostCommand(window(), kCmdLumoVersions); });
+    connect(menu, &QMenu::aboutToShow, m_menuItem, [this] {
+        if (m_menuItem)
+            m_menuItem->setText(QString::fromLatin1(LumoMenuText().c_str()));
+    });
+}
+
+void CVersionView::RemoveMenuItems()
+{
+    delete m_menuItem.data();
+    delete m_menuSeparator.data();
 }
 
 void CVersionView::OnInitialUpdate()
@@ -139,6 +313,19 @@ void CVersionView::OnInitialUpdate()
             m_socket.Close();
         }
     }
+    if (!m_lumo) {
+        // One receiver per view; without it LUMO-1 versions stay n/a.
+        m_lumo = std::make_unique<CLUMOStatusReceiver>(m_target);
+        m_lumo->SetFilter([](uint32_t sender, std::span<const uint8_t> datagram) {
+            LUMOVersionReply reply;
+            return ParseLUMOVersionReply(datagram, sender, reply);
+        });
+        if (!m_lumo->Open())
+            m_lumo.reset();
+    }
+    m_lumoBox->setVisible(OffersLumoVersions());
+    RecalcLayout(width(), height(), width(), height(), 0);
+    AddViewMenuItems();
     m_pxb16Versions.Clear();
     CMultiListView::OnInitialUpdate();
     LoadItems();
@@ -170,6 +357,11 @@ bool CVersionView::GetRowText(int item, std::string& text)
         if (address && !version && m_socket.IsOpen())
             m_socket.SendVersionQuery(address);
         text += version && !version->empty() ? *version : std::string(kNotAvailable);
+        return true;
+    }
+    if (m_showLumoVersions) {
+        const auto found = doc.m_versionTexts.find((kLumoKeyKind << 16) | uint32_t(item));
+        text += found == doc.m_versionTexts.end() ? std::string(kNotAvailable) : found->second;
         return true;
     }
     bool ok = false;
@@ -234,6 +426,10 @@ QMenu* CVersionView::CreateContextMenu()
 
 intptr_t CVersionView::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam)
 {
+    if (msg == Msg::LUMOReplyWaiting) {
+        OnLumoReplies();
+        return 0;
+    }
     if (msg != CNetDeviceSocket::kReplyWaitingMessage)
         return CMultiListView::OnPrivateMessage(msg, wParam, lParam);
     if ((uint32_t(lParam) >> 16) == 0)

@@ -250,6 +250,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     RegisterDeviceHandlers();
     RegisterDiagnosticHandlers();
     RegisterLUMOHandlers();
+    RegisterFirmwareHandlers();
     RegisterAlphaHandlers();
     RegisterPaletteHandlers();
     SetMessageHandler(kMsgSelectionCarry, [this](uintptr_t flag, intptr_t value) -> intptr_t {

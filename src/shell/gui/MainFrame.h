@@ -560,6 +560,7 @@ private:
     void RegisterDeviceHandlers();
     void RegisterDiagnosticHandlers();
     void RegisterLUMOHandlers();
+    void RegisterFirmwareHandlers();
     // The alpha commands (MainFrameAlphas.cpp): edit the current item's
     // alpha, check the setup for duplicate alphas; the duplicate warning and
     // the form views' default menu.
