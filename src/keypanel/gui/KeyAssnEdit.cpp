@@ -22,6 +22,7 @@
 #include "platform/UserPrompt.h"
 #include "platform/WindowMessages.h"
 #include "ui/AppState.h"
+#include "ui/ControlMessages.h"
 #include "ui/ListViewFrame.h"
 #include "ui/UndoObject.h"
 #include "ui/gui/ControlOwner.h"
@@ -394,9 +395,15 @@ void CKeyAssnEdit::keyPressEvent(QKeyEvent* event)
         if (m_busy || refused)
             return;
         m_busy = true;
-        if (ResolveTypedText())
-            focusNextPrevChild(true);
+        if (!ResolveTypedText()) {
+            m_busy = false;
+            return;
+        }
         m_busy = false;
+        if (event->modifiers() & Qt::ControlModifier)
+            SendToWidget(OwnerWindow(), CtlMsg::Command, kCmdChooseKeyAssignment, 0);
+        else
+            focusNextPrevChild(true);
         return;
     case Qt::Key_Escape:
         event->accept();

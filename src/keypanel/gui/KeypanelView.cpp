@@ -60,6 +60,7 @@ constexpr int kCmdFocusMainControl = 32874;
 constexpr int kCmdPressLatchBox = 20064;
 constexpr int kCmdKeyOn = 10135;
 constexpr int kCmdKeyOff = 10136;
+constexpr int kCmdChooseAssignment = kCmdChooseKeyAssignment;
 
 // Control ids of the forms.
 constexpr int kIdPortEdit = 1400, kIdPortCombo = 1378, kIdPageCombo = 1349;
@@ -421,6 +422,7 @@ void CKeypanelView::FocusSecondaryControl()
 bool CKeypanelView::ClaimsCommand(int commandId) const
 {
     return IsNavigationCommand(commandId) || commandId == kCmdPressLatchBox || commandId == kCmdKeyOn || commandId == kCmdKeyOff ||
+           commandId == kCmdChooseAssignment ||
            CZunFormView::ClaimsCommand(commandId);
 }
 
@@ -434,6 +436,9 @@ bool CKeypanelView::OnCommand(int commandId)
     case kCmdKeyOn:
     case kCmdKeyOff:
         SetFocusedKeyState(commandId == kCmdKeyOn);
+        return true;
+    case kCmdChooseAssignment:
+        ChooseFocusedKeyAssignment();
         return true;
     default:
         if (IsNavigationCommand(commandId))
@@ -479,6 +484,7 @@ intptr_t CKeypanelView::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_
         return 0;
     case ListViewMsg::kCancelChanges: return CancelPortChanges();
     case ListViewMsg::kHasChanges: return IsPortChanged(m_port) ? 1 : 0;
+    case CtlMsg::Command: return OnCommand(int(wParam)) ? 1 : 0;
     case KeypanelMsg::GainsDisplayOff:
         if (m_gainsDisplay)
             SetGainsDisplay(false);

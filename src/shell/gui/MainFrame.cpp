@@ -249,6 +249,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     RegisterDiagnosticHandlers();
     RegisterLUMOHandlers();
     RegisterAlphaHandlers();
+    RegisterKeypanelSearchHandlers();
     SetMessageHandler(kMsgSelectionCarry, [this](uintptr_t flag, intptr_t value) -> intptr_t {
         m_carryFlag = int(flag);
         m_carryValue = value;

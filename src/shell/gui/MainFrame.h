@@ -33,6 +33,9 @@
 #include "ui/gui/WndTimer.h"
 
 class CDlgIcomStatus;
+class CKeyAssnSearchCtrl;
+class CSearchEx;
+class ModifyAssnsHost;
 struct ControllerAddresses;
 struct PXB16FrameServices;
 class CMEROComm;
@@ -480,6 +483,18 @@ public:
     QWidget* CommStatistics() const { return m_commStatistics; }
     // ---- end of diagnostic windows
 
+    // ---- Key assignment search (MainFrameKeypanelSearch.cpp)
+    // The search control and the "Search" window the frame keeps for the run.
+    CKeyAssnSearchCtrl& SearchControl();
+    CSearchEx* SearchWindow() const;
+    // What the clear and replace windows use of the frame.
+    ModifyAssnsHost& ModifyAssnsServices();
+    // Command 32773: the chooser in search mode with the remembered state.
+    void OnKeyAssnSearch();
+    // The replace transfer over the search control's criteria, modal.
+    void RunReplaceAssignments();
+    // ---- end of key assignment search
+
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -546,6 +561,8 @@ private:
     // alpha, check the setup for duplicate alphas; the duplicate warning and
     // the form views' default menu.
     void RegisterAlphaHandlers();
+    void RegisterKeypanelSearchHandlers();
+    std::shared_ptr<struct KeypanelSearchState> m_searchState;
     void OnEditCurrentAlpha();
     void OnCheckDuplicateAlphas();
     // Runs the commands held back while a wait pumped messages.

@@ -875,7 +875,7 @@ TEST_F(KeypanelViewGui, ARightClickOnAKeyShowsItsMenuAndItsItemsReachTheView)
     const ShownMenu common = {{"&Info", true},
                               {"&Latch Disable", true},
                               {"&Key Restrict", true},
-                              {"Change &Assignment...", false},
+                              {"Change &Assignment...", true}, // the view opens the chooser
                               {"Change &Volume...", false}};
     struct Case {
         CKeyAssnEdit* edit;
