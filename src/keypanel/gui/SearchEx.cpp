@@ -98,6 +98,14 @@ CSearchEx::CSearchEx(CKeyAssnSearchCtrl& search, SearchExHost& host, QWidget* pa
     });
 }
 
+// A window open when the frame goes keeps its place for the next run.
+CSearchEx::~CSearchEx()
+{
+    SavePosition();
+    if (m_waitCursor)
+        QApplication::restoreOverrideCursor();
+}
+
 std::string CSearchEx::TextOf(const KeyAssn& assn, bool anyAllowed) const
 {
     const CMEROeditDoc* doc = m_host.Document();

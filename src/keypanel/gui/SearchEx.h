@@ -49,6 +49,7 @@ public:
     static constexpr int kCmdKeypanelView = 32772;
 
     CSearchEx(CKeyAssnSearchCtrl& search, SearchExHost& host, QWidget* parent = nullptr);
+    ~CSearchEx() override;
 
     void SetSearchItem(const KeyAssn& assn);
     void SetReplaceItems(const KeyAssn& searched, const KeyAssn& replacement);
