@@ -486,7 +486,7 @@ public:
     // ---- Key assignment search (MainFrameKeypanelSearch.cpp)
     // The search control and the "Search" window the frame keeps for the run.
     CKeyAssnSearchCtrl& SearchControl();
-    CSearchEx* SearchWindow() const;
+    CSearchEx* SearchWindow();
     // What the clear and replace windows use of the frame.
     ModifyAssnsHost& ModifyAssnsServices();
     // Command 32773: the chooser in search mode with the remembered state.

@@ -44,20 +44,29 @@ struct KeypanelSearchState {
     CKeyAssnSearchCtrl search;
     CFrameSearchHost searchHost;
     CFrameModifyAssnsHost modifyHost;
-    CSearchEx* window = nullptr; // a child of the frame, destroyed with it
+    CSearchEx* window = nullptr; // a child of the frame, made when first needed
 };
 
 void CMainFrame::RegisterKeypanelSearchHandlers()
 {
     m_searchState = std::make_shared<KeypanelSearchState>(*this);
-    m_searchState->window = new CSearchEx(m_searchState->search, m_searchState->searchHost, this);
-    m_searchState->window->hide();
     SetCommandHandler(kCmdSearchKeyAssignment, [this] { OnKeyAssnSearch(); });
 }
 
 CKeyAssnSearchCtrl& CMainFrame::SearchControl() { return m_searchState->search; }
 
-CSearchEx* CMainFrame::SearchWindow() const { return m_searchState ? m_searchState->window : nullptr; }
+// The window is made, hidden, when it is first needed and lives as the
+// frame's child until the frame goes; commands only show and hide it.
+CSearchEx* CMainFrame::SearchWindow()
+{
+    if (!m_searchState)
+        return nullptr;
+    if (!m_searchState->window) {
+        m_searchState->window = new CSearchEx(m_searchState->search, m_searchState->searchHost, this);
+        m_searchState->window->hide();
+    }
+    return m_searchState->window;
+}
 
 ModifyAssnsHost& CMainFrame::ModifyAssnsServices() { return m_searchState->modifyHost; }
 
@@ -67,7 +76,7 @@ void CMainFrame::OnKeyAssnSearch()
     if (!m_document)
         return;
     CDlgKeyAssnSelect dialog(*m_document, AssnSelectMode::SearchReplace, nullptr, this);
-    dialog.SetSearchWindow(m_searchState->window, &m_searchState->search);
+    dialog.SetSearchWindow(SearchWindow(), &m_searchState->search);
     dialog.RestoreState(SearchChooserMemory(0), 0);
     dialog.RestoreState(SearchChooserMemory(1), 1);
     const int result = dialog.DoModal();

@@ -72,6 +72,9 @@ TEST(KeyAssnSearchOnline, TheIntercomsAnswerIsRefreshedThenListedAndSilenceFails
         keys.insert(keys.end(), empty.begin(), empty.end());
     rig.emu.SetReply(kCodeKeypanelKeys, keys);
 
+    // The first answer to the read asked again is lost, so the search
+    // stays in its refresh state until the link asks once more.
+    rig.emu.AddFault(EmuFault(EmuFaultKind::Drop, kCodeKeypanelKeys).Count(1));
     window.SetSearchItem(Port(3));
     EXPECT_EQ(search.GetState(), CKeyAssnSearchCtrl::Waiting);
     EXPECT_TRUE(window.IsTimerRunning());

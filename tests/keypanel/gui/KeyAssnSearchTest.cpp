@@ -129,7 +129,7 @@ TEST_F(KeyAssnSearch, CtrlFOpensTheSearchChooserWhoseReplaceHalfHidesAnyAssignme
     EXPECT_FALSE(CommandsWithUnbuiltTargets().contains(kCmdSearch));
     EXPECT_EQ(frame->AcceleratorCommandOf(QKeySequence(QStringLiteral("Ctrl+F"))), kCmdSearch);
     ASSERT_NE(frame->SearchWindow(), nullptr);
-    EXPECT_FALSE(Window().isVisible()) << "created hidden with the frame";
+    EXPECT_FALSE(Window().isVisible()) << "hidden until a search shows it";
 
     RunChooser(kCmdSearch, [&](CDlgKeyAssnSelect& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Search For Key Assignment");
