@@ -420,3 +420,45 @@ TEST_F(KeyAssnSearch, TheWindowsPlaceIsKeptAndAnOffScreenPlaceIsTheLeftEdge)
     EXPECT_EQ(ReadProfileInt(section, "Search-Dlg-X", -1), 30);
     EXPECT_EQ(ReadProfileInt(section, "Search-Dlg-Y", -1), 50);
 }
+
+TEST_F(KeyAssnSearch, SuppressedDefaultAlphasHideItemsThatTypingStillFinds)
+{
+    CurrentAlphaPreferences().SuppressDefaultAlphas = true;
+    {
+        // Every port still has its default alpha: all of them are listed.
+        CDlgKeyAssnSelect dialog(doc, AssnSelectMode::KeypanelKey, nullptr, frame.get());
+        dialog.show();
+        ASSERT_TRUE(dialog.SelectCategory(0, ItemKind::Port));
+        EXPECT_EQ(dialog.ItemNumbers(0).size(), 16u);
+        dialog.reject();
+    }
+    for (int size : {4, 6, 8})
+        doc.FindAlphaObject(ItemKind::Port, 2, 0, 0)->SetText("CAM2", size, 0, 0);
+    CDlgKeyAssnSelect dialog(doc, AssnSelectMode::KeypanelKey, nullptr, frame.get());
+    dialog.show();
+    ASSERT_TRUE(dialog.SelectCategory(0, ItemKind::Port));
+    EXPECT_EQ(dialog.ItemNumbers(0), std::vector<int>{2});
+    CSystemAlpha deflt;
+    doc.MakeDefaultAlpha(0, ItemKind::Port, 0, 5, deflt);
+    QLineEdit* edit = dialog.AlphaEdit(0);
+    edit->setFocus();
+    edit->clear();
+    QTest::keyClicks(edit, QString::fromStdString(deflt.GetText(4, 0)).trimmed());
+    EXPECT_EQ(dialog.ItemNumbers(0), (std::vector<int>{2, 5})) << "the hidden item is added";
+    EXPECT_EQ(dialog.Assignment(0), Port(5));
+    EXPECT_TRUE(dialog.OkButton()->isEnabled());
+    dialog.reject();
+    CurrentAlphaPreferences().SuppressDefaultAlphas = false;
+}
+
+TEST_F(KeyAssnSearch, ARememberedAssignmentOfAnIntercomThatIsGoneIsDropped)
+{
+    AssnSelectMemory memory;
+    memory.assignment = KeyAssn{ItemKind::PartyLine, 4, 3};
+    CDlgKeyAssnSelect dialog(doc, AssnSelectMode::KeypanelKey, nullptr, frame.get());
+    dialog.RestoreState(memory, 0);
+    dialog.show();
+    EXPECT_EQ(dialog.Assignment(0), KeyAssn::Empty());
+    EXPECT_FALSE(dialog.MatrixCombo(0)->isVisible()) << "no trunked intercoms: no matrix choice";
+    dialog.reject();
+}
