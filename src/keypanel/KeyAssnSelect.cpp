@@ -6,6 +6,7 @@
 #include "icom/Intercom.h"
 #include "icom/ItemKind.h"
 #include "icom/SystemAlpha.h"
+#include "model/DocViewSupport.h"
 #include "model/Matrix.h"
 #include "model/MEROeditDoc.h"
 #include "ui/UiStrings.h"
@@ -200,5 +201,5 @@ std::string AssignmentSearchText(const CMEROeditDoc& doc, const KeyAssn& assn, b
     const int size = CIntercom::Current().GetAlphaSize();
     std::string number = alpha.GetText(0, 2);
     number.erase(number.find_last_not_of(' ') + 1);
-    return alpha.GetText(size, 0) + " [" + text + number + "]";
+    return DisplaySafeText(alpha.GetText(size, 0) + " [" + text + number + "]");
 }

@@ -152,4 +152,7 @@ TEST_F(KeyAssnSelectRules, SearchTextNamesIntercomClassAndNumber)
     EXPECT_NE(empty.find(":SF:"), std::string::npos) << empty;
     EXPECT_NE(AssignmentSearchText(doc, KeyAssn{12, 1, 0}, false).find(":UNK:"), std::string::npos);
     EXPECT_NE(AssignmentSearchText(doc, KeyAssn{14, 1, 0}, false).find(":IFB SL:"), std::string::npos);
+    // An alpha from the intercom with control characters cannot split or mark a cell.
+    SetAlpha(0, 8, std::string("A\tB\x11"));
+    EXPECT_EQ(AssignmentSearchText(doc, Port(8), false).substr(0, 4), "A?B?");
 }

@@ -336,9 +336,11 @@ std::string CDlgKeyAssnSelect::ItemText(int slot, int kind, int number) const
     CSystemAlpha alpha;
     m_doc.GetItemAlpha(matrix, number, alphaKind, variant, alpha);
     const bool panelMode = m_mode >= AssnSelectMode::PanelPorts;
+    // Alphas come from the intercom and files: a control character would
+    // split the row's cells or read as a cell mark.
     if (panelMode && !icom.HasCapability(kCapMultipleAlphaSizes) && icom.GetAlphaSize() != 4)
-        return alpha.GetText(4, 1);
-    return alpha.GetText(m_alphaLength, 0);
+        return DisplaySafeText(alpha.GetText(4, 1));
+    return DisplaySafeText(alpha.GetText(m_alphaLength, 0));
 }
 
 bool CDlgKeyAssnSelect::IsRestricted(const KeyAssn& assn) const

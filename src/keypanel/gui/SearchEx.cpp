@@ -16,6 +16,7 @@
 #include "icom/SystemAlpha.h"
 #include "keypanel/KeyAssnSelect.h"
 #include "keypanel/gui/KeyAssnSearchCtrl.h"
+#include "model/DocViewSupport.h"
 #include "model/MEROeditDoc.h"
 #include "platform/Profile.h"
 #include "ui/ListModelCore.h"
@@ -181,7 +182,8 @@ void CSearchEx::FillList()
         std::string row;
         if (CurrentRights().IsItemRestricted(port, kPortTable))
             row += kLockedMark;
-        row += alpha.GetText(0, 2) + '\t' + alpha.GetText(size, 0);
+        // Alphas from the intercom are shown without their control characters.
+        row += DisplaySafeText(alpha.GetText(0, 2)) + '\t' + DisplaySafeText(alpha.GetText(size, 0));
         m_list->InsertRow(row, port + 1);
     }
     m_list->EndUpdate();
