@@ -462,3 +462,41 @@ TEST_F(KeyAssnSearch, ARememberedAssignmentOfAnIntercomThatIsGoneIsDropped)
     EXPECT_FALSE(dialog.MatrixCombo(0)->isVisible()) << "no trunked intercoms: no matrix choice";
     dialog.reject();
 }
+
+namespace {
+// Stands in for the assignment group view the add mode reports to.
+class GroupViewStandIn : public CZunDialog {
+public:
+    GroupViewStandIn() : CZunDialog(1) {}
+    intptr_t OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override
+    {
+        if (msg != CDlgKeyAssnSelect::kMsgAddAssignment)
+            return CZunDialog::OnPrivateMessage(msg, wParam, lParam);
+        added.emplace_back(int(wParam), *reinterpret_cast<const KeyAssn*>(lParam));
+        return refuse ? 0 : 1;
+    }
+    std::vector<std::pair<int, KeyAssn>> added;
+    bool refuse = false;
+};
+} // namespace
+
+TEST_F(KeyAssnSearch, AddSendsEachChosenItemAndStaysOpenUntilTheGroupRefuses)
+{
+    GroupViewStandIn group;
+    CDlgKeyAssnSelect dialog(doc, AssnSelectMode::AddMembers, &group, frame.get());
+    dialog.show();
+    EXPECT_EQ(dialog.OkButton()->text(), "&Add");
+    ASSERT_TRUE(dialog.SelectCategory(0, ItemKind::Port));
+    CZunListCtrl* items = dialog.ItemList(0);
+    items->SelectOnly(1);
+    items->selectionModel()->select(items->model()->index(2, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    dialog.OkButton()->click();
+    EXPECT_EQ(group.added, (std::vector<std::pair<int, KeyAssn>>{{1, Port(2)}, {0, Port(3)}}));
+    EXPECT_TRUE(dialog.isVisible()) << "open for more until Done";
+    group.refuse = true;
+    dialog.OkButton()->click();
+    EXPECT_EQ(group.added.size(), 3u);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), 1);
+}
