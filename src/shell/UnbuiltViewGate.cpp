@@ -24,7 +24,6 @@ const std::set<int>& CommandsWithUnbuiltTargets()
         32890, 33005, 33006, 32892, 32893,
         32982, 32828, 32786, 32783, 32862, 32784, 32785, 32787, 32912, 32913,
         // Dialogs of the diagnostics, keypanel, resource and device parts.
-        32773,               // search for key assignment
     };
     return ids;
 }

@@ -22,6 +22,7 @@
 #include "platform/UserPrompt.h"
 #include "platform/WindowMessages.h"
 #include "ui/AppState.h"
+#include "ui/ControlMessages.h"
 #include "ui/ListViewFrame.h"
 #include "ui/UndoObject.h"
 #include "ui/gui/ControlOwner.h"
@@ -395,14 +396,19 @@ void CKeyAssnEdit::keyPressEvent(QKeyEvent* event)
         if (m_busy || refused)
             return;
         m_busy = true;
-        if (ResolveTypedText()) {
-            // Shift+Enter opens the gains dialog for this key instead of moving on.
-            if (event->modifiers() & Qt::ShiftModifier)
-                CurrentListViewFrame().PostCommand(kCmdGainsDialog);
-            else
-                focusNextPrevChild(true);
+        if (!ResolveTypedText()) {
+            m_busy = false;
+            return;
         }
         m_busy = false;
+        // Ctrl+Enter chooses this key's assignment from the list; Shift+Enter
+        // opens the gains dialog for it; Enter alone moves on.
+        if (event->modifiers() & Qt::ControlModifier)
+            SendToWidget(OwnerWindow(), CtlMsg::Command, kCmdChooseKeyAssignment, 0);
+        else if (event->modifiers() & Qt::ShiftModifier)
+            CurrentListViewFrame().PostCommand(kCmdGainsDialog);
+        else
+            focusNextPrevChild(true);
         return;
     case Qt::Key_Escape:
         event->accept();

@@ -22,6 +22,9 @@ constexpr uint32_t ReloadItem = 0x8409;          // posted (1, 0): reload the sh
 constexpr uint32_t Arrow = 0x8421;               // posted; wParam 1 up, 2 down, 4 left, 8 right
 } // namespace KeyEditMsg
 
+// Sent to the owner on Ctrl+Enter after a resolve: choose the key's assignment.
+constexpr int kCmdChooseKeyAssignment = 20024;
+
 class CKeyAssnEdit : public CAssnEdit {
     Q_OBJECT
 public:

@@ -61,6 +61,7 @@ constexpr int kCmdFocusMainControl = 32874;
 constexpr int kCmdPressLatchBox = 20064;
 constexpr int kCmdKeyOn = 10135;
 constexpr int kCmdKeyOff = 10136;
+constexpr int kCmdChooseAssignment = kCmdChooseKeyAssignment;
 
 // Control ids of the forms.
 constexpr int kIdPortEdit = 1400, kIdPortCombo = 1378, kIdPageCombo = 1349;
@@ -427,6 +428,7 @@ bool CKeypanelView::ClaimsCommand(int commandId) const
 {
     return IsNavigationCommand(commandId) || commandId == kCmdPressLatchBox || commandId == kCmdKeyOn || commandId == kCmdKeyOff ||
            commandId == kIdGainsButton || commandId == kIdEditButton ||
+           commandId == kCmdChooseAssignment ||
            CZunFormView::ClaimsCommand(commandId);
 }
 
@@ -444,6 +446,9 @@ bool CKeypanelView::OnCommand(int commandId)
         return true;
     case kIdGainsButton: OpenGainsDialog(); return true;
     case kIdEditButton: OpenConfigurationSheet(); return true;
+    case kCmdChooseAssignment:
+        ChooseFocusedKeyAssignment();
+        return true;
     default:
         if (IsNavigationCommand(commandId))
             return OnNavigationCommand(commandId);
@@ -494,6 +499,7 @@ intptr_t CKeypanelView::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_
     case AssnEditMsg::CompleteDragBlock:
         CompleteDragBlock(KeyEditOfParam(intptr_t(wParam)), reinterpret_cast<std::array<uint8_t, kKeyDragDataSize>*>(lParam));
         return 1;
+    case CtlMsg::Command: return OnCommand(int(wParam)) ? 1 : 0;
     case KeypanelMsg::GainsDisplayOff:
         if (m_gainsDisplay)
             SetGainsDisplay(false);

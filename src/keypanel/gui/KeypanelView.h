@@ -112,6 +112,8 @@ public:
     void FindNextKeyAssn();
     // Asks the intercom to turn the focused key on or off.
     void SetFocusedKeyState(bool on);
+    // Command 20024: the key assignment chooser for the focused key.
+    void ChooseFocusedKeyAssignment();
     void FillPortCombo();
     void FillPageCombo();
     void ShowPortChangedMark();

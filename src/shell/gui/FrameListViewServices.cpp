@@ -4,6 +4,7 @@
 
 #include "comm/MEROComm.h"
 #include "model/DocumentLock.h"
+#include "keypanel/gui/SearchEx.h"
 #include "shell/gui/MainFrame.h"
 #include "ui/ControlMessages.h"
 #include "ui/UndoObject.h"
@@ -64,4 +65,10 @@ void CFrameListViewServices::SetStatusPort(int viewKind)
 {
     if (CMEROComm* comm = m_frame.Comm())
         comm->SetStatusDeviceKind(viewKind);
+}
+
+void CFrameListViewServices::SetSearchItem(const KeyAssn& assn)
+{
+    if (CSearchEx* window = m_frame.SearchWindow())
+        window->SetSearchItem(assn);
 }

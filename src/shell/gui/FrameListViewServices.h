@@ -39,6 +39,8 @@ public:
 
     // The link polls the status entries of the kind the status view shows.
     void SetStatusPort(int viewKind) override;
+    // The frame's "Search" window searches for the assignment.
+    void SetSearchItem(const KeyAssn& assn) override;
 
 private:
     CMainFrame& m_frame;

@@ -4,6 +4,7 @@
 #include "diagnostics/gui/DebugTermView.h"
 #include "platform/WindowMessages.h"
 #include "icom/Preferences.h"
+#include "keypanel/gui/KeyAssnSearchCtrl.h"
 #include "platform/Profile.h"
 #include "shell/gui/MainFrame.h"
 #include "ui/gui/ZunStatusBar.h"
@@ -65,6 +66,14 @@ int CFrameReplyServices::LogModePreference() const { return CurrentPreferences()
 bool CFrameReplyServices::ServerModeSupport() const { return CurrentPreferences().advanced.EnableServerModeSupport; }
 bool CFrameReplyServices::SaveAdvancedCommLocally() const { return CurrentPreferences().startup.AutoSetAdvancedComm; }
 
+// The assignment search's answer and the keypanels it asked for again go
+// to the frame's search control.
+void CFrameReplyServices::OnSearchPortRefreshed(int port) { m_frame.SearchControl().OnPortRefreshed(port); }
+void CFrameReplyServices::SetSearchMarkedPorts(std::span<const uint8_t> bits, int numPorts)
+{
+    m_frame.SearchControl().SetMarkedPorts(bits, numPorts);
+}
+
 // The keypanel option replies end the frame's wait for them.
 void CFrameReplyServices::ClearScreenSaverRequest() { m_frame.ClearWaitingForReply(); }
 void CFrameReplyServices::ClearPasswordRequest() { m_frame.ClearWaitingForReply(); }
@@ -74,8 +83,6 @@ void CFrameReplyServices::ClearPasswordRequest() { m_frame.ClearWaitingForReply(
 // of the frame; until those exist the replies have nothing to tell them.
 void CFrameReplyServices::SendSavedAuxPortSettings() {}
 void CFrameReplyServices::ClearCardTypesRequest() {}
-void CFrameReplyServices::OnSearchPortRefreshed(int) {}
-void CFrameReplyServices::SetSearchMarkedPorts(std::span<const uint8_t>, int) {}
 void CFrameReplyServices::RearmFirstRequestFlags() {}
 void CFrameReplyServices::SetAuxPortCodes(int, int, int) {}
 void CFrameReplyServices::SaveAuxPortSettings() {}

@@ -34,6 +34,9 @@
 
 class CDlgIcomStatus;
 class CKeyAssnGrid;
+class CKeyAssnSearchCtrl;
+class CSearchEx;
+class ModifyAssnsHost;
 struct ControllerAddresses;
 struct PXB16FrameServices;
 class CMEROComm;
@@ -496,6 +499,17 @@ public:
     void SavePalettePreferences();
     void ReloadPalettePreferences();
     // ---- end of key assignment palette
+    // ---- Key assignment search (MainFrameKeypanelSearch.cpp)
+    // The search control and the "Search" window the frame keeps for the run.
+    CKeyAssnSearchCtrl& SearchControl();
+    CSearchEx* SearchWindow();
+    // What the clear and replace windows use of the frame.
+    ModifyAssnsHost& ModifyAssnsServices();
+    // Command 32773: the chooser in search mode with the remembered state.
+    void OnKeyAssnSearch();
+    // The replace transfer over the search control's criteria, modal.
+    void RunReplaceAssignments();
+    // ---- end of key assignment search
 
 protected:
     bool event(QEvent* event) override;
@@ -576,6 +590,8 @@ private:
     PaletteSwitch PaletteBeforeSwitch(int viewKind) const;
     void PaletteAfterSwitch(const PaletteSwitch& step, int viewKind);
     CKeyAssnGrid* m_palette = nullptr;
+    void RegisterKeypanelSearchHandlers();
+    std::shared_ptr<struct KeypanelSearchState> m_searchState;
     void OnEditCurrentAlpha();
     void OnCheckDuplicateAlphas();
     // Runs the commands held back while a wait pumped messages.

@@ -836,7 +836,7 @@ TEST_F(KeypanelViewGui, ARightClickOnAKeyShowsItsMenuAndItsItemsReachTheView)
     const ShownMenu common = {{"&Info", true},
                               {"&Latch Disable", true},
                               {"&Key Restrict", true},
-                              {"Change &Assignment...", false},
+                              {"Change &Assignment...", true}, // the view opens the chooser
                               {"Change &Volume...", true}};
     struct Case {
         CKeyAssnEdit* edit;

@@ -187,7 +187,7 @@ TEST(ContextMenu, DefaultMenuTakesTheFramesRoute)
             if (action->text() == QStringLiteral("Go &back"))
                 back = action;
             if (action->text() == QStringLiteral("&Search..."))
-                searchEnabled = action->isEnabled(); // its dialog is not built: the frame greys it
+                searchEnabled = action->isEnabled(); // the frame runs the search command
         }
         ASSERT_NE(back, nullptr);
         EXPECT_TRUE(back->isEnabled());
@@ -199,7 +199,7 @@ TEST(ContextMenu, DefaultMenuTakesTheFramesRoute)
         QApplication::processEvents();
     EXPECT_EQ(texts, (std::vector<std::string>{"&Undo", "&Redo", "-", "&Copy", "&Paste", "-", "Go &back",
                                                 "Go &forward", "-", "&Search...", "-", "Show &Grid"}));
-    EXPECT_FALSE(searchEnabled);
+    EXPECT_TRUE(searchEnabled);
     EXPECT_EQ(rig.frame->CurrentViewKind(), 13) << "Go back went through the frame";
 }
 
