@@ -27,7 +27,7 @@ using Bytes = std::vector<uint8_t>;
 // with bytes 0, 1, 2 ... (as many as asked for, or replyLength when set)
 // and records every request.
 struct MemRig : FrameNetRig {
-    MemRig()
+    explicit MemRig(const EmuHelloConfig& hello = {}) : FrameNetRig(hello)
     {
         emu.SetHandler(39, [this](EmuSetupStore&, const EmuFrame& request) {
             std::lock_guard guard(lock);
@@ -91,11 +91,15 @@ struct MemRig : FrameNetRig {
 TEST(MemoryViewNet, WordAddressedCardCountsWords)
 {
     ScriptedPrompt prompt;
-    MemRig rig;
-    ASSERT_TRUE(rig.Up());
     // An intercom with four card slots per frame: its I/O cards (other
-    // than network audio cards) count 32-bit words.
-    CIntercom::Current().isDalvex = 1;
+    // than network audio cards) count 32-bit words. The family comes with
+    // the intercom's hello.
+    EmuHelloConfig hello;
+    hello.numFrames = 1;
+    hello.numCardSlots = 4;
+    MemRig rig(hello);
+    ASSERT_TRUE(rig.Up());
+    ASSERT_EQ(CIntercom::Current().isDalvex, 1);
     CMemView* view = rig.OpenMemView();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(rig.Settled());
