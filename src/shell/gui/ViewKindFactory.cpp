@@ -8,7 +8,9 @@
 #include "diagnostics/gui/MemView.h"
 #include "diagnostics/gui/VersionView.h"
 #include "resources/gui/IFBView.h"
+#include "resources/gui/PartyLineView.h"
 #include "resources/gui/RelayView.h"
+#include "resources/gui/SpecialListView.h"
 #include "resources/gui/TrimView.h"
 #include "resources/gui/VolumeView.h"
 #include "resources/gui/VoxView.h"
@@ -48,7 +50,9 @@ QWidget* CreateViewOfKind(int viewKind, CMainFrame& frame)
     switch (viewKind) {
     // One line per built view kind, in kind order.
     case 0: return CreateKeypanelView(frame);
+    case CPartyLineView::kViewKind: return doc ? new CPartyLineView(*doc, LinkOf(frame)) : nullptr;
     case 2: return doc ? new CIFBView(*doc, LinkOf(frame)) : nullptr;
+    case CSpecialListView::kViewKind: return doc ? new CSpecialListView(*doc, LinkOf(frame)) : nullptr;
     case CRelayView::kViewKind: return doc ? new CRelayView(*doc, LinkOf(frame)) : nullptr;
     case 12: case 13: return CreateAlphasView(frame, viewKind);
     case CVersionView::kViewKind: return doc ? new CVersionView(*doc, VersionKindOf(frame), LinkGetter(frame), PXB16Endpoints()) : nullptr;
