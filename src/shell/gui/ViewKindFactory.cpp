@@ -12,6 +12,8 @@
 #include "resources/gui/RelayView.h"
 #include "resources/gui/SpecialListView.h"
 #include "resources/gui/TrimView.h"
+#include "resources/gui/UPLResourceView.h"
+#include "resources/gui/UPLStatementView.h"
 #include "resources/gui/VolumeView.h"
 #include "resources/gui/VoxView.h"
 #include "resources/gui/XptTableView.h"
@@ -42,6 +44,13 @@ int VersionKindOf(CMainFrame& frame)
     return place ? place->kind : 0;
 }
 
+// The frame's first-pass flag of the UPL statement view.
+UPLViewFirstPass UplFirstPassOf(CMainFrame& frame)
+{
+    return {[&frame] { frame.ArmUplConflictWarning(); }, [&frame] { return frame.IsUplConflictWarningArmed(); },
+            [&frame] { frame.ClearUplConflictWarning(); }};
+}
+
 } // namespace
 
 QWidget* CreateViewOfKind(int viewKind, CMainFrame& frame)
@@ -60,6 +69,8 @@ QWidget* CreateViewOfKind(int viewKind, CMainFrame& frame)
     case 20: return doc ? new CMemView(*doc, frame.Comm()) : nullptr;
     case 21: return doc ? new CTrimView(*doc, LinkOf(frame)) : nullptr;
     case 23: case 24: return doc ? new CPortVolView(*doc, LinkOf(frame)) : nullptr;
+    case CUPLStatementView::kViewKind: return doc ? new CUPLStatementView(*doc, LinkOf(frame), UplFirstPassOf(frame)) : nullptr;
+    case CUPLResourceView::kViewKind: return doc ? new CUPLResourceView(*doc, LinkOf(frame)) : nullptr;
     case CKLBLinkView::kViewKind: return doc ? new CKLBLinkView(*doc, LinkGetter(frame)) : nullptr;
     case 33: return doc ? new CLogView(*doc) : nullptr;
     case 34: return new CDebugTermView(frame.Comm());

@@ -11,6 +11,7 @@
 
 #include "FakeRights.h"
 #include "GainFrameRig.h"
+#include "ListCells.h"
 #include "Screenshot.h"
 #include "icom/ItemKind.h"
 #include "model/PartyLine.h"
@@ -30,11 +31,6 @@ constexpr int kCmdCopy = 57634;
 constexpr int kCapLocalTally = 17;
 constexpr int kCapTrunkTally = 41;
 
-std::string Cell(CZunListCtrl& list, int key, int column)
-{
-    const int row = list.FindRowByKey(key - 1);
-    return row < 0 ? std::string("<none>") : list.GetCellText(row, column);
-}
 
 // The controls ask the program's state through AppStateSource, which the
 // frame does not register yet: this one answers the frame's VIEW flag.
@@ -76,9 +72,9 @@ TEST(FramePartyLineView, KeyOpensTheLineWithItsTalkersAndListeners)
     } const rows[] = {{3, "Yes", "No"}, {4, "No", "Yes"}, {5, "No", "No"}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.port);
-        EXPECT_EQ(Cell(list, r.port, 2), r.talks);
-        EXPECT_EQ(Cell(list, r.port, 3), r.listens);
-        EXPECT_EQ(Cell(list, r.port, 4), "-");
+        EXPECT_EQ(ListCell(list, r.port, 2), r.talks);
+        EXPECT_EQ(ListCell(list, r.port, 3), r.listens);
+        EXPECT_EQ(ListCell(list, r.port, 4), "-");
     }
     EXPECT_EQ(view->LocalTallyBox()->GetCheck(), 1);
     EXPECT_EQ(view->TrunkTallyBox()->GetCheck(), 0);
@@ -90,7 +86,7 @@ TEST(FramePartyLineView, KeyOpensTheLineWithItsTalkersAndListeners)
     f.frame->OnCommand(1498);
     Pump();
     EXPECT_EQ(f.frame->UndoCount(), undo + 1);
-    EXPECT_EQ(Cell(list, 5, 3), "Yes");
+    EXPECT_EQ(ListCell(list, 5, 3), "Yes");
     EXPECT_TRUE(f.doc.m_partyLines.Get(2)->IsMember(5, 0));
     EXPECT_EQ(list.GetCellMarker(list.FindRowByKey(4), 0), 4) << "pending change";
 

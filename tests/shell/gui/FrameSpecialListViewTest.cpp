@@ -12,6 +12,7 @@
 
 #include "FakeRights.h"
 #include "GainFrameRig.h"
+#include "ListCells.h"
 #include "Screenshot.h"
 #include "ScriptedPrompt.h"
 #include "icom/ItemKind.h"
@@ -42,11 +43,6 @@ KeyAssn Slot(CMEROeditDoc& doc, int list, int slot)
     return SLFunctionSlot(doc.FindItem(spec), slot);
 }
 
-std::string Cell(CZunListCtrl& list, int key, int column)
-{
-    const int row = list.FindRowByKey(key - 1);
-    return row < 0 ? std::string("<none>") : list.GetCellText(row, column);
-}
 
 CSpecialListView* OpenByKey(FileFrame& f)
 {
@@ -91,8 +87,8 @@ TEST(FrameSpecialListView, KeyOpensTheListWithItsMembersAndRelays)
     CZunListCtrl& list = *view->TheList();
     EXPECT_EQ(list.GetColumnCount(), 3);
     EXPECT_EQ(list.GetRowCount(), kPorts);
-    EXPECT_EQ(Cell(list, 5, 2), "Yes");
-    EXPECT_EQ(Cell(list, 6, 2), "No");
+    EXPECT_EQ(ListCell(list, 5, 2), "Yes");
+    EXPECT_EQ(ListCell(list, 6, 2), "No");
     EXPECT_EQ(view->ShownRelay(0), 0);
     EXPECT_EQ(view->ShownRelay(1), 3);
     EXPECT_EQ(view->RelayEdit(1)->text(), QStringLiteral("3"));
@@ -137,7 +133,7 @@ TEST(FrameSpecialListView, PortsOfOtherListsAreRefusedOncePerCommand)
     EXPECT_FALSE(f.doc.IsSpecialListMember(1, 6));
     EXPECT_TRUE(f.doc.IsSpecialListMember(3, 4));
     EXPECT_EQ(f.doc.m_specialLists.Get(1)->addRefused, 0);
-    EXPECT_EQ(Cell(*view->TheList(), 5, 2), "Yes");
+    EXPECT_EQ(ListCell(*view->TheList(), 5, 2), "Yes");
 
     // A command that refuses nothing says nothing.
     SelectPorts(*view->TheList(), {7});
