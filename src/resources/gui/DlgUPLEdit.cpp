@@ -136,6 +136,9 @@ void CDlgUPLEdit::BuildControls()
         field.edit->setMaximumWidth(field.edit->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);
         field.edit->SetOwnerWindow(this);
         field.edit->installEventFilter(this);
+        // Typing is a change: Done then checks and takes the number even
+        // when its own check has not run yet.
+        connect(field.edit, &QLineEdit::textEdited, this, [this] { m_dirty = true; });
         field.combo = new CZunComboBoxEx(this, listId);
         field.combo->SetExtendedUI(true);
         grid->addWidget(field.label, row, 0);

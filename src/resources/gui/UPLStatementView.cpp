@@ -9,6 +9,7 @@
 #include "icom/Rights.h"
 #include "icom/SystemAlpha.h"
 #include "icom/XptGainTable.h"
+#include "platform/WindowMessages.h"
 #include "resources/UPLEditRules.h"
 #include "resources/UPLSentence.h"
 #include "resources/UPLStatement.h"
@@ -92,6 +93,7 @@ void CUPLStatementView::OnInitialUpdate()
                    {2058, "Input B"},      {2058, "Output"},   {4618, "State"},  {2049, "Description"}};
     for (int c = 0; c < 8; ++c)
         list->SetColumnFormat(c, columns[c].flags, 0, QString::fromLatin1(columns[c].heading));
+    m_shownMarks = Document().m_uplDuplicateMarks;
     CListView::OnInitialUpdate();
 }
 
@@ -189,8 +191,12 @@ void CUPLStatementView::LoadItems()
     const int count = CIntercom::Current().numUPLStatements;
     const uint32_t n = uint32_t(std::max(0, count));
     if (m_firstPass.isArmed && m_firstPass.isArmed()) {
-        // The first pass reads every statement and its state.
+        // The first pass reads every statement and its state. It takes the
+        // frame's warning flag, which would otherwise be gone before any
+        // answer could warn: pairs already known warn now, once.
         m_firstPass.clear();
+        if (Document().m_uplDuplicateMarks.GetCount() > 0 && m_firstPass.warn)
+            m_firstPass.warn();
         comm->RequestItemsUpTo(n, kStateSlot);
         comm->WakeThread();
         comm->RequestItemsUpTo(n, kRecordSlot);
@@ -246,6 +252,17 @@ void CUPLStatementView::ToggleEnabled()
     std::string text;
     if (GetRowText(item, text))
         List()->SetRowTextByKey(item, text);
+}
+
+intptr_t CUPLStatementView::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam)
+{
+    if (msg == Msg::Refresh && !(Document().m_uplDuplicateMarks == m_shownMarks)) {
+        m_shownMarks = Document().m_uplDuplicateMarks;
+        const int count = GetItemCount();
+        for (int item = 1; item <= count; ++item)
+            MarkRowChanged(item);
+    }
+    return CListView::OnPrivateMessage(msg, wParam, lParam);
 }
 
 bool CUPLStatementView::ClaimsCommand(int commandId) const

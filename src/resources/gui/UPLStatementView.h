@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/BitArray.h"
 #include "resources/gui/ResourceViewLink.h"
 #include "ui/gui/ListView.h"
 
@@ -24,6 +25,8 @@ struct UPLViewFirstPass {
     std::function<void()> arm;
     std::function<bool()> isArmed;
     std::function<void()> clear;
+    // Shows the duplicate-output warning (posted, so it comes after the poll).
+    std::function<void()> warn;
 };
 
 class CUPLStatementView : public CListView {
@@ -53,6 +56,7 @@ public:
     size_t GetCopyDataSize(int formatIndex) override;
     QMenu* CreateContextMenu() override;
     bool IsItemLocked(int item) override;
+    intptr_t OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
     bool ClaimsCommand(int commandId) const override;
     bool OnCommand(int commandId) override;
 
@@ -70,4 +74,7 @@ private:
     ResourceViewLink m_link;
     UPLViewFirstPass m_firstPass;
     int m_countdown = 1;
+    // The duplicate-output marks the rows were last built with: an answer
+    // that changes other statements' marks rebuilds their rows too.
+    CBitArray m_shownMarks;
 };

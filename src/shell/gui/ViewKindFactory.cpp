@@ -1,5 +1,7 @@
 #include "shell/gui/ViewKindFactory.h"
 
+#include <QTimer>
+
 #include "devices/gui/PXB16Host.h"
 #include "devices/gui/PXB16View.h"
 #include "diagnostics/gui/DebugTermView.h"
@@ -48,7 +50,8 @@ int VersionKindOf(CMainFrame& frame)
 UPLViewFirstPass UplFirstPassOf(CMainFrame& frame)
 {
     return {[&frame] { frame.ArmUplConflictWarning(); }, [&frame] { return frame.IsUplConflictWarningArmed(); },
-            [&frame] { frame.ClearUplConflictWarning(); }};
+            [&frame] { frame.ClearUplConflictWarning(); },
+            [&frame] { QTimer::singleShot(0, &frame, [&frame] { frame.OnUplConflictWarning(1); }); }};
 }
 
 } // namespace
