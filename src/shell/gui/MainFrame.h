@@ -394,6 +394,9 @@ public:
     // the UPL statement view.
     void OnUplConflictWarning(uintptr_t wParam);
     void ArmUplConflictWarning() { m_uplWarningArmed = true; }
+    // The same flag is the UPL statement view's first polling pass.
+    bool IsUplConflictWarningArmed() const { return m_uplWarningArmed; }
+    void ClearUplConflictWarning() { m_uplWarningArmed = false; }
     void OnDisableLogging();
     void OnLogToFile();
     void OnLogToSerialPort();

@@ -1,5 +1,7 @@
 #include "shell/gui/ViewKindFactory.h"
 
+#include <QTimer>
+
 #include "devices/gui/PXB16Host.h"
 #include "devices/gui/PXB16View.h"
 #include "diagnostics/gui/DebugTermView.h"
@@ -8,8 +10,12 @@
 #include "diagnostics/gui/MemView.h"
 #include "diagnostics/gui/VersionView.h"
 #include "resources/gui/IFBView.h"
+#include "resources/gui/PartyLineView.h"
 #include "resources/gui/RelayView.h"
+#include "resources/gui/SpecialListView.h"
 #include "resources/gui/TrimView.h"
+#include "resources/gui/UPLResourceView.h"
+#include "resources/gui/UPLStatementView.h"
 #include "resources/gui/VolumeView.h"
 #include "resources/gui/VoxView.h"
 #include "resources/gui/XptTableView.h"
@@ -40,6 +46,14 @@ int VersionKindOf(CMainFrame& frame)
     return place ? place->kind : 0;
 }
 
+// The frame's first-pass flag of the UPL statement view.
+UPLViewFirstPass UplFirstPassOf(CMainFrame& frame)
+{
+    return {[&frame] { frame.ArmUplConflictWarning(); }, [&frame] { return frame.IsUplConflictWarningArmed(); },
+            [&frame] { frame.ClearUplConflictWarning(); },
+            [&frame] { QTimer::singleShot(0, &frame, [&frame] { frame.OnUplConflictWarning(1); }); }};
+}
+
 } // namespace
 
 QWidget* CreateViewOfKind(int viewKind, CMainFrame& frame)
@@ -48,7 +62,9 @@ QWidget* CreateViewOfKind(int viewKind, CMainFrame& frame)
     switch (viewKind) {
     // One line per built view kind, in kind order.
     case 0: return CreateKeypanelView(frame);
+    case CPartyLineView::kViewKind: return doc ? new CPartyLineView(*doc, LinkOf(frame)) : nullptr;
     case 2: return doc ? new CIFBView(*doc, LinkOf(frame)) : nullptr;
+    case CSpecialListView::kViewKind: return doc ? new CSpecialListView(*doc, LinkOf(frame)) : nullptr;
     case CRelayView::kViewKind: return doc ? new CRelayView(*doc, LinkOf(frame)) : nullptr;
     case 12: case 13: return CreateAlphasView(frame, viewKind);
     case CVersionView::kViewKind: return doc ? new CVersionView(*doc, VersionKindOf(frame), LinkGetter(frame), PXB16Endpoints()) : nullptr;
@@ -56,6 +72,8 @@ QWidget* CreateViewOfKind(int viewKind, CMainFrame& frame)
     case 20: return doc ? new CMemView(*doc, frame.Comm()) : nullptr;
     case 21: return doc ? new CTrimView(*doc, LinkOf(frame)) : nullptr;
     case 23: case 24: return doc ? new CPortVolView(*doc, LinkOf(frame)) : nullptr;
+    case CUPLStatementView::kViewKind: return doc ? new CUPLStatementView(*doc, LinkOf(frame), UplFirstPassOf(frame)) : nullptr;
+    case CUPLResourceView::kViewKind: return doc ? new CUPLResourceView(*doc, LinkOf(frame)) : nullptr;
     case CKLBLinkView::kViewKind: return doc ? new CKLBLinkView(*doc, LinkGetter(frame)) : nullptr;
     case 33: return doc ? new CLogView(*doc) : nullptr;
     case 34: return new CDebugTermView(frame.Comm());

@@ -129,12 +129,14 @@ TEST_F(FrameCommands, ZeroCountBoxesAndOnlineOnlyViews)
     EXPECT_EQ(frame.LastVersionDeviceKind(), 1);
     EXPECT_EQ(prompt.asked.size(), 1u);
 
-    // The views are placeholders still: their commands stay gated.
-    icom.numPartyLines = 4;
-    frame.UpdateCommands();
-    ASSERT_NE(frame.Action(32775), nullptr);
-    EXPECT_TRUE(IsCommandEnabled(32775, frame));
-    EXPECT_FALSE(frame.Action(32775)->isEnabled());
+    // The DMT-102 view is a placeholder still: its command stays gated (the
+    // menus are trimmed to the capabilities when a frame is built).
+    icom.SetCapability(18, true);
+    CMainFrame withPanels;
+    withPanels.UpdateCommands();
+    ASSERT_NE(withPanels.Action(32890), nullptr);
+    EXPECT_TRUE(IsCommandEnabled(32890, withPanels));
+    EXPECT_FALSE(withPanels.Action(32890)->isEnabled());
 }
 
 TEST_F(FrameCommands, RestrictedDiagnosticsReportTheirKinds)

@@ -7,6 +7,7 @@
 #include <QToolBar>
 
 #include "Screenshot.h"
+#include "icom/Intercom.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
 #include "ui/ToolBarState.h"
@@ -58,17 +59,20 @@ TEST(MainFrame, ComesUpWithTitleMenusPanesAndToolBars)
 
 TEST(MainFrame, CommandsOfUnbuiltViewsAreGated)
 {
+    const CIntercom saved = CIntercom::Current();
+    CIntercom::Current().SetCapability(18, true);
     CMainFrame frame;
     frame.UpdateCommands();
-    ASSERT_NE(frame.Action(32775), nullptr); // Party Lines: enabled by the rules, view not built
-    EXPECT_TRUE(IsCommandEnabled(32775, frame));
-    EXPECT_FALSE(frame.Action(32775)->isEnabled());
+    ASSERT_NE(frame.Action(32890), nullptr); // DMT-102s: enabled by the rules, view not built
+    EXPECT_TRUE(IsCommandEnabled(32890, frame));
+    EXPECT_FALSE(frame.Action(32890)->isEnabled());
     ASSERT_NE(frame.Action(32772), nullptr); // Keypanel Assignment: its view is built
     EXPECT_TRUE(frame.Action(32772)->isEnabled());
     ASSERT_NE(frame.Action(57665), nullptr); // Exit
     EXPECT_TRUE(frame.Action(57665)->isEnabled());
     ASSERT_NE(frame.Action(32877), nullptr); // Go Back with an empty history
     EXPECT_FALSE(frame.Action(32877)->isEnabled());
+    CIntercom::Current() = saved;
 }
 
 TEST(MainFrame, PlaceholderViewsAndHistory)

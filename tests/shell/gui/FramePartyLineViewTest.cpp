@@ -1,0 +1,168 @@
+// The party line view in the real frame in FILE mode: opened by its key,
+// its talker and listener columns and buttons, the tally boxes per intercom
+// capability, and the VIEW state that refuses a tally click.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+
+#include "FakeRights.h"
+#include "GainFrameRig.h"
+#include "ListCells.h"
+#include "Screenshot.h"
+#include "icom/ItemKind.h"
+#include "model/PartyLine.h"
+#include "resources/gui/PartyLineView.h"
+#include "shell/ClipboardFormats.h"
+#include "ui/AcceleratorTable.h"
+#include "ui/AppState.h"
+#include "ui/UiStrings.h"
+#include "ui/gui/ZunCheckBox.h"
+#include "ui/gui/ZunFormView.h"
+#include "ui/gui/ZunGroupBox.h"
+
+namespace {
+
+constexpr int kCmdPartyLines = 32775;
+constexpr int kCmdCopy = 57634;
+constexpr int kCapLocalTally = 17;
+constexpr int kCapTrunkTally = 41;
+
+
+// The controls ask the program's state through AppStateSource, which the
+// frame does not register yet: this one answers the frame's VIEW flag.
+struct FrameViewState : AppStateSource {
+    explicit FrameViewState(CMainFrame& frame) : frame(frame) { previous = SetAppStateSource(this); }
+    ~FrameViewState() override { SetAppStateSource(previous); }
+    bool IsViewState() const override { return frame.Mode().view; }
+    bool IsServerState() const override { return false; }
+    void CancelAssignmentStamp() override {}
+    CMainFrame& frame;
+    AppStateSource* previous = nullptr;
+};
+
+} // namespace
+
+TEST(FramePartyLineView, KeyOpensTheLineWithItsTalkersAndListeners)
+{
+    EXPECT_EQ(AcceleratorCommand("F3"), kCmdPartyLines);
+    FileFrame f({kCapLocalTally, kCapTrunkTally, 16});
+    CurrentAlphaPreferences().EnableTrunkingSupport = true;
+    f.doc.SetPartyLineMember(2, 1, 0, 3, 1); // port 3 talks
+    f.doc.SetPartyLineMember(2, 0, 0, 4, 1); // port 4 listens
+    f.doc.m_partyLines.Get(2)->localTally = 1;
+    f.doc.m_dynamicPLMembers1.SetAt(2, true); // known, but not shown outside ONLINE
+    f.Place(CPartyLineView::kViewKind).item = 2;
+    f.frame->activateWindow();
+    QTest::keyClick(f.frame.get(), Qt::Key_F3);
+    Pump();
+    auto* view = qobject_cast<CPartyLineView*>(f.frame->ActiveView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(StringText(view->GetTitleStringId()), "Party Lines");
+    CZunListCtrl& list = *view->TheList();
+    ASSERT_EQ(list.GetColumnCount(), 5);
+    EXPECT_EQ(list.GetRowCount(), kPorts);
+    struct Row {
+        int port;
+        const char* talks;
+        const char* listens;
+    } const rows[] = {{3, "Yes", "No"}, {4, "No", "Yes"}, {5, "No", "No"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.port);
+        EXPECT_EQ(ListCell(list, r.port, 2), r.talks);
+        EXPECT_EQ(ListCell(list, r.port, 3), r.listens);
+        EXPECT_EQ(ListCell(list, r.port, 4), "-");
+    }
+    EXPECT_EQ(view->LocalTallyBox()->GetCheck(), 1);
+    EXPECT_EQ(view->TrunkTallyBox()->GetCheck(), 0);
+    EXPECT_TRUE(view->TrunkTallyBox()->isEnabled());
+
+    // "PL Listene&r" on port 5 through the frame's command route.
+    SelectPorts(list, {5});
+    const int undo = f.frame->UndoCount();
+    f.frame->OnCommand(1498);
+    Pump();
+    EXPECT_EQ(f.frame->UndoCount(), undo + 1);
+    EXPECT_EQ(ListCell(list, 5, 3), "Yes");
+    EXPECT_TRUE(f.doc.m_partyLines.Get(2)->IsMember(5, 0));
+    EXPECT_EQ(list.GetCellMarker(list.FindRowByKey(4), 0), 4) << "pending change";
+
+    f.frame->OnCommand(kCmdCopy);
+    const QString type = ClipboardFormatMimeType(RegisterClipboardFormats().IdOf("Intercom Party Line"));
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(type).size(), 261 + 1);
+    std::unique_ptr<QMenu> menu(view->CreateContextMenu());
+    EXPECT_NE(menu, nullptr);
+    EXPECT_FALSE(SaveScreenshot(*f.frame, QStringLiteral("party-line-view")).isEmpty());
+}
+
+TEST(FramePartyLineView, TallyBoxesFollowTheCapabilities)
+{
+    struct Case {
+        const char* name;
+        std::initializer_list<int> capabilities;
+        bool virn;
+        bool group; // the tallies group and its " Local" box
+        bool trunk;
+    } const cases[] = {
+        {"none", {}, false, false, false},
+        {"local only", {kCapLocalTally}, false, true, false},
+        {"trunk without the local tallies", {kCapTrunkTally}, false, false, true},
+        {"both", {kCapLocalTally, kCapTrunkTally}, false, true, true},
+        {"VIRN without its trunk lists", {kCapLocalTally, kCapTrunkTally}, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileFrame f(c.capabilities);
+        CIntercom::Current().isVirn = c.virn ? 1 : 0;
+        auto* view = f.Open<CPartyLineView>(kCmdPartyLines);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(!view->TallyGroup()->isHidden(), c.group);
+        EXPECT_EQ(!view->LocalTallyBox()->isHidden(), c.group);
+        EXPECT_EQ(!view->TrunkTallyBox()->isHidden(), c.trunk);
+    }
+}
+
+TEST(FramePartyLineView, TallyClicksRecordUndoOnlyWhenTheyMayChange)
+{
+    FileFrame f({kCapLocalTally, kCapTrunkTally});
+    CurrentAlphaPreferences().EnableTrunkingSupport = true;
+    auto* view = f.Open<CPartyLineView>(kCmdPartyLines);
+    ASSERT_NE(view, nullptr);
+    CPartyLine& line = *f.doc.m_partyLines.Get(1);
+    int undo = f.frame->UndoCount();
+
+    // VIEW state: nothing changes and nothing is recorded.
+    FrameViewState state(*f.frame);
+    f.frame->Mode().view = true;
+    QTest::mouseClick(view->TrunkTallyBox(), Qt::LeftButton);
+    Pump();
+    EXPECT_EQ(line.trunkTally, 0);
+    EXPECT_EQ(f.frame->UndoCount(), undo);
+    EXPECT_EQ(view->TrunkTallyBox()->GetCheck(), 0);
+
+    // Editing: the flag, its pending mark and one undo entry.
+    f.frame->Mode().view = false;
+    QTest::mouseClick(view->TrunkTallyBox(), Qt::LeftButton);
+    Pump();
+    EXPECT_EQ(line.trunkTally, 1);
+    EXPECT_EQ(line.trunkTallyChanged, 1);
+    EXPECT_TRUE(line.IsModified(0));
+    EXPECT_TRUE(view->TrunkTallyBox()->IsModified());
+    EXPECT_EQ(f.frame->UndoCount(), ++undo);
+
+    // Without "PL.Local.Tally" the local box is read-only.
+    FakeRights rights;
+    rights.Withhold("PL.Local.Tally");
+    f.frame->OnCommand(32778);
+    Pump();
+    view = f.Open<CPartyLineView>(kCmdPartyLines);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->LocalTallyBox()->IsReadOnly());
+    EXPECT_FALSE(view->TrunkTallyBox()->IsReadOnly());
+    QTest::mouseClick(view->LocalTallyBox(), Qt::LeftButton);
+    Pump();
+    EXPECT_EQ(line.localTally, 0);
+}

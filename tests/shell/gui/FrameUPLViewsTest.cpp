@@ -1,0 +1,282 @@
+// The UPL statement and resource views and their editors in the real frame
+// in FILE mode: opened by their keys, their cells, Enable/Disable with the
+// user's rights, and the statement editor's checks, commits and loads
+// through its real controls.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+
+#include "FakeRights.h"
+#include "GainFrameRig.h"
+#include "ListCells.h"
+#include "Screenshot.h"
+#include "ScriptedPrompt.h"
+#include "icom/ItemKind.h"
+#include "icom/Rights.h"
+#include "resources/UPLResource.h"
+#include "resources/UPLStatement.h"
+#include "resources/gui/DlgUPLEdit.h"
+#include "resources/gui/UPLResourceView.h"
+#include "resources/gui/UPLStatementView.h"
+#include "ui/AcceleratorTable.h"
+#include "ui/UiStrings.h"
+#include "ui/gui/NumEdit.h"
+#include "ui/gui/ZunButton.h"
+#include "ui/gui/ZunCheckBox.h"
+#include "ui/gui/ZunComboBoxEx.h"
+
+namespace {
+
+constexpr int kCmdStatements = 32892;
+constexpr int kCmdResources = 32893;
+constexpr int kCmdEnable = 20057;
+constexpr int kCapUPL = 22;
+constexpr int kCapIFBProgramInput = 60;
+
+// Statement n closes the crosspoint from input to output.
+void CloseCrosspoint(CMEROeditDoc& doc, int n, int input, int output, bool enabled = true)
+{
+    CUPLStatement& s = *doc.m_uplStatements.Get(n);
+    s.inputs[0].type = UPLInputType::Statement;
+    s.output.type = UPLOutputType::CloseCrosspoint;
+    s.SetOutputWord(0, uint16_t(input - 1));
+    s.SetOutputWord(1, uint16_t(output - 1));
+    s.enabled = enabled ? 1 : 0;
+    s.ClearChanges();
+}
+
+void MarkDuplicates(CMEROeditDoc& doc)
+{
+    CBitArray batch;
+    batch.SetSize(CIntercom::Current().numUPLStatements);
+    doc.UpdateUPLDuplicateMarks(batch);
+}
+
+CUPLStatementView* OpenStatements(FileFrame& f)
+{
+    f.frame->activateWindow();
+    QTest::keyClick(f.frame.get(), Qt::Key_F8, Qt::AltModifier);
+    Pump();
+    return qobject_cast<CUPLStatementView*>(f.frame->ActiveView());
+}
+
+void EditStatement(CUPLStatementView& view, int item, const std::function<void(CDlgUPLEdit&)>& act)
+{
+    EditListRow<CDlgUPLEdit>(*view.TheList(), item, act);
+}
+
+// Types text into a number field and leaves it with Enter.
+void TypeNumber(CDlgUPLEdit& dialog, int id, const QString& text)
+{
+    CNumEdit* edit = dialog.NumberEdit(id);
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+    Pump();
+}
+
+void Choose(CZunComboBoxEx& combo, int value)
+{
+    combo.SetCurSel(combo.FindItemByValue(value));
+    emit combo.selEndOk(0);
+    Pump();
+}
+
+} // namespace
+
+TEST(FrameUPLViews, StatementRowsAndNumberWidths)
+{
+    EXPECT_EQ(AcceleratorCommand("Alt+F8"), kCmdStatements);
+    struct Case {
+        int count;
+        const char* first;
+    } const cases[] = {{256, "001"}, {1200, "0001"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        FileFrame f({kCapUPL});
+        CIntercom::Current().numUPLStatements = uint16_t(c.count);
+        ASSERT_EQ(f.doc.CreateDocumentData(0), 1);
+        CloseCrosspoint(f.doc, 1, 2, 3);
+        CloseCrosspoint(f.doc, 2, 2, 3);
+        CloseCrosspoint(f.doc, 3, 2, 3, false);
+        f.doc.m_uplStatements.Get(1)->comment = "  Studio A                      ";
+        MarkDuplicates(f.doc);
+        CUPLStatementView* view = OpenStatements(f);
+        ASSERT_NE(view, nullptr);
+        CZunListCtrl& list = *view->TheList();
+        ASSERT_EQ(list.GetColumnCount(), 8);
+        EXPECT_EQ(list.GetRowCount(), c.count);
+        EXPECT_EQ(ListCell(list, 1, 0), c.first);
+        EXPECT_EQ(ListCell(list, 1, 1), "ERROR");
+        EXPECT_EQ(ListCell(list, 2, 1), "ERROR");
+        EXPECT_EQ(ListCell(list, 3, 1), "No") << "a disabled duplicate shows No";
+        EXPECT_EQ(ListCell(list, 4, 1), "Yes");
+        EXPECT_EQ(ListCell(list, 1, 6), "-") << "no state outside ONLINE";
+        EXPECT_EQ(ListCell(list, 1, 7), "Studio A");
+        EXPECT_EQ(ListMarkerAt(list, 4, 7), 6) << "an empty comment";
+        std::unique_ptr<QMenu> menu(view->CreateContextMenu());
+        EXPECT_NE(menu, nullptr);
+    }
+}
+
+TEST(FrameUPLViews, EnableDisableFollowsTheLock)
+{
+    FileFrame f({kCapUPL});
+    FakeRights rights;
+    rights.RestrictItem(EditRightOfTable(12), 2);
+    CUPLStatementView* view = OpenStatements(f);
+    ASSERT_NE(view, nullptr);
+    CZunListCtrl& list = *view->TheList();
+    EXPECT_EQ(ListMarkerAt(list, 2, 0), 8);
+    int undo = f.frame->UndoCount();
+    for (int item : {2, 1}) {
+        SCOPED_TRACE(item);
+        SelectPorts(list, {item});
+        f.frame->OnCommand(kCmdEnable);
+        Pump();
+    }
+    EXPECT_EQ(f.doc.m_uplStatements.Get(2)->enabled, 1) << "locked: unchanged";
+    EXPECT_EQ(f.doc.m_uplStatements.Get(1)->enabled, 0);
+    EXPECT_EQ(f.doc.m_uplStatements.Get(1)->enabledChanged, 1);
+    EXPECT_EQ(f.frame->UndoCount(), undo + 1);
+    EXPECT_EQ(ListCell(list, 1, 1), "No");
+    EXPECT_EQ(ListMarkerAt(list, 1, 0), 4);
+}
+
+TEST(FrameUPLViews, EditorChecksAndCommits)
+{
+    FileFrame f({kCapUPL, kCapIFBProgramInput});
+    CloseCrosspoint(f.doc, 1, 2, 3);
+    CloseCrosspoint(f.doc, 2, 4, 5);
+    CUPLStatementView* view = OpenStatements(f);
+    ASSERT_NE(view, nullptr);
+    ScriptedPrompt prompt;
+    int undo = f.frame->UndoCount();
+
+    // Done on an unchanged statement writes and records nothing.
+    EditStatement(*view, 1, [&](CDlgUPLEdit& dialog) {
+        EXPECT_EQ(dialog.Control(CDlgUPLEdit::kTitle)->property("text").toString(), QStringLiteral("UPL #001"));
+        QTest::mouseClick(dialog.Control(CDlgUPLEdit::kDone), Qt::LeftButton);
+        Pump();
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    EXPECT_EQ(f.frame->UndoCount(), undo);
+    EXPECT_FALSE(f.doc.m_uplStatements.Get(1)->IsModified(0));
+
+    EditStatement(*view, 1, [&](CDlgUPLEdit& dialog) {
+        // A number without a list entry: the field's label in the message, the old number back.
+        TypeNumber(dialog, CDlgUPLEdit::kNumO1, QStringLiteral("99"));
+        ASSERT_EQ(prompt.asked.size(), 1u);
+        EXPECT_EQ(prompt.asked[0].text, "Invalid entry, please enter a valid Input #");
+        EXPECT_EQ(dialog.NumberEdit(CDlgUPLEdit::kNumO1)->text(), QStringLiteral("2"));
+        // The output port 5 is statement 2's: Next refuses and stays on the output type.
+        TypeNumber(dialog, CDlgUPLEdit::kNumO1, QStringLiteral("4"));
+        TypeNumber(dialog, CDlgUPLEdit::kNumO2, QStringLiteral("5"));
+        EXPECT_TRUE(dialog.IsDirty());
+        prompt.asked.clear();
+        QTest::mouseClick(dialog.Control(CDlgUPLEdit::kNext), Qt::LeftButton);
+        Pump();
+        ASSERT_EQ(prompt.asked.size(), 1u);
+        EXPECT_EQ(prompt.asked[0].icon, PromptIcon::Error);
+        EXPECT_NE(prompt.asked[0].text.find("same output operation"), std::string::npos);
+        EXPECT_EQ(dialog.Statement(), 1);
+        EXPECT_EQ(QApplication::focusWidget(), dialog.Control(CDlgUPLEdit::kOutputType));
+        EXPECT_FALSE(SaveScreenshot(dialog, QStringLiteral("upl-statement-editor")).isEmpty());
+        // Back to its own output with a new comment: no conflict with its stored self.
+        TypeNumber(dialog, CDlgUPLEdit::kNumO1, QStringLiteral("2"));
+        TypeNumber(dialog, CDlgUPLEdit::kNumO2, QStringLiteral("3"));
+        QTest::keyClicks(dialog.Control(CDlgUPLEdit::kComment), QStringLiteral("kept"));
+        prompt.asked.clear();
+        QTest::mouseClick(dialog.Control(CDlgUPLEdit::kDone), Qt::LeftButton);
+        Pump();
+        EXPECT_TRUE(prompt.asked.empty());
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    EXPECT_EQ(f.frame->UndoCount(), ++undo);
+    const CUPLStatement& first = *f.doc.m_uplStatements.Get(1);
+    EXPECT_EQ(first.comment.substr(0, 4), "kept");
+    EXPECT_EQ(first.GetOutputWord(1), 2);
+    EXPECT_TRUE(first.IsModified(0));
+
+    // "NONE" as a Set IFB Program Input's input port is stored as 0xFFFF.
+    EditStatement(*view, 2, [&](CDlgUPLEdit& dialog) {
+        Choose(*dialog.Combo(CDlgUPLEdit::kOutputType), UPLOutputType::SetIFBProgramInput);
+        CZunComboBoxEx& inputs = *dialog.Combo(CDlgUPLEdit::kListO2);
+        EXPECT_EQ(inputs.itemText(0), QStringLiteral("NONE"));
+        Choose(inputs, 0);
+        EXPECT_EQ(dialog.WorkingCopy().GetOutputWord(1), kUPLAllOrNone);
+        QTest::mouseClick(dialog.Control(CDlgUPLEdit::kDone), Qt::LeftButton);
+        Pump();
+    });
+    EXPECT_EQ(f.doc.m_uplStatements.Get(2)->output.type, UPLOutputType::SetIFBProgramInput);
+    EXPECT_EQ(f.doc.m_uplStatements.Get(2)->GetOutputWord(1), kUPLAllOrNone);
+}
+
+TEST(FrameUPLViews, EditorKeepsAStoredTargetItCannotList)
+{
+    FileFrame f({kCapUPL});
+    // Statement 1 asserts GPI output 200, which this intercom does not have.
+    CUPLStatement& s = *f.doc.m_uplStatements.Get(1);
+    s.inputs[0].type = UPLInputType::Statement;
+    s.output.type = UPLOutputType::AssertGPIOutput;
+    s.SetOutputWord(0, 199);
+    s.ClearChanges();
+    CUPLStatementView* view = OpenStatements(f);
+    ASSERT_NE(view, nullptr);
+    ScriptedPrompt prompt;
+    EditStatement(*view, 1, [&](CDlgUPLEdit& dialog) {
+        EXPECT_EQ(dialog.Combo(CDlgUPLEdit::kListO1)->GetCurSel(), -1) << "no entry stands for it";
+        EXPECT_EQ(dialog.NumberEdit(CDlgUPLEdit::kNumO1)->text(), QStringLiteral("200"));
+        EXPECT_EQ(dialog.WorkingCopy().GetOutputWord(0), 199);
+        EXPECT_FALSE(dialog.WorkingCopy().outputChanged);
+        // Another change is committed without touching the stored target.
+        QTest::keyClicks(dialog.Control(CDlgUPLEdit::kComment), QStringLiteral("x"));
+        QTest::mouseClick(dialog.Control(CDlgUPLEdit::kDone), Qt::LeftButton);
+        Pump();
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    EXPECT_EQ(f.doc.m_uplStatements.Get(1)->GetOutputWord(0), 199);
+    EXPECT_EQ(f.doc.m_uplStatements.Get(1)->outputChanged, 0);
+}
+
+TEST(FrameUPLViews, ResourceViewColumnsAndItsDialog)
+{
+    EXPECT_EQ(AcceleratorCommand("Ctrl+F8"), kCmdResources);
+    struct Case {
+        bool virn;
+        int columns;
+    } const cases[] = {{false, 5}, {true, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.columns);
+        FileFrame f({kCapUPL});
+        CIntercom::Current().isVirn = c.virn ? 1 : 0;
+        auto* view = f.Open<CUPLResourceView>(kCmdResources);
+        ASSERT_NE(view, nullptr);
+        CZunListCtrl& list = *view->TheList();
+        ASSERT_EQ(list.GetColumnCount(), c.columns);
+        EXPECT_EQ(ListCell(list, 1, 2), c.virn ? "No" : "LC") << "a new resource is out of every list";
+        std::unique_ptr<QMenu> menu(view->CreateContextMenu());
+        EXPECT_NE(menu, nullptr);
+
+        const int undo = f.frame->UndoCount();
+        EditListRow<CDlgUREdit>(list, 1, [&](CDlgUREdit& dialog) {
+            CZunCheckBox* local = dialog.ScrollCheck(1466);
+            EXPECT_EQ(local->text(), c.virn ? QStringLiteral(" Enabled") : QStringLiteral(" &Local"));
+            EXPECT_EQ(dialog.ScrollCheck(1467)->isHidden(), c.virn);
+            // Done without a change records nothing; with one, one entry.
+            QTest::mouseClick(local, Qt::LeftButton);
+            QTest::mouseClick(dialog.DoneButton(), Qt::LeftButton);
+            Pump();
+        });
+        EXPECT_EQ(f.frame->UndoCount(), undo + 1);
+        const CUPLResource& resource = *f.doc.m_uplResources.Get(1);
+        EXPECT_EQ(resource.scrollFlags & 1, 0) << "ticked: in the local list";
+        EXPECT_TRUE(resource.IsModified(0));
+        EXPECT_EQ(ListMarkerAt(list, 1, 0), 4);
+    }
+}
