@@ -129,6 +129,9 @@ public:
     virtual bool AreSelectedLocked();
     virtual bool ProcessItem(int item);
     virtual bool IsItemLocked(int item);
+    // Whether the item's row names a port the user may not use (its rows
+    // then carry marker 17); no row does in the base.
+    virtual bool IsRowRestricted(int) { return false; }
     virtual void SortLists();
     // The report's page heading and rows; page is 1-based.
     virtual void PrintPageHeader(QPainter& painter, int page);
