@@ -101,12 +101,8 @@ bool CDigitalInputsView::GetRowText(int item, std::string& text)
     const CMEROeditDoc& doc = Document();
     const CIntercom& icom = CIntercom::Current();
     text.clear();
-    if (IsItemLocked(item))
-        text += char(ListMarker::Locked);
-    else if (input->IsModified(0))
-        text += char(ListMarker::Pending);
-    else if (IsRowRestricted(item))
-        text += char(ListMarker::Restricted);
+    if (const char marker = RowMarker(item, input->IsModified(0)))
+        text += marker;
     text += FormatZeroPadded(kNumberWidth, unsigned(item));
     text += '\t';
 

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <QCheckBox>
 #include <QTest>
 
@@ -91,12 +89,7 @@ TEST(FrameGPIInputNet, RowsFollowTheIntercomAndEditsAreKeptCancelledAndSent)
     GpiRig rig;
     ASSERT_TRUE(rig.Start() && rig.Online());
     CurrentPreferences().general.PreviewChangesOnSend = false;
-    rig.frame->resize(1000, 560);
-    rig.frame->show();
-    rig.frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(rig.frame.get()));
-    QTest::keyClick(rig.frame.get(), Qt::Key_F8);
-    ASSERT_TRUE(rig.PumpUntil([&] { return rig.View() != nullptr; }, 10s));
+    ASSERT_TRUE(ResourceListTest::OpenByKey<CDigitalInputsView>(rig, Qt::Key_F8));
     CZunListCtrl& list = *rig.View()->TheList();
 
     const int count = CIntercom::Current().numGPIInputs;
@@ -146,11 +139,7 @@ TEST(FrameGPIInputNet, RowsFollowTheIntercomAndEditsAreKeptCancelledAndSent)
     // Port - 1, key - 1 and the key type as the intercom numbers it (1 listen).
     const CDigitalInput& sent = rig.Input(2);
     const std::vector<uint8_t> tail = {uint8_t((sent.port - 1) >> 8), uint8_t(sent.port - 1), 0, 39, 1};
-    const std::vector<EmuWrite> writes = rig.emu.AppliedWrites();
-    EXPECT_TRUE(std::any_of(writes.begin(), writes.end(), [&](const EmuWrite& w) {
-        return w.code == kSetInputs && w.data.size() >= tail.size() &&
-               std::equal(tail.begin(), tail.end(), w.data.end() - std::ptrdiff_t(tail.size()));
-    }));
+    EXPECT_TRUE(ResourceListTest::WroteEnding(rig.emu.AppliedWrites(), kSetInputs, tail));
     EXPECT_EQ(Marker(list, 2, 0), 0);
 }
 

@@ -4,9 +4,11 @@
 // its command, reading its cells and markers, selecting a row, and running
 // an act inside the dialog that Enter on a row opens.
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QClipboard>
@@ -127,6 +129,31 @@ inline void Type(QLineEdit* edit, const QString& text)
     edit->setFocus(Qt::OtherFocusReason);
     edit->selectAll();
     QTest::keyClicks(edit, text);
+}
+
+// ONLINE rigs: shows the frame, makes it active and presses the view's key;
+// true once a view of the asked class is the active one.
+template <class View, class Rig>
+bool OpenByKey(Rig& rig, Qt::Key key)
+{
+    rig.frame->resize(1000, 560);
+    rig.frame->show();
+    rig.frame->activateWindow();
+    if (!QTest::qWaitForWindowActive(rig.frame.get()))
+        return false;
+    QTest::keyClick(rig.frame.get(), key);
+    return rig.PumpUntil([&] { return qobject_cast<View*>(rig.frame->ActiveView()) != nullptr; });
+}
+
+// Whether one of the writes the emulator took has code and ends with tail
+// (the last record of a run).
+template <class Writes>
+bool WroteEnding(const Writes& writes, int code, const std::vector<uint8_t>& tail)
+{
+    return std::any_of(writes.begin(), writes.end(), [&](const auto& w) {
+        return w.code == code && w.data.size() >= tail.size() &&
+               std::equal(tail.begin(), tail.end(), w.data.end() - std::ptrdiff_t(tail.size()));
+    });
 }
 
 } // namespace ResourceListTest
