@@ -8,6 +8,7 @@
 #include "diagnostics/gui/MemView.h"
 #include "diagnostics/gui/VersionView.h"
 #include "resources/gui/DigitalInputsView.h"
+#include "resources/gui/DimView.h"
 #include "resources/gui/IFBView.h"
 #include "resources/gui/ISOView.h"
 #include "resources/gui/RelayView.h"
@@ -53,6 +54,7 @@ QWidget* CreateViewOfKind(int viewKind, CMainFrame& frame)
     case 2: return doc ? new CIFBView(*doc, LinkOf(frame)) : nullptr;
     case CRelayView::kViewKind: return doc ? new CRelayView(*doc, LinkOf(frame)) : nullptr;
     case CISOView::kViewKind: return doc ? new CISOView(*doc, LinkOf(frame)) : nullptr;
+    case CDimView::kViewKind: return doc ? new CDimView(*doc, LinkOf(frame)) : nullptr;
     case CDigitalInputsView::kViewKind: return doc ? new CDigitalInputsView(*doc, LinkOf(frame)) : nullptr;
     case 12: case 13: return CreateAlphasView(frame, viewKind);
     case CVersionView::kViewKind: return doc ? new CVersionView(*doc, VersionKindOf(frame), LinkGetter(frame), PXB16Endpoints()) : nullptr;

@@ -134,14 +134,14 @@ inline void Type(QLineEdit* edit, const QString& text)
 // ONLINE rigs: shows the frame, makes it active and presses the view's key;
 // true once a view of the asked class is the active one.
 template <class View, class Rig>
-bool OpenByKey(Rig& rig, Qt::Key key)
+bool OpenByKey(Rig& rig, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     rig.frame->resize(1000, 560);
     rig.frame->show();
     rig.frame->activateWindow();
     if (!QTest::qWaitForWindowActive(rig.frame.get()))
         return false;
-    QTest::keyClick(rig.frame.get(), key);
+    QTest::keyClick(rig.frame.get(), key, modifiers);
     return rig.PumpUntil([&] { return qobject_cast<View*>(rig.frame->ActiveView()) != nullptr; });
 }
 
