@@ -11,6 +11,7 @@
 #include "resources/gui/DimView.h"
 #include "resources/gui/IFBView.h"
 #include "resources/gui/ISOView.h"
+#include "resources/gui/PGMLstnSrcView.h"
 #include "resources/gui/RelayView.h"
 #include "resources/gui/TrimView.h"
 #include "resources/gui/VolumeView.h"
@@ -55,6 +56,7 @@ QWidget* CreateViewOfKind(int viewKind, CMainFrame& frame)
     case CRelayView::kViewKind: return doc ? new CRelayView(*doc, LinkOf(frame)) : nullptr;
     case CISOView::kViewKind: return doc ? new CISOView(*doc, LinkOf(frame)) : nullptr;
     case CDimView::kViewKind: return doc ? new CDimView(*doc, LinkOf(frame)) : nullptr;
+    case CPGMLstnSrcView::kViewKind: return doc ? new CPGMLstnSrcView(*doc, LinkOf(frame)) : nullptr;
     case CDigitalInputsView::kViewKind: return doc ? new CDigitalInputsView(*doc, LinkOf(frame)) : nullptr;
     case 12: case 13: return CreateAlphasView(frame, viewKind);
     case CVersionView::kViewKind: return doc ? new CVersionView(*doc, VersionKindOf(frame), LinkGetter(frame), PXB16Endpoints()) : nullptr;
