@@ -9,6 +9,7 @@
 #include "diagnostics/gui/VersionView.h"
 #include "resources/gui/DigitalInputsView.h"
 #include "resources/gui/DimView.h"
+#include "resources/gui/IFBAutoTableView.h"
 #include "resources/gui/IFBView.h"
 #include "resources/gui/ISOView.h"
 #include "resources/gui/PGMLstnSrcView.h"
@@ -57,6 +58,7 @@ QWidget* CreateViewOfKind(int viewKind, CMainFrame& frame)
     case CISOView::kViewKind: return doc ? new CISOView(*doc, LinkOf(frame)) : nullptr;
     case CDimView::kViewKind: return doc ? new CDimView(*doc, LinkOf(frame)) : nullptr;
     case CPGMLstnSrcView::kViewKind: return doc ? new CPGMLstnSrcView(*doc, LinkOf(frame)) : nullptr;
+    case CIFBAutoTableView::kViewKind: return doc ? new CIFBAutoTableView(*doc, LinkOf(frame)) : nullptr;
     case CDigitalInputsView::kViewKind: return doc ? new CDigitalInputsView(*doc, LinkOf(frame)) : nullptr;
     case 12: case 13: return CreateAlphasView(frame, viewKind);
     case CVersionView::kViewKind: return doc ? new CVersionView(*doc, VersionKindOf(frame), LinkGetter(frame), PXB16Endpoints()) : nullptr;
