@@ -1,38 +1,18 @@
 #include "resources/gui/PGMLstnSrcView.h"
 
-#include <algorithm>
-
-#include <QFocusEvent>
-#include <QLabel>
 #include <QPushButton>
 
-#include "comm/MEROComm.h"
 #include "icom/Intercom.h"
 #include "icom/ItemKind.h"
-#include "icom/ItemSpec.h"
 #include "icom/Rights.h"
 #include "icom/SystemAlpha.h"
 #include "model/MEROeditDoc.h"
 #include "model/PgmLstnSrc.h"
-#include "platform/TextFormat.h"
-#include "platform/UserPrompt.h"
-#include "platform/WindowMessages.h"
 #include "resources/gui/ContextMenuWidget.h"
-#include "resources/gui/ItemDescriptionText.h"
 #include "resources/gui/ViewMenus.h"
 #include "ui/AppState.h"
-#include "ui/ControlMessages.h"
-#include "ui/EditDialogRules.h"
 #include "ui/ListModelCore.h"
-#include "ui/ListViewFrame.h"
-#include "ui/UndoObject.h"
 #include "ui/UiStrings.h"
-#include "ui/gui/ControlOwner.h"
-#include "ui/gui/EditDialog.h"
-#include "ui/gui/NumEdit.h"
-#include "ui/gui/ZunComboBoxEx.h"
-#include "ui/gui/ZunDialog.h"
-#include "ui/gui/ZunGroupBox.h"
 #include "ui/gui/ZunListCtrl.h"
 
 namespace {
@@ -49,16 +29,15 @@ const StringEntry kPgmStrings[] = {
     {kStrNone, "none"},
 };
 
-constexpr const char* kRight = "KP.PGM.Listen.Source";
 constexpr int kNumberTextSet = 2;
-constexpr int kFieldLimit = 4;
-constexpr int kMaxSelected = 1024;
-// The request manager of the sources (code 278), one item per entry.
-constexpr int kSlotSources = 63;
-// The undo specifier class of a per-port column of values.
-constexpr int kSpecColumn = 3;
 // The view browses nothing: the browse commands do nothing here.
 constexpr int kBrowseCommands[] = {32895, 32896, 32938, 32939};
+
+// The request manager of the sources is slot 63 (code 278), one item per
+// entry.
+const CPortColumnView::Setup kSetup = {CPGMLstnSrcView::kFormId, "PGM Listen Source", CPGMLstnSrcView::kPortEdit,
+                                       CPGMLstnSrcView::kPortCombo, CPGMLstnSrcView::kDescription,
+                                       "KP.PGM.Listen.Source", 63};
 
 void RegisterPgmStrings()
 {
@@ -74,28 +53,12 @@ std::string NoneText() { return "- " + StringText(kStrNone) + " -"; }
 } // namespace
 
 CPGMLstnSrcView::CPGMLstnSrcView(CMEROeditDoc& doc, ResourceViewLink link, QWidget* parent)
-    : CItemView(kFormId, doc, parent), m_link(std::move(link))
+    : CPortColumnView(kSetup, doc, std::move(link), parent)
 {
     RegisterPgmStrings();
     m_itemKind = ItemKind::PGMListenSources;
-    m_memberKind = ItemKind::Port;
-    m_browsedItem = 0;
     m_titleStringId = kStrTitle;
-    m_alphaSize = CIntercom::Current().GetAlphaSize();
-    List()->SetControlId(ListViewIds::kList);
     SetRefreshTimer(kRefreshTimerId, kRefreshPeriodMs);
-
-    m_sourceGroup = new CZunGroupBox(tr("PGM Listen Source"), this);
-    m_portEdit = new CNumEdit(m_sourceGroup, kPortEdit);
-    m_portEdit->SetOwnerWindow(this);
-    m_portEdit->setMaxLength(kFieldLimit);
-    m_portEdit->installEventFilter(this);
-    m_portCombo = new CZunComboBoxEx(m_sourceGroup, kPortCombo);
-    m_description = new QLabel(m_sourceGroup);
-    m_description->setTextFormat(Qt::PlainText);
-    SetControlId(m_description, kDescription);
-    connect(m_portCombo, &CZunComboBoxEx::selEndOk, this, [this] { OnComboChosen(); });
-    connect(m_portCombo, &CZunComboBoxEx::selEndCancel, this, [this] { ShowChosenPort(); });
     AddActionButton(new QPushButton(tr("Set Listen Source"), this), kSetSource);
     AddActionButton(new QPushButton(tr("&None"), this), kNone);
     AddActionButton(new QPushButton(tr("No &Change"), this), kNoChange);
@@ -103,26 +66,17 @@ CPGMLstnSrcView::CPGMLstnSrcView(CMEROeditDoc& doc, ResourceViewLink link, QWidg
 
 void CPGMLstnSrcView::OnInitialUpdate()
 {
-    BrowseFrame()->hide();
     CZunListCtrl* list = List();
     list->SetColumnCount(4);
     list->SetColumnFormat(0, 0x182, 0, tr("Input"));
     list->SetColumnFormat(1, 2, 0, tr("Alpha"));
     list->SetColumnFormat(2, 0x802, 0, tr("Listen"));
     list->SetColumnFormat(3, 0x802, 0, tr("Alpha"));
-    m_editsAllowed = CurrentRights().IsRightHeld(kRight);
+    m_editsAllowed = CurrentRights().IsRightHeld(m_right);
     CItemView::OnInitialUpdate();
-
-    ZunComboItemSink sink(*m_portCombo);
-    Document().FillItemCombo(ItemKind::Port, sink, m_alphaSize, 0, 0, 0, 0);
-    m_portCombo->SetExtendedUI(true);
-    m_portEdit->setReadOnly(IsViewOrServerState());
-    ShowChosenPort();
-    list->setFocus();
+    SetUpChosenPort();
     LoadItems();
 }
-
-void CPGMLstnSrcView::OnUpdate(int hint, int hintObject) { CListView::OnUpdate(hint, hintObject); }
 
 int CPGMLstnSrcView::GetItemCount() { return CIntercom::Current().numPorts + 1; }
 
@@ -130,10 +84,6 @@ CPgmLstnSrc* CPGMLstnSrcView::EntryOf(int item) const
 {
     return item >= 1 && item <= CIntercom::Current().numPorts + 1 ? Document().m_pgmListenSources.Get(item) : nullptr;
 }
-
-void CPGMLstnSrcView::LoadItems() { CListView::LoadItems(); }
-
-bool CPGMLstnSrcView::IsMembershipLocked() { return !m_editsAllowed; }
 
 bool CPGMLstnSrcView::IsItemModified(int item)
 {
@@ -186,100 +136,23 @@ bool CPGMLstnSrcView::GetRowText(int item, std::string& text)
     return true;
 }
 
-void CPGMLstnSrcView::RequestItemRefresh(int item)
-{
-    CMEROComm* comm = m_link.Comm();
-    if (!comm || !comm->AreManagersBuilt() || item < 1)
-        return;
-    // The manager refuses an item beyond its count and wakes the link thread.
-    comm->RequestItem(uint32_t(item - 1), kSlotSources);
-}
-
 void CPGMLstnSrcView::GiveSelected(uint16_t value)
 {
     if (IsViewOrServerState() || IsMembershipLocked())
         return;
-    CZunListCtrl* list = List();
-    const std::vector<int> rows = list->GetSelectedItems(kMaxSelected);
-    if (rows.empty())
+    const std::vector<int> items = SelectedItemsLastFirst();
+    if (items.empty())
         return;
-    // The whole kind is one undo entry: the column of every entry's value.
-    CItemSpec spec;
-    spec.specClass = kSpecColumn;
-    spec.kind = m_itemKind;
-    spec.number = 0;
-    Frame().PushUndoRecord(std::make_unique<CUndoObject>(Document(), spec, nullptr, Frame().GetUndoFrame()));
-    std::string text;
-    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-        const int item = list->GetRowKey(*row) + 1;
+    PushColumnUndo();
+    for (int item : items) {
         CPgmLstnSrc* entry = EntryOf(item);
         if (!entry || entry->source == value)
             continue;
         entry->source = value;
         entry->sourceChanged = 1;
         entry->SetModified();
-        if (GetRowText(item, text))
-            list->SetRowTextByKey(item, text);
+        RefreshRow(item);
     }
-}
-
-bool CPGMLstnSrcView::GetNumberFieldRange(int controlId, int& min, int& max, int& value)
-{
-    if (controlId != kPortEdit)
-        return false;
-    min = 1;
-    max = CIntercom::Current().numPorts;
-    value = m_chosenPort;
-    return true;
-}
-
-void CPGMLstnSrcView::ShowChosenPort()
-{
-    m_portEdit->setText(QString::number(m_chosenPort));
-    m_portCombo->SetCurSel(m_portCombo->FindItemByValue(m_chosenPort));
-    const CIntercom& icom = CIntercom::Current();
-    m_description->setText(QString::fromStdString(
-        ItemDescriptionText(Document(), ItemKind::Port, m_chosenPort, icom.numPorts)));
-    const bool locked = !CurrentRights().IsRightHeld(kRight);
-    m_portCombo->SetLockedAll(locked);
-}
-
-void CPGMLstnSrcView::OnPortTyped()
-{
-    int min = 0, max = 0, value = 0;
-    if (m_validating || !GetNumberFieldRange(kPortEdit, min, max, value))
-        return;
-    m_validating = true;
-    int64_t typed = 0;
-    if (ParseDecimalField(m_portEdit->text().toStdString(), typed) && typed >= min && typed <= max) {
-        m_chosenPort = int(typed);
-        m_portEdit->SetChanged(false);
-        ShowChosenPort();
-    } else {
-        ShowMessage(FormatText(StringText(EditStr::NumberRange), {std::to_string(min), std::to_string(max)}),
-                    PromptButtons::Ok, PromptIcon::Warning);
-        m_portEdit->setText(QString::number(m_chosenPort));
-        m_portEdit->setFocus(Qt::OtherFocusReason);
-    }
-    m_validating = false;
-}
-
-void CPGMLstnSrcView::OnComboChosen()
-{
-    const int index = m_portCombo->GetCurSel();
-    if (!IsViewOrServerState() && index >= 0)
-        m_chosenPort = m_portCombo->GetItemValue(index);
-    ShowChosenPort();
-}
-
-bool CPGMLstnSrcView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_portEdit && event->type() == QEvent::FocusOut) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            PostToWidget(this, CtlMsg::FieldEnter, kPortEdit, 0);
-    }
-    return CItemView::eventFilter(watched, event);
 }
 
 void CPGMLstnSrcView::ReloadCurrentItem(bool all)
@@ -290,8 +163,7 @@ void CPGMLstnSrcView::ReloadCurrentItem(bool all)
         for (int item = 1; item <= GetItemCount(); ++item)
             items.push_back(item);
     } else {
-        for (int row : List()->GetSelectedItems(kMaxSelected))
-            items.insert(items.begin(), List()->GetRowKey(row) + 1);
+        items = SelectedItemsLastFirst();
     }
     for (int item : items) {
         if (CPgmLstnSrc* entry = EntryOf(item)) {
@@ -313,7 +185,7 @@ bool CPGMLstnSrcView::ClaimsCommand(int commandId) const
 bool CPGMLstnSrcView::OnCommand(int commandId)
 {
     switch (commandId) {
-    case kSetSource: GiveSelected(uint16_t(m_chosenPort)); return true;
+    case kSetSource: GiveSelected(uint16_t(ChosenPort())); return true;
     case kNone: GiveSelected(0); return true;
     case kNoChange: GiveSelected(kNoChangeValue); return true;
     default: break;
@@ -322,43 +194,4 @@ bool CPGMLstnSrcView::OnCommand(int commandId)
         if (commandId == browse)
             return true;
     return CItemView::OnCommand(commandId);
-}
-
-intptr_t CPGMLstnSrcView::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam)
-{
-    if (msg == CtlMsg::FieldEnter && int(wParam) == kPortEdit) {
-        OnPortTyped();
-        return 0;
-    }
-    if (msg == CtlMsg::FieldEscape && int(wParam) == kPortEdit) {
-        ShowChosenPort();
-        return 0;
-    }
-    // Rows are the entries, refreshed as a list view's rows.
-    if (msg == Msg::Refresh)
-        return CListView::OnPrivateMessage(msg, wParam, lParam);
-    if (msg == ListViewMsg::kHasChanges) {
-        for (int row : List()->GetSelectedItems(kMaxSelected))
-            if (IsItemModified(List()->GetRowKey(row) + 1))
-                return 1;
-        return 0;
-    }
-    return CItemView::OnPrivateMessage(msg, wParam, lParam);
-}
-
-int CPGMLstnSrcView::RecalcLayout(int previousWidth, int previousHeight, int width, int height, int state)
-{
-    const int result = CItemView::RecalcLayout(previousWidth, previousHeight, width, height, state);
-    // The source group stands where the browse controls would.
-    const QRect frame = BrowseFrame()->geometry();
-    const int groupWidth = frame.width();
-    const int editHeight = m_portEdit->sizeHint().height();
-    const int comboHeight = m_portCombo->sizeHint().height();
-    const int lineHeight = m_description->sizeHint().height();
-    // The edit is stretched to the combo's bottom edge.
-    m_portEdit->setGeometry(8, 20, 48, std::max(editHeight, comboHeight));
-    m_portCombo->setGeometry(60, 20, groupWidth - 68, comboHeight);
-    m_description->setGeometry(8, 28 + comboHeight, groupWidth - 16, lineHeight);
-    m_sourceGroup->setGeometry(frame.left(), frame.top(), groupWidth, 36 + comboHeight + lineHeight);
-    return result;
 }
