@@ -202,6 +202,13 @@ uint16_t WirePort(uint32_t port)
     return uint16_t(port - 1);
 }
 
+// A GPI input's key type as the intercom numbers it: 0 talk, 1 listen,
+// 2 no key (the document holds 1 talk, 2 listen, 0 no key, as its record).
+uint8_t WireKeyType(int keyType)
+{
+    return keyType == 1 ? 0 : keyType == 2 ? 1 : 2;
+}
+
 FlagReader KeypanelFlag(const CMEROeditDoc& doc, int CKeypanel::*value, int CKeypanel::*changed)
 {
     return [&doc, value, changed](int port, bool& flag) {
@@ -497,7 +504,7 @@ bool BuildItemWriteMessage(const CMsgDescriptor& d, CMEROMsg& message, const Wri
                     return false;
                 out.u16be(WirePort(uint32_t(input->port)));
                 out.u16be(uint16_t(input->keyNumber - 1));
-                out.u8(uint8_t(input->keyType));
+                out.u8(WireKeyType(input->keyType));
                 return true;
             });
     case 73: // SetTrims

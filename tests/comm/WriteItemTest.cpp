@@ -169,7 +169,9 @@ TEST_F(WriteItemTest, GPIInputHeadersFollowCapability26)
         input.keyTypeChanged = 1;
         ASSERT_TRUE(Build(66, c.first, 4));
         EXPECT_EQ(message.code, c.code);
-        EXPECT_EQ(Payload(message), Cat(c.header, {0x02, 0x00, 0x04, 0x00, 0x01, 0x01}));
+        // Port - 1, key - 1, and a talk key (1 in the record) as the
+        // intercom numbers it: 0.
+        EXPECT_EQ(Payload(message), Cat(c.header, {0x02, 0x00, 0x04, 0x00, 0x01, 0x00}));
     }
 }
 

@@ -14,11 +14,11 @@
 #include "icom/SystemAlpha.h"
 #include "icom/XptGainTable.h"
 #include "model/MEROeditDoc.h"
-#include "model/SystemDesc.h"
 #include "platform/UserPrompt.h"
 #include "resources/EditRules.h"
 #include "resources/IFB.h"
 #include "resources/IFBRules.h"
+#include "resources/gui/ItemDescriptionText.h"
 #include "ui/UiStrings.h"
 #include "ui/gui/NumEdit.h"
 #include "ui/gui/ZunCheckBox.h"
@@ -160,17 +160,9 @@ void CDlgIFBEdit::LoadItem()
     m_number->setText(QString::fromStdString(alpha.GetText(0, kNumberTextSet)));
     if (auto* label = qobject_cast<QLabel*>(FindControl(EditDlgIds::kAlphaStatic)))
         label->setText(QString::fromStdString(alpha.GetText(m_alphaSize, 0)));
-    if (auto* label = qobject_cast<QLabel*>(FindControl(EditDlgIds::kDescStatic))) {
-        std::string text(CSystemDesc::kWidth, ' ');
-        if (n > CIntercom::Current().numIFBs) {
-            text.assign(CSystemDesc::kWidth, '?');
-        } else if (n != 0) {
-            CSystemDesc description;
-            Document().GetItemDescription(ItemKind::IFB, n, description);
-            text = description.GetText();
-        }
-        label->setText(QString::fromStdString(text));
-    }
+    if (auto* label = qobject_cast<QLabel*>(FindControl(EditDlgIds::kDescStatic)))
+        label->setText(QString::fromStdString(
+            ItemDescriptionText(Document(), ItemKind::IFB, n, CIntercom::Current().numIFBs)));
 
     const CIFB* ifb = TheIFB();
     const CIFB none;

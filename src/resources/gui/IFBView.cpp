@@ -12,6 +12,7 @@
 #include "resources/GainViewRules.h"
 #include "resources/IFB.h"
 #include "resources/ResourceStrings.h"
+#include "resources/ScrollCells.h"
 #include "resources/gui/ContextMenuWidget.h"
 #include "resources/gui/DlgIFBEdit.h"
 #include "resources/IFBRules.h"
@@ -145,12 +146,8 @@ bool CIFBView::GetRowText(int item, std::string& text)
         return false;
     const CMEROeditDoc& doc = Document();
     text.clear();
-    if (IsItemLocked(item))
-        text += char(ListMarker::Locked);
-    else if (ifb->IsModified(0))
-        text += char(ListMarker::Pending);
-    else if (IsRowRestricted(item))
-        text += char(ListMarker::Restricted);
+    if (const char marker = RowMarker(item, ifb->IsModified(0)))
+        text += marker;
 
     CSystemAlpha alpha;
     doc.GetItemAlpha(0, item, ItemKind::IFB, 0, alpha);
@@ -170,19 +167,7 @@ bool CIFBView::GetRowText(int item, std::string& text)
     }
     text += '\t';
 
-    if (m_singleScroll) {
-        const bool off = ifb->scrollFlags & 1;
-        text += char(off ? ListMarker::Negative : ListMarker::Positive);
-        text += ResourceText(off ? IFBStr::kNo : IFBStr::kYes);
-        text += '\t';
-    } else {
-        const int titles[] = {IFBStr::kLocal, IFBStr::kTrunk, IFBStr::kProgram};
-        for (int bit = 0; bit < 3; ++bit) {
-            text += char((ifb->scrollFlags >> bit) & 1 ? ListMarker::Negative : ListMarker::Positive);
-            text += ResourceText(titles[bit]);
-            text += '\t';
-        }
-    }
+    text += ScrollFlagCells(ifb->scrollFlags, m_singleScroll);
 
     AppendPort(doc, ifb->inputPort, kInputAlpha, m_alphaSize, text);
     AppendPort(doc, ifb->outputPort, kOutputAlpha, m_alphaSize, text);

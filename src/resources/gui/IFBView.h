@@ -35,8 +35,7 @@ public:
     CContext* GetViewContext() override { return CurrentContext(); }
     QMenu* CreateContextMenu() override;
     bool GetRowText(int item, std::string& text) override;
-    // Whether the row names a port the user may not use (marker 17).
-    bool IsRowRestricted(int item);
+    bool IsRowRestricted(int item) override;
     bool IsItemLocked(int item) override;
     void ClearItemChanged(int item) override;
     void OpenItemEditor(int item) override;

@@ -9,7 +9,12 @@
 #include "diagnostics/gui/LogView.h"
 #include "diagnostics/gui/MemView.h"
 #include "diagnostics/gui/VersionView.h"
+#include "resources/gui/DigitalInputsView.h"
+#include "resources/gui/DimView.h"
+#include "resources/gui/IFBAutoTableView.h"
 #include "resources/gui/IFBView.h"
+#include "resources/gui/ISOView.h"
+#include "resources/gui/PGMLstnSrcView.h"
 #include "resources/gui/PartyLineView.h"
 #include "resources/gui/RelayView.h"
 #include "resources/gui/SpecialListView.h"
@@ -66,6 +71,11 @@ QWidget* CreateViewOfKind(int viewKind, CMainFrame& frame)
     case 2: return doc ? new CIFBView(*doc, LinkOf(frame)) : nullptr;
     case CSpecialListView::kViewKind: return doc ? new CSpecialListView(*doc, LinkOf(frame)) : nullptr;
     case CRelayView::kViewKind: return doc ? new CRelayView(*doc, LinkOf(frame)) : nullptr;
+    case CISOView::kViewKind: return doc ? new CISOView(*doc, LinkOf(frame)) : nullptr;
+    case CDimView::kViewKind: return doc ? new CDimView(*doc, LinkOf(frame)) : nullptr;
+    case CPGMLstnSrcView::kViewKind: return doc ? new CPGMLstnSrcView(*doc, LinkOf(frame)) : nullptr;
+    case CIFBAutoTableView::kViewKind: return doc ? new CIFBAutoTableView(*doc, LinkOf(frame)) : nullptr;
+    case CDigitalInputsView::kViewKind: return doc ? new CDigitalInputsView(*doc, LinkOf(frame)) : nullptr;
     case 12: case 13: return CreateAlphasView(frame, viewKind);
     case CVersionView::kViewKind: return doc ? new CVersionView(*doc, VersionKindOf(frame), LinkGetter(frame), PXB16Endpoints()) : nullptr;
     case 16: return doc ? new CXptTableView(*doc, LinkOf(frame)) : nullptr;

@@ -26,6 +26,7 @@
 #include "ui/AppState.h"
 #include "ui/Context.h"
 #include "ui/ControlMessages.h"
+#include "ui/ListModelCore.h"
 #include "ui/ListRowBook.h"
 #include "ui/ListViewFrame.h"
 #include "ui/ListViewStrings.h"
@@ -462,6 +463,15 @@ bool CListView::AreSelectedLocked()
 }
 
 bool CListView::ProcessItem(int) { return false; }
+
+char CListView::RowMarker(int item, bool modified)
+{
+    if (IsItemLocked(item))
+        return char(ListMarker::Locked);
+    if (modified)
+        return char(ListMarker::Pending);
+    return IsRowRestricted(item) ? char(ListMarker::Restricted) : '\0';
+}
 
 bool CListView::IsItemLocked(int item)
 {

@@ -129,6 +129,9 @@ public:
     virtual bool AreSelectedLocked();
     virtual bool ProcessItem(int item);
     virtual bool IsItemLocked(int item);
+    // Whether the item's row names a port the user may not use (its rows
+    // then carry marker 17); no row does in the base.
+    virtual bool IsRowRestricted(int) { return false; }
     virtual void SortLists();
     // The report's page heading and rows; page is 1-based.
     virtual void PrintPageHeader(QPainter& painter, int page);
@@ -223,6 +226,9 @@ protected:
     CContext* CurrentContext() const;
     // The item of the current row of the current list, 1 when none.
     int CurrentRowItem();
+    // The marker a row starts with: locked (8), else pending (4) while the
+    // item holds unsent changes, else restricted (17); 0 for none.
+    char RowMarker(int item, bool modified);
     // Records an undo entry of (item kind, item) on the frame's undo stack.
     void PushUndo(int kind, int item);
     // The refresh timer: a derived view sets id and period before the view

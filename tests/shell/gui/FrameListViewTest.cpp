@@ -23,6 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kListViewKind = 9;
+constexpr int kDebugTerminalKind = 34;
 // The link's manager of IFB records (read by code 13, 32 IFBs a message).
 constexpr int kIfbRecordSlot = 86;
 constexpr int kIfbQueryCode = 13;
@@ -198,8 +199,9 @@ TEST(FrameListView, OnlineViewsReadAgainEachCycleAndKeepPendingEdits)
     EXPECT_EQ(ifb->inputPort, edited);
     EXPECT_TRUE(ifb->IsModified(0));
 
-    // A view switch clears the mark.
-    frame.SwitchView(0, kListViewKind + 1);
+    // A view switch clears the mark (the debug terminal asks the intercom
+    // for nothing itself).
+    frame.SwitchView(0, kDebugTerminalKind);
     EXPECT_FALSE(frame.AreItemsRequested());
 }
 

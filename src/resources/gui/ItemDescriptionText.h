@@ -1,0 +1,20 @@
+#pragma once
+// The description an edit dialog shows in its static 1741: blanks for item
+// 0, question marks for a number beyond the intercom's count of the kind,
+// else the item's stored description.
+
+#include <string>
+
+#include "model/MEROeditDoc.h"
+#include "model/SystemDesc.h"
+
+inline std::string ItemDescriptionText(const CMEROeditDoc& doc, int kind, int number, int count)
+{
+    if (number > count)
+        return std::string(CSystemDesc::kWidth, '?');
+    if (number == 0)
+        return std::string(CSystemDesc::kWidth, ' ');
+    CSystemDesc description;
+    doc.GetItemDescription(kind, number, description);
+    return description.GetText();
+}

@@ -1,0 +1,124 @@
+// The programmed listen source view ONLINE over a pseudo-terminal against
+// the intercom emulator: rows follow the intercom's sources, an edit
+// survives the next poll while pending, Cancel Changes clears only the mark
+// until the intercom's value comes back, and Send Changes writes the source.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "FrameNetFixture.h"
+#include "ModalHelper.h"
+#include "ResourceListFrame.h"
+#include "emulator/EmuSeededSetup.h"
+#include "model/PgmLstnSrc.h"
+#include "resources/gui/PGMLstnSrcView.h"
+#include "ui/ListModelCore.h"
+#include "ui/gui/MessageBoxEx.h"
+#include "ui/gui/NumEdit.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using ResourceListTest::Cell;
+using ResourceListTest::Marker;
+
+constexpr int kQuerySources = 278;
+constexpr int kSetSources = 279;
+constexpr int kCapSources = 100;
+constexpr int kCmdCancelChanges = 32875;
+
+// The source the emulated intercom holds for entry n (0 for none).
+uint16_t EmuSource(int entry) { return uint16_t(entry % 7); }
+
+struct PgmRig : FrameNetRig {
+    static EmuHelloConfig Hello()
+    {
+        EmuHelloConfig hello;
+        hello.statusFlags = kEmuHelloCapabilities;
+        return hello;
+    }
+    PgmRig() : FrameNetRig(Hello())
+    {
+        EmuSeedSetup(emu, {kCapSources});
+        // first entry - 1, count; a 16-bit source each.
+        emu.SetHandler(kQuerySources, [](EmuSetupStore&, const EmuFrame& request) {
+            EmuAnswer answer;
+            const auto& d = request.data;
+            if (d.size() < 4)
+                return answer;
+            const int first = d[0] << 8 | d[1], count = d[2] << 8 | d[3];
+            for (int i = 0; i < count; ++i) {
+                const uint16_t value = EmuSource(first + i + 1);
+                answer.data.push_back(uint8_t(value >> 8));
+                answer.data.push_back(uint8_t(value));
+            }
+            return answer;
+        });
+    }
+    CPGMLstnSrcView* View() const { return qobject_cast<CPGMLstnSrcView*>(frame->ActiveView()); }
+    CPgmLstnSrc& Entry(int n) { return *document.m_pgmListenSources.Get(n); }
+    bool Polled()
+    {
+        const size_t before = emu.ReceivedFrames(kQuerySources).size();
+        return PumpUntil([&] { return emu.ReceivedFrames(kQuerySources).size() > before; }, 20s);
+    }
+    void SetSource(int entry, int port)
+    {
+        CPGMLstnSrcView& view = *View();
+        ResourceListTest::Type(view.PortEdit(), QString::number(port));
+        QTest::keyClick(view.PortEdit(), Qt::Key_Return);
+        EXPECT_TRUE(PumpUntil([&] { return view.ChosenPort() == port; }, 5s));
+        ResourceListTest::SelectItem(*view.TheList(), entry);
+        frame->OnCommand(CPGMLstnSrcView::kSetSource);
+    }
+};
+
+} // namespace
+
+TEST(FramePGMListenSourceNet, RowsFollowTheIntercomAndEditsAreKeptCancelledAndSent)
+{
+    PgmRig rig;
+    ASSERT_TRUE(rig.Start() && rig.Online());
+    CurrentPreferences().general.PreviewChangesOnSend = false;
+    ASSERT_TRUE(ResourceListTest::OpenByKey<CPGMLstnSrcView>(rig, Qt::Key_F4, Qt::ControlModifier));
+    CZunListCtrl& list = *rig.View()->TheList();
+    const int entries = CIntercom::Current().numPorts + 1;
+    auto shown = [&] {
+        for (int entry = 1; entry <= entries; ++entry)
+            if (rig.Entry(entry).source != EmuSource(entry))
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(rig.PumpUntil(shown, 30s)) << rig.Entry(2).source;
+    EXPECT_TRUE(rig.PumpUntil([&] { return Cell(list, 7, 2) == "- none -" && Cell(list, 6, 2) == "006"; }, 20s))
+        << Cell(list, 7, 2);
+
+    rig.SetSource(3, 9);
+    ASSERT_EQ(rig.Entry(3).source, 9);
+    ASSERT_TRUE(rig.Polled());
+    ASSERT_TRUE(rig.Polled());
+    EXPECT_EQ(rig.Entry(3).source, 9);
+    EXPECT_EQ(Marker(list, 3, 0), ListMarker::Pending);
+
+    // Cancel clears the mark; the value stays until the intercom answers.
+    ResourceListTest::SelectItem(list, 3);
+    WhenModal([](QWidget* window) {
+        auto* dialog = qobject_cast<CDlgConfirmUndoChanges*>(window);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->MessageLabel()->text().contains("PGM Listen Sources"));
+        dialog->Button(CDlgConfirmUndoChanges::kIdContinue)->click();
+    });
+    rig.frame->OnCommand(kCmdCancelChanges);
+    EXPECT_FALSE(rig.Entry(3).sourceChanged);
+    ASSERT_TRUE(rig.PumpUntil([&] { return rig.Entry(3).source == EmuSource(3); }, 20s));
+    EXPECT_EQ(Marker(list, 3, 0), 0);
+
+    rig.SetSource(4, 11);
+    rig.frame->OnSendChanges();
+    ASSERT_TRUE(rig.PumpUntil([&] { return !rig.document.HasPendingChanges(); }));
+    EXPECT_TRUE(ResourceListTest::WroteEnding(rig.emu.AppliedWrites(), kSetSources, {0x00, 11}));
+    EXPECT_EQ(Marker(list, 4, 0), 0);
+}
