@@ -6,6 +6,7 @@
 #include "diagnostics/gui/KLBLinkView.h"
 #include "diagnostics/gui/LogView.h"
 #include "diagnostics/gui/MemView.h"
+#include "diagnostics/gui/StatusView.h"
 #include "diagnostics/gui/VersionView.h"
 #include "resources/gui/IFBView.h"
 #include "resources/gui/RelayView.h"
@@ -40,6 +41,13 @@ int VersionKindOf(CMainFrame& frame)
     return place ? place->kind : 0;
 }
 
+// The kind of items the status view lists: its place's kind.
+int StatusKindOf(CMainFrame& frame)
+{
+    const CContext* place = frame.Contexts().Of(CStatusView::kViewKind);
+    return place ? place->kind : 0;
+}
+
 } // namespace
 
 QWidget* CreateViewOfKind(int viewKind, CMainFrame& frame)
@@ -51,6 +59,7 @@ QWidget* CreateViewOfKind(int viewKind, CMainFrame& frame)
     case 2: return doc ? new CIFBView(*doc, LinkOf(frame)) : nullptr;
     case CRelayView::kViewKind: return doc ? new CRelayView(*doc, LinkOf(frame)) : nullptr;
     case 12: case 13: return CreateAlphasView(frame, viewKind);
+    case CStatusView::kViewKind: return doc ? new CStatusView(*doc, StatusKindOf(frame), LinkGetter(frame)) : nullptr;
     case CVersionView::kViewKind: return doc ? new CVersionView(*doc, VersionKindOf(frame), LinkGetter(frame), PXB16Endpoints()) : nullptr;
     case 16: return doc ? new CXptTableView(*doc, LinkOf(frame)) : nullptr;
     case 20: return doc ? new CMemView(*doc, frame.Comm()) : nullptr;
