@@ -3,6 +3,7 @@
 #include "devices/gui/PXB16Host.h"
 #include "devices/gui/PXB16View.h"
 #include "diagnostics/gui/DebugTermView.h"
+#include "diagnostics/gui/IcomStatusView.h"
 #include "diagnostics/gui/KLBLinkView.h"
 #include "diagnostics/gui/LogView.h"
 #include "diagnostics/gui/MemView.h"
@@ -66,6 +67,7 @@ QWidget* CreateViewOfKind(int viewKind, CMainFrame& frame)
     case 21: return doc ? new CTrimView(*doc, LinkOf(frame)) : nullptr;
     case 23: case 24: return doc ? new CPortVolView(*doc, LinkOf(frame)) : nullptr;
     case CKLBLinkView::kViewKind: return doc ? new CKLBLinkView(*doc, LinkGetter(frame)) : nullptr;
+    case CIcomStatusView::kViewKind: return doc ? new CIcomStatusView(*doc, LinkGetter(frame)) : nullptr;
     case 33: return doc ? new CLogView(*doc) : nullptr;
     case 34: return new CDebugTermView(frame.Comm());
     case 38: return doc ? new CVoxView(*doc, LinkOf(frame)) : nullptr;
