@@ -22,7 +22,6 @@ const std::set<int>& CommandsWithUnbuiltTargets()
         // Views: every view kind still shows its placeholder.
         32775, 32808, 32931, 32932, 32777, 32988, 32779, 32780, 32990, 32861,
         32890, 33005, 33006, 32892, 32893,
-        32912,
         // Dialogs of the diagnostics, keypanel, resource and device parts.
         32773,               // search for key assignment
         32944,               // the key assignment palette

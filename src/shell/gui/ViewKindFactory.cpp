@@ -8,6 +8,7 @@
 #include "diagnostics/gui/LogView.h"
 #include "diagnostics/gui/MemView.h"
 #include "diagnostics/gui/StatusView.h"
+#include "diagnostics/gui/TrunkInspectView.h"
 #include "diagnostics/gui/VersionView.h"
 #include "resources/gui/IFBView.h"
 #include "resources/gui/RelayView.h"
@@ -68,6 +69,7 @@ QWidget* CreateViewOfKind(int viewKind, CMainFrame& frame)
     case 23: case 24: return doc ? new CPortVolView(*doc, LinkOf(frame)) : nullptr;
     case CKLBLinkView::kViewKind: return doc ? new CKLBLinkView(*doc, LinkGetter(frame)) : nullptr;
     case CIcomStatusView::kViewKind: return doc ? new CIcomStatusView(*doc, LinkGetter(frame)) : nullptr;
+    case CTrunkInspectView::kViewKind: return doc ? new CTrunkInspectView(*doc, LinkGetter(frame)) : nullptr;
     case 33: return doc ? new CLogView(*doc) : nullptr;
     case 34: return new CDebugTermView(frame.Comm());
     case 38: return doc ? new CVoxView(*doc, LinkOf(frame)) : nullptr;
