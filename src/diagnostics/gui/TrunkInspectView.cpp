@@ -1,5 +1,6 @@
 #include "diagnostics/gui/TrunkInspectView.h"
 
+#include <algorithm>
 #include <any>
 
 #include <QGridLayout>
@@ -48,8 +49,6 @@ constexpr int kItemKindPort = 0;
 // The frame's timer message and its id that sends queued requests at once.
 constexpr uint32_t kMsgFrameTick = 0x0113;
 constexpr uintptr_t kTickSendNow = 50;
-// Each lamp row is as tall as a row static.
-constexpr int kLampRowHeight = 20;
 constexpr int kLampColumnWidth = 20;
 
 std::string Trimmed(const std::string& text)
@@ -118,16 +117,23 @@ CTrunkInspectView::CTrunkInspectView(CMEROeditDoc& doc, std::function<CMEROComm*
         body->addLayout(heads, 0, 1);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
+        // Each lamp row is as tall as a row static.
+        int rowHeight = 0;
         for (int i = 0; i < kRows; ++i) {
             rows[size_t(i)] = NewValue(list, firstRow + i);
-            rows[size_t(i)]->setFixedHeight(kLampRowHeight);
-            texts->addWidget(rows[size_t(i)]);
+            rowHeight = std::max(rowHeight, rows[size_t(i)]->sizeHint().height() + 4);
+        }
+        for (QLabel* row : rows) {
+            row->setFixedHeight(rowHeight);
+            texts->addWidget(row);
         }
         body->addLayout(texts, 1, 0, Qt::AlignTop);
         lamps = new CZBMTLStatus(list, lampsId);
-        lamps->setFixedSize(2 * kLampColumnWidth, kRows * kLampRowHeight);
+        lamps->setFixedSize(2 * kLampColumnWidth, kRows * rowHeight);
         lamps->SetupGrid();
         body->addWidget(lamps, 1, 1, Qt::AlignTop);
+        // Room for all eight rows, so no row static is squeezed off its lamps.
+        list->setMinimumHeight(kRows * rowHeight + 3 * heads->sizeHint().height() + 2 * body->contentsMargins().top());
         side->addWidget(list);
         side->addStretch(1);
         columns->addLayout(side);
