@@ -1,5 +1,6 @@
-// The crosspoint table and the trim view of the largest intercom (1024
-// ports): filling their lists, and printing the crosspoint table to PDF.
+// The crosspoint table, the trim view and the port status view of the
+// largest intercom (1024 ports): filling their lists, and printing the
+// crosspoint table to PDF.
 // Each times its baseline in the same run: the same number of rows of the
 // same shape added to a bare list control.
 
@@ -20,6 +21,7 @@
 #include "resources/XptFIMap.h"
 #include "resources/gui/TrimView.h"
 #include "resources/gui/XptTableView.h"
+#include "diagnostics/gui/StatusView.h"
 #include "ui/gui/ZunListCtrl.h"
 
 namespace {
@@ -130,6 +132,24 @@ static void BM_XptTablePrintLargest(benchmark::State& state)
     Report(state, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
 }
 BENCHMARK(BM_XptTablePrintLargest)->Unit(benchmark::kMillisecond);
+
+// The port status view: every port's row (goal: at most 100 ms a fill).
+static void BM_PortStatusFill1024(benchmark::State& state)
+{
+    LargestSetup setup;
+    CStatusView view(setup.doc, 2, {});
+    view.OnInitialUpdate();
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        view.ReloadAll(true);
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["view_ms"] = total;
+    state.counters["rows"] = view.TheList()->GetRowCount();
+    Report(state, BaselineMs(kMaxPorts, view.TheList()->GetColumnCount()));
+}
+BENCHMARK(BM_PortStatusFill1024)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

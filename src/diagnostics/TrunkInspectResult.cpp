@@ -1,5 +1,7 @@
 #include "diagnostics/TrunkInspectResult.h"
 
+#include <algorithm>
+
 #include "platform/ByteIO.h"
 
 namespace {
@@ -73,4 +75,54 @@ bool CTrunkInspectResult::Decode(std::span<const uint8_t> reply, CTrunkInspectRe
     }
     result = r;
     return true;
+}
+
+namespace {
+
+// Own-side flags: 0x02 talk, 0x01 listen; the other side's swap the two.
+constexpr uint8_t kMarkedListen = 0x40;
+
+int ListenPicture(bool on, uint8_t flags)
+{
+    if (!on)
+        return TrunkLamp::kOff;
+    return (flags & kMarkedListen) ? TrunkLamp::kListenMarked : TrunkLamp::kOn;
+}
+
+} // namespace
+
+TrunkInspectLamps LayOutTrunkLamps(const CTrunkInspectResult& r)
+{
+    TrunkInspectLamps out;
+    if (r.trunkNumber == 0)
+        return out;
+    out.startDrives = r.fromCount >= r.toCount;
+    out.rows = int(std::min<uint32_t>(std::max(r.fromCount, r.toCount), CTrunkInspectResult::kMaxEntries));
+    const auto& own = out.startDrives ? r.fromOwnFlags : r.toOwnFlags;
+    const auto& other = out.startDrives ? r.fromOtherFlags : r.toOtherFlags;
+    for (int i = 0; i < out.rows; ++i) {
+        const uint8_t o = own[size_t(i)];
+        const uint8_t t = other[size_t(i)];
+        const int ownTalk = (o & 0x02) ? TrunkLamp::kOn : TrunkLamp::kOff;
+        const int ownListen = ListenPicture((o & 0x01) != 0, o);
+        const int otherTalk = (t & 0x01) ? TrunkLamp::kOn : TrunkLamp::kOff;
+        const int otherListen = ListenPicture((t & 0x02) != 0, t);
+        TrunkLampRow& row = out.lamps[size_t(i)];
+        if (out.startDrives) {
+            row = {ownTalk, ownListen, otherTalk, otherListen};
+        } else {
+            row = {otherTalk, otherListen, ownTalk, ownListen};
+        }
+    }
+    return out;
+}
+
+int TrunkEntryDisplayKind(int classCode)
+{
+    switch (classCode) {
+    case 6: return 9;
+    case 7: return 8;
+    case 8: return 14;
+    default: return classCode;
+    }
 }

@@ -36,3 +36,32 @@ public:
     std::array<KeyAssn, kMaxEntries> toAssns{};
     std::array<uint8_t, kMaxEntries> toOwnFlags{}, toOtherFlags{};
 };
+
+// Lamp pictures of the trunk inspection's talk and listen cells.
+namespace TrunkLamp {
+constexpr int kBlank = 0;
+constexpr int kOn = 4;
+constexpr int kOff = 5;
+constexpr int kListenMarked = 10; // listen on with flag 0x40
+} // namespace TrunkLamp
+
+struct TrunkLampRow {
+    int leftTalk = TrunkLamp::kBlank, leftListen = TrunkLamp::kBlank;
+    int rightTalk = TrunkLamp::kBlank, rightListen = TrunkLamp::kBlank;
+};
+
+// What the inspection view shows of a result: how many rows, which side's
+// list drives the lamps (the longer one, the start side on a tie) and each
+// row's four pictures. The driving entry's own-side flags go to its own
+// side's lamps, its other-side flags to the opposite side's.
+struct TrunkInspectLamps {
+    int rows = 0;
+    bool startDrives = true;
+    std::array<TrunkLampRow, CTrunkInspectResult::kMaxEntries> lamps{};
+};
+// An empty result (trunk number 0) gives no rows and blank lamps.
+TrunkInspectLamps LayOutTrunkLamps(const CTrunkInspectResult& result);
+
+// The item kind an entry's class code is shown as (the held result keeps
+// the codes as received).
+int TrunkEntryDisplayKind(int classCode);

@@ -22,7 +22,6 @@ const std::set<int>& CommandsWithUnbuiltTargets()
         // Views: every view kind still shows its placeholder.
         32808, 32988, 32990,
         32890, 33005, 33006,
-        32982, 32828, 32786, 32783, 32862, 32784, 32785, 32787, 32912, 32913,
         // Dialogs of the diagnostics, keypanel, resource and device parts.
     };
     return ids;

@@ -885,6 +885,8 @@ bool CMainFrame::Query(FrameQuery query) const
         return CanViewEdit(57639);
     case FrameQuery::LumoCards:
         return m_document && !m_document->m_lumoConfigs.empty();
+    case FrameQuery::AnyTrunkPort:
+        return m_document && m_document->m_portStatusBits.FindNextSet(0) >= 0;
     default:
         return false;
     }

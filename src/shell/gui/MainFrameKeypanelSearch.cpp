@@ -9,6 +9,7 @@
 #include "keypanel/gui/SearchEx.h"
 #include "shell/gui/FrameModifyAssnsHost.h"
 #include "shell/gui/MainFrame.h"
+#include "shell/gui/RemoteIcomClear.h"
 #include "ui/ControlMessages.h"
 
 namespace {
@@ -50,6 +51,8 @@ struct KeypanelSearchState {
 void CMainFrame::RegisterKeypanelSearchHandlers()
 {
     m_searchState = std::make_shared<KeypanelSearchState>(*this);
+    // The remote intercom status view's clear runs on the same host.
+    InstallRemoteIcomClear();
     SetCommandHandler(kCmdSearchKeyAssignment, [this] { OnKeyAssnSearch(); });
 }
 

@@ -5,9 +5,12 @@
 #include "devices/gui/PXB16Host.h"
 #include "devices/gui/PXB16View.h"
 #include "diagnostics/gui/DebugTermView.h"
+#include "diagnostics/gui/IcomStatusView.h"
 #include "diagnostics/gui/KLBLinkView.h"
 #include "diagnostics/gui/LogView.h"
 #include "diagnostics/gui/MemView.h"
+#include "diagnostics/gui/StatusView.h"
+#include "diagnostics/gui/TrunkInspectView.h"
 #include "diagnostics/gui/VersionView.h"
 #include "resources/gui/DigitalInputsView.h"
 #include "resources/gui/DimView.h"
@@ -59,6 +62,13 @@ UPLViewFirstPass UplFirstPassOf(CMainFrame& frame)
             [&frame] { QTimer::singleShot(0, &frame, [&frame] { frame.OnUplConflictWarning(1); }); }};
 }
 
+// The kind of items the status view lists: its place's kind.
+int StatusKindOf(CMainFrame& frame)
+{
+    const CContext* place = frame.Contexts().Of(CStatusView::kViewKind);
+    return place ? place->kind : 0;
+}
+
 } // namespace
 
 QWidget* CreateViewOfKind(int viewKind, CMainFrame& frame)
@@ -77,6 +87,7 @@ QWidget* CreateViewOfKind(int viewKind, CMainFrame& frame)
     case CIFBAutoTableView::kViewKind: return doc ? new CIFBAutoTableView(*doc, LinkOf(frame)) : nullptr;
     case CDigitalInputsView::kViewKind: return doc ? new CDigitalInputsView(*doc, LinkOf(frame)) : nullptr;
     case 12: case 13: return CreateAlphasView(frame, viewKind);
+    case CStatusView::kViewKind: return doc ? new CStatusView(*doc, StatusKindOf(frame), LinkGetter(frame)) : nullptr;
     case CVersionView::kViewKind: return doc ? new CVersionView(*doc, VersionKindOf(frame), LinkGetter(frame), PXB16Endpoints()) : nullptr;
     case 16: return doc ? new CXptTableView(*doc, LinkOf(frame)) : nullptr;
     case 20: return doc ? new CMemView(*doc, frame.Comm()) : nullptr;
@@ -85,6 +96,8 @@ QWidget* CreateViewOfKind(int viewKind, CMainFrame& frame)
     case CUPLStatementView::kViewKind: return doc ? new CUPLStatementView(*doc, LinkOf(frame), UplFirstPassOf(frame)) : nullptr;
     case CUPLResourceView::kViewKind: return doc ? new CUPLResourceView(*doc, LinkOf(frame)) : nullptr;
     case CKLBLinkView::kViewKind: return doc ? new CKLBLinkView(*doc, LinkGetter(frame)) : nullptr;
+    case CIcomStatusView::kViewKind: return doc ? new CIcomStatusView(*doc, LinkGetter(frame)) : nullptr;
+    case CTrunkInspectView::kViewKind: return doc ? new CTrunkInspectView(*doc, LinkGetter(frame)) : nullptr;
     case 33: return doc ? new CLogView(*doc) : nullptr;
     case 34: return new CDebugTermView(frame.Comm());
     case 38: return doc ? new CVoxView(*doc, LinkOf(frame)) : nullptr;
