@@ -170,28 +170,6 @@ std::string NumberCell(uint32_t value)
     return std::to_string(value);
 }
 
-// The status view as its menu reads it.
-class StatusMenuOwner : public DiagMenuOwner {
-public:
-    explicit StatusMenuOwner(CStatusView& view) : m_view(view), m_list(view) {}
-    const CMEROeditDoc& Document() const override { return m_list.Document(); }
-    int CurrentRowKey() const override { return m_list.CurrentRowKey(); }
-    int CurrentPage() const override { return m_view.ViewKind(); }
-    std::vector<int> SelectedRowKeys() const override
-    {
-        std::vector<int> keys;
-        if (CZunListCtrl* list = m_view.TheList())
-            for (int row : list->GetSelectedItems(INT_MAX))
-                keys.push_back(list->GetRowKey(row));
-        return keys;
-    }
-    bool IsDetailBoxTicked() const override { return m_view.ShowsPortInfo(); }
-
-private:
-    CStatusView& m_view;
-    ListViewMenuOwner m_list;
-};
-
 } // namespace
 
 CStatusView::CStatusView(CMEROeditDoc& doc, int statusKind, std::function<CMEROComm*()> link, QWidget* parent)
@@ -668,7 +646,7 @@ CListView::CommandState CStatusView::UpdateCommand(int commandId)
 
 QMenu* CStatusView::CreateContextMenu()
 {
-    StatusMenuOwner owner(*this);
+    MultiListMenuOwner owner(*this, TheList(), ViewKind(), m_showPortInfo);
     CStatusViewMenu menu(owner);
     menu.BuildMenu();
     return CreateContextMenuWidget(menu, this);

@@ -81,35 +81,6 @@ void RegisterVersionStrings()
     (void)registered;
 }
 
-// The version view as its menu reads it: the list's current and selected
-// rows, the device kind it lists as the page, and its option box.
-class VersionMenuOwner : public DiagMenuOwner {
-public:
-    explicit VersionMenuOwner(CVersionView& view) : m_view(view), m_list(view) {}
-    const CMEROeditDoc& Document() const override { return m_list.Document(); }
-    int CurrentRowKey() const override { return m_list.CurrentRowKey(); }
-    int CurrentPage() const override { return m_view.ViewKind(); }
-    std::vector<int> SelectedRowKeys() const override
-    {
-        std::vector<int> keys;
-        if (CZunListCtrl* list = m_view.TheList())
-            for (int row : list->GetSelectedItems(INT_MAX))
-                keys.push_back(list->GetRowKey(row));
-        return keys;
-    }
-    bool IsDetailBoxTicked() const override
-    {
-        for (auto* box : m_view.findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
-            if (ControlIdOf(box) == CMultiListView::kIdOption)
-                return box->isChecked();
-        return false;
-    }
-
-private:
-    CVersionView& m_view;
-    ListViewMenuOwner m_list;
-};
-
 } // namespace
 
 CVersionView::CVersionView(CMEROeditDoc& doc, int statusKind, std::function<CMEROComm*()> link,
@@ -418,7 +389,11 @@ void CVersionView::OnDeviceReply()
 
 QMenu* CVersionView::CreateContextMenu()
 {
-    VersionMenuOwner owner(*this);
+    bool detailTicked = false;
+    for (auto* box : findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+        if (ControlIdOf(box) == kIdOption)
+            detailTicked = box->isChecked();
+    MultiListMenuOwner owner(*this, TheList(), ViewKind(), detailTicked);
     CVersionViewMenu menu(owner);
     menu.BuildMenu();
     return CreateContextMenuWidget(menu, this);

@@ -1,12 +1,14 @@
 #include "resources/gui/DiagViewMenus.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "icom/Intercom.h"
 #include "icom/Preferences.h"
 #include "model/MEROeditDoc.h"
 #include "resources/ResourceStrings.h"
 #include "ui/gui/ListView.h"
+#include "ui/gui/ZunListCtrl.h"
 
 namespace {
 
@@ -196,4 +198,13 @@ void CTrunkPortMenu::BuildMenu()
     AppendSeparator();
     AppendItem(ResourceText(4156), DiagMenuCmd::kTrunkPortKeypanel);
     AppendItem(ResourceText(4207), DiagMenuCmd::kTrunkPortXptView);
+}
+
+std::vector<int> MultiListMenuOwner::SelectedRowKeys() const
+{
+    std::vector<int> keys;
+    if (m_rows)
+        for (int row : m_rows->GetSelectedItems(INT_MAX))
+            keys.push_back(m_rows->GetRowKey(row));
+    return keys;
 }

@@ -31,6 +31,30 @@ public:
     bool HasUnsentChanges() const override { return false; }
 };
 
+class CZunListCtrl;
+
+// The owner a multi-page diagnostic view hands its menu: its list's current
+// and selected rows, the page it shows and the state of its box 1958, read
+// when the menu opens.
+class MultiListMenuOwner : public DiagMenuOwner {
+public:
+    MultiListMenuOwner(CListView& view, CZunListCtrl* list, int page, bool detailTicked)
+        : m_list(view), m_rows(list), m_page(page), m_detailTicked(detailTicked)
+    {
+    }
+    const CMEROeditDoc& Document() const override { return m_list.Document(); }
+    int CurrentRowKey() const override { return m_list.CurrentRowKey(); }
+    int CurrentPage() const override { return m_page; }
+    std::vector<int> SelectedRowKeys() const override;
+    bool IsDetailBoxTicked() const override { return m_detailTicked; }
+
+private:
+    ListViewMenuOwner m_list;
+    CZunListCtrl* m_rows;
+    int m_page;
+    bool m_detailTicked;
+};
+
 // Commands the diagnostic menus send.
 namespace DiagMenuCmd {
 constexpr int kClearErrors = 1113;
