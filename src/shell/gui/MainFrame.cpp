@@ -238,6 +238,7 @@ CMainFrame::CMainFrame(QWidget* parent)
         m_pollTimers[i].setObjectName(QStringLiteral("PollTimer%1").arg(kPollTimerIds[i]));
 
     m_previousListViewFrame = SetListViewFrame(&m_listViewServices);
+    m_previousAppState = SetAppStateSource(&m_appState);
     RegisterTimerHandlers();
     RegisterLinkHandlers();
     RegisterUndoMenuHandlers();
@@ -273,9 +274,15 @@ CMainFrame::CMainFrame(QWidget* parent)
     WriteServerLog(ServerLogText::kLaunched);
 }
 
+bool CMainFrame::FrameAppState::IsViewState() const { return frame.m_mode.view; }
+bool CMainFrame::FrameAppState::IsServerState() const { return frame.m_mode.server; }
+// The assignment stamp is the pick mode a palette cell arms.
+void CMainFrame::FrameAppState::CancelAssignmentStamp() { CAssnEdit::EndPickMode(); }
+
 CMainFrame::~CMainFrame()
 {
     SetListViewFrame(m_previousListViewFrame);
+    SetAppStateSource(m_previousAppState);
     CToolBarEx::SetCommandEnabledQuery(nullptr);
     CToolBarEx::SetDropDownMenuSource(nullptr);
     CToolBarEx::SetIconSource(nullptr);

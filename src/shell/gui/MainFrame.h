@@ -30,6 +30,7 @@
 #include "shell/LinkOutcome.h"
 #include "shell/gui/FrameListViewServices.h"
 #include "shell/gui/FrameReplyServices.h"
+#include "ui/AppState.h"
 #include "ui/gui/WndTimer.h"
 
 class CDlgIcomStatus;
@@ -658,6 +659,17 @@ private:
     bool m_itemsRequested = false;
     CFrameListViewServices m_listViewServices{*this};
     ListViewFrame* m_previousListViewFrame = nullptr;
+    // What the controls and view bases ask of the frame's state: in VIEW or
+    // SERVER state they refuse changes.
+    struct FrameAppState : AppStateSource {
+        explicit FrameAppState(CMainFrame& owner) : frame(owner) {}
+        bool IsViewState() const override;
+        bool IsServerState() const override;
+        void CancelAssignmentStamp() override;
+        CMainFrame& frame;
+    };
+    FrameAppState m_appState{*this};
+    AppStateSource* m_previousAppState = nullptr;
     std::chrono::milliseconds m_searchHitWaitLimit{5000};
     // Destroyed before the link driver: closes the link first.
     struct LinkShutdown {

@@ -32,18 +32,6 @@ constexpr int kCapLocalTally = 17;
 constexpr int kCapTrunkTally = 41;
 
 
-// The controls ask the program's state through AppStateSource, which the
-// frame does not register yet: this one answers the frame's VIEW flag.
-struct FrameViewState : AppStateSource {
-    explicit FrameViewState(CMainFrame& frame) : frame(frame) { previous = SetAppStateSource(this); }
-    ~FrameViewState() override { SetAppStateSource(previous); }
-    bool IsViewState() const override { return frame.Mode().view; }
-    bool IsServerState() const override { return false; }
-    void CancelAssignmentStamp() override {}
-    CMainFrame& frame;
-    AppStateSource* previous = nullptr;
-};
-
 } // namespace
 
 TEST(FramePartyLineView, KeyOpensTheLineWithItsTalkersAndListeners)
@@ -135,7 +123,6 @@ TEST(FramePartyLineView, TallyClicksRecordUndoOnlyWhenTheyMayChange)
     int undo = f.frame->UndoCount();
 
     // VIEW state: nothing changes and nothing is recorded.
-    FrameViewState state(*f.frame);
     f.frame->Mode().view = true;
     QTest::mouseClick(view->TrunkTallyBox(), Qt::LeftButton);
     Pump();
