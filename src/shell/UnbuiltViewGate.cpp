@@ -21,7 +21,7 @@ const std::set<int>& CommandsWithUnbuiltTargets()
     static const std::set<int> ids = {
         // Views: every view kind still shows its placeholder.
         32775, 32808, 32931, 32932, 32777, 32988, 32779, 32780, 32990, 32861,
-        32890, 33005, 33006, 32892, 32893,
+        33005, 33006, 32892, 32893,
         32982, 32828, 32786, 32783, 32862, 32784, 32785, 32787, 32912, 32913,
         // Dialogs of the diagnostics, keypanel, resource and device parts.
         32773,               // search for key assignment

@@ -16,6 +16,7 @@
 #include "icom/SystemAlpha.h"
 #include "keypanel/KeypanelStrings.h"
 #include "keypanel/gui/KeyEditMenu.h"
+#include "keypanel/gui/PopupMenuSink.h"
 #include "model/DocViewSupport.h"
 #include "model/Keypanel.h"
 #include "model/MEROeditDoc.h"
@@ -42,28 +43,6 @@ std::string TrimRight(std::string text)
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
 }
-
-// The document's assignment menu over a Qt pop-up.
-class PopupMenuSink : public MenuSink {
-public:
-    void CreatePopup() override { m_menu = std::make_unique<QMenu>(); }
-    void AppendItem(int commandId, std::string_view text, bool grayed) override
-    {
-        QAction* action = m_menu->addAction(QString::fromUtf8(text.data(), int(text.size())));
-        action->setData(commandId);
-        action->setEnabled(!grayed);
-    }
-    void AppendSeparator() override { m_menu->addSeparator(); }
-    int Track(int x, int y, const MenuRect&) override
-    {
-        const QAction* chosen = m_menu->exec(QPoint(x, y));
-        return chosen ? chosen->data().toInt() : 0;
-    }
-    void Destroy() override { m_menu.reset(); }
-
-private:
-    std::unique_ptr<QMenu> m_menu;
-};
 
 } // namespace
 

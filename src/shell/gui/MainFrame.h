@@ -574,6 +574,7 @@ private:
     void RegisterPaletteHandlers();
     PaletteSwitch PaletteBeforeSwitch(int viewKind) const;
     void PaletteAfterSwitch(const PaletteSwitch& step, int viewKind);
+    void PaletteLeavingPanelView(int oldViewKind, int newViewKind);
     CKeyAssnGrid* m_palette = nullptr;
     void OnEditCurrentAlpha();
     void OnCheckDuplicateAlphas();

@@ -7,6 +7,7 @@
 #include "diagnostics/gui/LogView.h"
 #include "diagnostics/gui/MemView.h"
 #include "diagnostics/gui/VersionView.h"
+#include "panels/gui/DMT102View.h"
 #include "resources/gui/IFBView.h"
 #include "resources/gui/RelayView.h"
 #include "resources/gui/TrimView.h"
@@ -56,6 +57,7 @@ QWidget* CreateViewOfKind(int viewKind, CMainFrame& frame)
     case 20: return doc ? new CMemView(*doc, frame.Comm()) : nullptr;
     case 21: return doc ? new CTrimView(*doc, LinkOf(frame)) : nullptr;
     case 23: case 24: return doc ? new CPortVolView(*doc, LinkOf(frame)) : nullptr;
+    case CDMT102View::kViewKind: return doc ? new CDMT102View(*doc, LinkOf(frame), [&frame] { return frame.Palette(); }) : nullptr;
     case CKLBLinkView::kViewKind: return doc ? new CKLBLinkView(*doc, LinkGetter(frame)) : nullptr;
     case 33: return doc ? new CLogView(*doc) : nullptr;
     case 34: return new CDebugTermView(frame.Comm());
