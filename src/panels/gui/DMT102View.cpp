@@ -322,7 +322,8 @@ void CDMT102View::RequestPanelData()
 {
     CMEROComm* comm = m_link.Comm();
     ListViewFrame& frame = CurrentListViewFrame();
-    if (!comm || frame.AppMode() != kAppModeOnline || frame.AreRequestsSuspended())
+    // One round of requests at a time: the link says when it went out.
+    if (!comm || frame.AppMode() != kAppModeOnline || frame.AreItemsRequested() || frame.AreRequestsSuspended())
         return;
     comm->SetStatusDeviceKind(kStatusPollTarget);
     const CDMT102* dmt = PanelObject(m_panel);
@@ -343,6 +344,7 @@ void CDMT102View::RequestPanelData()
     if (comm->AreManagersBuilt())
         comm->RequestItem(item, kMachineStatusSlot);
     comm->WakeThread();
+    frame.SetItemsRequested();
     m_link.PostImmediateTick();
 }
 
@@ -427,7 +429,7 @@ void CDMT102View::CancelChanges()
     CDlgConfirmUndoChanges dialog(this);
     dialog.SetMessageStringId(PanelStr::CancelDmt);
     dialog.SetCheckCaptionStringId(PanelStr::CancelAllDmts);
-    if (dialog.exec() != CDlgConfirmUndoChanges::kIdContinue)
+    if (dialog.DoModal() != CDlgConfirmUndoChanges::kIdContinue)
         return;
     const bool all = dialog.AllItems();
     for (int panel = all ? 1 : m_panel; panel <= (all ? PanelCount() : m_panel); ++panel)
