@@ -158,40 +158,36 @@ std::pair<int, int> FrameAndPanel(int i, int n, int frames)
 
 } // namespace
 
-std::string PanelNumberText(int i, int n, int frames, bool withFrames)
+namespace {
+
+// "prefix" and frame:panel with frames, else prefix and the two-digit number.
+std::string NumberedPanelText(const char* prefix, int i, int n, int frames, bool withFrames)
 {
-    char text[32];
+    char text[48];
     if (withFrames) {
         const auto [frame, panel] = FrameAndPanel(i, n, frames);
-        std::snprintf(text, sizeof text, "%u:%02u", unsigned(frame), unsigned(panel));
+        std::snprintf(text, sizeof text, "%s%d:%02d", prefix, frame, panel);
     } else {
-        std::snprintf(text, sizeof text, "%02u", unsigned(i));
+        std::snprintf(text, sizeof text, "%s%02d", prefix, i);
     }
     return text;
+}
+
+} // namespace
+
+std::string PanelNumberText(int i, int n, int frames, bool withFrames)
+{
+    return NumberedPanelText("", i, n, frames, withFrames);
 }
 
 std::string DMTDefaultName(int i, int n, int frames, bool withFrames)
 {
-    char text[48];
-    if (withFrames) {
-        const auto [frame, panel] = FrameAndPanel(i, n, frames);
-        std::snprintf(text, sizeof text, "DMT-102 #%u:%02u", unsigned(frame), unsigned(panel));
-    } else {
-        std::snprintf(text, sizeof text, "DMT-102 #%02u", unsigned(i));
-    }
-    return text;
+    return NumberedPanelText("DMT-102 #", i, n, frames, withFrames);
 }
 
 std::string DMTReportPanelTitle(int i, int n, int frames, bool withFrames)
 {
-    char text[48];
-    if (withFrames) {
-        const auto [frame, panel] = FrameAndPanel(i, n, frames);
-        std::snprintf(text, sizeof text, "DMT-120 #%d:%02d", frame, panel);
-    } else {
-        std::snprintf(text, sizeof text, "DMT-102 #%02d", i);
-    }
-    return text;
+    return NumberedPanelText(withFrames ? "DMT-120 #" : "DMT-102 #", i, n, frames, withFrames);
 }
 
 int ReportPanelsPerPage(const ReportMetrics& m, int blockLines)

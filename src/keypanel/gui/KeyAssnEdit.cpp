@@ -274,12 +274,7 @@ void CKeyAssnEdit::ShowKeyMenu(const QPoint& globalPos)
     setFocus();
     // Its items post their commands to the frame, which routes them to the view.
     std::unique_ptr<QMenu> menu(CreateKeyEditMenu(*this, window()));
-    if (!menu->isEmpty())
-        menu->exec(globalPos);
-    // The frame gets the activation back from the closed pop-up.
-    if (!QApplication::activeWindow() && window())
-        window()->activateWindow();
-    setFocus();
+    ExecKeyMenu(*menu, globalPos);
 }
 
 void CKeyAssnEdit::focusInEvent(QFocusEvent* event)
@@ -349,18 +344,8 @@ void CKeyAssnEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     // The arrows move between the view's key edits, not the caret.
-    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        const int direction = event->key() == Qt::Key_Up     ? 1
-                              : event->key() == Qt::Key_Down  ? 2
-                              : event->key() == Qt::Key_Left  ? 4
-                              : event->key() == Qt::Key_Right ? 8
-                                                              : 0;
-        if (direction) {
-            event->accept();
-            PostToWidget(OwnerWindow(), KeyEditMsg::Arrow, uintptr_t(direction), reinterpret_cast<intptr_t>(this));
-            return;
-        }
-    }
+    if (PostArrowKey(event))
+        return;
     const bool refused = IsViewOrServerState() || IsLocked();
     if (isReadOnly() && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) {
         event->accept();
@@ -424,9 +409,7 @@ void CKeyAssnEdit::keyPressEvent(QKeyEvent* event)
         if (start >= 0)
             setSelection(start, length);
     }
-    QKeyEvent upper(event->type(), event->key(), event->modifiers(),
-                    QString::fromStdString(UpperCaseTyped(typed.toStdString())));
-    CZunEdit::keyPressEvent(&upper);
+    TypeUpperCase(event);
     m_typingPending = true;
     if (text().size() >= width && !m_busy) {
         m_busy = true;

@@ -272,18 +272,8 @@ void CDMTAssnEdit::OnPickClick(Qt::KeyboardModifiers modifiers)
 
 void CDMTAssnEdit::keyPressEvent(QKeyEvent* event)
 {
-    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        const int direction = event->key() == Qt::Key_Up     ? 1
-                              : event->key() == Qt::Key_Down  ? 2
-                              : event->key() == Qt::Key_Left  ? 4
-                              : event->key() == Qt::Key_Right ? 8
-                                                              : 0;
-        if (direction) {
-            event->accept();
-            PostToWidget(OwnerWindow(), 0x8421, uintptr_t(direction), reinterpret_cast<intptr_t>(this));
-            return;
-        }
-    }
+    if (PostArrowKey(event))
+        return;
     const bool refused = IsViewOrServerState() || CAssnEdit::IsLocked();
     if (isReadOnly() && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) {
         event->accept();
@@ -326,9 +316,7 @@ void CDMTAssnEdit::keyPressEvent(QKeyEvent* event)
     event->accept();
     if (refused)
         return;
-    QKeyEvent upper(event->type(), event->key(), event->modifiers(),
-                    QString::fromStdString(UpperCaseTyped(typed.toStdString())));
-    CAssnEdit::keyPressEvent(&upper);
+    TypeUpperCase(event);
     m_typingPending = true;
     if (text().size() >= kAlphaLength && !m_busy) {
         m_busy = true;
@@ -372,9 +360,5 @@ void CDMTAssnEdit::ShowKeyMenu(const QPoint& globalPos)
     CDMT102ViewMenu built(*this);
     built.BuildMenu();
     std::unique_ptr<QMenu> menu(CreateContextMenuWidget(built, window()));
-    if (!menu->isEmpty())
-        menu->exec(globalPos);
-    if (!QApplication::activeWindow() && window())
-        window()->activateWindow();
-    setFocus();
+    ExecKeyMenu(*menu, globalPos);
 }
