@@ -29,6 +29,7 @@
 #include "ui/gui/ZunBitmapMatrix.h"
 #include "ui/gui/ZunCheckBox.h"
 #include "ui/gui/ZunComboBox.h"
+#include "ui/gui/ZunComboBoxEx.h"
 
 namespace {
 
@@ -58,15 +59,24 @@ const char* const kSetupRights[CDMT102::kModes] = {"DMT.Trim.Setup.Page", "DMT.R
 
 int ModeIndex(int mode) { return mode >= 0 && mode < CDMT102::kModes ? mode : 0; }
 
+bool IsDroppedDown(const QComboBox* combo) { return combo->view() && combo->view()->isVisible(); }
+
+// A dropped-down list keeps the user's place.
 void SelectValue(CZunComboBox* combo, int value)
 {
-    if (combo->view() && combo->view()->isVisible())
-        return; // a dropped-down list keeps the user's place
+    if (IsDroppedDown(combo))
+        return;
     for (int i = 0; i < combo->count(); ++i)
         if (combo->ItemValue(i) == value) {
             combo->setCurrentIndex(i);
             return;
         }
+}
+
+void SelectValue(CZunComboBoxEx* combo, int value)
+{
+    if (!IsDroppedDown(combo))
+        combo->SetCurSel(combo->FindItemByValue(value));
 }
 
 } // namespace
@@ -91,16 +101,15 @@ void CDMT102View::BuildControls()
     keyFont.setStyleHint(QFont::Monospace);
     keyFont.setBold(true);
     m_panelGroup = new QGroupBox(QStringLiteral("DMT-102"), this);
-    m_panelNumberCombo = new CZunComboBox(this, kPanelNumberComboId);
-    m_panelNameCombo = new CZunComboBox(this, kPanelNameComboId);
+    m_panelNumberCombo = new CZunComboBoxEx(this, kPanelNumberComboId);
+    m_panelNameCombo = new CZunComboBoxEx(this, kPanelNameComboId);
     m_lamp = new CZBMSingle(this, kLampId);
     m_lamp->SetupGrid(6, false);
     m_modeGroup = new QGroupBox(QStringLiteral("Mode"), this);
     m_modeCombo = new CZunComboBox(this, kModeComboId);
     m_enabledBox = new CZunCheckBox(QStringLiteral(" Enabled"), this, kEnabledBoxId);
     m_changeSetup = new QPushButton(QStringLiteral("Change Setup..."), this);
-    for (CZunComboBox* combo : {m_panelNumberCombo, m_panelNameCombo, m_modeCombo})
-        combo->SetExtendedUI(true);
+    m_modeCombo->SetExtendedUI(true);
     for (int page = 0; page < 4; ++page)
         m_pageBoxes[size_t(page)] = new QGroupBox(QString::fromStdString(DMTPageTitle(page + 1, false)), this);
     for (int column = 0; column < 16; ++column) {
@@ -121,10 +130,9 @@ void CDMT102View::BuildControls()
     m_keyWidth = metrics.horizontalAdvance(QStringLiteral("WWWW")) + 12;
     m_keyHeight = m_panelNumberCombo->sizeHint().height();
 
-    connect(m_panelNumberCombo, &QComboBox::activated, this,
-            [this](int index) { SelectPanel(m_panelNumberCombo->ItemValue(index)); });
-    connect(m_panelNameCombo, &QComboBox::activated, this,
-            [this](int index) { SelectPanel(m_panelNameCombo->ItemValue(index)); });
+    for (CZunComboBoxEx* combo : {m_panelNumberCombo, m_panelNameCombo})
+        connect(combo, &CZunComboBoxEx::selEndOk, this,
+                [this, combo](int) { SelectPanel(combo->GetItemValue(combo->GetCurSel())); });
     connect(m_modeCombo, &QComboBox::activated, this,
             [this](int index) { SelectMode(m_modeCombo->ItemValue(index)); });
     connect(m_enabledBox, &QAbstractButton::clicked, this, &CDMT102View::OnEnabledClicked);
@@ -205,11 +213,11 @@ void CDMT102View::FillPanelList()
     const CIntercom& icom = CIntercom::Current();
     const bool withFrames = icom.HasCapability(kCapabilityFrames);
     const int n = PanelCount();
-    m_panelNumberCombo->clear();
-    m_panelNameCombo->clear();
+    m_panelNumberCombo->ResetContent();
+    m_panelNameCombo->ResetContent();
     for (int i = 1; i <= n; ++i) {
-        m_panelNumberCombo->AddItem(QString::fromStdString(PanelNumberText(i, n, icom.FrameCount(), withFrames)), i);
-        m_panelNameCombo->AddItem(QString::fromStdString(DMTDefaultName(i, n, icom.FrameCount(), withFrames)), i);
+        m_panelNumberCombo->AddItem(i, QString::fromStdString(PanelNumberText(i, n, icom.FrameCount(), withFrames)));
+        m_panelNameCombo->AddItem(i, QString::fromStdString(DMTDefaultName(i, n, icom.FrameCount(), withFrames)));
     }
     SelectValue(m_panelNumberCombo, m_panel);
     SelectValue(m_panelNameCombo, m_panel);
@@ -235,12 +243,11 @@ bool CDMT102View::IsPanelChanged(int panel) const
 void CDMT102View::UpdatePanelSelectors()
 {
     const UserRights& rights = CurrentRights();
-    for (CZunComboBox* combo : {m_panelNumberCombo, m_panelNameCombo}) {
+    for (CZunComboBoxEx* combo : {m_panelNumberCombo, m_panelNameCombo}) {
         for (int i = 0; i < combo->count(); ++i) {
-            const int panel = combo->ItemValue(i);
-            combo->setItemData(i, IsPanelChanged(panel) ? QVariant(true) : QVariant(), Qt::UserRole + 1);
-            const bool restricted = rights.IsItemRestrictedInTable(panel, kPanelRestrictionTable);
-            combo->setItemData(i, restricted ? QVariant(QColor(Qt::gray)) : QVariant(), Qt::ForegroundRole);
+            const int panel = combo->GetItemValue(i);
+            combo->SetItemMark(i, IsPanelChanged(panel));
+            combo->SetItemGrayed(i, rights.IsItemRestrictedInTable(panel, kPanelRestrictionTable));
         }
         combo->update();
     }

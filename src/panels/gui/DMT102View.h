@@ -18,6 +18,7 @@ class CKeyAssnGrid;
 class CZBMSingle;
 class CZunCheckBox;
 class CZunComboBox;
+class CZunComboBoxEx;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -81,8 +82,8 @@ public:
     // For the frame and tests.
     int ShownMode() const { return m_shownMode; }
     int LastActivePage() const { return m_lastActivePage; }
-    CZunComboBox* PanelNumberCombo() const { return m_panelNumberCombo; }
-    CZunComboBox* PanelNameCombo() const { return m_panelNameCombo; }
+    CZunComboBoxEx* PanelNumberCombo() const { return m_panelNumberCombo; }
+    CZunComboBoxEx* PanelNameCombo() const { return m_panelNameCombo; }
     CZunComboBox* ModeCombo() const { return m_modeCombo; }
     CZunCheckBox* EnabledBox() const { return m_enabledBox; }
     QPushButton* ChangeSetupButton() const { return m_changeSetup; }
@@ -136,8 +137,8 @@ private:
     std::array<QLabel*, 16> m_columnLabels{};
     QGroupBox* m_panelGroup = nullptr;
     QGroupBox* m_modeGroup = nullptr;
-    CZunComboBox* m_panelNumberCombo = nullptr;
-    CZunComboBox* m_panelNameCombo = nullptr;
+    CZunComboBoxEx* m_panelNumberCombo = nullptr;
+    CZunComboBoxEx* m_panelNameCombo = nullptr;
     CZunComboBox* m_modeCombo = nullptr;
     CZunCheckBox* m_enabledBox = nullptr;
     QPushButton* m_changeSetup = nullptr;

@@ -26,6 +26,7 @@
 #include "shell/ClipboardFormats.h"
 #include "ui/gui/ZunCheckBox.h"
 #include "ui/gui/ZunComboBox.h"
+#include "ui/gui/ZunComboBoxEx.h"
 #include "ui/gui/ZunFormView.h"
 #include "ui/gui/ZunRadioButton.h"
 
@@ -213,8 +214,11 @@ TEST_F(DMT102ViewGui, ClipboardBlockAndActivePageDialog)
     const QString type = ClipboardFormatMimeType(RegisteredClipboardFormats().IdOf("Intercom DMT-102"));
     ASSERT_GE(QApplication::clipboard()->mimeData()->data(type).size(), qsizetype(CDMT102::kRecordSize));
 
-    view->SelectPanel(2);
+    // Panel 2 chosen in the number combo, as the operator does.
+    view->PanelNumberCombo()->SetCurSel(1);
+    emit view->PanelNumberCombo()->selEndOk(CDMT102View::kPanelNumberComboId);
     EXPECT_EQ(view->DMTPanel(), 2);
+    EXPECT_EQ(view->PanelNameCombo()->GetCurSel(), 1);
     ASSERT_TRUE(frame->IsCommandAvailable(kCmdPaste));
     frame->OnCommand(kCmdPaste);
     EXPECT_EQ(Key(2, 0, 0, 0), 5u);
