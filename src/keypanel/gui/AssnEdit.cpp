@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QDrag>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 
 #include "icom/Intercom.h"
 #include "icom/Rights.h"
 #include "icom/SystemAlpha.h"
+#include "keypanel/AssignmentRules.h"
 #include "keypanel/KeypanelViewState.h"
 #include "model/MEROeditDoc.h"
 #include "platform/Profile.h"
@@ -134,6 +136,39 @@ bool CAssnEdit::StartDrag()
     if (result == Qt::MoveAction && !dropReceived && !IsLocked())
         EmptyAfterMove();
     return true;
+}
+
+bool CAssnEdit::PostArrowKey(QKeyEvent* event)
+{
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    const int direction = event->key() == Qt::Key_Up     ? 1
+                          : event->key() == Qt::Key_Down  ? 2
+                          : event->key() == Qt::Key_Left  ? 4
+                          : event->key() == Qt::Key_Right ? 8
+                                                          : 0;
+    if (!direction)
+        return false;
+    event->accept();
+    PostToWidget(OwnerWindow(), 0x8421, uintptr_t(direction), reinterpret_cast<intptr_t>(this));
+    return true;
+}
+
+void CAssnEdit::TypeUpperCase(QKeyEvent* event)
+{
+    QKeyEvent upper(event->type(), event->key(), event->modifiers(),
+                    QString::fromStdString(UpperCaseTyped(event->text().toStdString())));
+    CZunEdit::keyPressEvent(&upper);
+}
+
+void CAssnEdit::ExecKeyMenu(QMenu& menu, const QPoint& globalPos)
+{
+    if (!menu.isEmpty())
+        menu.exec(globalPos);
+    // The frame gets the activation back from the closed pop-up.
+    if (!QApplication::activeWindow() && window())
+        window()->activateWindow();
+    setFocus();
 }
 
 void CAssnEdit::keyPressEvent(QKeyEvent* event)

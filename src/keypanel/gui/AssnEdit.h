@@ -16,6 +16,7 @@
 #include "ui/gui/ZunEdit.h"
 
 class CMEROeditDoc;
+class QMenu;
 
 // Messages an assignment edit sends its owner.
 namespace AssnEditMsg {
@@ -62,6 +63,14 @@ protected:
     virtual bool IsLabelEdit() const { return false; }
     // Starts the drag of the assignment; false when none may start.
     bool StartDrag();
+    // An arrow key without modifiers goes to the owner as 0x8421 (wParam 1
+    // up, 2 down, 4 left, 8 right; lParam the edit); true when it did.
+    bool PostArrowKey(QKeyEvent* event);
+    // Types the event's text in upper case, as key alphas are held.
+    void TypeUpperCase(QKeyEvent* event);
+    // Runs a key menu at the screen point, then gives the frame its
+    // activation and this edit its focus back.
+    void ExecKeyMenu(QMenu& menu, const QPoint& globalPos);
 
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

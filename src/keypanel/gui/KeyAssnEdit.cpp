@@ -16,6 +16,7 @@
 #include "icom/SystemAlpha.h"
 #include "keypanel/KeypanelStrings.h"
 #include "keypanel/gui/KeyEditMenu.h"
+#include "keypanel/gui/PopupMenuSink.h"
 #include "model/DocViewSupport.h"
 #include "model/Keypanel.h"
 #include "model/MEROeditDoc.h"
@@ -44,28 +45,6 @@ std::string TrimRight(std::string text)
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
 }
-
-// The document's assignment menu over a Qt pop-up.
-class PopupMenuSink : public MenuSink {
-public:
-    void CreatePopup() override { m_menu = std::make_unique<QMenu>(); }
-    void AppendItem(int commandId, std::string_view text, bool grayed) override
-    {
-        QAction* action = m_menu->addAction(QString::fromUtf8(text.data(), int(text.size())));
-        action->setData(commandId);
-        action->setEnabled(!grayed);
-    }
-    void AppendSeparator() override { m_menu->addSeparator(); }
-    int Track(int x, int y, const MenuRect&) override
-    {
-        const QAction* chosen = m_menu->exec(QPoint(x, y));
-        return chosen ? chosen->data().toInt() : 0;
-    }
-    void Destroy() override { m_menu.reset(); }
-
-private:
-    std::unique_ptr<QMenu> m_menu;
-};
 
 } // namespace
 
@@ -297,12 +276,7 @@ void CKeyAssnEdit::ShowKeyMenu(const QPoint& globalPos)
     setFocus();
     // Its items post their commands to the frame, which routes them to the view.
     std::unique_ptr<QMenu> menu(CreateKeyEditMenu(*this, window()));
-    if (!menu->isEmpty())
-        menu->exec(globalPos);
-    // The frame gets the activation back from the closed pop-up.
-    if (!QApplication::activeWindow() && window())
-        window()->activateWindow();
-    setFocus();
+    ExecKeyMenu(*menu, globalPos);
 }
 
 void CKeyAssnEdit::focusInEvent(QFocusEvent* event)
@@ -372,18 +346,8 @@ void CKeyAssnEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     // The arrows move between the view's key edits, not the caret.
-    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        const int direction = event->key() == Qt::Key_Up     ? 1
-                              : event->key() == Qt::Key_Down  ? 2
-                              : event->key() == Qt::Key_Left  ? 4
-                              : event->key() == Qt::Key_Right ? 8
-                                                              : 0;
-        if (direction) {
-            event->accept();
-            PostToWidget(OwnerWindow(), KeyEditMsg::Arrow, uintptr_t(direction), reinterpret_cast<intptr_t>(this));
-            return;
-        }
-    }
+    if (PostArrowKey(event))
+        return;
     const bool refused = IsViewOrServerState() || IsLocked();
     if (isReadOnly() && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) {
         event->accept();
@@ -457,9 +421,7 @@ void CKeyAssnEdit::keyPressEvent(QKeyEvent* event)
         if (start >= 0)
             setSelection(start, length);
     }
-    QKeyEvent upper(event->type(), event->key(), event->modifiers(),
-                    QString::fromStdString(UpperCaseTyped(typed.toStdString())));
-    CZunEdit::keyPressEvent(&upper);
+    TypeUpperCase(event);
     m_typingPending = true;
     if (text().size() >= width && !m_busy) {
         m_busy = true;

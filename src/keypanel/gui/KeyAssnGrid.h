@@ -88,6 +88,8 @@ public:
     bool SortsByAlpha() const { return m_sortByAlpha; }
     bool ShowsInputAlphas() const { return m_showInputAlphas; }
     int AlphaLength() const { return m_alphaLength; }
+    int PanelMode() const { return m_panelMode; }
+    int PanelKeyKind() const { return m_panelKeyKind; }
     const CPaletteList& List() const { return m_list; }
     CAssnDummyEdit* Cell(int index) const { return m_cells[size_t(index)]; }
     QComboBox* CategoryCombo() const { return m_categoryCombo; }

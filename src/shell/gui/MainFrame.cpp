@@ -479,6 +479,7 @@ void CMainFrame::SwitchView(int item, int viewKind)
         view = CreateViewOfKind(viewKind, *this);
     if (!view)
         view = new CPlaceholderView(viewKind, this);
+    PaletteLeavingPanelView(m_viewKind, viewKind);
     m_viewKind = viewKind;
     ClearItemsRequested();
     auto* formView = qobject_cast<CZunFormView*>(view);

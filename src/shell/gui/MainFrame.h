@@ -593,6 +593,7 @@ private:
     void RegisterPaletteHandlers();
     PaletteSwitch PaletteBeforeSwitch(int viewKind) const;
     void PaletteAfterSwitch(const PaletteSwitch& step, int viewKind);
+    void PaletteLeavingPanelView(int oldViewKind, int newViewKind);
     CKeyAssnGrid* m_palette = nullptr;
     void RegisterKeypanelSearchHandlers();
     std::shared_ptr<struct KeypanelSearchState> m_searchState;

@@ -3,6 +3,9 @@
 // and by view switches, refreshed after whole-setup changes and moved with
 // the frame while "AutoFollowGrid" is set.
 
+#include <algorithm>
+#include <iterator>
+
 #include <QMoveEvent>
 
 #include "icom/Preferences.h"
@@ -98,4 +101,16 @@ void CMainFrame::moveEvent(QMoveEvent* event)
         const QPoint delta = event->pos() - event->oldPos();
         m_palette->FollowFrame(delta.x(), delta.y());
     }
+}
+
+// The panel family views narrow the palette to their keys' kinds; another
+// view gets the whole palette back before it shows.
+void CMainFrame::PaletteLeavingPanelView(int oldViewKind, int newViewKind)
+{
+    constexpr int kPanelViewKinds[] = {25, 37, 39};
+    const bool leaving = oldViewKind != newViewKind &&
+                         std::find(std::begin(kPanelViewKinds), std::end(kPanelViewKinds), oldViewKind) !=
+                             std::end(kPanelViewKinds);
+    if (leaving && m_palette)
+        m_palette->SetPanelContext(0, 0);
 }

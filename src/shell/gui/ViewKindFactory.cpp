@@ -12,6 +12,7 @@
 #include "diagnostics/gui/StatusView.h"
 #include "diagnostics/gui/TrunkInspectView.h"
 #include "diagnostics/gui/VersionView.h"
+#include "panels/gui/DMT102View.h"
 #include "resources/gui/DigitalInputsView.h"
 #include "resources/gui/DimView.h"
 #include "resources/gui/IFBAutoTableView.h"
@@ -93,6 +94,7 @@ QWidget* CreateViewOfKind(int viewKind, CMainFrame& frame)
     case 20: return doc ? new CMemView(*doc, frame.Comm()) : nullptr;
     case 21: return doc ? new CTrimView(*doc, LinkOf(frame)) : nullptr;
     case 23: case 24: return doc ? new CPortVolView(*doc, LinkOf(frame)) : nullptr;
+    case CDMT102View::kViewKind: return doc ? new CDMT102View(*doc, LinkOf(frame), [&frame] { return frame.Palette(); }) : nullptr;
     case CUPLStatementView::kViewKind: return doc ? new CUPLStatementView(*doc, LinkOf(frame), UplFirstPassOf(frame)) : nullptr;
     case CUPLResourceView::kViewKind: return doc ? new CUPLResourceView(*doc, LinkOf(frame)) : nullptr;
     case CKLBLinkView::kViewKind: return doc ? new CKLBLinkView(*doc, LinkGetter(frame)) : nullptr;

@@ -1,0 +1,760 @@
+#include "panels/gui/DMT102View.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTimerEvent>
+
+#include "icom/Intercom.h"
+#include "icom/ItemKind.h"
+#include "icom/Rights.h"
+#include "keypanel/KeyDragData.h"
+#include "keypanel/gui/KeyAssnGrid.h"
+#include "comm/MEROComm.h"
+#include "panels/DMT102.h"
+#include "panels/PanelKeyRules.h"
+#include "panels/gui/DlgDMTSetup.h"
+#include "platform/Profile.h"
+#include "platform/UserPrompt.h"
+#include "shell/ClipboardFormats.h"
+#include "ui/AppState.h"
+#include "ui/Context.h"
+#include "ui/ListViewFrame.h"
+#include "ui/UndoObject.h"
+#include "ui/gui/MessageBoxEx.h"
+#include "ui/gui/ZunBitmapMatrix.h"
+#include "ui/gui/ZunCheckBox.h"
+#include "ui/gui/ZunComboBox.h"
+#include "ui/gui/ZunComboBoxEx.h"
+
+namespace {
+
+constexpr int kCmdNextMode = 1473, kCmdPreviousMode = 1474;
+constexpr int kCmdNextPanel = 32895, kCmdPreviousPanel = 32896;
+constexpr int kCmdChoose = 20024, kCmdSearch = 20021;
+constexpr int kCmdFocusMain = 32874;
+constexpr int kCapabilityModeEnables = 40;
+constexpr int kCapabilityFrames = 70;
+// The panels' restriction table.
+constexpr int kPanelRestrictionTable = 14;
+// The link's status polling target while the view is shown.
+constexpr int kStatusPollTarget = 10;
+// Request slots: key values of mode m at 181 + 2m, its active page at 182 + 2m.
+constexpr int kKeySlotBase = 181, kPageSlotBase = 182, kModeEnableSlot = 187, kMachineStatusSlot = 245;
+// Device type codes of a DMT-102 in the machine status.
+constexpr int kFirstDmtType = 18, kLastDmtType = 27;
+// The palette's panel mode.
+constexpr int kPalettePanelMode = 1;
+
+const char* const kModeNames[CDMT102::kModes] = {"Input/Output Gains", "RWS", "PLV"};
+const char* const kAssignRights[CDMT102::kModes] = {"DMT.Trim.Assigns", "DMT.RWS.Assigns", "DMT.PLV.Assigns"};
+const char* const kEnableRights[CDMT102::kModes] = {"DMT.Trim.Mode.Enable", "DMT.RWS.Mode.Enable",
+                                                    "DMT.PLV.Mode.Enable"};
+const char* const kSetupRights[CDMT102::kModes] = {"DMT.Trim.Setup.Page", "DMT.RWS.Setup.Page",
+                                                   "DMT.PLV.Setup.Page"};
+
+int ModeIndex(int mode) { return mode >= 0 && mode < CDMT102::kModes ? mode : 0; }
+
+bool IsDroppedDown(const QComboBox* combo) { return combo->view() && combo->view()->isVisible(); }
+
+// A dropped-down list keeps the user's place.
+void SelectValue(CZunComboBox* combo, int value)
+{
+    if (IsDroppedDown(combo))
+        return;
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->ItemValue(i) == value) {
+            combo->setCurrentIndex(i);
+            return;
+        }
+}
+
+void SelectValue(CZunComboBoxEx* combo, int value)
+{
+    if (!IsDroppedDown(combo))
+        combo->SetCurSel(combo->FindItemByValue(value));
+}
+
+} // namespace
+
+bool CDMT102View::s_fullRead = true;
+
+CDMT102View::CDMT102View(CMEROeditDoc& doc, ResourceViewLink link, std::function<CKeyAssnGrid*()> palette,
+                         QWidget* parent)
+    : CZunFormView(kViewId, parent), m_doc(doc), m_link(std::move(link)), m_palette(std::move(palette))
+{
+    BuildControls();
+    setAcceptDrops(true);
+    m_doc.AddObserver(this);
+    m_timerId = startTimer(kTimerMs);
+}
+
+CDMT102View::~CDMT102View() { m_doc.RemoveObserver(this); }
+
+void CDMT102View::BuildControls()
+{
+    QFont keyFont(QStringLiteral("Courier New"));
+    keyFont.setStyleHint(QFont::Monospace);
+    keyFont.setBold(true);
+    m_panelGroup = new QGroupBox(QStringLiteral("DMT-102"), this);
+    m_panelNumberCombo = new CZunComboBoxEx(this, kPanelNumberComboId);
+    m_panelNameCombo = new CZunComboBoxEx(this, kPanelNameComboId);
+    m_lamp = new CZBMSingle(this, kLampId);
+    m_lamp->SetupGrid(6, false);
+    m_modeGroup = new QGroupBox(QStringLiteral("Mode"), this);
+    m_modeCombo = new CZunComboBox(this, kModeComboId);
+    m_enabledBox = new CZunCheckBox(QStringLiteral(" Enabled"), this, kEnabledBoxId);
+    m_changeSetup = new QPushButton(QStringLiteral("Change Setup..."), this);
+    m_modeCombo->SetExtendedUI(true);
+    for (int page = 0; page < 4; ++page)
+        m_pageBoxes[size_t(page)] = new QGroupBox(QString::fromStdString(DMTPageTitle(page + 1, false)), this);
+    for (int column = 0; column < 16; ++column) {
+        m_columnLabels[size_t(column)] = new QLabel(QString::number(column + 1), this);
+        m_columnLabels[size_t(column)]->setAlignment(Qt::AlignCenter);
+    }
+    for (int i = 0; i < 64; ++i) {
+        auto* edit = new CDMTAssnEdit(m_doc, *this, this, kFirstKeyId + i);
+        edit->key = i;
+        edit->setFont(keyFont);
+        edit->SetOwnerWindow(this);
+        // Drops go to the view, which knows the row and the modifiers.
+        edit->setAcceptDrops(false);
+        edit->installEventFilter(this);
+        m_keys[size_t(i)] = edit;
+    }
+    const QFontMetrics metrics(keyFont);
+    m_keyWidth = metrics.horizontalAdvance(QStringLiteral("WWWW")) + 12;
+    m_keyHeight = m_panelNumberCombo->sizeHint().height();
+
+    for (CZunComboBoxEx* combo : {m_panelNumberCombo, m_panelNameCombo})
+        connect(combo, &CZunComboBoxEx::selEndOk, this,
+                [this, combo](int) { SelectPanel(combo->GetItemValue(combo->GetCurSel())); });
+    connect(m_modeCombo, &QComboBox::activated, this,
+            [this](int index) { SelectMode(m_modeCombo->ItemValue(index)); });
+    connect(m_enabledBox, &QAbstractButton::clicked, this, &CDMT102View::OnEnabledClicked);
+    connect(m_changeSetup, &QPushButton::clicked, this, &CDMT102View::OnChangeSetup);
+}
+
+bool CDMT102View::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn)
+        if (auto* edit = qobject_cast<CDMTAssnEdit*>(watched))
+            m_selectedKey = edit;
+    return CZunFormView::eventFilter(watched, event);
+}
+
+CDMTAssnEdit* CDMT102View::DMTKeyEdit(int index) const
+{
+    return index >= 0 && index < 64 ? m_keys[size_t(index)] : nullptr;
+}
+
+int CDMT102View::PanelCount() const { return CIntercom::Current().numPanels; }
+
+CDMT102* CDMT102View::PanelObject(int panel) const
+{
+    if (panel < 1 || panel > PanelCount())
+        return nullptr;
+    CItemSpec spec;
+    spec.kind = ItemKind::DMT102;
+    spec.number = panel;
+    return dynamic_cast<CDMT102*>(m_doc.FindItem(spec));
+}
+
+CContext* CDMT102View::GetViewContext() { return CurrentListViewFrame().ViewContext(kViewKind); }
+
+void CDMT102View::OnInitialUpdate()
+{
+    m_modeCombo->clear();
+    for (int mode = 0; mode < CDMT102::kModes; ++mode)
+        m_modeCombo->AddItem(QString::fromUtf8(kModeNames[mode]), mode);
+    CZunFormView::OnInitialUpdate();
+    if (const CContext* place = GetViewContext(); place && place->item >= 1)
+        m_panel = place->item;
+    if (m_panel > PanelCount())
+        m_panel = 1;
+    FillPanelList();
+    if (!CIntercom::Current().HasCapability(kCapabilityModeEnables)) {
+        m_enabledBox->setEnabled(false);
+        m_enabledBox->hide();
+    }
+    s_fullRead = true;
+    RequestPanelData();
+    RefreshScreen();
+    if (CKeyAssnGrid* palette = m_palette ? m_palette() : nullptr)
+        palette->SetAlphaLength(CDMTAssnEdit::kAlphaLength);
+    CurrentListViewFrame().PostCommand(kCmdFocusMain);
+}
+
+void CDMT102View::OnUpdate(int hint, int)
+{
+    if (!CurrentListViewFrame().IsActiveView(this))
+        return;
+    FillPanelList();
+    if (CContext* place = GetViewContext()) {
+        if (hint == kHintDocumentRebuilt)
+            place->item = 1;
+        if (place->item >= 1)
+            m_panel = place->item;
+    }
+    s_fullRead = true;
+    RequestPanelData();
+    RefreshScreen();
+    UpdatePanelSelectors();
+}
+
+void CDMT102View::OnUpdate(DocumentObserver*, int hint, void*) { OnUpdate(hint, 0); }
+
+void CDMT102View::FillPanelList()
+{
+    const CIntercom& icom = CIntercom::Current();
+    const bool withFrames = icom.HasCapability(kCapabilityFrames);
+    const int n = PanelCount();
+    m_panelNumberCombo->ResetContent();
+    m_panelNameCombo->ResetContent();
+    for (int i = 1; i <= n; ++i) {
+        m_panelNumberCombo->AddItem(i, QString::fromStdString(PanelNumberText(i, n, icom.FrameCount(), withFrames)));
+        m_panelNameCombo->AddItem(i, QString::fromStdString(DMTDefaultName(i, n, icom.FrameCount(), withFrames)));
+    }
+    SelectValue(m_panelNumberCombo, m_panel);
+    SelectValue(m_panelNameCombo, m_panel);
+    UpdatePanelSelectors();
+}
+
+bool CDMT102View::IsPanelChanged(int panel) const
+{
+    const CDMT102* dmt = PanelObject(panel);
+    if (!dmt)
+        return false;
+    for (int mode = 0; mode < CDMT102::kModes; ++mode) {
+        if (dmt->setupPageChanged[size_t(mode)] || dmt->IsModeEnableChanged(mode))
+            return true;
+        for (int page = 0; page < CDMT102::kPagesPerMode; ++page)
+            for (int key = 0; key < CDMT102::kKeysPerPage; ++key)
+                if (dmt->IsKeyChanged(page, mode, key))
+                    return true;
+    }
+    return false;
+}
+
+void CDMT102View::UpdatePanelSelectors()
+{
+    const UserRights& rights = CurrentRights();
+    for (CZunComboBoxEx* combo : {m_panelNumberCombo, m_panelNameCombo}) {
+        for (int i = 0; i < combo->count(); ++i) {
+            const int panel = combo->GetItemValue(i);
+            combo->SetItemMark(i, IsPanelChanged(panel));
+            combo->SetItemGrayed(i, rights.IsItemRestrictedInTable(panel, kPanelRestrictionTable));
+        }
+        combo->update();
+    }
+}
+
+bool CDMT102View::IsPanelLocked() const
+{
+    return m_panel != 0 && CurrentRights().IsItemRestrictedInTable(m_panel, kPanelRestrictionTable);
+}
+
+bool CDMT102View::IsKeyLocked() const
+{
+    return IsPanelLocked() || !CurrentRights().IsRightHeld(kAssignRights[ModeIndex(m_shownMode)]);
+}
+
+bool CDMT102View::IsEnableLocked() const
+{
+    return IsPanelLocked() || !CurrentRights().IsRightHeld(kEnableRights[ModeIndex(m_shownMode)]);
+}
+
+bool CDMT102View::IsSetupLocked() const
+{
+    return IsPanelLocked() || !CurrentRights().IsRightHeld(kSetupRights[ModeIndex(m_shownMode)]);
+}
+
+void CDMT102View::SyncPalette()
+{
+    CKeyAssnGrid* palette = m_palette ? m_palette() : nullptr;
+    if (palette)
+        palette->SetPanelContext(kPalettePanelMode, m_shownMode);
+}
+
+void CDMT102View::RefreshScreen()
+{
+    const CDMT102* dmt = PanelObject(m_panel);
+    m_shownMode = dmt ? int(ModeIndex(int(dmt->shownMode))) : 0;
+    SelectValue(m_panelNumberCombo, m_panel);
+    SelectValue(m_panelNameCombo, m_panel);
+    SelectValue(m_modeCombo, m_shownMode);
+    const int active = dmt ? int(dmt->setupPage[size_t(m_shownMode)]) : 0;
+    if (active != m_lastActivePage)
+        for (int page = 0; page < 4; ++page) {
+            const QString title = QString::fromStdString(DMTPageTitle(page + 1, page == active));
+            if (m_pageBoxes[size_t(page)]->title() != title)
+                m_pageBoxes[size_t(page)]->setTitle(title);
+        }
+    const bool keyLock = IsKeyLocked();
+    const UserRights& rights = CurrentRights();
+    for (CDMTAssnEdit* edit : m_keys) {
+        edit->RefreshFromDocument();
+        edit->SetPendingChangeLook(m_doc.IsDMT102KeyFlagSet(m_panel, edit->key % 16, edit->key / 16, m_shownMode) != 0);
+        edit->SetLocked(keyLock);
+        edit->setReadOnly(keyLock || IsViewOrServerState());
+        const KeyAssn& assignment = edit->Assignment();
+        edit->SetRestrictedLook(!assignment.IsEmpty() && rights.IsAssignmentRestricted(assignment, true));
+    }
+    m_lastActivePage = active;
+    if (CIntercom::Current().HasCapability(kCapabilityModeEnables) && dmt) {
+        m_enabledBox->SetCheck(dmt->IsModeEnabled(m_shownMode) ? 1 : 0);
+        m_enabledBox->SetHighlighted(dmt->IsModeEnableChanged(m_shownMode));
+        m_enabledBox->SetReadOnly(IsEnableLocked());
+    }
+    bool on = false;
+    const int entry = m_panel - 1;
+    if (CurrentListViewFrame().AppMode() == kAppModeOnline && m_doc.m_liveStatus && entry >= 0 &&
+        entry < m_doc.m_liveStatusCount) {
+        LiveStatusEntry& status = m_doc.m_liveStatus[size_t(entry)];
+        std::lock_guard guard(status.lock);
+        const int type = status.status & 0x7F;
+        on = (status.status & 0x80) && type >= kFirstDmtType && type <= kLastDmtType;
+    }
+    m_lampOn = on;
+    m_lamp->SetCell(0, 0, on ? 1 : 0);
+    m_lamp->update();
+    SyncPalette();
+}
+
+void CDMT102View::RequestPanelData()
+{
+    CMEROComm* comm = m_link.Comm();
+    ListViewFrame& frame = CurrentListViewFrame();
+    // One round of requests at a time: the link says when it went out.
+    if (!comm || frame.AppMode() != kAppModeOnline || frame.AreItemsRequested() || frame.AreRequestsSuspended())
+        return;
+    comm->SetStatusDeviceKind(kStatusPollTarget);
+    const CDMT102* dmt = PanelObject(m_panel);
+    m_shownMode = dmt ? ModeIndex(int(dmt->shownMode)) : 0;
+    const uint32_t item = uint32_t(m_panel - 1);
+    if (s_fullRead) {
+        s_fullRead = false;
+        for (int mode = 0; mode < CDMT102::kModes; ++mode) {
+            comm->RequestItem(item, kKeySlotBase + 2 * mode);
+            comm->RequestItem(item, kPageSlotBase + 2 * mode);
+        }
+    } else {
+        comm->RequestItem(item, kKeySlotBase + 2 * m_shownMode);
+        comm->RequestItem(item, kPageSlotBase + 2 * m_shownMode);
+    }
+    if (CIntercom::Current().HasCapability(kCapabilityModeEnables))
+        comm->RequestItem(item, kModeEnableSlot);
+    if (comm->AreManagersBuilt())
+        comm->RequestItem(item, kMachineStatusSlot);
+    comm->WakeThread();
+    frame.SetItemsRequested();
+    m_link.PostImmediateTick();
+}
+
+void CDMT102View::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_timerId) {
+        CZunFormView::timerEvent(event);
+        return;
+    }
+    if (IsRefreshPending()) {
+        SetRefreshPending(false);
+        RequestPanelData();
+    }
+}
+
+void CDMT102View::SelectPanel(int panel)
+{
+    SelectValue(m_panelNumberCombo, m_panel);
+    SelectValue(m_panelNameCombo, m_panel);
+    if (panel == m_panel || panel < 1 || panel > PanelCount())
+        return;
+    CContext* place = GetViewContext();
+    if (place)
+        CurrentListViewFrame().PushHistory(*place);
+    m_panel = panel;
+    if (place)
+        place->item = panel;
+    s_fullRead = true;
+    RequestPanelData();
+    RefreshScreen();
+}
+
+void CDMT102View::SelectMode(int mode)
+{
+    UpdatePanelSelectors();
+    if (mode == m_shownMode || mode < 0 || mode >= CDMT102::kModes)
+        return;
+    m_shownMode = mode;
+    // The shown mode is a view setting kept with the panel: no modified mark, no undo.
+    if (CDMT102* dmt = PanelObject(m_panel))
+        dmt->shownMode = uint32_t(mode);
+    RequestPanelData();
+    RefreshScreen();
+}
+
+void CDMT102View::OnEnabledClicked()
+{
+    if (IsViewOrServerState() || IsEnableLocked()) {
+        RefreshScreen();
+        return;
+    }
+    auto undo = MakeDMTUndo(m_doc, m_panel);
+    if (m_doc.SetDMT102Bit(m_panel, m_shownMode, m_enabledBox->GetCheck(), 1))
+        CurrentListViewFrame().PushUndoRecord(std::move(undo));
+    if (const CDMT102* dmt = PanelObject(m_panel))
+        m_enabledBox->SetHighlighted(dmt->IsModeEnableChanged(m_shownMode));
+    UpdatePanelSelectors();
+}
+
+void CDMT102View::OnChangeSetup()
+{
+    if (IsViewOrServerState())
+        return;
+    CDlgDMTSetup dialog(m_lastActivePage, IsSetupLocked(), this);
+    if (dialog.exec() != QDialog::Accepted || dialog.SelectedPage() == m_lastActivePage || IsSetupLocked())
+        return;
+    auto undo = MakeDMTUndo(m_doc, m_panel);
+    CDMT102* dmt = PanelObject(m_panel);
+    if (dmt && dmt->setupPage[size_t(m_shownMode)] != uint32_t(dialog.SelectedPage())) {
+        dmt->setupPage[size_t(m_shownMode)] = uint32_t(dialog.SelectedPage());
+        dmt->setupPageChanged[size_t(m_shownMode)] = 1;
+        dmt->SetModified();
+        CurrentListViewFrame().PushUndoRecord(std::move(undo));
+    }
+    RefreshScreen();
+    UpdatePanelSelectors();
+}
+
+void CDMT102View::CancelChanges()
+{
+    RegisterPanelStrings();
+    CDlgConfirmUndoChanges dialog(this);
+    dialog.SetMessageStringId(PanelStr::CancelDmt);
+    dialog.SetCheckCaptionStringId(PanelStr::CancelAllDmts);
+    if (dialog.DoModal() != CDlgConfirmUndoChanges::kIdContinue)
+        return;
+    const bool all = dialog.AllItems();
+    for (int panel = all ? 1 : m_panel; panel <= (all ? PanelCount() : m_panel); ++panel)
+        if (CDMT102* dmt = PanelObject(panel))
+            dmt->ClearChanges();
+    s_fullRead = true;
+    RequestPanelData();
+    RefreshScreen();
+    UpdatePanelSelectors();
+}
+
+bool CDMT102View::IsTypingHeld() const
+{
+    const auto* edit = qobject_cast<const CDMTAssnEdit*>(QApplication::focusWidget());
+    return edit && edit->IsTypingPending();
+}
+
+bool CDMT102View::ClaimsCommand(int commandId) const
+{
+    switch (commandId) {
+    case kCmdNextMode: case kCmdPreviousMode: case kCmdNextPanel: case kCmdPreviousPanel: case kCmdSearch:
+        return true;
+    default: return CZunFormView::ClaimsCommand(commandId);
+    }
+}
+
+CZunFormView::CommandState CDMT102View::UpdateCommand(int commandId)
+{
+    CommandState state;
+    state.decided = true;
+    switch (commandId) {
+    case kCmdNextMode: state.enabled = m_shownMode < 2; break;
+    case kCmdPreviousMode: state.enabled = m_shownMode > 0; break;
+    case kCmdNextPanel: state.enabled = m_panel < PanelCount(); break;
+    case kCmdPreviousPanel: state.enabled = m_panel > 1; break;
+    case kCmdSearch: state.enabled = m_selectedKey != nullptr; break;
+    default: return CZunFormView::UpdateCommand(commandId);
+    }
+    return state;
+}
+
+bool CDMT102View::OnCommand(int commandId)
+{
+    switch (commandId) {
+    case kCmdNextMode:
+    case kCmdPreviousMode: {
+        if (IsTypingHeld())
+            return true;
+        const int next = m_shownMode + (commandId == kCmdNextMode ? 1 : -1);
+        if (next >= 0 && next < CDMT102::kModes)
+            SelectMode(next);
+        return true;
+    }
+    case kCmdNextPanel:
+    case kCmdPreviousPanel: {
+        if (IsTypingHeld())
+            return true;
+        const int next = m_panel + (commandId == kCmdNextPanel ? 1 : -1);
+        if (next < 1 || next > PanelCount())
+            return true;
+        CContext* place = GetViewContext();
+        if (place)
+            CurrentListViewFrame().PushHistory(*place);
+        m_panel = next;
+        if (place)
+            place->item = next;
+        OnUpdate(0, 0);
+        return true;
+    }
+    case kCmdSearch:
+        if (m_selectedKey)
+            CurrentListViewFrame().SetSearchItem(m_selectedKey->Assignment());
+        return true;
+    default: return CZunFormView::OnCommand(commandId);
+    }
+}
+
+intptr_t CDMT102View::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam)
+{
+    switch (msg) {
+    case 0x8401:
+        if (!CurrentListViewFrame().IsActiveView(this) || InPrintPreview())
+            return 0;
+        if (wParam == 9) {
+            FillPanelList();
+        } else if (wParam == 1025) {
+            SetRefreshPending(true);
+            RefreshScreen();
+        }
+        return 0;
+    case 0x8409:
+        RefreshScreen();
+        UpdatePanelSelectors();
+        return 0;
+    case 0x8410: CancelChanges(); return 0;
+    case 0x8411: return IsPanelChanged(m_panel) ? 1 : 0;
+    case 0x8421:
+        for (CDMTAssnEdit* edit : m_keys)
+            if (reinterpret_cast<intptr_t>(edit) == lParam)
+                MoveByArrow(edit, int(wParam));
+        return 0;
+    default: return CZunFormView::OnPrivateMessage(msg, wParam, lParam);
+    }
+}
+
+void CDMT102View::MoveByArrow(CDMTAssnEdit* from, int direction)
+{
+    const int target = DMTArrowTarget(from->key, direction);
+    CDMTAssnEdit* to = DMTKeyEdit(target);
+    if (to && to->isVisible() && to->isEnabled()) {
+        to->setFocus(Qt::TabFocusReason);
+        to->selectAll();
+    }
+}
+
+void CDMT102View::FocusMainControl() { m_panelNumberCombo->setFocus(); }
+void CDMT102View::FocusSecondaryControl() { m_keys[0]->setFocus(); }
+
+int CDMT102View::GetSelectedResource(int, const CContext& place)
+{
+    if (!m_selectedKey)
+        return -1;
+    const KeyAssn& assignment = m_selectedKey->Assignment();
+    int kind = place.kind;
+    if (kind == 34 || kind == 38 || kind == 39 || kind == 61 || kind == 76)
+        kind = ItemKind::Port;
+    return assignment.assnClass == kind ? assignment.number : -1;
+}
+
+// ---------------------------------------------------------------- clipboard
+
+int CDMT102View::GetClipboardFormat(int formatIndex)
+{
+    return formatIndex == 0 ? RegisteredClipboardFormats().IdOf("Intercom DMT-102") : 0;
+}
+
+size_t CDMT102View::GetCopyDataSize(int formatIndex) { return formatIndex == 0 ? CDMT102::kRecordSize : 0; }
+
+int CDMT102View::CopyToBuffer(int formatIndex, std::span<uint8_t> buffer)
+{
+    CDMT102* dmt = PanelObject(m_panel);
+    if (formatIndex != 0 || !dmt || !dmt->Encode(buffer, 0, 0, CIntercom::Current()))
+        return 0;
+    return int(CDMT102::kRecordSize);
+}
+
+bool CDMT102View::CanPaste(int formatIndex) { return formatIndex == 0 && !IsViewOrServerState(); }
+
+bool CDMT102View::PasteFromClipboard(int formatIndex, std::span<const uint8_t> data)
+{
+    CDMT102* dmt = PanelObject(m_panel);
+    if (formatIndex != 0 || !dmt || IsViewOrServerState() || data.size() < CDMT102::kRecordSize)
+        return false;
+    auto undo = MakeDMTUndo(m_doc, m_panel);
+    // The decode itself refuses a panel the user may not change.
+    dmt->Decode(data.first(CDMT102::kRecordSize), 0, ItemKind::DMT102, m_panel, 0, 1, CIntercom::Current());
+    CurrentListViewFrame().PushUndoRecord(std::move(undo));
+    RefreshScreen();
+    UpdatePanelSelectors();
+    return true;
+}
+
+// ---------------------------------------------------------------- drag and drop
+
+CDMTAssnEdit* CDMT102View::KeyEditAt(const QPoint& point) const
+{
+    for (CDMTAssnEdit* edit : m_keys)
+        if (edit->isVisible() && edit->geometry().contains(point))
+            return edit;
+    return nullptr;
+}
+
+bool CDMT102View::AcceptsDrop(const QMimeData* mime, CDMTAssnEdit* target, KeyAssn& dragged) const
+{
+    if (!mime || !target || IsKeyLocked() || target->isReadOnly() || target->IsLocked())
+        return false;
+    const QString type = ClipboardFormatMimeType(RegisteredClipboardFormats().IdOf("Intercom Drag-Drop"));
+    if (!mime->hasFormat(type))
+        return false;
+    const QByteArray bytes = mime->data(type);
+    KeyDragData data;
+    if (!DecodeKeyDragData(std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())),
+                           data) ||
+        data.signature != CurrentIntercomKey())
+        return false;
+    dragged = data.assignment;
+    return true;
+}
+
+namespace {
+
+Qt::DropAction QtActionOf(int effect)
+{
+    switch (effect) {
+    case PanelDrop::Copy: return Qt::CopyAction;
+    case PanelDrop::Move: return Qt::MoveAction;
+    case PanelDrop::None: return Qt::IgnoreAction;
+    default: return Qt::LinkAction; // the inserts: the source keeps its key
+    }
+}
+
+int EffectOf(Qt::KeyboardModifiers modifiers)
+{
+    return PanelDropEffect(modifiers & Qt::ControlModifier, modifiers & Qt::ShiftModifier,
+                           modifiers & Qt::AltModifier);
+}
+
+} // namespace
+
+void CDMT102View::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
+
+void CDMT102View::dragMoveEvent(QDragMoveEvent* event)
+{
+    KeyAssn dragged;
+    if (!AcceptsDrop(event->mimeData(), KeyEditAt(event->position().toPoint()), dragged)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(QtActionOf(EffectOf(event->modifiers())));
+    event->accept();
+}
+
+void CDMT102View::dropEvent(QDropEvent* event)
+{
+    CDMTAssnEdit* target = KeyEditAt(event->position().toPoint());
+    KeyAssn dragged;
+    if (!AcceptsDrop(event->mimeData(), target, dragged)) {
+        event->ignore();
+        return;
+    }
+    const int effect = EffectOf(event->modifiers());
+    event->setDropAction(QtActionOf(effect));
+    event->accept();
+    if (auto* source = qobject_cast<CAssnEdit*>(event->source()); source == target)
+        target->dropReceived = true;
+    if (effect == PanelDrop::Copy || effect == PanelDrop::Move) {
+        auto undo = MakeDMTUndo(m_doc, m_panel);
+        const uint32_t before = target->StoredValue();
+        if (target->ApplyAssignment(dragged) && target->StoredValue() != before)
+            CurrentListViewFrame().PushUndoRecord(std::move(undo));
+    } else if (effect == (PanelDrop::Move | PanelDrop::Link) || effect == (PanelDrop::Copy | PanelDrop::Link)) {
+        InsertDrop(target, dragged, effect == (PanelDrop::Move | PanelDrop::Link));
+    }
+    RefreshScreen();
+    UpdatePanelSelectors();
+}
+
+void CDMT102View::InsertDrop(CDMTAssnEdit* target, const KeyAssn& dragged, bool shiftRight)
+{
+    const int first = target->key / 16 * 16;
+    std::array<KeyAssn, 16> row;
+    std::array<bool, 16> writable;
+    for (int k = 0; k < 16; ++k) {
+        const CDMTAssnEdit* edit = m_keys[size_t(first + k)];
+        row[size_t(k)] = edit->Assignment();
+        writable[size_t(k)] = edit->isEnabled() && edit->isVisible() && !edit->isReadOnly() && !edit->IsLocked();
+    }
+    const int slot = target->key % 16;
+    const InsertDropPlan plan = PlanInsertDrop(row, writable, slot, shiftRight);
+    if (!plan.possible)
+        return;
+    if (plan.askToLose &&
+        ShowMessage(PanelString(shiftRight ? PanelStr::ShiftRightLoses : PanelStr::ShiftLeftLoses),
+                    PromptButtons::YesNo, PromptIcon::Warning) != AnswerYes)
+        return;
+    const std::vector<KeyAssn> after = ApplyInsertDrop(row, slot, plan.endKey, shiftRight, dragged);
+    // Every key the insert writes must take what it is given, the user's
+    // rights included; otherwise nothing is written.
+    const UserRights& rights = CurrentRights();
+    for (int k = 0; k < 16; ++k)
+        if (after[size_t(k)] != row[size_t(k)] && !after[size_t(k)].IsEmpty() &&
+            rights.IsAssignmentRestricted(after[size_t(k)], true)) {
+            CurrentListViewFrame().ReportError(7, "That assignment is restricted.");
+            return;
+        }
+    auto undo = MakeDMTUndo(m_doc, m_panel);
+    bool changed = false;
+    for (int k = 0; k < 16; ++k)
+        if (after[size_t(k)] != row[size_t(k)])
+            changed |= m_keys[size_t(first + k)]->ApplyAssignment(after[size_t(k)]);
+    if (changed)
+        CurrentListViewFrame().PushUndoRecord(std::move(undo));
+}
+
+// ---------------------------------------------------------------- layout
+
+int CDMT102View::RecalcLayout(int, int, int width, int height, int state)
+{
+    const int step = std::max((width - 40) / 16, m_keyWidth + 1);
+    const int rowHeight = m_keyHeight + 28;
+    const int top = 8 + 3 * m_keyHeight;
+    auto columnX = [&](int c) { return 8 + c * step + (c >= 4 ? 4 : 0) + (c >= 8 ? 8 : 0) + (c >= 12 ? 4 : 0); };
+    const int blockWidth = columnX(15) + m_keyWidth + 16;
+    const int blockHeight = top + 4 * rowHeight + 8;
+    const int dx = std::max(0, (width - blockWidth) / 2);
+    const int dy = std::max(0, (height - blockHeight) / 2);
+    // Panel and mode choosers above the pages.
+    const int comboWidth = 5 * m_keyWidth / 2;
+    m_panelGroup->setGeometry(dx, dy, 3 * comboWidth + 40, 2 * m_keyHeight + 8);
+    m_panelNumberCombo->setGeometry(dx + 8, dy + m_keyHeight - 4, comboWidth, m_keyHeight);
+    m_panelNameCombo->setGeometry(dx + 16 + comboWidth, dy + m_keyHeight - 4, 3 * comboWidth / 2, m_keyHeight);
+    m_lamp->setGeometry(dx + 24 + comboWidth + 3 * comboWidth / 2, dy + m_keyHeight, 16, 16);
+    const int modeX = dx + 3 * comboWidth + 56;
+    m_modeGroup->setGeometry(modeX, dy, std::max(blockWidth - (modeX - dx), 5 * comboWidth / 2 + 200),
+                             2 * m_keyHeight + 8);
+    m_modeCombo->setGeometry(modeX + 8, dy + m_keyHeight - 4, 3 * comboWidth / 2, m_keyHeight);
+    m_enabledBox->setGeometry(modeX + 16 + 3 * comboWidth / 2, dy + m_keyHeight - 4, 90, m_keyHeight);
+    m_changeSetup->setGeometry(modeX + 112 + 3 * comboWidth / 2, dy + m_keyHeight - 4, 120, m_keyHeight);
+    for (int c = 0; c < 16; ++c)
+        m_columnLabels[size_t(c)]->setGeometry(dx + columnX(c), dy + top - m_keyHeight + 6, m_keyWidth, m_keyHeight);
+    for (int page = 0; page < 4; ++page) {
+        const int y = dy + top + page * rowHeight;
+        m_pageBoxes[size_t(page)]->setGeometry(dx, y, blockWidth, rowHeight - 4);
+        m_pageBoxes[size_t(page)]->lower();
+        for (int c = 0; c < 16; ++c)
+            m_keys[size_t(page * 16 + c)]->setGeometry(dx + columnX(c), y + 20, m_keyWidth, m_keyHeight);
+    }
+    return state;
+}
+
+void CDMT102View::PrintView(QPrinter& printer) { PrintReport(printer); }

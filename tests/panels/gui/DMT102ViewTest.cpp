@@ -1,0 +1,260 @@
+// The DMT-102 view through the real main frame, offscreen: opened by its
+// command, keys typed, dropped and refused, the mode combo, the active page
+// dialog, the clipboard block, the palette's panel mode and the printed report.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QGroupBox>
+#include <QMimeData>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "../../keypanel/gui/KeypanelFrameFixture.h"
+#include "FakeRights.h"
+#include "Screenshot.h"
+#include "TempDir.h"
+#include "icom/ItemKind.h"
+#include "keypanel/KeyDragData.h"
+#include "panels/DMT102.h"
+#include "panels/gui/DMT102View.h"
+#include "panels/gui/DlgDMTSetup.h"
+#include "shell/ClipboardFormats.h"
+#include "ui/gui/ZunCheckBox.h"
+#include "ui/gui/ZunComboBox.h"
+#include "ui/gui/ZunComboBoxEx.h"
+#include "ui/gui/ZunFormView.h"
+#include "ui/gui/ZunRadioButton.h"
+
+namespace {
+
+constexpr int kCmdDmt102 = 32890;
+constexpr int kCmdCopy = 57634, kCmdPaste = 57637;
+
+KeyAssn Port(int n) { return KeyAssn{uint16_t(ItemKind::Port), uint16_t(n), 0}; }
+KeyAssn Ifb(int n) { return KeyAssn{uint16_t(ItemKind::IFB), uint16_t(n), 0}; }
+
+class DMT102ViewGui : public KeypanelFrameGui {
+protected:
+    CDMT102View* OpenDmtView()
+    {
+        RegisterClipboardFormats(); // as start-up does
+        OpenFrame();
+        frame->OnCommand(kCmdDmt102);
+        EXPECT_TRUE(PumpEventsUntil([&] { return qobject_cast<CDMT102View*>(frame->ActiveView()) != nullptr; }));
+        return qobject_cast<CDMT102View*>(frame->ActiveView());
+    }
+    CDMT102* Panel(int number)
+    {
+        CItemSpec spec;
+        spec.kind = ItemKind::DMT102;
+        spec.number = number;
+        return dynamic_cast<CDMT102*>(doc.FindItem(spec));
+    }
+    uint32_t Key(int panel, int mode, int page, int key) { return Panel(panel)->Page(mode, page)->keys[size_t(key)]; }
+    void ChooseMode(CDMT102View* view, int mode)
+    {
+        view->ModeCombo()->setCurrentIndex(mode);
+        emit view->ModeCombo()->activated(mode);
+    }
+    void Type(CDMTAssnEdit* edit, const char* text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+    // Drops the assignment on key edit `target` of the view with the modifiers.
+    bool Drop(CDMT102View* view, CDMTAssnEdit* target, const KeyAssn& assignment, Qt::KeyboardModifiers modifiers)
+    {
+        KeyDragData data;
+        data.signature = CurrentIntercomKey();
+        data.assignment = assignment;
+        const auto block = EncodeKeyDragData(data);
+        QMimeData mime;
+        mime.setData(ClipboardFormatMimeType(RegisteredClipboardFormats().IdOf("Intercom Drag-Drop")),
+                     QByteArray(reinterpret_cast<const char*>(block.data()), qsizetype(block.size())));
+        const QPointF at = target->geometry().center();
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+        // As a drag does: the view answers the drag's entry, then takes the drop.
+        QDragEnterEvent enter(at.toPoint(), actions, &mime, Qt::LeftButton, modifiers);
+        QCoreApplication::sendEvent(view, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent drop(at, actions, &mime, Qt::LeftButton, modifiers);
+        QCoreApplication::sendEvent(view, &drop);
+        return drop.isAccepted();
+    }
+};
+
+} // namespace
+
+TEST_F(DMT102ViewGui, OpensFromItsCommandAndKeepsKeysOfTheModesKind)
+{
+    SetAlpha(ItemKind::Port, 5, "DESK");
+    SetAlpha(ItemKind::IFB, 2, "IFBX");
+    CDMT102View* view = OpenDmtView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(frame->CurrentViewKind(), CDMT102View::kViewKind);
+    EXPECT_EQ(view->DMTPanel(), 1);
+    EXPECT_EQ(view->ShownMode(), 1); // a new panel shows its RWS mode
+    EXPECT_EQ(frame->Palette()->PanelMode(), 1);
+    EXPECT_EQ(frame->Palette()->PanelKeyKind(), 1);
+
+    // The mode is a view setting: no modified mark, no undo entry.
+    const int undoBefore = frame->UndoCount();
+    ChooseMode(view, 0);
+    EXPECT_EQ(view->ShownMode(), 0);
+    EXPECT_EQ(Panel(1)->shownMode, 0u);
+    EXPECT_FALSE(Panel(1)->IsModified(1));
+    EXPECT_EQ(frame->UndoCount(), undoBefore);
+    EXPECT_EQ(frame->Palette()->PanelKeyKind(), 0);
+
+    // A port alpha stores the port's number; an IFB alpha is not a port.
+    Type(view->DMTKeyEdit(0), "DESK");
+    EXPECT_EQ(Key(1, 0, 0, 0), 5u);
+    EXPECT_TRUE(Panel(1)->IsKeyChanged(0, 0, 0));
+    EXPECT_EQ(frame->UndoCount(), undoBefore + 1);
+    Type(view->DMTKeyEdit(1), "IFBX");
+    ASSERT_FALSE(prompt.asked.empty());
+    EXPECT_EQ(prompt.asked.back().text, "Not a valid Port assignment.");
+    EXPECT_EQ(Key(1, 0, 0, 1), CDMT102::kNoKey);
+
+    // In the RWS mode the same IFB alpha is taken, stored as the IFB's number.
+    ChooseMode(view, 1);
+    Type(view->DMTKeyEdit(17), "IFBX");
+    EXPECT_EQ(Key(1, 1, 1, 1), 2u);
+    EXPECT_EQ(view->DMTKeyEdit(17)->Assignment(), Ifb(2));
+
+    // The active page's title, and the arrows between page rows.
+    Panel(1)->setupPage[1] = 2;
+    view->RefreshScreen();
+    EXPECT_EQ(view->PageBox(2)->title(), "Setup Page 3 - Active");
+    EXPECT_EQ(view->PageBox(0)->title(), "Setup Page 1");
+    view->DMTKeyEdit(4)->setFocus();
+    QTest::keyClick(view->DMTKeyEdit(4), Qt::Key_Down);
+    EXPECT_TRUE(PumpEventsUntil([&] { return view->DMTKeyEdit(20)->hasFocus(); }));
+
+    SaveScreenshot(*frame, "dmt102-view");
+
+    // Leaving the view gives the palette its whole range back.
+    frame->OnCommand(kCmdKeypanels);
+    EXPECT_NE(View(), nullptr);
+    EXPECT_EQ(frame->Palette()->PanelMode(), 0);
+    EXPECT_EQ(frame->Palette()->PanelKeyKind(), 0);
+}
+
+TEST_F(DMT102ViewGui, ChoicePopupOffersOnlyTheKeysKind)
+{
+    SetAlpha(ItemKind::Port, 6, "SAME");
+    SetAlpha(ItemKind::Port, 9, "SAME");
+    SetAlpha(ItemKind::IFB, 3, "SAME");
+    CDMT102View* view = OpenDmtView();
+    ChooseMode(view, 0);
+    std::vector<KeyAssn> offered;
+    view->DMTKeyEdit(2)->SetChooser([&](const std::vector<KeyAssn>& candidates) {
+        offered = candidates;
+        return std::optional<KeyAssn>(candidates.back());
+    });
+    Type(view->DMTKeyEdit(2), "SAME");
+    EXPECT_EQ(offered, (std::vector<KeyAssn>{Port(6), Port(9)}));
+    EXPECT_EQ(Key(1, 0, 0, 2), 9u);
+}
+
+TEST_F(DMT102ViewGui, DropsTakeOnlyWhatTypingWouldAndInsertWithinTheRow)
+{
+    FakeRights rights;
+    for (int right = 0; right < 28; ++right)
+        rights.RestrictItem(right, 7); // port 7 may not be used (panel 1 stays open)
+    CDMT102View* view = OpenDmtView();
+    ChooseMode(view, 0);
+
+    // A copy drop of a usable port lands; one of a forbidden port, or of an
+    // IFB on a port key, changes nothing.
+    EXPECT_TRUE(Drop(view, view->DMTKeyEdit(3), Port(4), Qt::ControlModifier));
+    EXPECT_EQ(Key(1, 0, 0, 3), 4u);
+    EXPECT_TRUE(Drop(view, view->DMTKeyEdit(5), Port(7), Qt::ControlModifier));
+    EXPECT_EQ(Key(1, 0, 0, 5), CDMT102::kNoKey);
+    Drop(view, view->DMTKeyEdit(6), Ifb(1), Qt::ControlModifier);
+    EXPECT_EQ(Key(1, 0, 0, 6), CDMT102::kNoKey);
+
+    // Keys 13-16 of page 2 held: Shift on key 13 asks; No leaves the row, Yes shifts right.
+    for (int k = 12; k < 16; ++k)
+        Panel(1)->Page(0, 1)->keys[size_t(k)] = uint32_t(k + 1);
+    view->RefreshScreen();
+    prompt.Answer(AnswerNo);
+    Drop(view, view->DMTKeyEdit(28), Port(40), Qt::ShiftModifier);
+    ASSERT_FALSE(prompt.asked.empty());
+    EXPECT_EQ(prompt.asked.back().text, "Shift right will lose right-most key assignment. Continue?");
+    EXPECT_EQ(Key(1, 0, 1, 12), 13u);
+    prompt.Answer(AnswerYes);
+    Drop(view, view->DMTKeyEdit(28), Port(40), Qt::ShiftModifier);
+    EXPECT_EQ(Key(1, 0, 1, 12), 40u);
+    EXPECT_EQ(Key(1, 0, 1, 13), 13u);
+    EXPECT_EQ(Key(1, 0, 1, 15), 15u);
+    // An insert that would move a forbidden port onto another key writes nothing.
+    Panel(1)->Page(0, 2)->keys[0] = 7;
+    view->RefreshScreen();
+    Drop(view, view->DMTKeyEdit(32), Port(4), Qt::ShiftModifier);
+    EXPECT_EQ(Key(1, 0, 2, 0), 7u);
+    EXPECT_EQ(Key(1, 0, 2, 1), CDMT102::kNoKey);
+}
+
+TEST_F(DMT102ViewGui, ClipboardBlockAndActivePageDialog)
+{
+    SetAlpha(ItemKind::Port, 5, "DESK");
+    CDMT102View* view = OpenDmtView();
+    ChooseMode(view, 0);
+    Type(view->DMTKeyEdit(0), "DESK");
+    ASSERT_TRUE(frame->IsCommandAvailable(kCmdCopy));
+    frame->OnCommand(kCmdCopy);
+    const QString type = ClipboardFormatMimeType(RegisteredClipboardFormats().IdOf("Intercom DMT-102"));
+    ASSERT_GE(QApplication::clipboard()->mimeData()->data(type).size(), qsizetype(CDMT102::kRecordSize));
+
+    // Panel 2 chosen in the number combo, as the operator does.
+    view->PanelNumberCombo()->SetCurSel(1);
+    emit view->PanelNumberCombo()->selEndOk(CDMT102View::kPanelNumberComboId);
+    EXPECT_EQ(view->DMTPanel(), 2);
+    EXPECT_EQ(view->PanelNameCombo()->GetCurSel(), 1);
+    ASSERT_TRUE(frame->IsCommandAvailable(kCmdPaste));
+    frame->OnCommand(kCmdPaste);
+    EXPECT_EQ(Key(2, 0, 0, 0), 5u);
+    EXPECT_TRUE(Panel(2)->IsKeyChanged(0, 0, 0));
+
+    // "Change Setup...": page 4 becomes the shown mode's active page.
+    const int undoBefore = frame->UndoCount();
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<CDlgDMTSetup*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_FALSE(dialog->Radio(0)->IsReadOnly());
+        dialog->Radio(3)->SetCheck(1);
+        dialog->accept();
+    });
+    view->ChangeSetupButton()->click();
+    const size_t mode = size_t(view->ShownMode()); // the mode panel 2 was last shown in
+    EXPECT_EQ(Panel(2)->setupPage[mode], 3u);
+    EXPECT_TRUE(Panel(2)->setupPageChanged[mode]);
+    EXPECT_EQ(view->PageBox(3)->title(), "Setup Page 4 - Active");
+    EXPECT_EQ(frame->UndoCount(), undoBefore + 1);
+}
+
+TEST_F(DMT102ViewGui, ReportPrintsEveryPanelToPdf)
+{
+    CIntercom::Current().numPanels = 10;
+    CDMT102View* view = OpenDmtView();
+    TempDir out;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(out.File("dmt.pdf")));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    view->PrintReport(printer);
+    const int pages = printer.toPage();
+    EXPECT_GE(pages, 1);
+    QFile pdf(printer.outputFileName());
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), pages);
+}
