@@ -129,14 +129,14 @@ TEST_F(FrameCommands, ZeroCountBoxesAndOnlineOnlyViews)
     EXPECT_EQ(frame.LastVersionDeviceKind(), 1);
     EXPECT_EQ(prompt.asked.size(), 1u);
 
-    // The DMT-102 view is a placeholder still: its command stays gated (the
+    // The RWS-32 view is a placeholder still: its command stays gated (the
     // menus are trimmed to the capabilities when a frame is built).
-    icom.SetCapability(18, true);
+    icom.SetCapability(74, true);
     CMainFrame withPanels;
     withPanels.UpdateCommands();
-    ASSERT_NE(withPanels.Action(32890), nullptr);
-    EXPECT_TRUE(IsCommandEnabled(32890, withPanels));
-    EXPECT_FALSE(withPanels.Action(32890)->isEnabled());
+    ASSERT_NE(withPanels.Action(33005), nullptr);
+    EXPECT_TRUE(IsCommandEnabled(33005, withPanels));
+    EXPECT_FALSE(withPanels.Action(33005)->isEnabled());
 }
 
 TEST_F(FrameCommands, RestrictedDiagnosticsReportTheirKinds)
