@@ -1,6 +1,6 @@
 // The crosspoint table, the trim view and the port status view of the
-// largest intercom (1024 ports): filling their lists, and printing the
-// crosspoint table to PDF.
+// largest intercom (1024 ports), and the UPL statement view of 1024
+// statements: filling their lists, and printing the crosspoint table to PDF.
 // Each times its baseline in the same run: the same number of rows of the
 // same shape added to a bare list control.
 
@@ -18,8 +18,10 @@
 #include "icom/Intercom.h"
 #include "icom/XptGainTable.h"
 #include "model/MEROeditDoc.h"
+#include "resources/UPLStatement.h"
 #include "resources/XptFIMap.h"
 #include "resources/gui/TrimView.h"
+#include "resources/gui/UPLStatementView.h"
 #include "resources/gui/XptTableView.h"
 #include "diagnostics/gui/StatusView.h"
 #include "ui/gui/ZunListCtrl.h"
@@ -64,13 +66,10 @@ void Report(benchmark::State& state, double baselineMs)
     state.counters["ratio"] = baselineMs > 0 ? perIteration / baselineMs : 0;
 }
 
-} // namespace
-
-static void BM_TrimViewFill1024(benchmark::State& state)
+// Times full rebuilds of a one-list view's rows against baselineMs.
+template <class View>
+void TimeFills(benchmark::State& state, View& view, double baselineMs)
 {
-    LargestSetup setup;
-    CTrimView view(setup.doc, {});
-    view.OnInitialUpdate();
     double total = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -79,7 +78,17 @@ static void BM_TrimViewFill1024(benchmark::State& state)
     }
     state.counters["view_ms"] = total;
     state.counters["rows"] = view.TheList()->GetRowCount();
-    Report(state, BaselineMs(kMaxPorts, 4));
+    Report(state, baselineMs);
+}
+
+} // namespace
+
+static void BM_TrimViewFill1024(benchmark::State& state)
+{
+    LargestSetup setup;
+    CTrimView view(setup.doc, {});
+    view.OnInitialUpdate();
+    TimeFills(state, view, BaselineMs(kMaxPorts, 4));
 }
 BENCHMARK(BM_TrimViewFill1024)->Unit(benchmark::kMillisecond);
 
@@ -139,17 +148,38 @@ static void BM_PortStatusFill1024(benchmark::State& state)
     LargestSetup setup;
     CStatusView view(setup.doc, 2, {});
     view.OnInitialUpdate();
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        view.ReloadAll(true);
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    }
-    state.counters["view_ms"] = total;
-    state.counters["rows"] = view.TheList()->GetRowCount();
-    Report(state, BaselineMs(kMaxPorts, view.TheList()->GetColumnCount()));
+    TimeFills(state, view, BaselineMs(kMaxPorts, view.TheList()->GetColumnCount()));
 }
 BENCHMARK(BM_PortStatusFill1024)->Unit(benchmark::kMillisecond);
+
+// The UPL statement view of 1024 statements, each with two port inputs, an
+// operator, a crosspoint output and a comment (goal: at most 100 ms a fill).
+static void BM_UPLStatementViewFill1024(benchmark::State& state)
+{
+    CIntercom::Current() = CIntercom();
+    CIntercom::Current().SetPortCount(kMaxPorts);
+    CIntercom::Current().numUPLStatements = uint16_t(kMaxPorts);
+    CMEROeditDoc doc;
+    doc.CreateDocumentData(0);
+    for (int n = 1; n <= kMaxPorts; ++n) {
+        CUPLStatement& s = *doc.m_uplStatements.Get(n);
+        s.SetInputType(0, UPLInputType::InputTalking);
+        s.SetInputWord(0, 0, uint16_t(n - 1));
+        s.SetInputType(1, UPLInputType::OutputListening);
+        s.SetInputWord(1, 0, uint16_t(n % kMaxPorts));
+        s.logic = UPLLogic::And;
+        s.SetOutputType(UPLOutputType::CloseCrosspoint);
+        s.SetOutputWord(0, uint16_t(n - 1));
+        s.SetOutputWord(1, uint16_t((n + 1) % kMaxPorts));
+        s.comment = "Statement " + std::to_string(n);
+        s.comment.resize(CUPLStatement::kCommentSize, ' ');
+        s.ClearChanges();
+    }
+    CUPLStatementView view(doc, {}, {});
+    view.OnInitialUpdate();
+    TimeFills(state, view, BaselineMs(kMaxPorts, view.TheList()->GetColumnCount()));
+}
+BENCHMARK(BM_UPLStatementViewFill1024)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

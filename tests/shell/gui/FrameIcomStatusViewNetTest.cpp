@@ -167,6 +167,22 @@ TEST(FrameIcomStatusView, ClearOpensTheDialogForTheChosenIntercoms)
     EXPECT_EQ(rig.frame->Errors().GetCurrentErrorText(), "Clear trunk assigns is restricted.");
 }
 
+TEST(FrameIcomStatusView, StatusKeepsFollowingTheIntercom)
+{
+    IcomRig rig;
+    ASSERT_TRUE(rig.Connect());
+    CIcomStatusView* view = rig.Open();
+    ASSERT_NE(view, nullptr);
+    CZunListCtrl& list = *view->TheList();
+    ASSERT_TRUE(rig.PumpUntil([&] { return IcomRig::Cell(list, 2, 1) == "OK"; }, 20s));
+    EXPECT_EQ(IcomRig::Cell(list, 1, 1), "-");
+    // Intercom 2 comes up: each status answer asks again, so the row
+    // follows with no document change.
+    rig.emu.SetReply(kCodeTrunkedIntercoms, {0x0D, 0x00, 0x00});
+    ASSERT_TRUE(rig.PumpUntil([&] { return IcomRig::Cell(list, 1, 1) == "OK"; }, 30s)) << IcomRig::Cell(list, 1, 1);
+    EXPECT_EQ(IcomRig::Cell(list, 2, 1), "OK");
+}
+
 TEST(FrameIcomStatusView, NoRemoteIntercomsGiveAnEmptyList)
 {
     IcomRig rig;

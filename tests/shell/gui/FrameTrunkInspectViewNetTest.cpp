@@ -97,6 +97,20 @@ struct TrunkRig : FrameNetRig {
         std::lock_guard guard(m_lock);
         m_trunkPorts = std::move(ports);
     }
+    // Online, the frame's command once the intercom has named its trunk
+    // ports (the command waits for them); null when any step failed.
+    CTrunkInspectView* Open()
+    {
+        if (!Start() || !Online())
+            return nullptr;
+        frame->resize(1100, 600);
+        frame->show();
+        if (!PumpUntil([&] { return frame->IsCommandAvailable(kCmdTrunkPorts); }, 20s))
+            return nullptr;
+        frame->OnCommand(kCmdTrunkPorts);
+        QApplication::processEvents();
+        return qobject_cast<CTrunkInspectView*>(frame->ActiveView());
+    }
     static std::vector<int> Keys(CZunListCtrl& list)
     {
         std::vector<int> keys;
@@ -153,14 +167,7 @@ TEST(FrameTrunkInspectView, ListsTrunkPortsAndShowsWhatRunsOverThem)
 {
     EXPECT_FALSE(CommandsWithUnbuiltTargets().contains(kCmdTrunkPorts));
     TrunkRig rig;
-    ASSERT_TRUE(rig.Start() && rig.Online());
-    rig.frame->resize(1100, 600);
-    rig.frame->show();
-    // The command waits for the intercom to name its trunk ports.
-    ASSERT_TRUE(rig.PumpUntil([&] { return rig.frame->IsCommandAvailable(kCmdTrunkPorts); }, 20s));
-    rig.frame->OnCommand(kCmdTrunkPorts);
-    QApplication::processEvents();
-    auto* view = qobject_cast<CTrunkInspectView*>(rig.frame->ActiveView());
+    CTrunkInspectView* view = rig.Open();
     ASSERT_NE(view, nullptr);
     CZunListCtrl& list = *view->TheList();
     ASSERT_TRUE(rig.PumpUntil([&] { return TrunkRig::Keys(list) == std::vector<int>{1, 4}; }, 20s))
@@ -230,4 +237,28 @@ TEST(FrameTrunkInspectView, ListsTrunkPortsAndShowsWhatRunsOverThem)
     ASSERT_TRUE(rig.PumpUntil([&] { return rig.frame->CurrentViewKind() == 0; }, 20s));
     EXPECT_EQ(rig.frame->Contexts().Of(0)->item, 12) << "the keypanel of the assignment's port";
     EXPECT_TRUE(rig.frame->IsCommandAvailable(32877)) << "Go Back returns to the inspection";
+}
+
+TEST(FrameTrunkInspectView, SelectedPortIsInspectedAgainWhileTheLinkRuns)
+{
+    TrunkRig rig;
+    CTrunkInspectView* view = rig.Open();
+    ASSERT_NE(view, nullptr);
+    CZunListCtrl& list = *view->TheList();
+    ASSERT_TRUE(rig.PumpUntil([&] { return TrunkRig::Keys(list) == std::vector<int>{1, 4}; }, 20s));
+    list.FocusRowByKey(1);
+    list.SelectOnly(list.FindRowByKey(1));
+    emit list.selectionTouched();
+    ASSERT_TRUE(rig.PumpUntil([&] { return TrunkRig::Title(*view, CTrunkInspectView::kIdHeader) == " Trunk #3"; }, 20s));
+
+    // The intercom routes the port over another trunk: each answer asks
+    // again, so the view follows with no selection or document change.
+    rig.emu.SetHandler(kCodeInspect, [](EmuSetupStore&, const EmuFrame&) {
+        EmuAnswer answer;
+        answer.data = InspectionOf(4);
+        return answer;
+    });
+    ASSERT_TRUE(rig.PumpUntil([&] { return TrunkRig::Title(*view, CTrunkInspectView::kIdHeader) == " Trunk #7"; }, 30s))
+        << TrunkRig::Title(*view, CTrunkInspectView::kIdHeader);
+    EXPECT_EQ(list.GetCurrentRowKey(), 1);
 }
