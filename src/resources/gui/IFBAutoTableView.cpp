@@ -75,11 +75,6 @@ void CIFBAutoTableView::OnInitialUpdate()
     LoadItems();
 }
 
-CPort* CIFBAutoTableView::PortOf(int port) const
-{
-    return port >= 1 && port <= CIntercom::Current().numPorts ? Document().m_ports.Get(port) : nullptr;
-}
-
 bool CIFBAutoTableView::IsItemModified(int item)
 {
     const CPort* port = PortOf(item);
@@ -157,20 +152,7 @@ void CIFBAutoTableView::SetListenDestination(int value)
     }
 }
 
-void CIFBAutoTableView::ReloadCurrentItem(bool all)
-{
-    // Only the marks go: the values stay until the intercom sends its own.
-    if (all) {
-        for (int item = 1; item <= CIntercom::Current().numPorts; ++item)
-            if (CPort* port = PortOf(item))
-                port->listenDestinationChanged = 0;
-    } else {
-        for (int item : SelectedItemsLastFirst())
-            if (CPort* port = PortOf(item))
-                port->listenDestinationChanged = 0;
-    }
-    ReloadAll(true);
-}
+void CIFBAutoTableView::ReloadCurrentItem(bool all) { ClearPortChanges(all, &CPort::listenDestinationChanged); }
 
 int CIFBAutoTableView::GetCancelChangesStringId(int which) { return which == 0 ? kStrCancelOne : kStrCancelAll; }
 

@@ -8,7 +8,6 @@
 
 #include "resources/gui/PortColumnView.h"
 
-class CPort;
 
 class CIFBAutoTableView : public CPortColumnView {
     Q_OBJECT
@@ -41,7 +40,6 @@ protected:
     bool IsChoiceLocked() override;
 
 private:
-    CPort* PortOf(int port) const;
     // Sets value (0: each port itself) on the selected ports, last first,
     // as one undo entry.
     void SetListenDestination(int value);

@@ -31,19 +31,12 @@
 
 namespace {
 constexpr int kFieldLimit = 4;
-constexpr int kMaxSelected = 1024;
-// The undo specifier class of a per-port column of values.
-constexpr int kSpecColumn = 3;
 } // namespace
 
 CPortColumnView::CPortColumnView(const Setup& setup, CMEROeditDoc& doc, ResourceViewLink link, QWidget* parent)
-    : CItemView(setup.formId, doc, parent), m_right(setup.right), m_link(std::move(link)), m_editId(setup.editId),
-      m_requestSlot(setup.requestSlot)
+    : CPortTableView(setup.formId, setup.right, setup.requestSlot, doc, std::move(link), parent),
+      m_editId(setup.editId)
 {
-    m_memberKind = ItemKind::Port;
-    m_browsedItem = 0;
-    m_alphaSize = CIntercom::Current().GetAlphaSize();
-    List()->SetControlId(ListViewIds::kList);
 
     m_group = new CZunGroupBox(tr(setup.groupTitle), this);
     m_portEdit = new CNumEdit(m_group, setup.editId);
@@ -69,19 +62,6 @@ void CPortColumnView::SetUpChosenPort()
     List()->setFocus();
 }
 
-void CPortColumnView::OnUpdate(int hint, int hintObject) { CListView::OnUpdate(hint, hintObject); }
-
-void CPortColumnView::LoadItems() { CListView::LoadItems(); }
-
-void CPortColumnView::RequestItemRefresh(int item)
-{
-    CMEROComm* comm = m_link.Comm();
-    if (!comm || !comm->AreManagersBuilt() || item < 1)
-        return;
-    // The manager refuses an item beyond its count and wakes the link thread.
-    comm->RequestItem(uint32_t(item - 1), m_requestSlot);
-}
-
 bool CPortColumnView::GetNumberFieldRange(int controlId, int& min, int& max, int& value)
 {
     if (controlId != m_editId)
@@ -93,30 +73,6 @@ bool CPortColumnView::GetNumberFieldRange(int controlId, int& min, int& max, int
 }
 
 bool CPortColumnView::IsChoiceLocked() { return !CurrentRights().IsRightHeld(m_right); }
-
-std::vector<int> CPortColumnView::SelectedItemsLastFirst()
-{
-    std::vector<int> items;
-    for (int row : List()->GetSelectedItems(kMaxSelected))
-        items.insert(items.begin(), List()->GetRowKey(row) + 1);
-    return items;
-}
-
-void CPortColumnView::PushColumnUndo()
-{
-    CItemSpec spec;
-    spec.specClass = kSpecColumn;
-    spec.kind = m_itemKind;
-    spec.number = 0;
-    Frame().PushUndoRecord(std::make_unique<CUndoObject>(Document(), spec, nullptr, Frame().GetUndoFrame()));
-}
-
-void CPortColumnView::RefreshRow(int item)
-{
-    std::string text;
-    if (GetRowText(item, text))
-        List()->SetRowTextByKey(item, text);
-}
 
 void CPortColumnView::ShowChosenPort()
 {
@@ -168,9 +124,6 @@ bool CPortColumnView::eventFilter(QObject* watched, QEvent* event)
 
 intptr_t CPortColumnView::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam)
 {
-    // Rows are the table's entries, refreshed as a list view's rows.
-    if (msg == Msg::Refresh)
-        return CListView::OnPrivateMessage(msg, wParam, lParam);
     if ((msg == CtlMsg::FieldEnter || msg == CtlMsg::FieldEscape) && int(wParam) == m_editId) {
         if (msg == CtlMsg::FieldEnter)
             OnPortTyped();
@@ -178,13 +131,7 @@ intptr_t CPortColumnView::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intpt
             ShowChosenPort();
         return 0;
     }
-    if (msg == ListViewMsg::kHasChanges) {
-        for (int item : SelectedItemsLastFirst())
-            if (IsItemModified(item))
-                return 1;
-        return 0;
-    }
-    return CItemView::OnPrivateMessage(msg, wParam, lParam);
+    return CPortTableView::OnPrivateMessage(msg, wParam, lParam);
 }
 
 int CPortColumnView::RecalcLayout(int previousWidth, int previousHeight, int width, int height, int state)

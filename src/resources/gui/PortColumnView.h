@@ -8,15 +8,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "resources/gui/ResourceViewLink.h"
-#include "ui/gui/ItemView.h"
+#include "resources/gui/PortTableView.h"
 
 class CNumEdit;
 class CZunComboBoxEx;
 class CZunGroupBox;
 class QLabel;
 
-class CPortColumnView : public CItemView {
+class CPortColumnView : public CPortTableView {
     Q_OBJECT
 public:
     // The controls of the chosen port's group and the view's request slot.
@@ -32,19 +31,10 @@ public:
 
     CPortColumnView(const Setup& setup, CMEROeditDoc& doc, ResourceViewLink link, QWidget* parent = nullptr);
 
-    CZunListCtrl* TheList() const { return List(); }
     CNumEdit* PortEdit() const { return m_portEdit; }
     CZunComboBoxEx* PortCombo() const { return m_portCombo; }
     int ChosenPort() const { return m_chosenPort; }
 
-    void OnUpdate(int hint, int hintObject) override;
-    using CItemView::OnUpdate;
-    CContext* GetViewContext() override { return CurrentContext(); }
-    void LoadItems() override;
-    bool IsMembershipLocked() override { return !m_editsAllowed; }
-    void RequestItemRefresh(int item) override;
-    void SetBrowsedItem(int) override {}
-    void RequestBrowsedItem(int) override {}
     bool GetNumberFieldRange(int controlId, int& min, int& max, int& value) override;
     intptr_t OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
     int RecalcLayout(int previousWidth, int previousHeight, int width, int height, int state) override;
@@ -57,23 +47,14 @@ protected:
     virtual bool IsChoiceRefused(int) { return false; }
     // The pick list is drawn locked.
     virtual bool IsChoiceLocked();
-    // The items of the selected rows, the last row first (at most 1024).
-    std::vector<int> SelectedItemsLastFirst();
-    // Records the one undo entry of the whole column.
-    void PushColumnUndo();
-    void RefreshRow(int item);
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-    const char* m_right;
 
 private:
     void OnPortTyped();
     void OnComboChosen();
     void ShowChosenPort();
 
-    ResourceViewLink m_link;
     int m_editId;
-    int m_requestSlot;
     CZunGroupBox* m_group = nullptr;
     CNumEdit* m_portEdit = nullptr;
     CZunComboBoxEx* m_portCombo = nullptr;

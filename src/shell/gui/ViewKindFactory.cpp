@@ -16,6 +16,8 @@
 #include "resources/gui/DigitalInputsView.h"
 #include "resources/gui/DimView.h"
 #include "resources/gui/IFBAutoTableView.h"
+#include "resources/gui/IFBPrioritiesView.h"
+#include "resources/gui/IFBSLView.h"
 #include "resources/gui/IFBView.h"
 #include "resources/gui/ISOView.h"
 #include "resources/gui/PGMLstnSrcView.h"
@@ -85,6 +87,8 @@ QWidget* CreateViewOfKind(int viewKind, CMainFrame& frame)
     case CISOView::kViewKind: return doc ? new CISOView(*doc, LinkOf(frame)) : nullptr;
     case CDimView::kViewKind: return doc ? new CDimView(*doc, LinkOf(frame)) : nullptr;
     case CPGMLstnSrcView::kViewKind: return doc ? new CPGMLstnSrcView(*doc, LinkOf(frame)) : nullptr;
+    case CIFBPrioritiesView::kViewKind: return doc ? new CIFBPrioritiesView(*doc, LinkOf(frame)) : nullptr;
+    case CIFBSLView::kViewKind: return doc ? new CIFBSLView(*doc, LinkOf(frame)) : nullptr;
     case CIFBAutoTableView::kViewKind: return doc ? new CIFBAutoTableView(*doc, LinkOf(frame)) : nullptr;
     case CDigitalInputsView::kViewKind: return doc ? new CDigitalInputsView(*doc, LinkOf(frame)) : nullptr;
     case 12: case 13: return CreateAlphasView(frame, viewKind);

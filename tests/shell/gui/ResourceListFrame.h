@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,6 +102,15 @@ inline void SelectItem(CZunListCtrl& list, int item)
     ASSERT_GE(row, 0);
     list.selectionModel()->select(list.model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     list.selectionModel()->setCurrentIndex(list.model()->index(row, 0), QItemSelectionModel::NoUpdate);
+}
+
+// Selects exactly the rows of items (none for an empty list).
+inline void SelectItems(CZunListCtrl& list, std::initializer_list<int> items)
+{
+    list.ClearSelection();
+    for (int item : items)
+        list.selectionModel()->select(list.model()->index(list.FindRowByKey(item - 1), 0),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 // Opens the dialog on item's row with Enter and runs act in it; a dialog

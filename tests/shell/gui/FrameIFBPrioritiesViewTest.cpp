@@ -1,0 +1,166 @@
+// The IFB priorities view in the real frame in FILE mode: opened by its
+// key, the priority buttons following the intercom's range, a priority set
+// on the selected ports as one undo entry with locked ports skipped and a
+// value outside the range clamped, and a cancel that clears only the marks.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "FakeRights.h"
+#include "ResourceListFrame.h"
+#include "Screenshot.h"
+#include "model/Port.h"
+#include "platform/WindowMessages.h"
+#include "resources/gui/IFBPrioritiesView.h"
+#include "ui/AcceleratorTable.h"
+#include "ui/ListModelCore.h"
+#include "ui/gui/ControlOwner.h"
+
+using namespace ResourceListTest;
+
+namespace {
+
+constexpr int kCmdPriorities = 32808;
+constexpr int kPorts = 10;
+
+struct PriorityFrame : Frame {
+    PriorityFrame() : Frame([](CIntercom& icom) { icom.SetPortCount(kPorts); }) {}
+    CIFBPrioritiesView* Open() { return Frame::Open<CIFBPrioritiesView>(kCmdPriorities); }
+    CPort& Port(int n) { return *doc.m_ports.Get(n); }
+};
+
+// The captions of the shown buttons from the top, and the button each
+// side label stands beside (0 when hidden).
+std::vector<QString> ShownButtons(CIFBPrioritiesView& view)
+{
+    std::vector<QString> shown;
+    for (int id = CIFBPrioritiesView::kLastButton; id >= CIFBPrioritiesView::kFirstButton; --id)
+        if (!view.PriorityButton(id)->isHidden() && view.PriorityButton(id)->isEnabled())
+            shown.push_back(view.PriorityButton(id)->text());
+    return shown;
+}
+
+int BesideButton(CIFBPrioritiesView& view, QLabel* label)
+{
+    if (label->isHidden())
+        return 0;
+    for (int id = CIFBPrioritiesView::kFirstButton; id <= CIFBPrioritiesView::kLastButton; ++id) {
+        const QPushButton* button = view.PriorityButton(id);
+        if (!button->isHidden() && label->geometry().center().y() >= button->geometry().top() &&
+            label->geometry().center().y() <= button->geometry().bottom())
+            return id;
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST(FrameIFBPrioritiesView, ButtonsFollowTheIntercomRange)
+{
+    PriorityFrame f;
+    CIFBPrioritiesView* view = f.Open();
+    ASSERT_NE(view, nullptr);
+    struct Case {
+        const char* name;
+        int min, max;
+        std::vector<QString> buttons;
+        int lowestBeside, noAccessBeside;
+    };
+    const Case cases[] = {
+        {"1 to 3", 1, 3, {"&3", "&2", "&1"}, 1408, 0},
+        {"0 to 8", 0, 8, {"&8", "&7", "&6", "&5", "&4", "&3", "&2", "&1", "&0"}, 1403, 1402},
+        {"wider than nine", 0, 12, {"&12", "&11", "&10", "&9", "&8", "&7", "&6", "&5", "&4"}, 1402, 0},
+        {"minimum above maximum", 5, 3, {"&3"}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CIntercom::Current().minIFBPriority = uint8_t(c.min);
+        CIntercom::Current().maxIFBPriority = uint8_t(c.max);
+        // The range query's answer arrives as the refresh with code 98.
+        SendToWidget(view, Msg::Refresh, 98, 0);
+        Pump();
+        EXPECT_EQ(ShownButtons(*view), c.buttons);
+        EXPECT_EQ(BesideButton(*view, view->LowestLabel()), c.lowestBeside);
+        EXPECT_EQ(BesideButton(*view, view->NoAccessLabel()), c.noAccessBeside);
+    }
+}
+
+TEST(FrameIFBPrioritiesView, SetPriorityOnTheSelectedPorts)
+{
+    PriorityFrame f;
+    FakeRights rights;
+    rights.RestrictItem(0, 4); // port 4: a locked row
+    f.Port(4).ifbPriority = 2;
+    EXPECT_EQ(AcceleratorCommand("Ctrl+Alt+F4"), kCmdPriorities);
+    f.frame->activateWindow();
+    QTest::keyClick(f.frame.get(), Qt::Key_F4, Qt::ControlModifier | Qt::AltModifier);
+    Pump();
+    EXPECT_EQ(f.frame->CurrentViewKind(), CIFBPrioritiesView::kViewKind);
+    auto* view = qobject_cast<CIFBPrioritiesView*>(f.frame->ActiveView());
+    ASSERT_NE(view, nullptr);
+    CZunListCtrl& list = *view->TheList();
+    EXPECT_EQ(Titles(list), (std::vector<std::string>{"Port", "Alpha", "Priority"}));
+    EXPECT_EQ(list.GetRowCount(), kPorts);
+    EXPECT_EQ(Cell(list, 2, 2), "1");
+    EXPECT_EQ(Marker(list, 4, 0), ListMarker::Locked);
+
+    // No selection: nothing, and no undo entry.
+    const int undoBefore = f.frame->UndoCount();
+    list.ClearSelection();
+    QTest::mouseClick(view->PriorityButton(1410), Qt::LeftButton);
+    Pump();
+    EXPECT_EQ(f.frame->UndoCount(), undoBefore);
+
+    SelectItems(list, {2, 4, 5});
+    QTest::mouseClick(view->PriorityButton(1410), Qt::LeftButton);
+    Pump();
+    EXPECT_EQ(f.Port(2).ifbPriority, 3);
+    EXPECT_EQ(f.Port(5).ifbPriority, 3);
+    EXPECT_EQ(f.Port(4).ifbPriority, 2) << "locked: skipped";
+    EXPECT_TRUE(f.Port(5).ifbPriorityChanged);
+    EXPECT_EQ(Marker(list, 5, 0), ListMarker::Pending);
+    EXPECT_EQ(Cell(list, 5, 2), "3");
+    EXPECT_EQ(f.frame->UndoCount(), undoBefore + 1);
+    EXPECT_FALSE(SaveScreenshot(*f.frame, QStringLiteral("ifb-priorities-view")).isEmpty());
+
+    // A hidden button's value lies below the range: clamped to the lowest.
+    SelectItems(list, {6});
+    f.frame->OnCommand(1402);
+    Pump();
+    EXPECT_EQ(f.Port(6).ifbPriority, 1);
+    EXPECT_FALSE(f.Port(6).ifbPriorityChanged) << "1 was its value already";
+
+    // Cancel clears the marks; the values stay until the intercom answers.
+    SelectItems(list, {2});
+    view->ReloadCurrentItem(false);
+    Pump();
+    EXPECT_FALSE(f.Port(2).ifbPriorityChanged);
+    EXPECT_EQ(f.Port(2).ifbPriority, 3);
+    EXPECT_TRUE(f.Port(5).ifbPriorityChanged);
+
+    // Undo puts the whole column back, one entry per command.
+    f.frame->OnCommand(kCmdUndo);
+    f.frame->OnCommand(kCmdUndo);
+    Pump();
+    EXPECT_EQ(f.Port(5).ifbPriority, 1);
+    EXPECT_FALSE(f.Port(5).ifbPriorityChanged);
+}
+
+TEST(FrameIFBPrioritiesView, WithoutTheRightNothingChanges)
+{
+    PriorityFrame f;
+    FakeRights rights;
+    rights.Withhold("KP.IFB.Priority");
+    CIFBPrioritiesView* view = f.Open();
+    ASSERT_NE(view, nullptr);
+    CZunListCtrl& list = *view->TheList();
+    EXPECT_EQ(Marker(list, 1, 0), ListMarker::Locked);
+    const int undoBefore = f.frame->UndoCount();
+    SelectItems(list, {1});
+    f.frame->OnCommand(1409);
+    Pump();
+    EXPECT_EQ(f.Port(1).ifbPriority, 1);
+    EXPECT_EQ(f.frame->UndoCount(), undoBefore);
+}
