@@ -108,6 +108,9 @@ TEST_F(ModifyAssnsTest, ClearReportsTheIntercomsCounts)
     host.online = true;
     emu.SetReply(201, {0, 0, 0, 12, 0, 0, 0, 3});
     CDlgClearAssns dlg(host, 4, true);
+    // The intercom answers; a loaded test machine must not turn its answer
+    // into the no-result case.
+    dlg.SetResultWait(60000);
     dlg.show();
     EXPECT_EQ(dlg.windowTitle().toStdString(), "Clear Key Assignments");
     // The target is a trunked intercom: its name, and its index on the wire.
