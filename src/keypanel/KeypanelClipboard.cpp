@@ -268,38 +268,44 @@ void PasteKeyBlock(CMEROeditDoc& doc, int port, const CKeypanel& source, const K
     if (!keypanel)
         return;
     const BlockParts parts(block, *keypanel);
-    const auto [restricts, latches, talk, listen, labels] = parts;
+    const KeyCopyParts copy{parts.restricts, parts.restricts, parts.latches, parts.latches,
+                            parts.talk,      parts.listen,    parts.labels};
     const std::pair<int, int> passes[] = {{block.firstPage, target.firstPage},
                                           {block.secondPage, target.secondPage}};
     for (const auto& [from, to] : passes) {
         if (from == kNoPage || to < 0 || to == kNoPage || !keypanel->GetSetupPage(to) || !source.GetSetupPage(from))
             continue;
-        for (int s = block.firstKey, t = target.firstKey; s <= block.lastKey && t < CSetupPage::kKeys; ++s, ++t) {
-            for (int side : {1, 0}) {
-                if (restricts)
-                    ForceBit([&](bool v) { keypanel->SetRestrictBit(to, v, t, side, 1); },
-                             source.TestRestrictBit(from, side, s));
-                if (latches)
-                    ForceBit([&](bool v) { keypanel->SetLatchDisableBit(to, v, t, side, 1); },
-                             source.TestLatchDisableBit(from, side, s));
-            }
-            const auto copyLevels = [&](int side, int levels) {
-                for (int level = 0; level < levels; ++level) {
-                    keypanel->SetKeyAssn(to, side, 1, KeyAssn::Empty(), t, level, icom);
-                    keypanel->SetKeyAssn(to, side, 1, source.GetKeyAssn(s, level, from, side), t, level, icom);
-                }
-            };
-            if (talk)
-                copyLevels(1, icom.talkLevels);
-            if (listen)
-                copyLevels(0, icom.listenLevels);
-            if (labels) {
-                std::string label;
-                const bool has = source.GetKeyLabel(from, s, label);
-                keypanel->SetKeyLabel(has ? kBlankLabel : kPlaceholderLabel, to, t, 1, 0, icom);
-                keypanel->SetKeyLabel(has ? label : kBlankLabel, to, t, 1, 0, icom);
-            }
+        for (int s = block.firstKey, t = target.firstKey; s <= block.lastKey && t < CSetupPage::kKeys; ++s, ++t)
+            CopyKeyParts(*keypanel, to, t, source, from, s, copy, icom);
+    }
+}
+
+void CopyKeyParts(CKeypanel& target, int toPage, int toKey, const CKeypanel& source, int fromPage, int fromKey,
+                  const KeyCopyParts& parts, const CIntercom& icom)
+{
+    for (int side : {1, 0}) {
+        if (side ? parts.talkRestrict : parts.listenRestrict)
+            ForceBit([&](bool v) { target.SetRestrictBit(toPage, v, toKey, side, 1); },
+                     source.TestRestrictBit(fromPage, side, fromKey));
+        if (side ? parts.talkLatch : parts.listenLatch)
+            ForceBit([&](bool v) { target.SetLatchDisableBit(toPage, v, toKey, side, 1); },
+                     source.TestLatchDisableBit(fromPage, side, fromKey));
+    }
+    const auto copyLevels = [&](int side, int levels) {
+        for (int level = 0; level < levels; ++level) {
+            target.SetKeyAssn(toPage, side, 1, KeyAssn::Empty(), toKey, level, icom);
+            target.SetKeyAssn(toPage, side, 1, source.GetKeyAssn(fromKey, level, fromPage, side), toKey, level, icom);
         }
+    };
+    if (parts.talk)
+        copyLevels(1, icom.talkLevels);
+    if (parts.listen)
+        copyLevels(0, icom.listenLevels);
+    if (parts.labels && target.keyLabelsEnabled) {
+        std::string label;
+        const bool has = source.GetKeyLabel(fromPage, fromKey, label);
+        target.SetKeyLabel(has ? kBlankLabel : kPlaceholderLabel, toPage, toKey, 1, 0, icom);
+        target.SetKeyLabel(has ? label : kBlankLabel, toPage, toKey, 1, 0, icom);
     }
 }
 

@@ -109,6 +109,18 @@ struct KeyBlockTarget {
 void PasteKeyBlock(CMEROeditDoc& doc, int port, const CKeypanel& source, const KeyBlockInfo& block,
                    const KeyBlockTarget& target, const CIntercom& icom);
 
+// Which parts of a key a copy takes.
+struct KeyCopyParts {
+    bool talkRestrict = false, listenRestrict = false;
+    bool talkLatch = false, listenLatch = false;
+    bool talk = false, listen = false; // every level of the side
+    bool labels = false;               // only onto a keypanel with labels on
+};
+// Copies the parts of one key onto another through the keypanel's setters,
+// each forced so the target ends equal to the source and marked changed.
+void CopyKeyParts(CKeypanel& target, int toPage, int toKey, const CKeypanel& source, int fromPage, int fromKey,
+                  const KeyCopyParts& parts, const CIntercom& icom);
+
 // Empties the block's keys on the port's keypanel (pages firstPage and,
 // with twoRows, secondPage), the parts the block carries and the user may
 // change.

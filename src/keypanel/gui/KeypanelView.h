@@ -57,6 +57,9 @@ public:
     virtual void PostCommand(int commandId) = 0;
     // The frame's general timer step now (its timer id 50).
     virtual void PostImmediateTick() {}
+    // Waits, under a progress window, until the link has answered what was
+    // asked of it; false when the operator cancelled.
+    virtual bool WaitForLinkProgress() { return true; }
 };
 
 // The warning shown when the shown port is the output of an IFB. Until the
@@ -192,6 +195,12 @@ public:
     int CopyToBuffer(int formatIndex, std::span<uint8_t> buffer) override;
     int GetClipboardFormat(int formatIndex) override;
     size_t GetCopyDataSize(int formatIndex) override;
+    // Paste special (KeypanelViewPasteSpecial.cpp).
+    bool CanPasteSpecial(int formatIndex) override;
+    bool PasteSpecial(int formatIndex) override;
+    // Re-reads the ports of m_printPorts from the intercom ONLINE: mode 0
+    // before printing, 1 before a paste special; false when cancelled.
+    bool RefreshBeforePrint(int mode);
     // The selected key block; a paste of a format that carries one replaces it.
     const KeyBlockInfo& KeyBlock() const { return m_keyBlock; }
     void SetKeyBlock(const KeyBlockInfo& block) { m_keyBlock = block; }
@@ -346,6 +355,7 @@ private:
     QRubberBand* m_rubberBand = nullptr;
     KeyBlockInfo m_keyBlock;
     uint32_t m_dropEffect = 0; // the last drag over's answer
+    std::vector<int> m_printPorts; // 1-based ports to print or paste onto
     void CompleteDragBlock(const CKeyAssnEdit* edit, std::array<uint8_t, kKeyDragDataSize>* block) const;
     const CKeyAssnEdit* OwnKeyEdit(const QObject* object) const;
     bool InsertDrop(CKeyAssnEdit* target, const KeyDragData& data, const CKeyAssnEdit* from, uint32_t effect);

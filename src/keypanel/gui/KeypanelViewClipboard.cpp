@@ -11,6 +11,7 @@
 #include "icom/ItemKind.h"
 #include "icom/ItemSpec.h"
 #include "keypanel/KeypanelClipboard.h"
+#include "keypanel/PasteSpecialRules.h"
 #include "keypanel/gui/KeyAssnEdit.h"
 #include "keypanel/gui/KeypanelView.h"
 #include "model/Keypanel.h"
@@ -54,6 +55,8 @@ int CKeypanelView::CopyToBuffer(int formatIndex, std::span<uint8_t> buffer)
     if (block.empty() || block.size() > buffer.size())
         return 0;
     std::copy(block.begin(), block.end(), buffer.begin());
+    if (formatIndex <= 2)
+        PresetPasteSpecial(RememberedPasteSpecial(), m_keyBlock);
     return 1;
 }
 

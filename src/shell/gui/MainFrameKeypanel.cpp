@@ -3,6 +3,8 @@
 #include "keypanel/KeypanelViewState.h"
 #include "keypanel/gui/KeypanelView.h"
 #include "model/MEROeditDoc.h"
+#include "comm/MEROComm.h"
+#include "shell/gui/DlgSaveAsOnlineProgress.h"
 #include "shell/gui/MainFrame.h"
 #include "ui/ControlMessages.h"
 
@@ -24,6 +26,18 @@ public:
     }
     void PostCommand(int commandId) override { m_frame.Target().Post(CtlMsg::Command, uintptr_t(commandId), 0); }
     void PostImmediateTick() override { m_frame.PostImmediateTick(); }
+    bool WaitForLinkProgress() override
+    {
+        CMEROComm* link = m_frame.Comm();
+        if (!link)
+            return true;
+        CDlgSaveAsOnlineProgress progress(*link, [this] { return m_frame.AppMode(); }, &m_frame);
+        m_frame.SetProgressWindow(&progress);
+        const CMainFrame::PumpingWait pumping(m_frame);
+        const int result = progress.DoModal();
+        m_frame.SetProgressWindow(nullptr);
+        return result == QDialog::Accepted;
+    }
 
 private:
     CMainFrame& m_frame;
