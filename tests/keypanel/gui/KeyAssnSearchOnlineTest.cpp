@@ -1,7 +1,8 @@
 // The key assignment search against the intercom emulator over UDP on
 // 127.0.0.1: the intercom's answer moves the search through its states and
 // asks again for a keypanel with unsent edits; a silent intercom ends in
-// "Failed" after the window's last tick; Replace All reaches the intercom.
+// "Failed" after the window's last tick; Replace All changes the intercom's
+// keypanels.
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,17 @@ constexpr int kCodeKeypanelKeys = 27;
 constexpr int kFixedKeysReplyAssignments = 4 * 16 * 3;
 
 KeyAssn Port(int n) { return KeyAssn{ItemKind::Port, uint16_t(n), 0}; }
+
+// A keypanel's keys as the intercom answers them: every key empty but one.
+std::vector<uint8_t> KeysWith(int key, const KeyAssn& assignment)
+{
+    std::vector<uint8_t> keys;
+    for (int i = 0; i < kFixedKeysReplyAssignments; ++i) {
+        const auto wire = i == key ? assignment.PackWire() : KeyAssn::Empty().PackWire();
+        keys.insert(keys.end(), wire.begin(), wire.end());
+    }
+    return keys;
+}
 
 std::vector<int> ListedPorts(CSearchEx& window)
 {
@@ -123,6 +135,11 @@ TEST(KeyAssnSearchOnline, ReplaceAllSendsTheReplaceToTheIntercom)
     // The intercom offers search and replace.
     CIntercom::Current().SetCapability(76, true);
     rig.document.SetKeyAssignment(2, 0, Port(3), 2, 0, 0, 1);
+    // The intercom's keypanels: port 2's own keys hold port 3 on its third
+    // key, every other port's on its first.
+    const std::vector<uint8_t> port2Keys = {0, 1, 0, 4};
+    rig.emu.SetReply(kCodeKeypanelKeys, port2Keys, KeysWith(2, Port(3)));
+    rig.emu.SetReply(kCodeKeypanelKeys, KeysWith(0, Port(3)));
 
     bool chose = false, replaced = false;
     WhenModal([&](QWidget* window) {
@@ -156,5 +173,9 @@ TEST(KeyAssnSearchOnline, ReplaceAllSendsTheReplaceToTheIntercom)
     for (const EmuWrite& write : rig.emu.AppliedWrites())
         sent = sent || (write.code == kCodeReplace && write.data == expected);
     EXPECT_TRUE(sent) << "the intercom holds the replace of every port";
+    rig.emu.WithStore([&](EmuSetupStore& store) {
+        EXPECT_EQ(store.StoredReply(kCodeKeypanelKeys, port2Keys), KeysWith(2, Port(12)));
+        EXPECT_EQ(store.StoredReply(kCodeKeypanelKeys, {}), KeysWith(0, Port(12)));
+    });
     EXPECT_EQ(rig.document.GetPortKeyAssn(2, 1, 0, 2, 0), Port(12));
 }

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "../../shell/gui/FrameFileScript.h"
+#include "../../shell/gui/WindowShownWatch.h"
 #include "FakeRights.h"
 #include "KeypanelDialogFixture.h"
 #include "gui/Screenshot.h"
@@ -257,6 +258,75 @@ TEST_F(KeypanelConfigGui, AdvancedPageRefusesBadListenPortsAndPrioritiesAndStore
     EXPECT_TRUE(port.ifbPriorityChanged);
     EXPECT_EQ(port.listenDestination, 5) << "the shown own port is stored with the change";
     EXPECT_TRUE(port.listenDestinationChanged);
+}
+
+// Each priority outside the intercom's limits (IFB 1-3, trunk IFB 1-3, trunk
+// 0-10) keeps the operator on the page, in that field, and stores nothing;
+// the limits themselves are taken.
+TEST_F(KeypanelConfigGui, AdvancedPagePrioritiesOutsideTheirLimitsAreRefused)
+{
+    struct Case {
+        int edit;
+        const char* typed;
+        const char* message; // empty: taken
+    };
+    const Case cases[] = {
+        {0, "0", "Please enter an integer between 1 and 3."},  {0, "4", "Please enter an integer between 1 and 3."},
+        {1, "0", "Please enter an integer between 1 and 3."},  {1, "9", "Please enter an integer between 1 and 3."},
+        {2, "11", "Please enter an integer between 0 and 10."}, {2, "", "Please enter an integer between 0 and 10."},
+        {0, "3", ""}, {1, "1", ""}, {2, "0", ""}, {2, "10", ""},
+    };
+    OpenFrame();
+    CurrentPreferences().alphas.EnableTrunkingSupport = true;
+    CPort& port = *doc.m_ports.Get(4);
+    port.ifbPriority = 2;
+    port.trunkIfbPriority = 2;
+    port.trunkPriority = 5;
+    CKeypanelPropertySheet sheet(doc, 4, frame.get());
+    sheet.SetActivePage(1);
+    sheet.show();
+    CKPAdvancedPage& page = *sheet.AdvancedPage();
+    ASSERT_TRUE(page.IsInitialised());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("priority ") + std::to_string(c.edit) + " typed '" + c.typed + "'");
+        CNumEdit* edit = page.PriorityEdit(c.edit);
+        edit->setFocus();
+        edit->setText(QString::fromLatin1(c.typed));
+        emit edit->textEdited(edit->text());
+        QString shown;
+        bool asked = false;
+        // Answers a message box of this row only: the watch ends with the row.
+        WindowShownWatch watch([&] {
+            auto* box = qobject_cast<CMessageBoxEx*>(QApplication::activeModalWidget());
+            if (!box || asked)
+                return;
+            asked = true;
+            shown = box->TextLabel()->text();
+            box->Button(MsgBox::kIdOk)->click();
+        });
+        sheet.TabBar()->setCurrentIndex(0);
+        QApplication::processEvents();
+        if (*c.message) {
+            ASSERT_TRUE(asked);
+            EXPECT_EQ(shown, QString::fromLatin1(c.message));
+            EXPECT_EQ(sheet.GetActiveIndex(), 1) << "the page stays";
+            EXPECT_EQ(sheet.focusWidget(), edit) << "the field keeps the focus";
+            // Put a good value back before the next row.
+            edit->setText(QString::number(c.edit == 2 ? 5 : 2));
+        } else {
+            EXPECT_FALSE(asked);
+            EXPECT_EQ(sheet.GetActiveIndex(), 0);
+            sheet.TabBar()->setCurrentIndex(1);
+            QApplication::processEvents();
+        }
+        // Whatever was refused, nothing reached the document.
+        EXPECT_EQ(port.ifbPriorityChanged || port.trunkIfbPriorityChanged || port.trunkPriorityChanged, false);
+    }
+    sheet.Button(CZunPropertySheet::kIdOk)->click();
+    EXPECT_EQ(port.ifbPriority, 3);
+    EXPECT_EQ(port.trunkIfbPriority, 1);
+    EXPECT_EQ(port.trunkPriority, 10);
+    EXPECT_TRUE(port.ifbPriorityChanged && port.trunkIfbPriorityChanged && port.trunkPriorityChanged);
 }
 
 // Which options the Advanced page offers, by capability and preference.

@@ -14,6 +14,7 @@
 
 #include "../../shell/gui/ModalHelper.h"
 #include "FakeRights.h"
+#include "KeypanelOptionDriver.h"
 #include "gui/Screenshot.h"
 #include "icom/Intercom.h"
 #include "icom/ItemKind.h"
@@ -92,31 +93,14 @@ protected:
     // Runs the command; act gets the dialog while it is open and answers it.
     void Run(int command, std::function<void(CDlgKeypanelOption&)> act)
     {
-        bool opened = false;
-        WhenModal([&](QWidget* window) {
-            auto* dialog = qobject_cast<CDlgKeypanelOption*>(window);
-            ASSERT_NE(dialog, nullptr);
-            opened = true;
-            act(*dialog);
-        });
-        frame->OnCommand(command);
+        const bool opened = kp_option::Run(*frame, command, act);
         Pump();
         EXPECT_TRUE(opened) << command;
     }
 
-    static void Type(CDlgKeypanelOption& dialog, int edit, const QString& keys)
-    {
-        dialog.Edit(edit)->setFocus();
-        dialog.Edit(edit)->selectAll();
-        QTest::keyClicks(dialog.Edit(edit), keys);
-    }
-    static void Clear(CDlgKeypanelOption& dialog, int edit)
-    {
-        dialog.Edit(edit)->setFocus();
-        dialog.Edit(edit)->selectAll();
-        QTest::keyClick(dialog.Edit(edit), Qt::Key_Backspace);
-    }
-    static void Ok(CDlgKeypanelOption& dialog) { dialog.findChildren<QPushButton*>()[0]->click(); }
+    static void Type(CDlgKeypanelOption& dialog, int edit, const QString& keys) { kp_option::Type(dialog, edit, keys); }
+    static void Clear(CDlgKeypanelOption& dialog, int edit) { kp_option::Clear(dialog, edit); }
+    static void Ok(CDlgKeypanelOption& dialog) { kp_option::Ok(dialog); }
 
     Registry registry;
     CIntercom saved = CIntercom::Current();

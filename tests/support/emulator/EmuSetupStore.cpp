@@ -140,6 +140,8 @@ EmuAnswer EmuSetupStore::AnswerRead(const EmuFrame& request) const
     EmuAnswer answer;
     if (auto stored = StoredReply(request.code, request.data)) {
         answer.data = std::move(*stored);
+    } else if (EmuKeypanelTexts::AnswersRead(request.code)) {
+        answer.data = m_keypanelTexts.Read(request);
     } else if (EmuNakAnswersRead(request.code)) {
         answer.nak = true;
     } else {
@@ -173,6 +175,9 @@ void EmuSetupStore::SetApplier(int code, EmuApplier applier)
 void EmuSetupStore::Apply(const EmuWrite& write)
 {
     m_applied.push_back(write);
+    m_keypanelTexts.Apply(write);
+    if (write.code == 239)
+        ApplyReplaceAll(write);
     const auto it = m_appliers.find(write.code);
     if (it != m_appliers.end())
         it->second(*this, write);

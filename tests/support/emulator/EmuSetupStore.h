@@ -12,7 +12,9 @@
 // which answers a read in place of the generic rules, or gives a write its
 // acknowledgement (a NAK from it refuses the write, which is then not taken);
 // and an applier installed with SetApplier, which turns a write that takes
-// effect into stored replies, so that later reads see it.
+// effect into stored replies, so that later reads see it. Built in: the
+// keypanel passwords and screen saver lines (EmuKeypanelTexts) and the key
+// assignment replace (239) on the key assignment replies held.
 //
 // Not thread-safe by itself: the emulator guards it with its own lock, and
 // handlers and appliers run under that lock on the emulator's thread.
@@ -26,6 +28,7 @@
 #include <vector>
 
 #include "emulator/EmuFrame.h"
+#include "emulator/EmuKeypanelTexts.h"
 
 struct EmuWrite {
     uint16_t code = 0;
@@ -71,11 +74,17 @@ public:
     void Apply(const EmuWrite& write);
     const std::vector<EmuWrite>& Applied() const { return m_applied; }
     void ClearApplied() { m_applied.clear(); }
+    // The keypanel passwords and screen saver lines the intercom holds.
+    EmuKeypanelTexts& KeypanelTexts() { return m_keypanelTexts; }
 
 private:
+    // The key assignment replace (239) on the key assignment replies held (EmuReplaceAll.cpp).
+    void ApplyReplaceAll(const EmuWrite& write);
+
     std::map<std::pair<int, std::vector<uint8_t>>, std::vector<uint8_t>> m_exact;
     std::map<int, std::vector<uint8_t>> m_any;
     std::map<int, EmuHandler> m_handlers;
     std::map<int, EmuApplier> m_appliers;
     std::vector<EmuWrite> m_applied;
+    EmuKeypanelTexts m_keypanelTexts;
 };
