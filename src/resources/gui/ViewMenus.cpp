@@ -86,6 +86,19 @@ void CListViewMenu::AppendChanges(int textId)
     AppendPopup(ResourceText(4193), changesMenu);
 }
 
+void CListViewMenu::AppendResourcePopups(CContextMenu& info, CContextMenu& scroll, int changesTextId,
+                                         int searchTextId)
+{
+    AppendPopup(ResourceText(4187), info);
+    AppendSeparator();
+    AppendPopup(ResourceText(4265), scroll);
+    AppendSeparator();
+    AppendPopup(ResourceText(4192), navigationMenu);
+    AppendChanges(changesTextId);
+    searchMenu.AppendItem(ResourceText(searchTextId), 20044);
+    AppendPopup(ResourceText(4194), searchMenu);
+}
+
 void CListViewMenu::AppendInputAlphaToggle()
 {
     if (!CIntercom::Current().UsesInputAlphas())
@@ -188,15 +201,7 @@ void CIFBViewMenu::BuildMenu()
 
     scrollMenu.CreatePopup();
     AppendScrollItemsOf(doc, scrollMenu, ItemKind::IFB, number);
-    searchMenu.AppendItem(ResourceText(4264), 20044);
-
-    AppendPopup(ResourceText(4187), infoMenu);
-    AppendSeparator();
-    AppendPopup(ResourceText(4265), scrollMenu);
-    AppendSeparator();
-    AppendPopup(ResourceText(4192), navigationMenu);
-    AppendChanges(4263);
-    AppendPopup(ResourceText(4194), searchMenu);
+    AppendResourcePopups(infoMenu, scrollMenu, 4263, 4264);
 }
 
 void CGPIOutputViewMenu::BuildMenu()
@@ -214,15 +219,8 @@ void CGPIOutputViewMenu::BuildMenu()
     AppendPortPopup(doc, infoMenu, outputMenu, 4618, 4409, int(relay->output));
     scrollMenu.CreatePopup();
     AppendScrollItemsOf(doc, scrollMenu, ItemKind::GPIOutput, number);
-    AppendPopup(ResourceText(4187), infoMenu);
-    AppendSeparator();
-    AppendPopup(ResourceText(4265), scrollMenu);
-    AppendSeparator();
     AppendNavigationItems(ItemKind::GPIOutput, 32778, navigationMenu);
-    AppendPopup(ResourceText(4192), navigationMenu);
-    AppendChanges(4267);
-    searchMenu.AppendItem(ResourceText(4268), 20044);
-    AppendPopup(ResourceText(4194), searchMenu);
+    AppendResourcePopups(infoMenu, scrollMenu, 4267, 4268);
 }
 
 void CISOViewMenu::BuildMenu()
@@ -239,15 +237,8 @@ void CISOViewMenu::BuildMenu()
     AppendPortPopup(doc, infoMenu, outputMenu, 4618, 4409, iso->outputPort);
     scrollMenu.CreatePopup();
     AppendScrollItemsOf(doc, scrollMenu, ItemKind::ISO, number);
-    AppendPopup(ResourceText(4187), infoMenu);
-    AppendSeparator();
-    AppendPopup(ResourceText(4265), scrollMenu);
-    AppendSeparator();
     AppendNavigationItems(ItemKind::ISO, 32779, navigationMenu);
-    AppendPopup(ResourceText(4192), navigationMenu);
-    AppendChanges(4269);
-    searchMenu.AppendItem(ResourceText(4270), 20044);
-    AppendPopup(ResourceText(4194), searchMenu);
+    AppendResourcePopups(infoMenu, scrollMenu, 4269, 4270);
 }
 
 void CUPLResourceViewMenu::BuildMenu()
@@ -259,15 +250,8 @@ void CUPLResourceViewMenu::BuildMenu()
     AppendItemInfoLines(doc, infoMenu, 4430, 4180, ItemKind::UPLResource, number, 0);
     scrollMenu.CreatePopup();
     AppendScrollItemsOf(doc, scrollMenu, ItemKind::UPLResource, number);
-    AppendPopup(ResourceText(4187), infoMenu);
-    AppendSeparator();
-    AppendPopup(ResourceText(4265), scrollMenu);
-    AppendSeparator();
     AppendNavigationItems(ItemKind::UPLResource, 32893, navigationMenu);
-    AppendPopup(ResourceText(4192), navigationMenu);
-    AppendChanges(4283);
-    searchMenu.AppendItem(ResourceText(4284), 20044);
-    AppendPopup(ResourceText(4194), searchMenu);
+    AppendResourcePopups(infoMenu, scrollMenu, 4283, 4284);
 }
 
 void CGPIInputViewMenu::BuildMenu()
@@ -402,6 +386,13 @@ void CItemViewMenu::AppendSearch(bool always)
     AppendPopup(ResourceText(4194), searchMenu);
 }
 
+void CItemViewMenu::AppendPortSearch(bool offered)
+{
+    if (offered)
+        searchMenu.AppendItem(ResourceText(4236), 20044);
+    AppendSearch(false);
+}
+
 void CItemViewMenu::AppendInputAlphaToggle()
 {
     if (!CIntercom::Current().UsesInputAlphas())
@@ -474,9 +465,7 @@ void CDIMViewMenu::BuildMenu()
     AppendSelection();
     AppendNavigation(ItemKind::InterPanelDim, 0, 0);
     AppendChanges(4242);
-    if (OneRow())
-        searchMenu.AppendItem(ResourceText(4236), 20044);
-    AppendSearch(false);
+    AppendPortSearch(OneRow());
     AppendInputAlphaToggle();
 }
 
@@ -555,9 +544,7 @@ void CIFBPriViewMenu::BuildMenu()
     AppendSelection();
     AppendNavigation(ItemKind::IFB, 32808, 0);
     AppendChanges(4235);
-    if (OneRow())
-        searchMenu.AppendItem(ResourceText(4236), 20044);
-    AppendSearch(false);
+    AppendPortSearch(OneRow());
     AppendInputAlphaToggle();
 }
 
@@ -581,9 +568,7 @@ void CIFBAutoTableViewMenu::BuildMenu()
     AppendSelection();
     AppendNavigation(ItemKind::IFB, 32932, 0);
     AppendChanges(5547);
-    if (OneRow())
-        searchMenu.AppendItem(ResourceText(4236), 20044);
-    AppendSearch(false);
+    AppendPortSearch(OneRow());
 }
 
 void CPGMLstnSrcViewMenu::BuildMenu()
@@ -616,9 +601,7 @@ void CPGMLstnSrcViewMenu::BuildMenu()
     AppendSelection();
     AppendNavigation(ItemKind::IFB, 32931, 0);
     AppendChanges(5546);
-    if (OneRow() && rowKey != 0)
-        searchMenu.AppendItem(ResourceText(4236), 20044);
-    AppendSearch(false);
+    AppendPortSearch(OneRow() && rowKey != 0);
 }
 
 int LeadingWholeNumber(const std::string& text)

@@ -90,6 +90,10 @@ protected:
     void AppendChanges(int textId);
     // "Show Output Alphas" / "Show Input Alphas" when the intercom uses input alphas.
     void AppendInputAlphaToggle();
+    // The menus of a resource with scroll flags, after their pop-ups are
+    // filled (the navigation items too): info, scroll flags, navigation,
+    // changes and the search item.
+    void AppendResourcePopups(CContextMenu& info, CContextMenu& scroll, int changesTextId, int searchTextId);
 
     const ContextMenuOwner& m_owner;
     CListNavMenu navigationMenu;
@@ -184,6 +188,8 @@ protected:
     std::string RowSearchText(int column = 1) const;
     std::string BrowsedSearchText(int kind) const;
     void AppendSearch(bool always);
+    // The search for the current row's port, when offered, in the search pop-up.
+    void AppendPortSearch(bool offered);
     // "S&earch" of a membership view: the row's alpha with one row, then
     // the browsed item of the kind.
     void AppendMemberSearch(int kind);
