@@ -63,16 +63,7 @@ CIFBAutoTableView::CIFBAutoTableView(CMEROeditDoc& doc, ResourceViewLink link, Q
 
 void CIFBAutoTableView::OnInitialUpdate()
 {
-    CZunListCtrl* list = List();
-    list->SetColumnCount(4);
-    list->SetColumnFormat(0, 386, 0, tr("Listener"));
-    list->SetColumnFormat(1, 2, 0, tr("Alpha"));
-    list->SetColumnFormat(2, 2058, 0, tr("Output"));
-    list->SetColumnFormat(3, 2058, 0, tr("Alpha"));
-    m_editsAllowed = CurrentRights().IsRightHeld(m_right);
-    CItemView::OnInitialUpdate();
-    SetUpChosenPort();
-    LoadItems();
+    InitialUpdateWithColumns(tr("Listener"), 386, tr("Output"), 2058);
 }
 
 bool CIFBAutoTableView::IsItemModified(int item)

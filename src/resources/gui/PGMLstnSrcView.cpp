@@ -66,16 +66,7 @@ CPGMLstnSrcView::CPGMLstnSrcView(CMEROeditDoc& doc, ResourceViewLink link, QWidg
 
 void CPGMLstnSrcView::OnInitialUpdate()
 {
-    CZunListCtrl* list = List();
-    list->SetColumnCount(4);
-    list->SetColumnFormat(0, 0x182, 0, tr("Input"));
-    list->SetColumnFormat(1, 2, 0, tr("Alpha"));
-    list->SetColumnFormat(2, 0x802, 0, tr("Listen"));
-    list->SetColumnFormat(3, 0x802, 0, tr("Alpha"));
-    m_editsAllowed = CurrentRights().IsRightHeld(m_right);
-    CItemView::OnInitialUpdate();
-    SetUpChosenPort();
-    LoadItems();
+    InitialUpdateWithColumns(tr("Input"), 0x182, tr("Listen"), 0x802);
 }
 
 int CPGMLstnSrcView::GetItemCount() { return CIntercom::Current().numPorts + 1; }

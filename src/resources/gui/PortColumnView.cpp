@@ -4,6 +4,7 @@
 
 #include <QFocusEvent>
 #include <QLabel>
+#include <QString>
 
 #include "comm/MEROComm.h"
 #include "icom/Intercom.h"
@@ -149,4 +150,19 @@ int CPortColumnView::RecalcLayout(int previousWidth, int previousHeight, int wid
     m_description->setGeometry(8, 28 + comboHeight, groupWidth - 16, lineHeight);
     m_group->setGeometry(frame.left(), frame.top(), groupWidth, 36 + comboHeight + lineHeight);
     return result;
+}
+
+void CPortColumnView::InitialUpdateWithColumns(const QString& rowTitle, int rowFormat, const QString& valueTitle,
+                                               int valueFormat)
+{
+    CZunListCtrl* list = List();
+    list->SetColumnCount(4);
+    list->SetColumnFormat(0, rowFormat, 0, rowTitle);
+    list->SetColumnFormat(1, 2, 0, QStringLiteral("Alpha"));
+    list->SetColumnFormat(2, valueFormat, 0, valueTitle);
+    list->SetColumnFormat(3, valueFormat, 0, QStringLiteral("Alpha"));
+    m_editsAllowed = CurrentRights().IsRightHeld(m_right);
+    CItemView::OnInitialUpdate();
+    SetUpChosenPort();
+    LoadItems();
 }

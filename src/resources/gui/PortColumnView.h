@@ -43,6 +43,10 @@ protected:
     // Called by the derived view's initial update after the base's: the
     // edit right, the pick list, the chosen port.
     void SetUpChosenPort();
+    // The initial update of a per-port column view: its four columns (the
+    // row's port and alpha, the value's port and alpha), the edit right,
+    // the base's update, the chosen port and the rows.
+    void InitialUpdateWithColumns(const QString& rowTitle, int rowFormat, const QString& valueTitle, int valueFormat);
     // A port that may not be chosen although it is in range.
     virtual bool IsChoiceRefused(int) { return false; }
     // The pick list is drawn locked.
