@@ -1,5 +1,7 @@
 #include "keypanel/gui/AssnEdit.h"
 
+#include <QContextMenuEvent>
+
 #include <QApplication>
 #include <QDrag>
 #include <QKeyEvent>
@@ -114,7 +116,23 @@ void CAssnEdit::mouseMoveEvent(QMouseEvent* event)
 void CAssnEdit::mouseReleaseEvent(QMouseEvent* event)
 {
     m_dragArmed = false;
+    if (event->button() == Qt::RightButton && HasKeyMenu()) {
+        event->accept();
+        ShowKeyMenu(event->globalPosition().toPoint());
+        return;
+    }
     CZunEdit::mouseReleaseEvent(event);
+}
+
+void CAssnEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!HasKeyMenu()) {
+        CZunEdit::contextMenuEvent(event);
+        return;
+    }
+    event->accept();
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        ShowKeyMenu(mapToGlobal(rect().bottomLeft()));
 }
 
 bool CAssnEdit::StartDrag()

@@ -71,7 +71,13 @@ protected:
     // Runs a key menu at the screen point, then gives the frame its
     // activation and this edit its focus back.
     void ExecKeyMenu(QMenu& menu, const QPoint& globalPos);
+    // Edits with a key menu open it when the right button comes up (after
+    // the press took the focus and ended any pick) and on the menu key; the
+    // line edit's own menu never shows on them.
+    virtual bool HasKeyMenu() const { return false; }
+    virtual void ShowKeyMenu(const QPoint& globalPos) { (void)globalPos; }
 
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -251,26 +251,6 @@ void CKeyAssnEdit::mousePressEvent(QMouseEvent* event)
     CAssnEdit::mousePressEvent(event);
 }
 
-// The key menu opens when the right button comes up, after the press took
-// the focus and ended any pick.
-void CKeyAssnEdit::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::RightButton) {
-        event->accept();
-        ShowKeyMenu(event->globalPosition().toPoint());
-        return;
-    }
-    CAssnEdit::mouseReleaseEvent(event);
-}
-
-// The line edit's own menu never shows; the menu key opens the key menu.
-void CKeyAssnEdit::contextMenuEvent(QContextMenuEvent* event)
-{
-    event->accept();
-    if (event->reason() == QContextMenuEvent::Keyboard)
-        ShowKeyMenu(mapToGlobal(rect().bottomLeft()));
-}
-
 void CKeyAssnEdit::ShowKeyMenu(const QPoint& globalPos)
 {
     setFocus();

@@ -74,8 +74,6 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
     void OnPickClick(Qt::KeyboardModifiers modifiers) override;
     void EmptyAfterMove() override;
     bool IsLabelEdit() const override { return labelMode; }
@@ -85,9 +83,10 @@ private:
     void ShowAssignment();
     void Commit(bool withUndo, const std::string& labelText = {});
     void ShowStatus();
+    bool HasKeyMenu() const override { return true; }
     // Takes the focus (the view's commands act on the focused key) and runs
     // the key menu at the screen point.
-    void ShowKeyMenu(const QPoint& globalPos);
+    void ShowKeyMenu(const QPoint& globalPos) override;
     std::optional<KeyAssn> ChooseFromMenu(const std::vector<KeyAssn>& candidates);
 
     CMEROeditDoc& m_doc;

@@ -335,23 +335,6 @@ void CDMTAssnEdit::focusOutEvent(QFocusEvent* event)
     m_busy = false;
 }
 
-void CDMTAssnEdit::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::RightButton) {
-        event->accept();
-        ShowKeyMenu(event->globalPosition().toPoint());
-        return;
-    }
-    CAssnEdit::mouseReleaseEvent(event);
-}
-
-void CDMTAssnEdit::contextMenuEvent(QContextMenuEvent* event)
-{
-    event->accept();
-    if (event->reason() == QContextMenuEvent::Keyboard)
-        ShowKeyMenu(mapToGlobal(rect().bottomLeft()));
-}
-
 void CDMTAssnEdit::ShowKeyMenu(const QPoint& globalPos)
 {
     if (isReadOnly())

@@ -70,15 +70,14 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
     void OnPickClick(Qt::KeyboardModifiers modifiers) override;
+    bool HasKeyMenu() const override { return true; }
+    void ShowKeyMenu(const QPoint& globalPos) override;
 
 private:
     CDMT102* PanelObject() const;
     PanelKeyKinds Kinds() const { return KindsOfPanelKey(PanelFamily::DMT102, m_owner.DMTUnit()); }
     void ShowAssignment();
-    void ShowKeyMenu(const QPoint& globalPos);
     std::optional<KeyAssn> ChooseFromMenu(const std::vector<KeyAssn>& candidates);
 
     CMEROeditDoc& m_doc;
