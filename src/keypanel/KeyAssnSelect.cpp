@@ -82,6 +82,12 @@ AssnSelectMemory& KeypanelChooserMemory(bool talk)
     return memory[talk ? 0 : 1];
 }
 
+AssnSelectMemory& PanelChooserMemory(bool firstSet)
+{
+    static std::array<AssnSelectMemory, 2> memory;
+    return memory[firstSet ? 0 : 1];
+}
+
 AssnSelectMemory& SearchChooserMemory(int slot)
 {
     static std::array<AssnSelectMemory, 2> memory;

@@ -48,6 +48,9 @@ struct AssnSelectMemory {
 // the search command's for its two slots (0 search for, 1 replace with).
 AssnSelectMemory& KeypanelChooserMemory(bool talk);
 AssnSelectMemory& SearchChooserMemory(int slot);
+// The panel views' chooser memory for set 1 keys and for set 2 keys; the
+// DMT-102 view shares the set 2 one.
+AssnSelectMemory& PanelChooserMemory(bool firstSet);
 
 // The phone kind and the kinds that name ports are handed back as ports.
 int AssignableClassOf(int kind);

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "icom/ItemKind.h"
+#include "panels/PanelReportLayout.h"
 #include "ui/UiStrings.h"
 
 namespace {
@@ -24,6 +25,12 @@ constexpr StringEntry kPanelStrings[] = {
     {PanelStr::CancelDmt, "Please confirm that you wish to cancel any changes to this DMT-102 that have not been "
                           "sent to the intercom."},
     {PanelStr::CancelAllDmts, "Cancel changes to &ALL DMT-102s"},
+    {PanelReportStr::RwsTitle, "RWS-32 Assignment Report"},
+    {PanelReportStr::RwsSet1, "PGM Page %1"},
+    {PanelReportStr::RwsSet2, "IFB Page %1"},
+    {PanelReportStr::MflTitle, "MFL-32 Assignment Report"},
+    {PanelReportStr::MflSet1, "Input Page %1"},
+    {PanelReportStr::MflSet2, "Output Page %1"},
 };
 
 } // namespace
@@ -185,21 +192,22 @@ std::string DMTDefaultName(int i, int n, int frames, bool withFrames)
     return NumberedPanelText("DMT-102 #", i, n, frames, withFrames);
 }
 
-std::string DMTReportPanelTitle(int i, int n, int frames, bool withFrames)
+std::string DMTPanelName(const std::string& description, int i, int n, int frames, bool withFrames)
 {
-    return NumberedPanelText(withFrames ? "DMT-120 #" : "DMT-102 #", i, n, frames, withFrames);
+    const size_t end = description.find_last_not_of(' ');
+    if (end == std::string::npos)
+        return DMTDefaultName(i, n, frames, withFrames);
+    return description.substr(0, end + 1);
 }
 
-int ReportPanelsPerPage(const ReportMetrics& m, int blockLines)
+std::string ReportPanelTitle(PanelFamily family, int i, int n, int frames, bool withFrames)
 {
-    if (m.lineHeight <= 0 || blockLines <= 0)
-        return 1;
-    const double room = m.vertRes + 1.5 * m.lineHeight - 2.0 * m.topMargin - 4.0 * m.headerHeight;
-    return std::max(1, int(room / (blockLines * m.lineHeight)));
-}
-
-int ReportPageCount(int panels, int perPage)
-{
-    perPage = std::max(1, perPage);
-    return std::max(1, (panels + perPage - 1) / perPage);
+    const char* prefix = "DMT-102 #";
+    if (family == PanelFamily::MFL32)
+        prefix = "MFL-32 #";
+    else if (family == PanelFamily::RWS32)
+        prefix = "RWS-32 #";
+    else if (withFrames)
+        prefix = "DMT-120 #";
+    return NumberedPanelText(prefix, i, n, frames, withFrames);
 }

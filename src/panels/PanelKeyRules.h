@@ -90,21 +90,11 @@ std::string DMTPageTitle(int page, bool active);
 std::string PanelNumberText(int i, int n, int frames, bool withFrames);
 // The DMT-102 name combo's text for a panel without a description.
 std::string DMTDefaultName(int i, int n, int frames, bool withFrames);
+// The DMT-102 name combo's text: the panel's description without its
+// padding, or the default name when the description is blank.
+std::string DMTPanelName(const std::string& description, int i, int n, int frames, bool withFrames);
 
-// The panel title of the printed DMT-102 report; with frames its text reads
-// "DMT-120 #" as the report always printed it.
-std::string DMTReportPanelTitle(int i, int n, int frames, bool withFrames);
-
-// The printed report: panels on one page and the page count.
-struct ReportMetrics {
-    int vertRes = 0;   // printable height in device units
-    int topMargin = 0; // device units
-    int headerHeight = 0;
-    double lineHeight = 1;
-};
-// (height + 1.5 lines - 2 top margins - 4 header heights) / (blockLines lines), at least 1.
-int ReportPanelsPerPage(const ReportMetrics& metrics, int blockLines);
-// ceil(panels / perPage), at least 1.
-int ReportPageCount(int panels, int perPage);
-// A DMT-102 panel block is 24 body lines high.
-constexpr int kDMTReportBlockLines = 24;
+// The panel title of a family's printed report: "DMT-102 #", "MFL-32 #" or
+// "RWS-32 #" and the number as the panel combos give it; with frames the
+// DMT-102 report's title reads "DMT-120 #" as that report always printed it.
+std::string ReportPanelTitle(PanelFamily family, int i, int n, int frames, bool withFrames);

@@ -1,6 +1,6 @@
 // The panel keys' rules without the document: what each family's key holds,
-// DMT-102 key values, drop effects, insert drops over a row, arrow moves,
-// panel names and the printed report's page counts.
+// DMT-102 key values, drop effects, insert drops over a row, arrow moves and
+// panel names.
 
 #include <gtest/gtest.h>
 
@@ -145,18 +145,9 @@ TEST(PanelKeyRules, PanelNamesWithFrames)
         SCOPED_TRACE(c.number);
         EXPECT_EQ(PanelNumberText(c.i, c.n, c.frames, c.withFrames), c.number);
         EXPECT_EQ(DMTDefaultName(c.i, c.n, c.frames, c.withFrames), c.name);
-        EXPECT_EQ(DMTReportPanelTitle(c.i, c.n, c.frames, c.withFrames), c.report);
+        EXPECT_EQ(ReportPanelTitle(PanelFamily::DMT102, c.i, c.n, c.frames, c.withFrames), c.report);
     }
-}
-
-TEST(PanelKeyRules, ReportPageCounts)
-{
-    EXPECT_EQ(ReportPageCount(15, 3), 5);
-    EXPECT_EQ(ReportPageCount(10, 4), 3);
-    EXPECT_EQ(ReportPageCount(0, 4), 1);
-    EXPECT_EQ(ReportPageCount(5, 0), 5);
-    // A page of 1000 units, margins 20, header 10, lines of 10: (1000 + 15 - 40 - 40) / 240 = 3.
-    EXPECT_EQ(ReportPanelsPerPage(ReportMetrics{1000, 20, 10, 10}, kDMTReportBlockLines), 3);
-    // A block taller than the page still prints one panel a page.
-    EXPECT_EQ(ReportPanelsPerPage(ReportMetrics{100, 20, 10, 10}, kDMTReportBlockLines), 1);
+    // The name combo shows a description without its padding, else the default name.
+    EXPECT_EQ(DMTPanelName("STUDIO DESK             ", 3, 15, 1, false), "STUDIO DESK");
+    EXPECT_EQ(DMTPanelName(std::string(24, ' '), 3, 15, 1, false), "DMT-102 #03");
 }

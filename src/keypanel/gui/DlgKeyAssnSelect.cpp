@@ -168,6 +168,19 @@ void CDlgKeyAssnSelect::SaveState(int slot, AssnSelectMemory& memory) const
     memory.lastNumbers = m_slots[size_t(slot)].lastNumbers;
 }
 
+std::optional<KeyAssn> CDlgKeyAssnSelect::ChooseForKey(AssnSelectMemory& memory, const KeyAssn& current)
+{
+    RestoreState(memory, 0);
+    SetInitialAssn(current);
+    const int result = DoModal();
+    SaveState(0, memory);
+    if (result != AnswerOk)
+        return std::nullopt;
+    KeyAssn chosen = Assignment(0);
+    chosen.assnClass = uint16_t(AssignableClassOf(chosen.assnClass));
+    return chosen;
+}
+
 void CDlgKeyAssnSelect::SetKey(int port, int setupPage, bool talk, int key, int level)
 {
     m_port = port;

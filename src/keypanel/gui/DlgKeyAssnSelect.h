@@ -7,6 +7,7 @@
 // replace of all. The rules it follows are in keypanel/KeyAssnSelect.h.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,11 @@ public:
     void SetInitialAssn(const KeyAssn& assn);
     // The slot back for the caller to remember.
     void SaveState(int slot, AssnSelectMemory& memory) const;
+    // Runs the chooser for one key: slot 0 starts from the caller's memory
+    // and the key's assignment, and the memory takes the slot back whatever
+    // the answer. On OK the chosen item as a key assignment (the kinds that
+    // name ports as ports), else nothing.
+    std::optional<KeyAssn> ChooseForKey(AssnSelectMemory& memory, const KeyAssn& current);
 
     // The keypanel key being chosen for.
     void SetKey(int port, int setupPage, bool talk, int key, int level);

@@ -10,7 +10,6 @@
 #include "keypanel/gui/DlgKeyAssnSelect.h"
 #include "keypanel/gui/KeyAssnEdit.h"
 #include "keypanel/gui/KeypanelView.h"
-#include "platform/UserPrompt.h"
 #include "ui/AppState.h"
 #include "ui/ListViewFrame.h"
 #include "ui/UndoObject.h"
@@ -28,15 +27,10 @@ void CKeypanelView::ChooseFocusedKeyAssignment()
     CDlgKeyAssnSelect dialog(m_doc, AssnSelectMode::KeypanelKey, nullptr, this);
     dialog.SetAlphaLength(KeypanelShared().shownAlphaLength);
     dialog.SetKey(m_port, m_setupPage, talk, edit->key, edit->level);
-    AssnSelectMemory& memory = KeypanelChooserMemory(talk);
-    dialog.RestoreState(memory, 0);
-    dialog.SetInitialAssn(edit->Assignment());
-    const int result = dialog.DoModal();
-    dialog.SaveState(0, memory);
-    if (result != AnswerOk)
+    const std::optional<KeyAssn> picked = dialog.ChooseForKey(KeypanelChooserMemory(talk), edit->Assignment());
+    if (!picked)
         return;
-    KeyAssn chosen = dialog.Assignment(0);
-    chosen.assnClass = uint16_t(AssignableClassOf(chosen.assnClass));
+    const KeyAssn chosen = *picked;
     if (CurrentRights().IsAssignmentRestricted(chosen, false))
         return;
     CItemSpec spec;

@@ -14,6 +14,7 @@
 #include "icom/Rights.h"
 #include "keypanel/KeyDragData.h"
 #include "keypanel/gui/KeyAssnGrid.h"
+#include "model/SystemDesc.h"
 #include "comm/MEROComm.h"
 #include "panels/DMT102.h"
 #include "panels/PanelKeyRules.h"
@@ -23,6 +24,7 @@
 #include "shell/ClipboardFormats.h"
 #include "ui/AppState.h"
 #include "ui/Context.h"
+#include "ui/ControlMessages.h"
 #include "ui/ListViewFrame.h"
 #include "ui/UndoObject.h"
 #include "ui/gui/MessageBoxEx.h"
@@ -85,7 +87,8 @@ bool CDMT102View::s_fullRead = true;
 
 CDMT102View::CDMT102View(CMEROeditDoc& doc, ResourceViewLink link, std::function<CKeyAssnGrid*()> palette,
                          QWidget* parent)
-    : CZunFormView(kViewId, parent), m_doc(doc), m_link(std::move(link)), m_palette(std::move(palette))
+    : CZunFormView(kViewId, parent), m_doc(doc), m_link(std::move(link)), m_palette(std::move(palette)),
+      m_alphaLength(CIntercom::Current().GetAlphaSize())
 {
     BuildControls();
     setAcceptDrops(true);
@@ -217,7 +220,10 @@ void CDMT102View::FillPanelList()
     m_panelNameCombo->ResetContent();
     for (int i = 1; i <= n; ++i) {
         m_panelNumberCombo->AddItem(i, QString::fromStdString(PanelNumberText(i, n, icom.FrameCount(), withFrames)));
-        m_panelNameCombo->AddItem(i, QString::fromStdString(DMTDefaultName(i, n, icom.FrameCount(), withFrames)));
+        CSystemDesc description;
+        m_doc.GetItemDescription(ItemKind::RWS, i, description);
+        m_panelNameCombo->AddItem(
+            i, QString::fromStdString(DMTPanelName(description.GetText(), i, n, icom.FrameCount(), withFrames)));
     }
     SelectValue(m_panelNumberCombo, m_panel);
     SelectValue(m_panelNameCombo, m_panel);
@@ -458,6 +464,7 @@ bool CDMT102View::ClaimsCommand(int commandId) const
 {
     switch (commandId) {
     case kCmdNextMode: case kCmdPreviousMode: case kCmdNextPanel: case kCmdPreviousPanel: case kCmdSearch:
+    case kCmdChoose:
         return true;
     default: return CZunFormView::ClaimsCommand(commandId);
     }
@@ -473,6 +480,7 @@ CZunFormView::CommandState CDMT102View::UpdateCommand(int commandId)
     case kCmdNextPanel: state.enabled = m_panel < PanelCount(); break;
     case kCmdPreviousPanel: state.enabled = m_panel > 1; break;
     case kCmdSearch: state.enabled = m_selectedKey != nullptr; break;
+    case kCmdChoose: state.enabled = m_selectedKey && !IsViewOrServerState() && !IsKeyLocked(); break;
     default: return CZunFormView::UpdateCommand(commandId);
     }
     return state;
@@ -510,6 +518,7 @@ bool CDMT102View::OnCommand(int commandId)
         if (m_selectedKey)
             CurrentListViewFrame().SetSearchItem(m_selectedKey->Assignment());
         return true;
+    case kCmdChoose: ChooseSelectedKeyAssignment(); return true;
     default: return CZunFormView::OnCommand(commandId);
     }
 }
@@ -532,6 +541,7 @@ intptr_t CDMT102View::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t 
         UpdatePanelSelectors();
         return 0;
     case 0x8410: CancelChanges(); return 0;
+    case CtlMsg::Command: return OnCommand(int(wParam)) ? 1 : 0; // Ctrl+Enter in a key
     case 0x8411: return IsPanelChanged(m_panel) ? 1 : 0;
     case 0x8421:
         for (CDMTAssnEdit* edit : m_keys)

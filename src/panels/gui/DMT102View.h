@@ -71,6 +71,9 @@ public:
     void OnEnabledClicked();
     void OnChangeSetup();
     void CancelChanges();
+    // Command 20024: the key assignment chooser for the selected key
+    // (DMT102ViewChooser.cpp).
+    void ChooseSelectedKeyAssignment();
 
     // Reads the panel's data from the intercom (full: every mode).
     void RequestPanelData();
@@ -145,4 +148,5 @@ private:
     CZBMSingle* m_lamp = nullptr;
     int m_keyWidth = 40;
     int m_keyHeight = 22;
+    int m_alphaLength = 4; // the alpha length when the view was made
 };

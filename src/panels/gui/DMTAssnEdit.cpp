@@ -14,12 +14,14 @@
 #include "icom/SystemAlpha.h"
 #include "keypanel/AssignmentRules.h"
 #include "keypanel/KeypanelStrings.h"
+#include "keypanel/gui/KeyAssnEdit.h"
 #include "keypanel/gui/PopupMenuSink.h"
 #include "model/MEROeditDoc.h"
 #include "panels/DMT102.h"
 #include "platform/UserPrompt.h"
 #include "resources/gui/ContextMenuWidget.h"
 #include "ui/AppState.h"
+#include "ui/ControlMessages.h"
 #include "ui/ListViewFrame.h"
 #include "ui/UndoObject.h"
 #include "ui/gui/ControlOwner.h"
@@ -286,9 +288,17 @@ void CDMTAssnEdit::keyPressEvent(QKeyEvent* event)
         if (m_busy || refused)
             return;
         m_busy = true;
-        if (ResolveTypedText())
-            focusNextPrevChild(true);
+        if (!ResolveTypedText()) {
+            m_busy = false;
+            return;
+        }
         m_busy = false;
+        // Ctrl+Enter chooses this key's assignment from the list; Enter moves
+        // on; Shift+Enter, the keypanel's gains dialog, has nothing to open here.
+        if (event->modifiers() & Qt::ControlModifier)
+            SendToWidget(OwnerWindow(), CtlMsg::Command, kCmdChooseKeyAssignment, 0);
+        else if (!(event->modifiers() & Qt::ShiftModifier))
+            focusNextPrevChild(true);
         return;
     case Qt::Key_Escape:
         event->accept();

@@ -1,25 +1,28 @@
 // The DMT-102 view through the real main frame, offscreen: opened by its
 // command, keys typed, dropped and refused, the mode combo, the active page
-// dialog, the clipboard block, the palette's panel mode and the printed report.
+// dialog, the clipboard block and the palette's panel mode (its printed report
+// is in PanelReportTest.cpp).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
-#include <QFile>
 #include <QGroupBox>
 #include <QMimeData>
-#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include "../../keypanel/gui/KeypanelFrameFixture.h"
+#include "../../shell/gui/ModalHelper.h"
 #include "FakeRights.h"
 #include "Screenshot.h"
-#include "TempDir.h"
 #include "icom/ItemKind.h"
 #include "keypanel/KeyDragData.h"
+#include "keypanel/gui/DlgKeyAssnSelect.h"
+#include "model/SystemDesc.h"
 #include "panels/DMT102.h"
 #include "panels/gui/DMT102View.h"
 #include "panels/gui/DlgDMTSetup.h"
@@ -28,12 +31,14 @@
 #include "ui/gui/ZunComboBox.h"
 #include "ui/gui/ZunComboBoxEx.h"
 #include "ui/gui/ZunFormView.h"
+#include "ui/gui/ZunListCtrl.h"
 #include "ui/gui/ZunRadioButton.h"
 
 namespace {
 
 constexpr int kCmdDmt102 = 32890;
 constexpr int kCmdCopy = 57634, kCmdPaste = 57637;
+constexpr int kCmdChoose = 20024;
 
 KeyAssn Port(int n) { return KeyAssn{uint16_t(ItemKind::Port), uint16_t(n), 0}; }
 KeyAssn Ifb(int n) { return KeyAssn{uint16_t(ItemKind::IFB), uint16_t(n), 0}; }
@@ -87,6 +92,23 @@ protected:
         QDropEvent drop(at, actions, &mime, Qt::LeftButton, modifiers);
         QCoreApplication::sendEvent(view, &drop);
         return drop.isAccepted();
+    }
+    // Picks item `number` of `kind` in the chooser that opens next and
+    // answers OK; checks first that the other kind is not offered.
+    void PickWhenChooserOpens(bool& opened, int kind, int otherKind, int number)
+    {
+        WhenModal([&opened, kind, otherKind, number](QWidget* window) {
+            auto* dialog = qobject_cast<CDlgKeyAssnSelect*>(window);
+            ASSERT_NE(dialog, nullptr);
+            opened = true;
+            EXPECT_FALSE(dialog->SelectCategory(0, otherKind));
+            ASSERT_TRUE(dialog->SelectCategory(0, kind));
+            const std::vector<int> numbers = dialog->ItemNumbers(0);
+            const auto it = std::find(numbers.begin(), numbers.end(), number);
+            ASSERT_NE(it, numbers.end());
+            dialog->ItemList(0)->SelectOnly(int(it - numbers.begin()));
+            dialog->OkButton()->click();
+        });
     }
 };
 
@@ -241,20 +263,61 @@ TEST_F(DMT102ViewGui, ClipboardBlockAndActivePageDialog)
     EXPECT_EQ(frame->UndoCount(), undoBefore + 1);
 }
 
-TEST_F(DMT102ViewGui, ReportPrintsEveryPanelToPdf)
+TEST_F(DMT102ViewGui, ChooserOffersTheShownModesKindAndStoresThePick)
 {
-    CIntercom::Current().numPanels = 10;
+    SetAlpha(ItemKind::IFB, 2, "IFBX");
+    SetAlpha(ItemKind::Port, 9, "DESK");
+    CDMT102View* view = OpenDmtView(); // the RWS mode: IFBs
+    frame->activateWindow();
+    CDMTAssnEdit* edit = view->DMTKeyEdit(3);
+    edit->setFocus();
+    ASSERT_TRUE(PumpEventsUntil([&] { return view->SelectedKey() == edit; }));
+    ASSERT_TRUE(frame->IsCommandAvailable(kCmdChoose));
+    const int undos = frame->UndoCount();
+    bool opened = false;
+    PickWhenChooserOpens(opened, ItemKind::IFB, ItemKind::Port, 2);
+    frame->OnCommand(kCmdChoose);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(Key(1, 1, 0, 3), 2u);
+    EXPECT_TRUE(Panel(1)->IsKeyChanged(0, 1, 3));
+    EXPECT_EQ(frame->UndoCount(), undos + 1);
+
+    // Ctrl+Enter in a key of the ports mode asks its view for the chooser.
+    ChooseMode(view, 0);
+    CDMTAssnEdit* portKey = view->DMTKeyEdit(21);
+    frame->activateWindow(); // back from the closed chooser
+    portKey->setFocus();
+    ASSERT_TRUE(PumpEventsUntil([&] { return view->SelectedKey() == portKey; }));
+    opened = false;
+    PickWhenChooserOpens(opened, ItemKind::Port, ItemKind::IFB, 9);
+    QTest::keyClick(portKey, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(PumpEventsUntil([&] { return opened && Key(1, 0, 1, 5) == 9u; }));
+    EXPECT_EQ(frame->UndoCount(), undos + 2);
+
+    // In VIEW state no key may be chosen.
+    frame->Mode().view = true;
+    EXPECT_FALSE(frame->IsCommandAvailable(kCmdChoose));
+    frame->Mode().view = false;
+}
+
+TEST_F(DMT102ViewGui, NameComboShowsPanelDescriptions)
+{
+    CSystemDesc* studio = doc.FindDescObject(2, ItemKind::RWS);
+    ASSERT_NE(studio, nullptr);
+    studio->SetText("STUDIO DESK");
     CDMT102View* view = OpenDmtView();
-    TempDir out;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(out.File("dmt.pdf")));
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    view->PrintReport(printer);
-    const int pages = printer.toPage();
-    EXPECT_GE(pages, 1);
-    QFile pdf(printer.outputFileName());
-    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-    const QByteArray bytes = pdf.readAll();
-    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), pages);
+    EXPECT_EQ(view->PanelNameCombo()->itemText(1), "STUDIO DESK");
+    EXPECT_TRUE(view->PanelNameCombo()->itemText(0).startsWith("DMT-102 #")) << view->PanelNameCombo()->itemText(0).toStdString();
+    // A description given later shows once the document tells its views.
+    CSystemDesc* booth = doc.FindDescObject(3, ItemKind::RWS);
+    ASSERT_NE(booth, nullptr);
+    booth->SetText("BOOTH");
+    doc.UpdateAllViews(nullptr, 0, nullptr);
+    EXPECT_EQ(view->PanelNameCombo()->itemText(2), "BOOTH");
+    // Chosen by its name, the panel shows it.
+    view->PanelNameCombo()->SetCurSel(1);
+    emit view->PanelNameCombo()->selEndOk(CDMT102View::kPanelNameComboId);
+    EXPECT_EQ(view->DMTPanel(), 2);
+    EXPECT_EQ(view->PanelNameCombo()->currentText(), "STUDIO DESK");
+    SaveScreenshot(*frame, "dmt102-view-names");
 }
