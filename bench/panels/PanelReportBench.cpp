@@ -45,10 +45,10 @@ struct LargestPanels {
     {
         SetProfileRegistry(&settings);
         CIntercom::Current() = CIntercom();
-        CIntercom::Current().numPanels = uint16_t(kMaxPanels);
+        CIntercom::Current().numPanels = uint16_t(IcomLimits::kMaxPanels);
         doc.CreateDocumentData(1);
         // Every other panel named, as an operator's setup would have some.
-        for (int panel = 2; panel <= int(kMaxPanels); panel += 2)
+        for (int panel = 2; panel <= int(IcomLimits::kMaxPanels); panel += 2)
             if (CSystemDesc* desc = doc.FindDescObject(panel, ItemKind::RWS))
                 desc->SetText("PANEL " + std::to_string(panel));
     }
