@@ -232,6 +232,8 @@ TEST_F(KeypanelPrintGui, StripOptionsReachThePrintout)
         SCOPED_TRACE(c.name);
         const Options all{{}, true, c.size, false};
         const PdfReadBack every = Print(kCmdPrintReport, &all, QString::fromLatin1(c.name));
+        SavePdfPage(ProgramPrinter().outputFileName(), 0, 1000,
+                    QStringLiteral("keypanel_strips_%1").arg(QString::fromLatin1(c.name)));
         EXPECT_EQ(View()->PrintOutputSize(), c.size);
         EXPECT_EQ(View()->PrintStripContent(), 0);
         EXPECT_FALSE(View()->PrintsSelectedOnly());
@@ -331,4 +333,26 @@ TEST_F(KeypanelPrintGui, StripFontSizeOutsideItsRangePrintsTenPoints)
     EXPECT_EQ(pdf.pages, 1);
     EXPECT_EQ(View()->PrintStripFontPoints(), 10);
     EXPECT_EQ(ReadProfileString(section, "DesignationStripFontName", "x"), "Courier New");
+}
+
+TEST_F(KeypanelPrintGui, NothingIsAskedOrPrintedInServerState)
+{
+    Open();
+    frame->Mode().server = true;
+    for (int command : {kCmdPrintReport, kCmdPrint, kCmdPrintPreview}) {
+        SCOPED_TRACE(command);
+        const QString path = QString::fromStdString(m_out.File("server.pdf"));
+        ProgramPrinter().setOutputFileName(path);
+        QString asked;
+        ModalScript script;
+        script.Then([&](QWidget* w) {
+            asked = w->metaObject()->className();
+            w->close();
+            return true;
+        });
+        frame->OnCommand(command);
+        EXPECT_TRUE(asked.isEmpty()) << asked.toStdString();
+        EXPECT_EQ(ReadPdf(path).pages, -1);
+    }
+    frame->Mode().server = false;
 }
