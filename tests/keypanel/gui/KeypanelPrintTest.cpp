@@ -57,6 +57,7 @@ struct Options {
     bool strips = false;
     int size = 1;    // 0 compressed, 1 normal, 2 expanded
     bool listen = false;
+    bool labels = false;
 };
 
 void Choose(CDlgPrintOptions& dialog, const Options& o)
@@ -69,6 +70,7 @@ void Choose(CDlgPrintOptions& dialog, const Options& o)
     set(dialog.CompressedBox(), o.size == 0);
     set(dialog.ExpandedBox(), o.size == 2);
     set(dialog.ListenBox(), o.listen);
+    set(dialog.LabelsBox(), o.labels);
     CZunListCtrl* list = dialog.List();
     if (o.ports.empty()) {
         if (!dialog.AllBox()->isChecked())
@@ -138,6 +140,9 @@ TEST_F(KeypanelPrintGui, TheReportPrintsTheChosenPortsOnA4)
     SetAlpha(9, "CAM9");
     SetKey(2, true, 0, 0, Port(9));
     SetKey(2, false, 1, 5, Port(3));
+    CIntercom::Current().SetCapability(77, true); // key labels
+    doc.SetKeyLabelsEnabled(2, 0, 1);
+    doc.SetPortKeyLabel(0, "STUDIO A", 2, 0, 0, 0);
     const Options options{{2, 3}};
     const PdfReadBack pdf = Print(kCmdPrintReport, &options, "report");
 
@@ -160,6 +165,7 @@ TEST_F(KeypanelPrintGui, TheReportPrintsTheChosenPortsOnA4)
         EXPECT_TRUE(pdf.Holds("Setup Page 4 - none"));
         EXPECT_TRUE(pdf.Holds("CAM9")) << "port 2's talk key 1";
         EXPECT_TRUE(pdf.Holds("EDIT")) << "port 2's listen key 6 of page 2";
+        EXPECT_TRUE(pdf.Holds("KL STUD ----")) << "port 2's key labels, cut to the alpha length";
     }
     SavePdfPage(ProgramPrinter().outputFileName(), 0, 1240, "keypanel_assignment_report");
 
@@ -247,6 +253,22 @@ TEST_F(KeypanelPrintGui, StripOptionsReachThePrintout)
         perPages.push_back(perPage);
     }
     EXPECT_LT(perPages.back(), perPages.front());
+
+    // Key labels, offered while the shown port has them: a key with a
+    // label prints it, the others their talk assignment.
+    CIntercom::Current().SetCapability(77, true);
+    doc.SetKeyLabelsEnabled(2, 0, 1);
+    doc.SetPortKeyLabel(0, "STUDIO A", 2, 0, 0, 0);
+    SetKey(2, true, 0, 1, Port(3));
+    View()->SelectPort(2);
+    const Options labels{{2}, true, 1, false, true};
+    const PdfReadBack labelled = Print(kCmdPrintReport, &labels, "labels");
+    EXPECT_EQ(View()->PrintStripContent(), 2);
+    if (labelled.hasText) {
+        EXPECT_TRUE(labelled.Holds("STUD", 0));
+        EXPECT_FALSE(labelled.Holds("CAM9", 0)) << "key 1 prints its label";
+        EXPECT_TRUE(labelled.Holds("EDIT", 0)) << "key 2 has no label: its talk assignment";
+    }
 }
 
 TEST_F(KeypanelPrintGui, TheOptionsDialogFollowsTheOperatorsClicks)
