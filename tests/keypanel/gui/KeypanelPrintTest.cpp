@@ -339,6 +339,7 @@ TEST_F(KeypanelPrintGui, PreviewShowsTheChosenPrintout)
     frame->OnCommand(kCmdPrintPreview);
     ASSERT_TRUE(PumpEventsUntil([&] { return script.Done() && !QApplication::activeModalWidget(); }));
     EXPECT_TRUE(previewing) << "refresh notifications keep off the view meanwhile";
+    EXPECT_EQ(View()->PrintPageCount(), 1) << "the preview drew the keypanel printout";
     EXPECT_FALSE(CZunFormView::InPrintPreview());
     EXPECT_TRUE(prompt.asked.empty());
 
