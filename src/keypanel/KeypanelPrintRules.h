@@ -4,6 +4,8 @@
 // the printer's resolution, printable area and paper, so the page counts
 // can be checked without a printer.
 
+#include <array>
+#include <string>
 #include <utility>
 
 // Rounds a * b / c to the nearest integer, as the printer measures do.
@@ -46,3 +48,64 @@ int ReportPortsPerPage(const PrintDevice& device, const PrintMargins& margins, i
 
 // ceil(ports / portsPerPage) x pagesPerPortBlock, at least 1.
 int PrintPageCount(int ports, int portsPerPage, int pagesPerPortBlock);
+
+// ---------------------------------------------------------------------------
+// What the printouts hold, free of any painter.
+
+// Registry group of the user key holding the printout fonts, and its values
+// with their defaults.
+constexpr const char* kPrintingGroup = "printing";
+constexpr const char* kReportFontNameValue = "SetupPageReportFontName";
+constexpr const char* kReportFontSizeValue = "SetupPageReportFontSize";
+constexpr const char* kStripFontNameValue = "DesignationStripFontName";
+constexpr const char* kStripFontSizeValue = "DesignationStripFontSize";
+constexpr const char* kDefaultPrintFont = "Courier New";
+constexpr int kDefaultReportFontSize = -1; // fitted to the page
+constexpr int kDefaultStripFontSize = 16;
+// A stored size outside 6..24 points is not used: strips print 10 points,
+// the report fits its font.
+constexpr int kMinPrintFontSize = 6, kMaxPrintFontSize = 24;
+constexpr int kFallbackStripFontSize = 10;
+int StripFontPoints(int stored);
+// 0 when the report's font is to be fitted.
+int ReportFontPoints(int stored);
+
+// The widest line of the report for the alpha length the view shows:
+// " KEY " and four groups of four keys (89, 121 or 153 characters).
+std::string ReportTemplateLine(int alphaLength);
+// The report's key header: " KEY " and the four groups numbering keys
+// 1-16 under their columns.
+std::array<std::string, 5> ReportKeyHeader(int alphaLength);
+// Row labels of the report: listen level n ("   L  " when there is only
+// one), talk level n, the key labels.
+std::string ReportListenLabel(int level, int listenLevels);
+std::string ReportTalkLabel(int level);
+constexpr const char* kReportLabelRow = "  KL  ";
+
+// The ports and setup pages one page of the report prints (indices into the
+// printed port list, setup pages 0-based, ends exclusive).
+struct ReportPageContent {
+    int firstPort = 0, endPort = 0;
+    int firstSetupPage = 0, endSetupPage = 0;
+};
+ReportPageContent ReportPage(int page, int portsPerPage, int pagesPerPortBlock, int portCount, int setupPages);
+
+// Ports one page of designation strips prints (indices, end exclusive).
+std::pair<int, int> StripPagePorts(int page, int portsPerPage, int portCount);
+
+// One key cell of a designation strip in thousandths of an inch, and how
+// many of the panel's keys are printed.
+struct StripCell {
+    int widthMilli = 800, heightMilli = 375;
+    int printedKeys = 0;
+};
+StripCell StripCellOf(int panelType, int keyCount);
+
+// The rows a panel's strip takes: rows and keys per row. A panel wider
+// than a strip row splits into stripRows rows (keys past those rows are not
+// printed); a panel a little wider stays one row while it fits the
+// printable width less an inch.
+struct StripLayout {
+    int rows = 1, keysPerRow = 0;
+};
+StripLayout StripLayoutOf(int printedKeys, int stripKeys, int stripRows, int cellWidth, int printableWidth, int dpiX);

@@ -452,6 +452,8 @@ bool CKeypanelView::OnCommand(int commandId)
     default:
         if (IsNavigationCommand(commandId))
             return OnNavigationCommand(commandId);
+        if (IsPrintCommand(commandId))
+            return OnPrintCommand(commandId);
         return CZunFormView::OnCommand(commandId);
     }
 }

@@ -40,6 +40,9 @@ class QDragMoveEvent;
 class QDropEvent;
 class QLabel;
 class QMimeData;
+class QPainter;
+class QPrinter;
+struct KeypanelPrintState;
 class QPushButton;
 class QRubberBand;
 
@@ -201,6 +204,20 @@ public:
     // Re-reads the ports of m_printPorts from the intercom ONLINE: mode 0
     // before printing, 1 before a paste special; false when cancelled.
     bool RefreshBeforePrint(int mode);
+    // Printing (KeypanelViewPrint.cpp): the print options dialog and the
+    // re-read of the chosen ports; TRUE when printing may go on.
+    bool ShowPrintOptions();
+    // The ports the next printout takes (1-based, list order) and what the
+    // last printout measured: ports per page, pages, strip rows per panel.
+    const std::vector<int>& PrintPorts() const { return m_printPorts; }
+    bool PrintsStrips() const { return m_printStrips; }
+    int PrintOutputSize() const { return m_printOutputSize; }
+    int PrintStripContent() const { return m_printStripContent; }
+    bool PrintsSelectedOnly() const { return m_printSelectedOnly; }
+    int PrintPortsPerPage() const;
+    int PrintPageCount() const;
+    int PrintStripRows() const;
+    int PrintStripFontPoints() const;
     // The selected key block; a paste of a format that carries one replaces it.
     const KeyBlockInfo& KeyBlock() const { return m_keyBlock; }
     void SetKeyBlock(const KeyBlockInfo& block) { m_keyBlock = block; }
@@ -212,6 +229,7 @@ public:
     bool DropData(const QMimeData& mime, const QObject* source, const QPoint& point, uint32_t effect);
 
 protected:
+    void PrintView(QPrinter& printer) override;
     void timerEvent(QTimerEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -356,6 +374,21 @@ private:
     KeyBlockInfo m_keyBlock;
     uint32_t m_dropEffect = 0; // the last drag over's answer
     std::vector<int> m_printPorts; // 1-based ports to print or paste onto
+    // Print options, kept for the life of the view.
+    bool m_printStrips = false;       // designation strips, else the assignment report
+    bool m_printSelectedOnly = true;  // the ports chosen in the list, not all
+    int m_printOutputSize = 1;        // strips: 0 compressed, 1 normal, 2 expanded
+    int m_printStripContent = 0;      // strips: 0 talk, 1 listen assignments, 2 key labels
+    bool m_printFromMenu = false;     // the options were just confirmed by "Print..."
+    bool m_printFailed = false;       // the last printout could not begin
+    std::shared_ptr<KeypanelPrintState> m_print; // what the last printout measured
+    static bool IsPrintCommand(int commandId);
+    bool OnPrintCommand(int commandId);
+    bool RunPrint();
+    void OnBeginPrinting(QPrinter& printer);
+    void PrintHeader(QPainter& painter, int page);
+    void PrintStrips(QPainter& painter, int page);
+    void PrintSetupPageReport(QPainter& painter, int page);
     void CompleteDragBlock(const CKeyAssnEdit* edit, std::array<uint8_t, kKeyDragDataSize>* block) const;
     const CKeyAssnEdit* OwnKeyEdit(const QObject* object) const;
     bool InsertDrop(CKeyAssnEdit* target, const KeyDragData& data, const CKeyAssnEdit* from, uint32_t effect);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "icom/ItemKind.h"
 #include "icom/ItemSpec.h"
 #include "icom/Rights.h"
+#include "keypanel/InsertDropRules.h"
 #include "keypanel/KeyDragData.h"
 #include "keypanel/gui/KeyAssnEdit.h"
 #include "keypanel/gui/KeypanelView.h"
@@ -251,47 +253,68 @@ bool CKeypanelView::InsertDrop(CKeyAssnEdit* target, const KeyDragData& data, co
     before.Restore(m_doc, nullptr, 0);
 
     const int band = FindKeyColumn(target);
-    int position = -1;
-    for (int s = 0; s < kKeySlots; ++s)
-        if (Edit(band, s) == target)
+    int position = -1, firstVisible = -1;
+    for (int s = 0; s < kKeySlots; ++s) {
+        const CKeyAssnEdit* edit = Edit(band, s);
+        if (edit == target)
             position = s;
+        if (firstVisible < 0 && edit && !edit->isHidden())
+            firstVisible = s;
+    }
     if (band < 0 || position < 0)
         return false;
     const bool right = (effect & kEffectMove) != 0;
     const bool move = (effect & kEffectInsertCopy) == 0;
     const int step = right ? 1 : -1;
-    const int end = right ? kKeySlots : -1;
+    // The target itself is always in the range.
+    const int rangeEnd = InsertRangeEnd(m_viewByPanelType, right, m_keyCount, m_keyOffset, std::max(firstVisible, 0));
+    const int end = right ? std::max(rangeEnd, position + 1) : std::min(rangeEnd, position - 1);
+    // The key at a position: the row's edit (none when it takes no key),
+    // or past the row the keys that follow on the neighbouring pages.
+    const auto keyAt = [&](int s) -> std::optional<PageKey> {
+        const bool inRow = s >= 0 && s < kKeySlots;
+        const CKeyAssnEdit* edit = Edit(band, inRow ? s : (s < 0 ? 0 : kKeySlots - 1));
+        if (!edit || edit->setupPage == CKeypanel::kNoPage)
+            return std::nullopt;
+        if (!inRow)
+            return StepKey({edit->setupPage, edit->key}, s < 0 ? s : s - (kKeySlots - 1),
+                           CIntercom::Current().pagesPerPort);
+        if (!edit->isEnabled() || edit->isHidden() || edit->isReadOnly())
+            return std::nullopt;
+        return PageKey{edit->setupPage, edit->key};
+    };
     // The source key counts only when the drag began on this view's row and
     // names a page and key (a foreign insert move acts as a copy).
     const bool sourceHere = move && from && data.wholeKey && data.keyIndex < uint32_t(kKeySlots);
     bool sourceReached = false;
+    bool full = true;
     int stop = end;
     for (int s = position; s != end; s += step) {
-        const CKeyAssnEdit* edit = Edit(band, s);
-        if (!edit || !edit->isEnabled() || edit->isHidden() || edit->isReadOnly() || edit->setupPage == CKeypanel::kNoPage) {
+        const std::optional<PageKey> at = keyAt(s);
+        if (!at) {
             stop = s;
             break;
         }
-        const WholeKey key = ReadKey(m_doc, m_port, edit->setupPage, edit->key);
+        const WholeKey key = ReadKey(m_doc, m_port, at->page, at->key);
         for (const KeyAssn& assn : key.talk)
             if (!assn.IsEmpty() && CurrentRights().IsAssignmentRestricted(assn, false)) {
                 CurrentPrompt().Ask(KeypanelString(KpStr::InsertRestricted), KeypanelString(KpStr::ErrorCaption),
                                     PromptButtons::Ok, PromptIcon::Warning);
                 return false;
             }
-        if (sourceHere && edit->setupPage == int(data.setupPage) && edit->key == int(data.keyIndex)) {
-            WriteKey(m_doc, m_port, edit->setupPage, edit->key, EmptyKey());
+        if (sourceHere && at->page == int(data.setupPage) && at->key == int(data.keyIndex)) {
+            WriteKey(m_doc, m_port, at->page, at->key, EmptyKey());
             sourceReached = true;
+            full = false;
             stop = s;
             break;
         }
         if (IsFreeKey(key)) {
+            full = false;
             stop = s;
             break;
         }
     }
-    const bool full = stop == end || Edit(band, stop) == nullptr || Edit(band, stop)->setupPage == CKeypanel::kNoPage ||
-                      Edit(band, stop)->isReadOnly() || Edit(band, stop)->isHidden() || !Edit(band, stop)->isEnabled();
     if (full) {
         if (CurrentPrompt().Ask(KeypanelString(right ? KpStr::ShiftRightLoses : KpStr::ShiftLeftLoses),
                                 KeypanelString(KpStr::WarningCaption), PromptButtons::YesNo,
@@ -300,9 +323,9 @@ bool CKeypanelView::InsertDrop(CKeyAssnEdit* target, const KeyDragData& data, co
         stop -= step;
     }
     for (int s = stop; s != position; s -= step) {
-        const CKeyAssnEdit* to = Edit(band, s);
-        const CKeyAssnEdit* next = Edit(band, s - step);
-        WriteKey(m_doc, m_port, to->setupPage, to->key, ReadKey(m_doc, m_port, next->setupPage, next->key));
+        const std::optional<PageKey> to = keyAt(s), next = keyAt(s - step);
+        if (to && next)
+            WriteKey(m_doc, m_port, to->page, to->key, ReadKey(m_doc, m_port, next->page, next->key));
     }
     if (sourceHere && !sourceReached)
         WriteKey(m_doc, m_port, int(data.setupPage), int(data.keyIndex), EmptyKey());

@@ -26,6 +26,7 @@
 #include "keypanel/gui/KeyAssnEdit.h"
 #include "keypanel/gui/KeypanelView.h"
 #include "model/Keypanel.h"
+#include "model/KeypanelConfiguration.h"
 #include "model/MEROeditDoc.h"
 #include "model/Port.h"
 #include "platform/Profile.h"
@@ -316,4 +317,72 @@ TEST_F(KeypanelClipboardGui, AnInsertOverARestrictedKeyGivesTheErrorAndChangesNo
     ASSERT_EQ(prompt.asked.size(), 1u);
     EXPECT_EQ(prompt.asked[0].text, "A restricted assignment is preventing the completion of this operation.");
     EXPECT_EQ(prompt.asked[0].caption, "Error");
+}
+
+// A 20-key panel shown by panel type: the shift of an insert runs on past
+// the row's last key onto the next setup page, and before its first key
+// onto the keys scrolled out of the window.
+TEST_F(KeypanelClipboardGui, InsertDropsOnALongPanelContinueOnTheNeighbouringKeys)
+{
+    constexpr int kPort = 8;
+    CIntercom::Current().SetCapability(39, true); // keypanel type information
+    CKeypanelConfiguration& configuration = *doc.m_panelConfigurations.Get(kPort);
+    configuration.userType = {17, 19, 1, 1};
+    configuration.defaultView = 1;
+    doc.m_keypanels.Get(kPort)->pageMap = {0, 1, 2, CKeypanel::kNoPage};
+    View()->SelectPort(kPort);
+    View()->SelectPageEntry(1); // the 20-key expansion on setup page 2
+    ASSERT_TRUE(View()->IsViewByPanelType());
+    ASSERT_EQ(View()->Edit(1, 0)->setupPage, 1);
+
+    struct Key3 {
+        int page, key, number; // number 0: empty
+    };
+    struct Case {
+        const char* name;
+        bool scrolled; // the window shows keys 5-20
+        int target;
+        uint32_t effect; // 6 Shift (right), 5 Alt (left)
+        std::vector<Key3> before;
+        int answer; // to the question, 0 none expected
+        std::vector<Key3> after;
+    };
+    const Case cases[] = {
+        {"Shift near the row's end moves its last key onto the next page", false, 14, 6,
+         {{1, 13, 13}, {1, 14, 14}, {1, 15, 15}}, 0,
+         {{1, 13, 13}, {1, 14, 50}, {1, 15, 14}, {2, 0, 15}, {2, 1, 0}}},
+        {"a full panel asks; Yes loses its twentieth key", false, 14, 6,
+         {{1, 14, 14}, {1, 15, 15}, {2, 0, 30}, {2, 1, 31}, {2, 2, 32}, {2, 3, 33}}, AnswerYes,
+         {{1, 14, 50}, {1, 15, 14}, {2, 0, 15}, {2, 1, 30}, {2, 2, 31}, {2, 3, 32}, {2, 4, 0}}},
+        {"a full panel asks; No changes nothing", false, 14, 6,
+         {{1, 14, 14}, {1, 15, 15}, {2, 0, 30}, {2, 1, 31}, {2, 2, 32}, {2, 3, 33}}, AnswerNo,
+         {{1, 14, 14}, {1, 15, 15}, {2, 0, 30}, {2, 1, 31}, {2, 2, 32}, {2, 3, 33}}},
+        {"Alt on a scrolled window moves onto the keys before it", true, 1, 5, {{1, 4, 4}, {1, 5, 5}}, 0,
+         {{1, 3, 4}, {1, 4, 5}, {1, 5, 50}, {1, 6, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.m_keypanels.Get(kPort)->ClearChanges();
+        for (int page = 0; page < 3; ++page)
+            for (int key = 0; key < 16; ++key)
+                SetKey(kPort, page, key, KeyAssn::Empty());
+        for (const Key3& k : c.before)
+            SetKey(kPort, k.page, k.key, Port(k.number));
+        if (c.scrolled != (View()->KeyOffset() != 0))
+            frame->OnCommand(c.scrolled ? 32916 : 32915);
+        CKeypanelView* view = View();
+        ASSERT_EQ(view->KeyOffset(), c.scrolled ? 4 : 0);
+        view->RefreshKeyRows(false);
+        KeyDragData data;
+        ASSERT_TRUE(DecodeKeyDragData(MakeAssignmentDragBlock(Port(50), false), data));
+        std::unique_ptr<QMimeData> mime(DragData(data));
+        prompt.asked.clear();
+        if (c.answer)
+            prompt.Answer(c.answer);
+        view->DropData(*mime, nullptr, CentreOf(view->Edit(1, c.target)), c.effect);
+        for (const Key3& k : c.after)
+            EXPECT_EQ(Key(kPort, k.page, k.key), k.number ? Port(k.number) : KeyAssn::Empty())
+                << "page " << k.page + 1 << " key " << k.key + 1;
+        EXPECT_EQ(prompt.asked.size(), c.answer ? 1u : 0u);
+    }
 }
