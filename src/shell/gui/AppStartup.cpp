@@ -12,6 +12,7 @@
 #include <QTranslator>
 
 #include <cstdlib>
+#include <utility>
 
 #include "devices/gui/DlgSearchForIcom.h"
 #include "model/MEROeditDoc.h"
@@ -107,6 +108,32 @@ void LoadTranslation(QTranslator& translator, const StartOptions& options)
                         QCoreApplication::installTranslator(&translator);
     SetResourceLibraryText(QString::fromStdString(ResourceLibraryText(loaded, file, translator.language().toStdString())));
 }
+
+// Runs once, after the frame's first paint has been delivered.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget& frame, std::function<void()> then) : m_then(std::move(then))
+    {
+        frame.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_then) {
+            watched->removeEventFilter(this);
+            // Queued: the paint itself comes first.
+            QMetaObject::invokeMethod(this, [this] {
+                if (auto then = std::exchange(m_then, nullptr))
+                    then();
+            }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_then;
+};
 
 } // namespace
 
@@ -327,8 +354,10 @@ int RunMeroedit(int argc, char* argv[])
             SetCurrentPrompt(nullptr);
             return session.ExitCode();
         }
+        // A run that only shows the window closes it once it is painted.
+        std::unique_ptr<AfterFirstPaint> quitWatch;
         if (quitAfterShow)
-            QTimer::singleShot(0, &app, [&session] {
+            quitWatch = std::make_unique<AfterFirstPaint>(*session.Frame(), [&session] {
                 // No one to answer a question: every prompt takes its default.
                 SetCurrentPrompt(nullptr);
                 session.Frame()->close();
