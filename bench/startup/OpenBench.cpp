@@ -49,6 +49,11 @@ public:
 // the file and the document holds its port count.
 int OpenChild(int argc, char** argv, const std::string& path)
 {
+    // The picker starts in the current folder on a fresh profile: the
+    // file's own, as when the operator starts the program beside the setups,
+    // so the figure does not depend on the folder the benchmark runs in.
+    std::error_code ec;
+    std::filesystem::current_path(std::filesystem::path(path).parent_path(), ec);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("MEROedit"));
     DecliningPrompt prompt;
