@@ -6,11 +6,10 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <malloc.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include "model/MEROeditDoc.h"
+#include "support/LargestSetup.h"
 #include "platform/BackgroundFree.h"
 #include "setup/FileContents.h"
 #include "icom/Intercom.h"
@@ -24,48 +23,6 @@
 // the ratio (pass / baseline), and document_MB what the largest document
 // takes on the heap.
 namespace {
-
-// Bytes the heap holds (small blocks and mapped ones).
-double HeapBytes()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return double(info.uordblks) + double(info.hblkhd);
-}
-
-struct LargestSetup {
-    LargestSetup()
-    {
-        saved = CIntercom::Current();
-        CIntercom& icom = CIntercom::Current();
-        icom = CIntercom();
-        for (int bit = 0; bit < kCapabilityCount; ++bit)
-            icom.SetCapability(bit, true);
-        icom.SetPortCount(kMaxPorts);
-        icom.pagesPerPort = 15;
-        icom.keysPerPage = 16;
-        icom.talkLevels = 4;
-        icom.listenLevels = 2;
-        icom.RecalcSlotLayout();
-        const double before = HeapBytes();
-        doc.CreateDocumentData(1);
-        documentBytes = HeapBytes() - before;
-        doc.SetFlagsOnAllItems(1, kStatusArchived);
-        std::string pattern = (std::filesystem::temp_directory_path() / "meroedit-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            folder = pattern;
-        path = folder + "/largest.mro";
-    }
-    ~LargestSetup()
-    {
-        CIntercom::Current() = saved;
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-    CIntercom saved;
-    CMEROeditDoc doc;
-    double documentBytes = 0; // what the document's arrays and objects take
-    std::string folder, path;
-};
 
 using Clock = std::chrono::steady_clock;
 

@@ -12,6 +12,8 @@
 #include <QTranslator>
 
 #include <cstdlib>
+#include <optional>
+#include <utility>
 
 #include "devices/gui/DlgSearchForIcom.h"
 #include "model/MEROeditDoc.h"
@@ -108,9 +110,45 @@ void LoadTranslation(QTranslator& translator, const StartOptions& options)
     SetResourceLibraryText(QString::fromStdString(ResourceLibraryText(loaded, file, translator.language().toStdString())));
 }
 
+// The latest the settings start-up reads are written when the frame is not
+// painted before.
+constexpr int kStartupWritesLatestMs = 2000;
+
+// Runs once, after the frame's first paint has been delivered: start-up
+// work the window does not need to appear waits for it.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget& frame, std::function<void()> then) : m_then(std::move(then))
+    {
+        frame.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_then) {
+            watched->removeEventFilter(this);
+            // Queued: the paint itself comes first.
+            QMetaObject::invokeMethod(this, [this] {
+                if (auto then = std::exchange(m_then, nullptr))
+                    then();
+            }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_then;
+};
+
 } // namespace
 
 struct CAppSession::State {
+    // Start-up reads many settings whose defaults are written back: the
+    // settings file is written once for all of them, after the frame's
+    // first paint (or at the session's end when the frame closed first).
+    std::optional<ProfileBatch> startupWrites;
+    std::unique_ptr<AfterFirstPaint> firstPaint;
     std::function<void(CMainFrame&)> frameBuilt;
     int exitCode = 0;
     QTranslator translator;
@@ -130,6 +168,8 @@ CAppSession::~CAppSession()
     // The frame goes first: it closes its link and may still ask the
     // document; what the program's objects were pointed at goes with it.
     CSplash::CloseIfShown();
+    m->firstPaint.reset();
+    m->startupWrites.reset();
     if (m->started)
         TheRestrictions().SetShownMenu(nullptr);
     m->help.reset();
@@ -156,9 +196,7 @@ CMEROeditDoc* CAppSession::Document() const { return &m->document; }
 bool CAppSession::Start(const std::vector<std::string>& args, bool unattended)
 {
     m->exitCode = 0;
-    // Start-up reads many settings whose defaults are written back: the
-    // settings file is written once, when start-up is done, not for each.
-    ProfileBatch settingsWrites;
+    m->startupWrites.emplace();
     // Command line: intercom, user, locale.
     CCommandLineInfoEx cmdInfo;
     cmdInfo.Parse(args);
@@ -264,6 +302,9 @@ bool CAppSession::Start(const std::vector<std::string>& args, bool unattended)
     }
 
     frame.UpdateModePanes();
+    m->firstPaint = std::make_unique<AfterFirstPaint>(frame, [this] { m->startupWrites.reset(); });
+    // A frame that is never painted (shown on no screen) still writes them.
+    QTimer::singleShot(kStartupWritesLatestMs, &frame, [this] { m->startupWrites.reset(); });
     if (frame.StartsMaximized() && !unattended)
         frame.showMaximized();
     else
@@ -295,12 +336,15 @@ bool CAppSession::Start(const std::vector<std::string>& args, bool unattended)
 void CAppSession::Finish()
 {
     CSplash::CloseIfShown();
-    if (CurrentIntercomKey().empty() || CurrentUserKey().empty())
+    if (CurrentIntercomKey().empty() || CurrentUserKey().empty()) {
+        m->startupWrites.reset();
         return;
+    }
     // The start-up group and the silenced error kinds outlive the run.
     if (m->frame)
         CurrentPreferences().startup.SuppressedErrors = m->frame->Errors().SuppressedSet();
     CurrentPreferences().SaveStartupPreferences();
+    m->startupWrites.reset();
 }
 
 int RunMeroedit(int argc, char* argv[])
@@ -327,8 +371,10 @@ int RunMeroedit(int argc, char* argv[])
             SetCurrentPrompt(nullptr);
             return session.ExitCode();
         }
+        // A run that only shows the window closes it once it is painted.
+        std::unique_ptr<AfterFirstPaint> quitWatch;
         if (quitAfterShow)
-            QTimer::singleShot(0, &app, [&session] {
+            quitWatch = std::make_unique<AfterFirstPaint>(*session.Frame(), [&session] {
                 // No one to answer a question: every prompt takes its default.
                 SetCurrentPrompt(nullptr);
                 session.Frame()->close();

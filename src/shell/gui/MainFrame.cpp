@@ -155,7 +155,8 @@ QString ButtonText(int id)
 }
 
 // Our own button pictures: a tile per command, coloured by its group, with
-// the first letter of its name.
+// the first letter of its name. A command with a drawing of its own never
+// shows its tile, so its place in the strip is left empty.
 QImage ButtonStrip(const std::vector<CToolBarEx::ButtonDef>& buttons)
 {
     int count = 0;
@@ -173,6 +174,10 @@ QImage ButtonStrip(const std::vector<CToolBarEx::ButtonDef>& buttons)
     for (const auto& b : buttons) {
         if (!b.commandId)
             continue;
+        if (!ToolBarFallbackIcon(b.commandId).isNull()) {
+            ++index;
+            continue;
+        }
         const QRect tile(index * 16 + 1, 1, 14, 14);
         const int hue = (b.commandId * 37) % 360;
         painter.setPen(QColor::fromHsv(hue, 160, 110));

@@ -174,19 +174,23 @@ public:
         const QString key = QStringLiteral("%1x%2/%3").arg(size.width()).arg(size.height()).arg(int(mode));
         if (auto it = m_rendered.constFind(key); it != m_rendered.constEnd())
             return *it;
-        QPixmap picture(size);
-        picture.fill(Qt::transparent);
-        {
+        QPixmap picture;
+        if (mode == QIcon::Normal) {
+            picture = QPixmap(size);
+            picture.fill(Qt::transparent);
             QSvgRenderer renderer(m_path);
             QPainter painter(&picture);
             painter.setRenderHint(QPainter::Antialiasing);
             renderer.render(&painter);
-        }
-        // Disabled and selected pictures as the style draws them for any icon.
-        if (mode != QIcon::Normal && QApplication::style()) {
-            QStyleOption option;
-            option.palette = QGuiApplication::palette();
-            picture = QApplication::style()->generatedIconPixmap(mode, picture, &option);
+        } else {
+            // Disabled and selected pictures as the style draws them for any
+            // icon, from the normal picture: the drawing is read once.
+            picture = pixmap(size, QIcon::Normal, QIcon::Off);
+            if (QApplication::style()) {
+                QStyleOption option;
+                option.palette = QGuiApplication::palette();
+                picture = QApplication::style()->generatedIconPixmap(mode, picture, &option);
+            }
         }
         m_rendered.insert(key, picture);
         return picture;

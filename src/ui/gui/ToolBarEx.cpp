@@ -124,6 +124,14 @@ int CToolBarEx::CustomizeCommand() const
 
 void CToolBarEx::SetDeferredBuild(std::function<void(CToolBarEx&)> build) { m_build = std::move(build); }
 
+CToolBarEx::ButtonBatch::ButtonBatch(CToolBarEx& bar) : m_bar(bar) { ++m_bar.m_batches; }
+
+CToolBarEx::ButtonBatch::~ButtonBatch()
+{
+    if (--m_bar.m_batches == 0 && m_bar.m_applyPending)
+        m_bar.ApplyButtons();
+}
+
 void CToolBarEx::EnsureBuilt()
 {
     if (!m_build)
@@ -131,6 +139,7 @@ void CToolBarEx::EnsureBuilt()
     // Cleared before it runs: the build shows and asks the bar itself.
     const std::function<void(CToolBarEx&)> build = std::move(m_build);
     m_build = nullptr;
+    const ButtonBatch batch(*this);
     build(*this);
 }
 
@@ -294,6 +303,11 @@ void CToolBarEx::SetCurrentButtons(const std::vector<int>& commands)
 
 void CToolBarEx::ApplyButtons()
 {
+    if (m_batches > 0) {
+        m_applyPending = true;
+        return;
+    }
+    m_applyPending = false;
     clear();
     std::vector<bool> placed(m_actions.size(), false);
     for (const int index : m_current) {

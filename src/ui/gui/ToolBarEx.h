@@ -96,8 +96,24 @@ public:
                         QWidget* parent = nullptr);
     ~CToolBarEx() override;
 
+    // Changes to the buttons while a batch is open make the bar's button
+    // widgets once, when the last batch closes: loading a bar's whole set,
+    // then keeping its own part and its stored buttons, would otherwise make
+    // and drop a widget per button at each step.
+    class ButtonBatch {
+    public:
+        explicit ButtonBatch(CToolBarEx& bar);
+        ~ButtonBatch();
+        ButtonBatch(const ButtonBatch&) = delete;
+        ButtonBatch& operator=(const ButtonBatch&) = delete;
+
+    private:
+        CToolBarEx& m_bar;
+    };
+
     // A bar the user may never show is made without its buttons: build, run
-    // once when the bar is first shown or EnsureBuilt is called, loads them.
+    // once (in one button batch) when the bar is first shown or EnsureBuilt
+    // is called, loads them.
     // Until then the bar saves nothing, so what is stored for it stays.
     void SetDeferredBuild(std::function<void(CToolBarEx&)> build);
     void EnsureBuilt();
@@ -196,4 +212,6 @@ private:
     std::vector<int> m_current;      // info indexes on the bar, in order
     std::vector<DropDown> m_dropDowns; // newest first
     std::function<void(CToolBarEx&)> m_build; // until the bar is built
+    int m_batches = 0;                        // open button batches
+    bool m_applyPending = false;              // buttons changed in a batch
 };

@@ -302,7 +302,8 @@ TEST_F(AppStart, ServerLogLinesOfAFileModeRun)
 }
 
 // Start-up and the frame's close each replace the settings file once, not
-// once for every default they read and write back.
+// once for every default they read and write back; start-up's write waits
+// until the frame has been painted.
 TEST_F(AppStart, StartAndCloseWriteTheSettingsFileOnceEach)
 {
     AddUser("Default", "Default");
@@ -329,8 +330,24 @@ TEST_F(AppStart, StartAndCloseWriteTheSettingsFileOnceEach)
         return count;
     };
 
+    // Whether the frame had been painted when the file was first replaced.
+    struct PaintSeen : QObject {
+        bool painted = false;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            painted = painted || event->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    frameBuilt = [&paints](CMainFrame& frame) { frame.installEventFilter(&paints); };
     ASSERT_TRUE(Start({}));
-    EXPECT_EQ(replacements(), 1);
+    EXPECT_EQ(replacements(), 0) << "written before the window could appear";
+    int written = 0;
+    ASSERT_TRUE(PumpEventsUntil([&] { return (written += replacements()) > 0; }));
+    EXPECT_TRUE(paints.painted);
+    EXPECT_EQ(written, 1);
+    Registry reread(settings.File("settings.reg"));
+    EXPECT_EQ(reread.Serialize(), onDisk.Serialize()) << "every start-up value is in the file";
     ASSERT_TRUE(Close());
     EXPECT_EQ(replacements(), 1);
     session.reset();
