@@ -174,6 +174,11 @@ void CDlgModifyAssns::Finish()
                 m_stopped = true;
                 break;
             }
+            // This wait runs inside the handler of a posted message, where the
+            // link's own reply notice may not be delivered until it returns;
+            // the worker sends nothing new until earlier replies are handled,
+            // so take them here rather than wait on that notice.
+            link.ProcessReceived(0, kAllPairs);
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QThread::msleep(2);
         }
