@@ -1,7 +1,8 @@
 // The assignment group view ONLINE over a pseudo-terminal against the
 // intercom emulator: the browsed group's members come from the intercom,
 // members added through the chooser wait as "ADD" across polls, Send
-// Changes writes them, and the intercom's next list marks them held.
+// Changes writes them, and the intercom's next list marks them held; a
+// removal waits as "DEL".
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@ using ResourceListTest::Marker;
 constexpr int kQueryMembers = 224;
 constexpr int kSetMembers = 225;
 constexpr int kCmdAdd = 1496;
+constexpr int kCmdRemove = 1497;
 constexpr int kCapGroups = 73;
 constexpr int kGroup = 2;
 
@@ -142,4 +144,11 @@ TEST(FrameAsgnGroupNet, AddedMembersWaitAsAddAreSentAndHeldOnceTheIntercomListsT
     for (const CAGRPMember& m : rig.Group().members)
         document.push_back(m.key);
     EXPECT_EQ(document, rig.Held());
+
+    // A held member removed waits as "DEL".
+    ResourceListTest::SelectItem(list, all);
+    rig.frame->OnCommand(kCmdRemove);
+    EXPECT_EQ(Cell(list, all, 4), "DEL");
+    EXPECT_EQ(Marker(list, all, 4), ListMarker::Negative);
+    EXPECT_EQ(rig.Group().pendingRemovals, 1);
 }

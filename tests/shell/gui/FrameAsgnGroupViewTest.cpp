@@ -225,6 +225,14 @@ TEST(FrameAsgnGroupView, DropsTakeOnlyAssignmentsOfThisProfileTheUserMayUse)
     EXPECT_EQ(view->TheList()->GetRowCount(), 1);
     EXPECT_FALSE(DragAndDrop(*view, *port5, inList)) << "a member already there";
     EXPECT_EQ(f.frame->UndoCount(), undoBefore + 1);
+
+    // The chooser's path passes over an assignment the user may not use and
+    // goes on with the next.
+    KeyAssn restricted = Port(9);
+    EXPECT_EQ(SendToWidget(view, CAsgnGroupView::kMsgAddMember, 1, reinterpret_cast<intptr_t>(&restricted)), 1);
+    EXPECT_EQ(SendToWidget(view, CAsgnGroupView::kMsgAddMember, 1, 0), 0) << "no assignment stops the sender";
+    EXPECT_EQ(Keys(f.Group(1)), std::vector<KeyAssn>{Port(5)});
+    EXPECT_EQ(f.frame->UndoCount(), undoBefore + 1);
 }
 
 TEST(FrameAsgnGroupView, WithoutTheMembershipRightNothingIsAddedOrRemoved)
