@@ -135,7 +135,13 @@ TEST(FrameAsgnGroupNet, AddedMembersWaitAsAddAreSentAndHeldOnceTheIntercomListsT
     EXPECT_EQ(std::count_if(writes.begin(), writes.end(), [](const EmuWrite& w) { return w.code == kSetMembers; }), 1);
     EXPECT_TRUE(std::any_of(writes.begin(), writes.end(),
                             [&](const EmuWrite& w) { return w.code == kSetMembers && w.data == expected; }));
-    EXPECT_TRUE(rig.PumpUntil([&] { return RowsRead(list, held + 1, all, "-"); }));
+    // Sending clears the changes: the members are pending no more, and show
+    // "-" until a member list holds them again, unless a list the intercom
+    // sent after taking the write already came back before the clear.
+    EXPECT_EQ(rig.Group().pendingAdds, 0);
+    for (const CAGRPMember& m : rig.Group().members)
+        EXPECT_EQ(m.flags & ~CAGRPMember::kHeld, 0) << m.flags;
+    EXPECT_TRUE(rig.PumpUntil([&] { return RowsRead(list, held + 1, all, "-") || RowsRead(list, 1, all, "Y"); }));
     ASSERT_TRUE(rig.PumpUntil([&] { return RowsRead(list, 1, all, "Y"); }, 30s)) << Cell(list, all, 4);
     EXPECT_EQ(Marker(list, all, 0), 0);
 
