@@ -1,6 +1,7 @@
-// The crosspoint table, the trim view and the port status view of the
-// largest intercom (1024 ports), and the UPL statement view of 1024
-// statements: filling their lists, and printing the crosspoint table to PDF.
+// The crosspoint table, the trim view, the IFB listen destination view and
+// the port status view of the largest intercom (1024 ports), and the UPL
+// statement view of 1024 statements: filling their lists, and printing the
+// crosspoint table to PDF.
 // Each times its baseline in the same run: the same number of rows of the
 // same shape added to a bare list control.
 
@@ -20,6 +21,8 @@
 #include "model/MEROeditDoc.h"
 #include "resources/UPLStatement.h"
 #include "resources/XptFIMap.h"
+#include "model/Port.h"
+#include "resources/gui/IFBAutoTableView.h"
 #include "resources/gui/TrimView.h"
 #include "resources/gui/UPLStatementView.h"
 #include "resources/gui/XptTableView.h"
@@ -141,6 +144,20 @@ static void BM_XptTablePrintLargest(benchmark::State& state)
     Report(state, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
 }
 BENCHMARK(BM_XptTablePrintLargest)->Unit(benchmark::kMillisecond);
+
+// The IFB listen destination view: every port's row, a third of them
+// listening elsewhere (goal: at most 100 ms a fill).
+static void BM_IFBListenDestFill1024(benchmark::State& state)
+{
+    LargestSetup setup;
+    CIntercom::Current().SetCapability(44, true); // the intercom has IFB listen destinations
+    for (int port = 1; port <= kMaxPorts; port += 3)
+        setup.doc.m_ports.Get(port)->listenDestination = uint16_t(port % kMaxPorts + 1);
+    CIFBAutoTableView view(setup.doc, {});
+    view.OnInitialUpdate();
+    TimeFills(state, view, BaselineMs(kMaxPorts, view.TheList()->GetColumnCount()));
+}
+BENCHMARK(BM_IFBListenDestFill1024)->Unit(benchmark::kMillisecond);
 
 // The port status view: every port's row (goal: at most 100 ms a fill).
 static void BM_PortStatusFill1024(benchmark::State& state)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "icom/Intercom.h"
 #include "platform/Profile.h"
 
 namespace {
@@ -101,6 +102,17 @@ bool DecodeKeyDragData(std::span<const uint8_t> block, KeyDragData& out)
     d.keyIndex = GetLE(block, kKeyIndexOffset, 4);
     d.setupPage = GetLE(block, kSetupPageOffset, 4);
     out = std::move(d);
+    return true;
+}
+
+bool ReadProfileDragBlock(std::span<const uint8_t> block, KeyDragData& out)
+{
+    KeyDragData data;
+    if (!DecodeKeyDragData(block, data) || data.signature != CurrentIntercomKey())
+        return false;
+    if (!data.isLabel && !data.assignment.IsEmpty() && !data.assignment.IsValid(CIntercom::Current()))
+        return false;
+    out = std::move(data);
     return true;
 }
 

@@ -39,6 +39,12 @@ std::array<uint8_t, kKeyDragDataSize> EncodeKeyDragData(const KeyDragData& data)
 // False for a block of another size, or whose signature or label lacks its
 // terminating zero.
 bool DecodeKeyDragData(std::span<const uint8_t> block, KeyDragData& out);
+// A dropped block as a drop target may use it: exactly our size, its texts
+// ending within their fields, signed with the current intercom profile's
+// key, and carrying a label, the empty assignment or a valid one of the
+// current intercom. False for anything else: the block may come from any
+// program.
+bool ReadProfileDragBlock(std::span<const uint8_t> block, KeyDragData& out);
 // The block of one dragged assignment of the current intercom profile (an
 // assignment edit's or a palette cell's drag); whole-key data is the owner's
 // to add.

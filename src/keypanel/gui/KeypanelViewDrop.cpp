@@ -24,7 +24,6 @@
 #include "keypanel/gui/KeypanelView.h"
 #include "model/Keypanel.h"
 #include "model/MEROeditDoc.h"
-#include "platform/Profile.h"
 #include "platform/UserPrompt.h"
 #include "keypanel/KeypanelStrings.h"
 #include "shell/ClipboardFormats.h"
@@ -116,10 +115,7 @@ bool ReadDragBlock(const QMimeData& mime, KeyDragData& out)
         return false;
     const QByteArray bytes = mime.data(type);
     const std::span<const uint8_t> block(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
-    if (!DecodeKeyDragData(block, out) || out.signature != CurrentIntercomKey())
-        return false;
-    // A label drag carries the label; any other a valid assignment.
-    return out.isLabel || out.assignment.IsEmpty() || out.assignment.IsValid(CIntercom::Current());
+    return ReadProfileDragBlock(block, out);
 }
 
 bool IsTalkKey(const CKeyAssnEdit& edit) { return edit.talk && !edit.labelMode; }

@@ -93,6 +93,8 @@ QMenu* CIFBSLView::CreateContextMenu()
     return CreateContextMenuWidget(menu, this);
 }
 
+int CIFBSLView::GetItemCount() { return CIntercom::Current().numIFBs; }
+
 int CIFBSLView::GetCancelChangesStringId(int which) { return which == 0 ? kStrCancelOne : kStrCancelAll; }
 
 void CIFBSLView::SetBrowsedItem(int item)

@@ -28,6 +28,8 @@ public:
     size_t GetCopyDataSize(int formatIndex) override;
     CContext* GetViewContext() override { return CurrentContext(); }
     QMenu* CreateContextMenu() override;
+    // One row per IFB (the base lists ports).
+    int GetItemCount() override;
     int GetCancelChangesStringId(int which) override;
     void SetBrowsedItem(int item) override;
     void RequestBrowsedItem(int item) override;

@@ -13,6 +13,7 @@
 #include "diagnostics/gui/TrunkInspectView.h"
 #include "diagnostics/gui/VersionView.h"
 #include "panels/gui/DMT102View.h"
+#include "resources/gui/AsgnGroupView.h"
 #include "resources/gui/DigitalInputsView.h"
 #include "resources/gui/DimView.h"
 #include "resources/gui/IFBAutoTableView.h"
@@ -31,6 +32,7 @@
 #include "resources/gui/VoxView.h"
 #include "resources/gui/XptTableView.h"
 #include "shell/gui/FrameAlphas.h"
+#include "shell/gui/FrameAsgnGroup.h"
 #include "shell/gui/MainFrame.h"
 #include "shell/gui/MainFrameKeypanel.h"
 
@@ -89,6 +91,7 @@ QWidget* CreateViewOfKind(int viewKind, CMainFrame& frame)
     case CPGMLstnSrcView::kViewKind: return doc ? new CPGMLstnSrcView(*doc, LinkOf(frame)) : nullptr;
     case CIFBPrioritiesView::kViewKind: return doc ? new CIFBPrioritiesView(*doc, LinkOf(frame)) : nullptr;
     case CIFBSLView::kViewKind: return doc ? new CIFBSLView(*doc, LinkOf(frame)) : nullptr;
+    case CAsgnGroupView::kViewKind: return doc ? new CAsgnGroupView(*doc, LinkOf(frame), AsgnGroupMemberChooser(frame)) : nullptr;
     case CIFBAutoTableView::kViewKind: return doc ? new CIFBAutoTableView(*doc, LinkOf(frame)) : nullptr;
     case CDigitalInputsView::kViewKind: return doc ? new CDigitalInputsView(*doc, LinkOf(frame)) : nullptr;
     case 12: case 13: return CreateAlphasView(frame, viewKind);

@@ -8,6 +8,8 @@
 // the width the request carries (one byte each, or two with the wide item
 // numbers).
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -374,6 +376,53 @@ inline std::vector<KeyAssn> EmuSeedGroupMembers(int group, int ports)
     return out;
 }
 
+// A member list as the intercom sends it: a count, then three packed bytes
+// a member; and back from `at` (a short or overlong list gives what fits).
+inline std::vector<uint8_t> EmuPackGroupMembers(const std::vector<KeyAssn>& members)
+{
+    std::vector<uint8_t> out = EmuSeedU16({uint16_t(members.size())});
+    for (const KeyAssn& key : members) {
+        const auto w = key.PackWire();
+        out.insert(out.end(), w.begin(), w.end());
+    }
+    return out;
+}
+inline std::vector<KeyAssn> EmuUnpackGroupMembers(const std::vector<uint8_t>& data, size_t at)
+{
+    std::vector<KeyAssn> out;
+    if (data.size() < at + 2)
+        return out;
+    const size_t count = size_t(data[at] << 8 | data[at + 1]);
+    for (size_t i = 0; i < count && at + 2 + 3 * (i + 1) <= data.size(); ++i) {
+        const size_t p = at + 2 + 3 * i;
+        out.push_back(KeyAssn::UnpackWire(std::array<uint8_t, 3>{data[p], data[p + 1], data[p + 2]}));
+    }
+    return out;
+}
+// A member write (225): group - 1, the whole-list flag, the removals and
+// the additions, each a count and three packed bytes a member. The whole
+// list replaces the members; otherwise removals go and new additions are
+// appended. False for a write too short for what it names.
+inline bool EmuApplyGroupMembersWrite(const std::vector<uint8_t>& data, std::vector<KeyAssn>& members)
+{
+    if (data.size() < 5)
+        return false;
+    const bool whole = data[2] != 0;
+    const std::vector<KeyAssn> removals = EmuUnpackGroupMembers(data, 3);
+    const size_t addsAt = 3 + 2 + 3 * removals.size();
+    if (data.size() < addsAt + 2)
+        return false;
+    const std::vector<KeyAssn> additions = EmuUnpackGroupMembers(data, addsAt);
+    if (whole)
+        members.clear();
+    for (const KeyAssn& key : removals)
+        std::erase(members, key);
+    for (const KeyAssn& key : additions)
+        if (std::find(members.begin(), members.end(), key) == members.end())
+            members.push_back(key);
+    return true;
+}
+
 // DMT-102 panels: the key wire value of a key of a mode (the port mode, 2,
 // sends port numbers as they are, 0 none; the others one lower), the active
 // setup page of a mode and the modes switched off.
@@ -527,18 +576,27 @@ inline void EmuSeedMoreKinds(IntercomEmulator& emu)
     emu.SetHandler(29, xpts(true));
     emu.SetHandler(31, xpts(false));
     // Assignment group members: group - 1; a count, then three packed bytes
-    // a member.
-    emu.SetHandler(224, [ports](EmuSetupStore&, const EmuFrame& request) {
+    // a member. The list a member write (225) left is answered from then on.
+    emu.SetHandler(224, [ports](EmuSetupStore& store, const EmuFrame& request) {
         EmuAnswer answer;
         if (request.data.size() < 2)
             return answer;
-        const auto members = EmuSeedGroupMembers(int(U16(request.data, 0)) + 1, ports);
-        answer.data = EmuSeedU16({uint16_t(members.size())});
-        for (const KeyAssn& key : members) {
-            const auto w = key.PackWire();
-            answer.data.insert(answer.data.end(), w.begin(), w.end());
+        if (auto held = store.StoredReply(224, request.data)) {
+            answer.data = std::move(*held);
+            return answer;
         }
+        answer.data = EmuPackGroupMembers(EmuSeedGroupMembers(int(U16(request.data, 0)) + 1, ports));
         return answer;
+    });
+    emu.SetApplier(225, [ports](EmuSetupStore& store, const EmuWrite& write) {
+        const std::vector<uint8_t> group(write.data.begin(), write.data.begin() + std::min<size_t>(2, write.data.size()));
+        std::vector<KeyAssn> members;
+        if (auto held = store.StoredReply(224, group))
+            members = EmuUnpackGroupMembers(*held, 0);
+        else if (group.size() == 2)
+            members = EmuSeedGroupMembers(int(U16(group, 0)) + 1, ports);
+        if (EmuApplyGroupMembersWrite(write.data, members))
+            store.SetReply(224, group, EmuPackGroupMembers(members));
     });
     // DMT-102 keys: panel - 1, mode, first key, count (a byte each); two
     // bytes a key.
