@@ -10,6 +10,7 @@
 #include "model/Keypanel.h"
 #include "model/Matrix.h"
 #include "panels/MFL32.h"
+#include "resources/DigitalInput.h"
 #include "platform/TextFormat.h"
 #include "resources/KPScreenSaver.h"
 #include "resources/SLFunction.h"
@@ -201,6 +202,54 @@ TEST_F(SetupFileRoundTrip, MergeIgnoresTheSizingBlockOpenAppliesIt)
     EXPECT_EQ(CIntercom::Current().numPorts, 48);
     EXPECT_EQ(doc.m_ports.GetSize(), 49);
     EXPECT_EQ(doc.m_ports.Get(2)->ifbPriority, 3);
+}
+
+// A GPI input may name any key of any panel its port chains, as its edit
+// dialog allows; Open keeps such a key and drops only one beyond the chain.
+// Intercoms with fewer keys still keep the key numbers up to 64.
+TEST_F(SetupFileRoundTrip, GpiInputKeysUpToThePortsLastChainedKeySurviveOpen)
+{
+    struct Case {
+        const char* name;
+        uint16_t panelsPerPort, keysPerPage;
+        std::vector<std::pair<int, int>> writtenRead; // key number saved, key number opened
+    } const cases[] = {
+        {"eight panels of sixteen keys", 8, 16, {{64, 64}, {100, 100}, {128, 128}, {129, 0}}},
+        {"four panels of sixteen keys", 4, 16, {{64, 64}, {65, 0}}},
+        {"four panels of eight keys", 4, 8, {{32, 32}, {64, 64}, {65, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CIntercom& icom = CIntercom::Current();
+        icom = CIntercom();
+        icom.panelsPerPort = c.panelsPerPort;
+        icom.keysPerPage = c.keysPerPage;
+        icom.RecalcSlotLayout();
+        doc.CreateDocumentData(1);
+        int n = 0;
+        for (const auto& [written, read] : c.writtenRead) {
+            CDigitalInput* input = doc.m_gpiInputs.Get(++n);
+            input->port = 5;
+            input->keyNumber = written;
+            input->keyType = 1;
+        }
+        SaveComplete(dir.File("gpi.mro"));
+
+        CIntercom::Current() = CIntercom();
+        CIntercom::Current().RecalcSlotLayout();
+        doc.CreateDocumentData(1);
+        ASSERT_EQ(Read(dir.File("gpi.mro"), 1), kSetupFileDone);
+        ASSERT_EQ(CIntercom::Current().panelsPerPort, c.panelsPerPort);
+        ASSERT_EQ(CIntercom::Current().keysPerPage, c.keysPerPage);
+        n = 0;
+        for (const auto& [written, read] : c.writtenRead) {
+            SCOPED_TRACE(written);
+            const CDigitalInput* input = doc.m_gpiInputs.Get(++n);
+            EXPECT_EQ(input->keyNumber, read);
+            EXPECT_EQ(input->port, 5);
+            EXPECT_EQ(input->keyType, 1);
+        }
+    }
 }
 
 TEST_F(SetupFileRoundTrip, LaterOfTwoBlocksOfOneKindWins)
