@@ -15,6 +15,7 @@
 #include "resources/KPScreenSaver.h"
 #include "resources/SLFunction.h"
 #include "resources/VoxSettings.h"
+#include "model/PgmLstnSrc.h"
 #include "model/Port.h"
 #include "icom/SystemAlpha.h"
 #include "icom/Rights.h"
@@ -248,6 +249,37 @@ TEST_F(SetupFileRoundTrip, GpiInputKeysUpToThePortsLastChainedKeySurviveOpen)
             EXPECT_EQ(input->keyNumber, read);
             EXPECT_EQ(input->port, 5);
             EXPECT_EQ(input->keyType, 1);
+        }
+    }
+}
+
+// A programmed listen source holds 0 for none and 0xFFFF for no change, as
+// the view's buttons set them; a file keeps each apart on Open and on Merge.
+TEST_F(SetupFileRoundTrip, ListenSourcesKeepNoneAndNoChangeApart)
+{
+    constexpr int kCapListenSources = 100;
+    CIntercom::Current().SetCapability(kCapListenSources, true);
+    doc.CreateDocumentData(1);
+    struct Case { int entry; uint16_t value; } const cases[] = {
+        {1, 0}, {2, 0xFFFF}, {3, 0}, {4, 7}, {137, 0xFFFF},
+    };
+    ASSERT_EQ(doc.m_pgmListenSources.GetSize(), 138);
+    for (const Case& c : cases)
+        doc.m_pgmListenSources.Get(c.entry)->source = c.value;
+    SaveComplete(dir.File("sources.mro"));
+
+    for (int openFlag : {1, 0}) {
+        SCOPED_TRACE(openFlag ? "open" : "merge");
+        doc.CreateDocumentData(1);
+        // Values unlike any saved one, so that each read value shows.
+        for (int n = 1; n < doc.m_pgmListenSources.GetSize(); ++n)
+            doc.m_pgmListenSources.Get(n)->source = 9;
+        ASSERT_EQ(Read(dir.File("sources.mro"), openFlag), kSetupFileDone);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.entry);
+            const CPgmLstnSrc* source = doc.m_pgmListenSources.Get(c.entry);
+            EXPECT_EQ(source->source, c.value);
+            EXPECT_EQ(source->sourceChanged, openFlag ? 0 : 1);
         }
     }
 }
