@@ -835,7 +835,9 @@ int CMEROeditDoc::IsPortCardFlag4(int port) const
 {
     if (!InRange(port, std::min<int>(Icom().numPorts, kMaxPorts)))
         return 0;
-    const size_t slot = Icom().portSlot[size_t(port) - 1];
+    // The port map counts card slots from 0; the card table keeps card slot n
+    // at element n.
+    const size_t slot = size_t(Icom().portSlot[size_t(port) - 1]) + 1;
     return slot < m_cardTable.size() && (m_cardTable[slot].flags & kCardFlag4) ? 1 : 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The programmed listen source of one port: the port it hears as its
-// program input, 0xFFFF for none.
+// The programmed listen source of one entry (entry 1 for no input, entry n
+// for port n - 1): 0 for none, a port number, or 0xFFFF for no change, which
+// a new entry holds. The value goes to files and to the intercom as it is.
 
 #include <cstdint>
 #include <span>
@@ -10,7 +11,7 @@
 class CPgmLstnSrc : public CIcomObject {
 public:
     static constexpr size_t kRecordSize = 8;
-    static constexpr uint16_t kNoSource = 0xFFFF;
+    static constexpr uint16_t kNoChange = 0xFFFF;
 
     CPgmLstnSrc() = default;
     CPgmLstnSrc(const CPgmLstnSrc& other) = default;
@@ -23,6 +24,6 @@ public:
     bool Encode(std::span<uint8_t> out, int form, int clearChanges, const CIntercom& icom) override;
     size_t RecordSize(int, const CIntercom&) const override { return kRecordSize; }
 
-    uint16_t source = kNoSource;
+    uint16_t source = kNoChange;
     int32_t sourceChanged = 0;
 };

@@ -1,8 +1,11 @@
 #include "resources/DigitalInput.h"
 
+#include <algorithm>
+
 #include "platform/ByteIO.h"
 #include "icom/Rights.h"
 #include "resources/EditRules.h"
+#include "resources/GPIInputRules.h"
 #include "icom/Intercom.h"
 
 namespace {
@@ -45,7 +48,10 @@ int CDigitalInput::Decode(std::span<const uint8_t> record, int, int kind, int nu
     ByteReader in(record.first(kRecordSize));
     const uint16_t newPort = PortOrNone(in.u16be(), icom.numPorts);
     uint16_t key = in.u16be();
-    if (key > kMaxKeyNumber)
+    // The edit dialog takes any key of any panel the port chains, so a key
+    // number up to that count is kept. The bound never drops below 64, which
+    // records have always been read with.
+    if (key > std::max<int>(kMaxKeyNumber, GPIInputRules::MaxKeyNumber(icom)))
         key = 0;
     uint16_t type = in.u16be();
     if (type >= kKeyTypes)

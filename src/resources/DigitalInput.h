@@ -11,7 +11,8 @@
 class CDigitalInput : public CIcomObject {
 public:
     static constexpr size_t kRecordSize = 10;
-    // Key numbers a record may name (0 for none).
+    // Key numbers a record always may name (0 for none); an intercom whose
+    // ports chain more keys allows up to that many.
     static constexpr uint16_t kMaxKeyNumber = 64;
     // Key types: 0 no key, 1 talk, 2 listen.
     static constexpr uint16_t kKeyTypes = 3;

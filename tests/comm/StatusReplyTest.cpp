@@ -194,3 +194,29 @@ TEST(StatusReplies, LumoFieldsOnlyWithinTheirSubRecord)
     f.Run(OnLUMOCardConfigReply, 212, {0, 0, 0, 1}, {0x01, 0, 1, 255, 4, 10, 0, 0, 2});
     EXPECT_EQ(edit->cardAddress, 99u);
 }
+
+// The card types reply names card slots from 1; a port asks the card of the
+// slot that serves it, not its neighbour.
+TEST(StatusReplies, CardFlagsReachThePortsOfTheirOwnCard)
+{
+    CardFixture f;
+    CIntercom& icom = CIntercom::Current();
+    const CIntercom before = icom;
+    icom.DistributePortsOverFrames();
+    icom.RecalcSlotLayout();
+    // Card slots 1 to 3: only the second reports flag 4.
+    f.Run(OnCardTypesReply, 214, {0, 0, 0, 3}, {3, 0, 8, 0, 0, 3, 0, 8, 0, 4, 3, 0, 8, 0, 0});
+    ASSERT_EQ(f.doc.m_cardTable[2].flags, 0x0004);
+    int onFlaggedCard = 0, onOtherCards = 0;
+    for (int port = 1; port <= icom.numPorts; ++port) {
+        const int servingSlot = icom.portSlot[size_t(port) - 1] + 1;
+        if (servingSlot > 3)
+            continue;
+        SCOPED_TRACE(port);
+        EXPECT_EQ(f.doc.IsPortCardFlag4(port), servingSlot == 2 ? 1 : 0);
+        ++(servingSlot == 2 ? onFlaggedCard : onOtherCards);
+    }
+    EXPECT_GT(onFlaggedCard, 0);
+    EXPECT_GT(onOtherCards, 0);
+    icom = before;
+}

@@ -512,7 +512,8 @@ TEST_F(DocEdit, ScrollFlagTestsOfASpecifier)
 
 TEST_F(DocEdit, PortCardFlagOfTheServingSlot)
 {
-    const size_t slot = Icom().portSlot[9];
+    // The port map counts card slots from 0, the card table from 1.
+    const size_t slot = size_t(Icom().portSlot[9]) + 1;
     ASSERT_LT(slot, doc.m_cardTable.size());
     doc.m_cardTable[slot].flags = 0x0004;
     EXPECT_EQ(doc.IsPortCardFlag4(10), 1);

@@ -175,7 +175,7 @@ TEST(PgmLstnSrc, DecodeRules)
     CPgmLstnSrc source;
     EXPECT_EQ(Encoded(source, icom), (Bytes{0xFF, 0xFF, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(source.Decode(record, 0, ItemKind::PGMListenSources, 4, 1, 0, icom), 42);
-    EXPECT_EQ(source.source, CPgmLstnSrc::kNoSource) << "option answers without storing";
+    EXPECT_EQ(source.source, CPgmLstnSrc::kNoChange) << "option answers without storing";
     EXPECT_EQ(source.Decode(record, 0, ItemKind::PGMListenSources, 4, 0, 0, icom), 1);
     EXPECT_EQ(source.source, 42);
     EXPECT_EQ(source.IsModified(0), 0);
@@ -184,12 +184,12 @@ TEST(PgmLstnSrc, DecodeRules)
     rights.Withhold("KP.PGM.Listen.Source");
     CPgmLstnSrc edited;
     edited.Decode(record, 0, ItemKind::PGMListenSources, 4, 0, 1, icom);
-    EXPECT_EQ(edited.source, CPgmLstnSrc::kNoSource);
+    EXPECT_EQ(edited.source, CPgmLstnSrc::kNoChange);
     EXPECT_EQ(edited.IsModified(0), 0);
     rights.Grant("KP.PGM.Listen.Source");
     rights.RestrictItem(EditRightOfTable(0), 4);
     EXPECT_EQ(edited.Decode(record, 0, ItemKind::PGMListenSources, 4, 0, 1, icom), 0);
-    EXPECT_EQ(edited.source, CPgmLstnSrc::kNoSource);
+    EXPECT_EQ(edited.source, CPgmLstnSrc::kNoChange);
     EXPECT_EQ(edited.Decode(record, 0, ItemKind::PGMListenSources, 5, 0, 1, icom), 1);
     EXPECT_EQ(edited.source, 42);
     EXPECT_EQ(edited.sourceChanged, 1);

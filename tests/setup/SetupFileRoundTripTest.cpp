@@ -10,10 +10,12 @@
 #include "model/Keypanel.h"
 #include "model/Matrix.h"
 #include "panels/MFL32.h"
+#include "resources/DigitalInput.h"
 #include "platform/TextFormat.h"
 #include "resources/KPScreenSaver.h"
 #include "resources/SLFunction.h"
 #include "resources/VoxSettings.h"
+#include "model/PgmLstnSrc.h"
 #include "model/Port.h"
 #include "icom/SystemAlpha.h"
 #include "icom/Rights.h"
@@ -201,6 +203,85 @@ TEST_F(SetupFileRoundTrip, MergeIgnoresTheSizingBlockOpenAppliesIt)
     EXPECT_EQ(CIntercom::Current().numPorts, 48);
     EXPECT_EQ(doc.m_ports.GetSize(), 49);
     EXPECT_EQ(doc.m_ports.Get(2)->ifbPriority, 3);
+}
+
+// A GPI input may name any key of any panel its port chains, as its edit
+// dialog allows; Open keeps such a key and drops only one beyond the chain.
+// Intercoms with fewer keys still keep the key numbers up to 64.
+TEST_F(SetupFileRoundTrip, GpiInputKeysUpToThePortsLastChainedKeySurviveOpen)
+{
+    struct Case {
+        const char* name;
+        uint16_t panelsPerPort, keysPerPage;
+        std::vector<std::pair<int, int>> writtenRead; // key number saved, key number opened
+    } const cases[] = {
+        {"eight panels of sixteen keys", 8, 16, {{64, 64}, {100, 100}, {128, 128}, {129, 0}}},
+        {"four panels of sixteen keys", 4, 16, {{64, 64}, {65, 0}}},
+        {"four panels of eight keys", 4, 8, {{32, 32}, {64, 64}, {65, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CIntercom& icom = CIntercom::Current();
+        icom = CIntercom();
+        icom.panelsPerPort = c.panelsPerPort;
+        icom.keysPerPage = c.keysPerPage;
+        icom.RecalcSlotLayout();
+        doc.CreateDocumentData(1);
+        int n = 0;
+        for (const auto& [written, read] : c.writtenRead) {
+            CDigitalInput* input = doc.m_gpiInputs.Get(++n);
+            input->port = 5;
+            input->keyNumber = written;
+            input->keyType = 1;
+        }
+        SaveComplete(dir.File("gpi.mro"));
+
+        CIntercom::Current() = CIntercom();
+        CIntercom::Current().RecalcSlotLayout();
+        doc.CreateDocumentData(1);
+        ASSERT_EQ(Read(dir.File("gpi.mro"), 1), kSetupFileDone);
+        ASSERT_EQ(CIntercom::Current().panelsPerPort, c.panelsPerPort);
+        ASSERT_EQ(CIntercom::Current().keysPerPage, c.keysPerPage);
+        n = 0;
+        for (const auto& [written, read] : c.writtenRead) {
+            SCOPED_TRACE(written);
+            const CDigitalInput* input = doc.m_gpiInputs.Get(++n);
+            EXPECT_EQ(input->keyNumber, read);
+            EXPECT_EQ(input->port, 5);
+            EXPECT_EQ(input->keyType, 1);
+        }
+    }
+}
+
+// A programmed listen source holds 0 for none and 0xFFFF for no change, as
+// the view's buttons set them; a file keeps each apart on Open and on Merge.
+TEST_F(SetupFileRoundTrip, ListenSourcesKeepNoneAndNoChangeApart)
+{
+    constexpr int kCapListenSources = 100;
+    CIntercom::Current().SetCapability(kCapListenSources, true);
+    doc.CreateDocumentData(1);
+    struct Case { int entry; uint16_t value; } const cases[] = {
+        {1, 0}, {2, 0xFFFF}, {3, 0}, {4, 7}, {137, 0xFFFF},
+    };
+    ASSERT_EQ(doc.m_pgmListenSources.GetSize(), 138);
+    for (const Case& c : cases)
+        doc.m_pgmListenSources.Get(c.entry)->source = c.value;
+    SaveComplete(dir.File("sources.mro"));
+
+    for (int openFlag : {1, 0}) {
+        SCOPED_TRACE(openFlag ? "open" : "merge");
+        doc.CreateDocumentData(1);
+        // Values unlike any saved one, so that each read value shows.
+        for (int n = 1; n < doc.m_pgmListenSources.GetSize(); ++n)
+            doc.m_pgmListenSources.Get(n)->source = 9;
+        ASSERT_EQ(Read(dir.File("sources.mro"), openFlag), kSetupFileDone);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.entry);
+            const CPgmLstnSrc* source = doc.m_pgmListenSources.Get(c.entry);
+            EXPECT_EQ(source->source, c.value);
+            EXPECT_EQ(source->sourceChanged, openFlag ? 0 : 1);
+        }
+    }
 }
 
 TEST_F(SetupFileRoundTrip, LaterOfTwoBlocksOfOneKindWins)

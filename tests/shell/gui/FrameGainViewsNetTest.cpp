@@ -262,7 +262,7 @@ TEST(FrameGainViewsNet, VoxRealTimeAndUnsupportedPorts)
     int supported = 2;
     while (supported < icom.numPorts && icom.portSlot[size_t(supported) - 1] == icom.portSlot[0])
         ++supported;
-    const size_t slot = icom.portSlot[size_t(supported) - 1];
+    const size_t slot = size_t(icom.portSlot[size_t(supported) - 1]) + 1; // card slots count from 1
     ASSERT_LT(slot, rig.document.m_cardTable.size());
     rig.document.m_cardTable[slot].flags |= 0x0004;
     ASSERT_FALSE(rig.document.IsPortCardFlag4(1));

@@ -1,7 +1,8 @@
 // The programmed listen source view ONLINE over a pseudo-terminal against
 // the intercom emulator: rows follow the intercom's sources, an edit
 // survives the next poll while pending, Cancel Changes clears only the mark
-// until the intercom's value comes back, and Send Changes writes the source.
+// until the intercom's value comes back, and Send Changes writes the source,
+// none and no change each as its own value.
 
 #include <gtest/gtest.h>
 
@@ -121,4 +122,15 @@ TEST(FramePGMListenSourceNet, RowsFollowTheIntercomAndEditsAreKeptCancelledAndSe
     ASSERT_TRUE(rig.PumpUntil([&] { return !rig.document.HasPendingChanges(); }));
     EXPECT_TRUE(ResourceListTest::WroteEnding(rig.emu.AppliedWrites(), kSetSources, {0x00, 11}));
     EXPECT_EQ(Marker(list, 4, 0), 0);
+
+    // None and No Change go out as the two values they are: 0 and 0xFFFF.
+    for (const auto& [entry, command] : {std::pair{5, CPGMLstnSrcView::kNone}, {6, CPGMLstnSrcView::kNoChange}}) {
+        ResourceListTest::SelectItem(list, entry);
+        rig.frame->OnCommand(command);
+    }
+    ASSERT_EQ(rig.Entry(5).source, 0);
+    ASSERT_EQ(rig.Entry(6).source, 0xFFFF);
+    rig.frame->OnSendChanges();
+    ASSERT_TRUE(rig.PumpUntil([&] { return !rig.document.HasPendingChanges(); }));
+    EXPECT_TRUE(ResourceListTest::WroteEnding(rig.emu.AppliedWrites(), kSetSources, {0x00, 0x00, 0xFF, 0xFF}));
 }
