@@ -81,6 +81,50 @@ constexpr uint16_t kSplitTallyBits = IntercomOption::NoBHVTallies | IntercomOpti
 
 std::string FramePortsName(int frame) { return "DefaultNumPortsInFrame" + std::to_string(frame + 1); }
 
+// A figure the profile keeps as a number: its value name, the member that
+// holds it and the default a missing value takes (and is written back as).
+template <class T>
+struct ProfileFigure {
+    const char* name;
+    T CIntercom::*field;
+    int32_t deflt;
+};
+
+// In the order the profile reads and writes them.
+constexpr ProfileFigure<uint16_t> kKeypanelFigures[] = {
+    {"NumTalkLevels", &CIntercom::talkLevels, 2},
+    {"NumListenLevels", &CIntercom::listenLevels, 1},
+    {"NumKeysPerPage", &CIntercom::keysPerPage, 16},
+    {"NumPagesPerPort", &CIntercom::pagesPerPort, 4},
+    {"NumPanelsPerPort", &CIntercom::panelsPerPort, 4},
+    {"NumPortsWithKeyLabels", &CIntercom::portsWithKeyLabels, 0},
+    {"NumKeyLabelsPerPort", &CIntercom::keyLabelsPerPort, 64},
+};
+constexpr ProfileFigure<uint8_t> kIFBPriorityFigures[] = {
+    {"MaxIFBPriority", &CIntercom::maxIFBPriority, 3},
+    {"MinIFBPriority", &CIntercom::minIFBPriority, 1},
+};
+constexpr ProfileFigure<uint8_t> kTrunkPriorityFigures[] = {
+    {"MaxTrunkPriority", &CIntercom::maxTrunkPriority, 10},
+    {"MinTrunkPriority", &CIntercom::minTrunkPriority, 0},
+    {"MaxTrunkIFBPriority", &CIntercom::maxTrunkIFBPriority, 3},
+    {"MinTrunkIFBPriority", &CIntercom::minTrunkIFBPriority, 1},
+};
+
+template <class T, size_t N>
+void ReadFigures(CIntercom& icom, const std::string& section, const ProfileFigure<T> (&figures)[N])
+{
+    for (const ProfileFigure<T>& figure : figures)
+        icom.*figure.field = T(GetProfileInt(section, figure.name, figure.deflt));
+}
+
+template <class T, size_t N>
+void WriteFigures(const CIntercom& icom, const std::string& section, const ProfileFigure<T> (&figures)[N])
+{
+    for (const ProfileFigure<T>& figure : figures)
+        WriteProfileInt(section, figure.name, icom.*figure.field);
+}
+
 uint16_t PXB16UnitsFor(uint16_t inputs, uint16_t outputs)
 {
     return uint16_t((std::max<int>(inputs, outputs) + 15) / 16);
@@ -614,17 +658,7 @@ void CIntercom::SaveResources() const
 void CIntercom::LoadKeypanels()
 {
     ProfileBatch batch;
-    const std::string section = IntercomSection(kKeypanelsSection);
-    const auto read = [&section](const char* name, int32_t deflt) {
-        return uint16_t(GetProfileInt(section, name, deflt));
-    };
-    talkLevels = read("NumTalkLevels", 2);
-    listenLevels = read("NumListenLevels", 1);
-    keysPerPage = read("NumKeysPerPage", 16);
-    pagesPerPort = read("NumPagesPerPort", 4);
-    panelsPerPort = read("NumPanelsPerPort", 4);
-    portsWithKeyLabels = read("NumPortsWithKeyLabels", 0);
-    keyLabelsPerPort = read("NumKeyLabelsPerPort", 64);
+    ReadFigures(*this, IntercomSection(kKeypanelsSection), kKeypanelFigures);
     // Stored for the record only; the program always works with one.
     numCWWs = 1;
 }
@@ -633,44 +667,26 @@ void CIntercom::SaveKeypanels() const
 {
     ProfileBatch batch;
     const std::string section = IntercomSection(kKeypanelsSection);
-    WriteProfileInt(section, "NumTalkLevels", talkLevels);
-    WriteProfileInt(section, "NumListenLevels", listenLevels);
-    WriteProfileInt(section, "NumKeysPerPage", keysPerPage);
-    WriteProfileInt(section, "NumPagesPerPort", pagesPerPort);
-    WriteProfileInt(section, "NumPanelsPerPort", panelsPerPort);
+    WriteFigures(*this, section, kKeypanelFigures);
     WriteProfileInt(section, "NumCWWs", numCWWs);
-    WriteProfileInt(section, "NumPortsWithKeyLabels", portsWithKeyLabels);
-    WriteProfileInt(section, "NumKeyLabelsPerPort", keyLabelsPerPort);
 }
 
 void CIntercom::LoadPriorities()
 {
     ProfileBatch batch;
     const std::string section = IntercomSection(kPrioritiesSection);
-    const auto read = [&section](const char* name, int32_t deflt) {
-        return uint8_t(GetProfileInt(section, name, deflt));
-    };
-    maxIFBPriority = read("MaxIFBPriority", 3);
-    minIFBPriority = read("MinIFBPriority", 1);
-    maxTrunkPriority = read("MaxTrunkPriority", 10);
-    minTrunkPriority = read("MinTrunkPriority", 0);
-    maxTrunkIFBPriority = read("MaxTrunkIFBPriority", 3);
-    minTrunkIFBPriority = read("MinTrunkIFBPriority", 1);
+    ReadFigures(*this, section, kIFBPriorityFigures);
+    ReadFigures(*this, section, kTrunkPriorityFigures);
 }
 
 void CIntercom::SavePriorities() const
 {
     ProfileBatch batch;
     const std::string section = IntercomSection(kPrioritiesSection);
-    WriteProfileInt(section, "MaxIFBPriority", maxIFBPriority);
-    WriteProfileInt(section, "MinIFBPriority", minIFBPriority);
+    WriteFigures(*this, section, kIFBPriorityFigures);
     // A VIRN intercom without trunk inspection has no trunk priorities of its own.
-    if (!isVirn || HasCapability(Capability::TrunkInspect)) {
-        WriteProfileInt(section, "MaxTrunkPriority", maxTrunkPriority);
-        WriteProfileInt(section, "MinTrunkPriority", minTrunkPriority);
-        WriteProfileInt(section, "MaxTrunkIFBPriority", maxTrunkIFBPriority);
-        WriteProfileInt(section, "MinTrunkIFBPriority", minTrunkIFBPriority);
-    }
+    if (!isVirn || HasCapability(Capability::TrunkInspect))
+        WriteFigures(*this, section, kTrunkPriorityFigures);
 }
 
 // ---------------------------------------------------------------- sizing record

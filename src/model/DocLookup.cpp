@@ -2,6 +2,7 @@
 // matrices, and the copies of items that undo records, paste and drag keep.
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 #include "devices/PXB16.h"
@@ -64,6 +65,29 @@ std::unique_ptr<CIcomObject> CopyAs(const CIcomObject& source, std::unique_ptr<T
         target = std::make_unique<T>();
     *target = *typed;
     return target;
+}
+
+// A column snapshot of items 1..count: value(item, number) for each item the
+// array holds, 0 for the others.
+template <class T, class F>
+void FillColumn(std::vector<uint32_t>& column, const CTypedItemArray<T>& items, int count, F&& value)
+{
+    column.assign(size_t(count), 0);
+    for (int i = 1; i <= count; ++i)
+        if (const T* item = items.Get(i))
+            column[size_t(i) - 1] = value(*item, i);
+}
+
+// Puts a column snapshot back into items 1..count: apply(item, value) for
+// each item the array holds. A snapshot taken before a rebuild may hold more
+// or fewer items than there are now.
+template <class T, class F>
+void PutColumn(const std::vector<uint32_t>& column, const CTypedItemArray<T>& items, int count, F&& apply)
+{
+    const int held = std::min<int>(count, int(column.size()));
+    for (int i = 1; i <= held; ++i)
+        if (T* item = items.Get(i))
+            apply(*item, column[size_t(i) - 1]);
 }
 
 // Copies source into target with T's copy operation when both are Ts.
@@ -283,80 +307,67 @@ void CMEROeditDoc::SetItemCount(int kind, int count, int matrix)
 
 namespace {
 
-// The class copy of the kinds that have one; null for the others.
-std::unique_ptr<CIcomObject> CloneObject(int kind, const CIcomObject& source, int ports)
+// Calls visit with the data class of kind (as std::type_identity) for the
+// kinds whose objects copy with their class's copy operation; answers what
+// visit answers, or none for the other kinds.
+template <class R, class F>
+R VisitObjectClass(int kind, R none, F&& visit)
 {
     switch (kind) {
-    case ItemKind::Port: return CopyAs<CPort>(source); // no links: a clone owns no keypanel
-    case ItemKind::PartyLine: return CopyAs<CPartyLine>(source);
-    case ItemKind::IFB: return CopyAs<CIFB>(source);
-    case ItemKind::SpecialList: return CopyAs<CSpecialList>(source);
-    case ItemKind::GPIOutput: return CopyAs<CRelay>(source);
-    case ItemKind::ISO: return CopyAs<CISO>(source);
-    case ItemKind::UPLResource: return CopyAs<CUPLResource>(source);
-    case ItemKind::AssignmentGroup: return CopyAs<CAsgnGroup>(source);
-    case ItemKind::IFBSpecialList: return CopyAs<CIFBSpecialList>(source);
-    case ItemKind::InterPanelDim: return CopyAs<CDimTable>(source);
-    case ItemKind::GPIInput: return CopyAs<CDigitalInput>(source);
-    case ItemKind::ForcesInhibits: return CopyAs<CXptFIMap>(source, std::make_unique<CXptFIMap>(ports));
-    case ItemKind::Keypanel: {
-        const auto* keypanel = dynamic_cast<const CKeypanel*>(&source);
-        if (!keypanel)
-            return nullptr;
-        return CopyAs<CKeypanel>(source, std::make_unique<CKeypanel>(keypanel->GetPageCount()));
-    }
-    case ItemKind::InputOutputGains: return CopyAs<CTrim>(source);
+    case ItemKind::Port: return visit(std::type_identity<CPort>{});
+    case ItemKind::PartyLine: return visit(std::type_identity<CPartyLine>{});
+    case ItemKind::IFB: return visit(std::type_identity<CIFB>{});
+    case ItemKind::SpecialList: return visit(std::type_identity<CSpecialList>{});
+    case ItemKind::GPIOutput: return visit(std::type_identity<CRelay>{});
+    case ItemKind::ISO: return visit(std::type_identity<CISO>{});
+    case ItemKind::UPLResource: return visit(std::type_identity<CUPLResource>{});
+    case ItemKind::AssignmentGroup: return visit(std::type_identity<CAsgnGroup>{});
+    case ItemKind::IFBSpecialList: return visit(std::type_identity<CIFBSpecialList>{});
+    case ItemKind::InterPanelDim: return visit(std::type_identity<CDimTable>{});
+    case ItemKind::GPIInput: return visit(std::type_identity<CDigitalInput>{});
+    case ItemKind::ForcesInhibits: return visit(std::type_identity<CXptFIMap>{});
+    case ItemKind::Keypanel: return visit(std::type_identity<CKeypanel>{});
+    case ItemKind::InputOutputGains: return visit(std::type_identity<CTrim>{});
     case ItemKind::CrosspointGains:
-    case ItemKind::PartyLineGains: return CopyAs<CPortVolumeArray>(source);
-    case ItemKind::VoxSettings: return CopyAs<CVoxSettings>(source);
-    case ItemKind::DMT102: return CopyAs<CDMT102>(source);
-    case ItemKind::UPLStatement: return CopyAs<CUPLStatement>(source);
-    case ItemKind::KeypanelType: return CopyAs<CKeypanelConfiguration>(source);
-    case ItemKind::SpecialListFunction: return CopyAs<CSLFunction>(source);
-    case ItemKind::KeypanelScreenSaver: return CopyAs<CKPScreenSaver>(source);
-    case ItemKind::KeypanelPasswords: return CopyAs<CKPPassword>(source);
-    case ItemKind::RWS32: return CopyAs<CRWS32>(source);
-    case ItemKind::MFL32: return CopyAs<CMFL32>(source);
-    case ItemKind::DalvexPasswords: return CopyAs<CDalvexPassword>(source);
-    case ItemKind::PXB16: return CopyAs<CPXB16>(source);
-    case ItemKind::PGMListenSources: return CopyAs<CPgmLstnSrc>(source);
-    default: return nullptr;
+    case ItemKind::PartyLineGains: return visit(std::type_identity<CPortVolumeArray>{});
+    case ItemKind::VoxSettings: return visit(std::type_identity<CVoxSettings>{});
+    case ItemKind::DMT102: return visit(std::type_identity<CDMT102>{});
+    case ItemKind::UPLStatement: return visit(std::type_identity<CUPLStatement>{});
+    case ItemKind::KeypanelType: return visit(std::type_identity<CKeypanelConfiguration>{});
+    case ItemKind::SpecialListFunction: return visit(std::type_identity<CSLFunction>{});
+    case ItemKind::KeypanelScreenSaver: return visit(std::type_identity<CKPScreenSaver>{});
+    case ItemKind::KeypanelPasswords: return visit(std::type_identity<CKPPassword>{});
+    case ItemKind::RWS32: return visit(std::type_identity<CRWS32>{});
+    case ItemKind::MFL32: return visit(std::type_identity<CMFL32>{});
+    case ItemKind::DalvexPasswords: return visit(std::type_identity<CDalvexPassword>{});
+    case ItemKind::PXB16: return visit(std::type_identity<CPXB16>{});
+    case ItemKind::PGMListenSources: return visit(std::type_identity<CPgmLstnSrc>{});
+    default: return none;
     }
+}
+
+// The class copy of the kinds that have one; null for the others. A port's
+// copy is made without links, so it owns no keypanel; a forces and inhibits
+// map is made for the intercom's ports, a keypanel with the source's pages.
+std::unique_ptr<CIcomObject> CloneObject(int kind, const CIcomObject& source, int ports)
+{
+    return VisitObjectClass(kind, std::unique_ptr<CIcomObject>(), [&]<class T>(std::type_identity<T>) {
+        if constexpr (std::is_same_v<T, CXptFIMap>) {
+            return CopyAs<T>(source, std::make_unique<T>(ports));
+        } else if constexpr (std::is_same_v<T, CKeypanel>) {
+            const auto* keypanel = dynamic_cast<const CKeypanel*>(&source);
+            if (!keypanel)
+                return std::unique_ptr<CIcomObject>();
+            return CopyAs<T>(source, std::make_unique<T>(keypanel->GetPageCount()));
+        } else {
+            return CopyAs<T>(source);
+        }
+    });
 }
 
 bool AssignObject(int kind, CIcomObject& target, const CIcomObject& source)
 {
-    switch (kind) {
-    case ItemKind::Port: return AssignAs<CPort>(target, source);
-    case ItemKind::PartyLine: return AssignAs<CPartyLine>(target, source);
-    case ItemKind::IFB: return AssignAs<CIFB>(target, source);
-    case ItemKind::SpecialList: return AssignAs<CSpecialList>(target, source);
-    case ItemKind::GPIOutput: return AssignAs<CRelay>(target, source);
-    case ItemKind::ISO: return AssignAs<CISO>(target, source);
-    case ItemKind::UPLResource: return AssignAs<CUPLResource>(target, source);
-    case ItemKind::AssignmentGroup: return AssignAs<CAsgnGroup>(target, source);
-    case ItemKind::IFBSpecialList: return AssignAs<CIFBSpecialList>(target, source);
-    case ItemKind::InterPanelDim: return AssignAs<CDimTable>(target, source);
-    case ItemKind::GPIInput: return AssignAs<CDigitalInput>(target, source);
-    case ItemKind::ForcesInhibits: return AssignAs<CXptFIMap>(target, source);
-    case ItemKind::Keypanel: return AssignAs<CKeypanel>(target, source);
-    case ItemKind::InputOutputGains: return AssignAs<CTrim>(target, source);
-    case ItemKind::CrosspointGains:
-    case ItemKind::PartyLineGains: return AssignAs<CPortVolumeArray>(target, source);
-    case ItemKind::VoxSettings: return AssignAs<CVoxSettings>(target, source);
-    case ItemKind::DMT102: return AssignAs<CDMT102>(target, source);
-    case ItemKind::UPLStatement: return AssignAs<CUPLStatement>(target, source);
-    case ItemKind::KeypanelType: return AssignAs<CKeypanelConfiguration>(target, source);
-    case ItemKind::SpecialListFunction: return AssignAs<CSLFunction>(target, source);
-    case ItemKind::KeypanelScreenSaver: return AssignAs<CKPScreenSaver>(target, source);
-    case ItemKind::KeypanelPasswords: return AssignAs<CKPPassword>(target, source);
-    case ItemKind::RWS32: return AssignAs<CRWS32>(target, source);
-    case ItemKind::MFL32: return AssignAs<CMFL32>(target, source);
-    case ItemKind::DalvexPasswords: return AssignAs<CDalvexPassword>(target, source);
-    case ItemKind::PXB16: return AssignAs<CPXB16>(target, source);
-    case ItemKind::PGMListenSources: return AssignAs<CPgmLstnSrc>(target, source);
-    default: return false;
-    }
+    return VisitObjectClass(kind, false, [&]<class T>(std::type_identity<T>) { return AssignAs<T>(target, source); });
 }
 
 } // namespace
@@ -420,49 +431,33 @@ std::unique_ptr<CItemSnapshot> CMEROeditDoc::CloneItem(const CItemSpec& spec)
     std::vector<uint32_t>& column = copy->column;
     switch (spec.kind) {
     case ItemKind::InputOutputGains:
-        column.assign(size_t(ports), 0);
-        for (int i = 1; i <= ports; ++i) {
-            if (const CTrim* trim = m_trims.Get(i)) {
-                std::lock_guard<std::mutex> guard(m_lock);
-                column[size_t(i) - 1] = uint32_t(trim->inputGain) | uint32_t(trim->outputGain) << 8 |
-                                        (trim->IsModified(1) ? kTrimPending : 0);
-            }
-        }
+        FillColumn(column, m_trims, ports, [this](const CTrim& trim, int) {
+            std::lock_guard<std::mutex> guard(m_lock);
+            return uint32_t(trim.inputGain) | uint32_t(trim.outputGain) << 8 | (trim.IsModified(1) ? kTrimPending : 0);
+        });
         return copy;
     case ItemKind::VoxSettings:
-        column.assign(size_t(ports), 0);
-        for (int i = 1; i <= ports; ++i) {
-            if (const CVoxSettings* vox = m_voxSettings.Get(i)) {
-                column[size_t(i) - 1] = (vox->enabledChanged ? kVoxEnabledChanged : 0) |
-                                        (vox->thresholdChanged ? kVoxThresholdChanged : 0) |
-                                        (vox->holdTimeChanged ? kVoxHoldTimeChanged : 0) |
-                                        (vox->enabled ? kVoxEnabled : 0) | uint32_t(vox->threshold) << 16 |
-                                        uint32_t(vox->holdTime) << 24;
-            }
-        }
+        FillColumn(column, m_voxSettings, ports, [](const CVoxSettings& vox, int) {
+            return (vox.enabledChanged ? kVoxEnabledChanged : 0) | (vox.thresholdChanged ? kVoxThresholdChanged : 0) |
+                   (vox.holdTimeChanged ? kVoxHoldTimeChanged : 0) | (vox.enabled ? kVoxEnabled : 0) |
+                   uint32_t(vox.threshold) << 16 | uint32_t(vox.holdTime) << 24;
+        });
         return copy;
     case ItemKind::IFBListenDestinations:
-        column.assign(size_t(ports), 0);
-        for (int i = 1; i <= ports; ++i) {
-            if (const CPort* port = m_ports.Get(i)) {
-                const uint32_t destination = port->listenDestination ? port->listenDestination : uint32_t(i);
-                column[size_t(i) - 1] = (destination & 0xFFFF) | uint32_t(port->listenDestinationChanged) << 16;
-            }
-        }
+        FillColumn(column, m_ports, ports, [](const CPort& port, int i) {
+            const uint32_t destination = port.listenDestination ? port.listenDestination : uint32_t(i);
+            return (destination & 0xFFFF) | uint32_t(port.listenDestinationChanged) << 16;
+        });
         return copy;
     case ItemKind::IFBPriorities:
-        column.assign(size_t(ports), 0);
-        for (int i = 1; i <= ports; ++i) {
-            if (const CPort* port = m_ports.Get(i))
-                column[size_t(i) - 1] = uint16_t(port->ifbPriority | (port->ifbPriorityChanged & 0xFF) << 8);
-        }
+        FillColumn(column, m_ports, ports, [](const CPort& port, int) {
+            return uint32_t(uint16_t(port.ifbPriority | (port.ifbPriorityChanged & 0xFF) << 8));
+        });
         return copy;
     case ItemKind::PGMListenSources:
-        column.assign(size_t(ports) + 1, 0);
-        for (int i = 1; i <= ports + 1; ++i) {
-            if (const CPgmLstnSrc* source = m_pgmListenSources.Get(i))
-                column[size_t(i) - 1] = uint32_t(source->source) | uint32_t(source->sourceChanged) << 16;
-        }
+        FillColumn(column, m_pgmListenSources, ports + 1, [](const CPgmLstnSrc& source, int) {
+            return uint32_t(source.source) | uint32_t(source.sourceChanged) << 16;
+        });
         return copy;
     default:
         return nullptr;
@@ -527,89 +522,58 @@ void CMEROeditDoc::CopyItemInto(const CItemSnapshot& snapshot, const CItemSpec& 
     if (spec.specClass != kSpecColumn)
         return;
     const std::vector<uint32_t>& column = copy->column;
-    // A snapshot taken before a rebuild may hold more or fewer ports.
     switch (spec.kind) {
-    case ItemKind::InputOutputGains: {
-        const int count = std::min<int>(ports, int(column.size()));
-        for (int i = 1; i <= count; ++i) {
-            CTrim* trim = m_trims.Get(i);
-            if (!trim)
-                continue;
-            const uint32_t v = column[size_t(i) - 1];
+    case ItemKind::InputOutputGains:
+        PutColumn(column, m_trims, ports, [this](CTrim& trim, uint32_t v) {
             std::lock_guard<std::mutex> guard(m_lock);
-            if (trim->inputGain != uint8_t(v))
-                trim->inputGain = uint8_t(v);
-            if (trim->outputGain != uint8_t(v >> 8))
-                trim->outputGain = uint8_t(v >> 8);
+            if (trim.inputGain != uint8_t(v))
+                trim.inputGain = uint8_t(v);
+            if (trim.outputGain != uint8_t(v >> 8))
+                trim.outputGain = uint8_t(v >> 8);
             if (v >= kTrimPending)
-                trim->SetModified();
+                trim.SetModified();
             else
-                trim->ClearModified();
-        }
+                trim.ClearModified();
+        });
         break;
-    }
-    case ItemKind::VoxSettings: {
-        const int count = std::min<int>(ports, int(column.size()));
-        for (int i = 1; i <= count; ++i) {
-            CVoxSettings* vox = m_voxSettings.Get(i);
-            if (!vox)
-                continue;
-            const uint32_t v = column[size_t(i) - 1];
-            vox->ClearChanges();
-            vox->enabled = (v & kVoxEnabled) ? 1 : 0;
-            vox->threshold = uint8_t(v >> 16);
-            vox->holdTime = uint8_t(v >> 24);
-            vox->enabledChanged = (v & kVoxEnabledChanged) ? 1 : 0;
-            vox->thresholdChanged = (v & kVoxThresholdChanged) ? 1 : 0;
-            vox->holdTimeChanged = (v & kVoxHoldTimeChanged) ? 1 : 0;
+    case ItemKind::VoxSettings:
+        PutColumn(column, m_voxSettings, ports, [](CVoxSettings& vox, uint32_t v) {
+            vox.ClearChanges();
+            vox.enabled = (v & kVoxEnabled) ? 1 : 0;
+            vox.threshold = uint8_t(v >> 16);
+            vox.holdTime = uint8_t(v >> 24);
+            vox.enabledChanged = (v & kVoxEnabledChanged) ? 1 : 0;
+            vox.thresholdChanged = (v & kVoxThresholdChanged) ? 1 : 0;
+            vox.holdTimeChanged = (v & kVoxHoldTimeChanged) ? 1 : 0;
             if (v & (kVoxEnabledChanged | kVoxThresholdChanged | kVoxHoldTimeChanged))
-                vox->SetModified();
-        }
+                vox.SetModified();
+        });
         break;
-    }
-    case ItemKind::IFBListenDestinations: {
-        const int count = std::min<int>(ports, int(column.size()));
-        for (int i = 1; i <= count; ++i) {
-            CPort* port = m_ports.Get(i);
-            if (!port)
-                continue;
-            const uint32_t v = column[size_t(i) - 1];
-            if (port->listenDestination != uint16_t(v))
-                port->listenDestination = uint16_t(v);
-            port->listenDestinationChanged = int32_t(v >> 16);
-        }
+    case ItemKind::IFBListenDestinations:
+        PutColumn(column, m_ports, ports, [](CPort& port, uint32_t v) {
+            if (port.listenDestination != uint16_t(v))
+                port.listenDestination = uint16_t(v);
+            port.listenDestinationChanged = int32_t(v >> 16);
+        });
         break;
-    }
-    case ItemKind::IFBPriorities: {
-        const int count = std::min<int>(ports, int(column.size()));
-        for (int i = 1; i <= count; ++i) {
-            CPort* port = m_ports.Get(i);
-            if (!port)
-                continue;
-            const uint32_t v = column[size_t(i) - 1];
-            if (port->ifbPriority != uint8_t(v))
-                port->ifbPriority = uint8_t(v);
-            port->ifbPriorityChanged = int32_t((v >> 8) & 0xFF);
-        }
+    case ItemKind::IFBPriorities:
+        PutColumn(column, m_ports, ports, [](CPort& port, uint32_t v) {
+            if (port.ifbPriority != uint8_t(v))
+                port.ifbPriority = uint8_t(v);
+            port.ifbPriorityChanged = int32_t((v >> 8) & 0xFF);
+        });
         break;
-    }
-    case ItemKind::PGMListenSources: {
-        const int count = std::min<int>(ports + 1, int(column.size()));
-        for (int i = 1; i <= count; ++i) {
-            CPgmLstnSrc* source = m_pgmListenSources.Get(i);
-            if (!source)
-                continue;
-            const uint32_t v = column[size_t(i) - 1];
-            if (source->source != uint16_t(v))
-                source->source = uint16_t(v);
-            source->sourceChanged = int32_t(v >> 16);
+    case ItemKind::PGMListenSources:
+        PutColumn(column, m_pgmListenSources, ports + 1, [](CPgmLstnSrc& source, uint32_t v) {
+            if (source.source != uint16_t(v))
+                source.source = uint16_t(v);
+            source.sourceChanged = int32_t(v >> 16);
             if (v < 0x10000)
-                source->ClearModified();
+                source.ClearModified();
             else
-                source->SetModified();
-        }
+                source.SetModified();
+        });
         break;
-    }
     default:
         break;
     }

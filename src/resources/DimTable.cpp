@@ -4,11 +4,10 @@
 #include "platform/ByteIO.h"
 #include "icom/Rights.h"
 #include "resources/EditRules.h"
+#include "resources/MemberSet.h"
 #include "icom/Intercom.h"
 
 namespace {
-
-constexpr size_t kMemberBytes = CDimTable::kMaxMembers / 8;
 
 // Members are ports: a user may put into a table the ports he may assign.
 int MemberRight() { return AssignRightOfTable(ResourceTypeToRestrictionTable(ItemKind::Port)); }
@@ -20,29 +19,9 @@ CDimTable::CDimTable()
 {
 }
 
-CDimTable& CDimTable::operator=(const CDimTable& source)
-{
-    if (&source == this)
-        return *this;
-    AssignState(source);
-    members = source.members;
-    name = source.name;
-    level = source.level;
-    levelChanged = source.levelChanged;
-    nameChanged = source.nameChanged;
-    changedMembers = source.changedMembers;
-    return *this;
-}
-
 void CDimTable::SetMember(int port, int on, int notify)
 {
-    if (port < 1 || port > kMaxMembers || members.GetAt(port - 1) == (on != 0))
-        return;
-    members.SetAt(port - 1, on != 0);
-    if (notify) {
-        changedMembers.SetAt(port - 1, true);
-        SetModified();
-    }
+    SetMemberBit(*this, members, changedMembers, port, on != 0, notify);
 }
 
 void CDimTable::SetName(std::string_view text)
@@ -68,34 +47,21 @@ int CDimTable::Decode(std::span<const uint8_t> record, int, int kind, int number
     if (record.size() < kRecordSize)
         return kDecodeShortRecord;
     const UserRights& rights = CurrentRights();
-    if (asEdit && number != 0 && rights.IsItemRestrictedInTable(number, ResourceTypeToRestrictionTable(kind)))
+    if (asEdit && !rights.IsItemOfTypeAllowed(number, kind))
         return 0;
 
     ByteReader in(record.first(kRecordSize));
-    CBitArray taken(kMaxMembers);
-    taken.CopyBits(taken.Bytes(), in.view(kMemberBytes));
+    const CBitArray taken = ReadMemberBits(in, kMaxMembers);
     const std::string newName = in.text(kNameWidth);
     uint16_t newLevel = in.u16be();
     // A level the intercom does not offer falls back to the start of its range.
     if (newLevel > icom.maxCrosspointLevel || newLevel < icom.minCrosspointLevel)
         newLevel = icom.minCrosspointLevel;
 
-    if (!asEdit) {
+    if (!asEdit)
         members = taken;
-    } else if (rights.IsRightHeld("DIM.Membership")) {
-        // Only the ports the user may use change, and every one of them
-        // counts as changed.
-        CBitArray allowed(kMaxMembers);
-        rights.GetAllowedItems(allowed, MemberRight());
-        changedMembers |= allowed;
-        if (allowed.GetCount() > 0) {
-            SetModified();
-            CBitArray kept = ~allowed;
-            kept &= members;
-            members = taken & allowed;
-            members |= kept;
-        }
-    }
+    else if (rights.IsRightHeld("DIM.Membership"))
+        TakeAllowedMembers(*this, members, changedMembers, taken, MemberRight());
 
     StoreRecordField(*this, name, newName, nameChanged, "DIM.Name", asEdit);
     StoreRecordField(*this, level, newLevel, levelChanged, "DIM.Gain", asEdit);

@@ -23,7 +23,7 @@ public:
     CDimTable();
     CDimTable(const CDimTable& other) = default;
     // Modified state, members, name, level and every change mark.
-    CDimTable& operator=(const CDimTable& source);
+    CDimTable& operator=(const CDimTable& source) = default;
 
     // port from 1. Nothing happens when the membership already is as asked;
     // with notify a real change is pending and marks the table.

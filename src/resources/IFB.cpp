@@ -10,26 +10,6 @@ CIFB::CIFB() : CIFB(CXptGainTable::Current().muteIndex) {}
 
 CIFB::CIFB(uint16_t muteIndex) : dimLevel(muteIndex) { scrollFlags = kNewResourceScroll; }
 
-CIFB& CIFB::operator=(const CIFB& source)
-{
-    if (&source == this)
-        return *this;
-    Assign(source);
-    dimAux = source.dimAux;
-    dimLevel = source.dimLevel;
-    inputPort = source.inputPort;
-    listenSourcePort = source.listenSourcePort;
-    outputPort = source.outputPort;
-    tonePort = source.tonePort;
-    dimAuxChanged = source.dimAuxChanged;
-    dimLevelChanged = source.dimLevelChanged;
-    inputChanged = source.inputChanged;
-    listenSourceChanged = source.listenSourceChanged;
-    outputChanged = source.outputChanged;
-    toneChanged = source.toneChanged;
-    return *this;
-}
-
 void CIFB::ClearChanges()
 {
     scrollChanged = 0;
@@ -47,8 +27,7 @@ int CIFB::Decode(std::span<const uint8_t> record, int, int kind, int number, int
 {
     if (record.size() < kRecordSize)
         return kDecodeShortRecord;
-    if (asEdit && number != 0 &&
-        CurrentRights().IsItemRestrictedInTable(number, ResourceTypeToRestrictionTable(kind)))
+    if (asEdit && !CurrentRights().IsItemOfTypeAllowed(number, kind))
         return 0;
 
     ByteReader in(record.first(kRecordSize));

@@ -20,7 +20,7 @@ public:
     explicit CIFB(uint16_t muteIndex);
     CIFB(const CIFB& other) = default;
     // Scroll flags, the six values and their change flags, modified state.
-    CIFB& operator=(const CIFB& source);
+    CIFB& operator=(const CIFB& source) = default;
 
     void ClearChanges() override;
     // option is the validate flag of a paste: an output port the user may

@@ -3,6 +3,7 @@
 #include "icom/ItemKind.h"
 #include "platform/ByteIO.h"
 #include "icom/Rights.h"
+#include "resources/MemberSet.h"
 
 namespace {
 
@@ -19,25 +20,9 @@ CIFBSpecialList::CIFBSpecialList() : members(kMaxMembers), pendingMembers(kMaxMe
     scrollFlags = kNewResourceScroll;
 }
 
-CIFBSpecialList& CIFBSpecialList::operator=(const CIFBSpecialList& source)
-{
-    if (&source == this)
-        return *this;
-    Assign(source);
-    members = source.members;
-    pendingMembers = source.pendingMembers;
-    return *this;
-}
-
 void CIFBSpecialList::SetMember(int n, int on, int notify)
 {
-    if (n < 1 || n > kMaxMembers || members.GetAt(n - 1) == (on != 0))
-        return;
-    members.SetAt(n - 1, on != 0);
-    if (notify) {
-        pendingMembers.SetAt(n - 1, true);
-        SetModified();
-    }
+    SetMemberBit(*this, members, pendingMembers, n, on != 0, notify);
 }
 
 void CIFBSpecialList::ClearChanges()
@@ -53,7 +38,7 @@ int CIFBSpecialList::Decode(std::span<const uint8_t> record, int, int kind, int 
     if (record.size() < kRecordSize)
         return kDecodeShortRecord;
     const UserRights& rights = CurrentRights();
-    if (asEdit && number != 0 && rights.IsItemRestrictedInTable(number, ResourceTypeToRestrictionTable(kind)))
+    if (asEdit && !rights.IsItemOfTypeAllowed(number, kind))
         return 0;
 
     ByteReader in(record.first(kRecordSize));
@@ -61,24 +46,11 @@ int CIFBSpecialList::Decode(std::span<const uint8_t> record, int, int kind, int 
     if (asEdit && !rights.IsRightHeld("IFBSL.Membership"))
         return 1;
 
-    CBitArray taken(kMaxMembers);
-    taken.CopyBits(taken.Bytes(), in.view(kMemberBytes));
-    if (!asEdit) {
+    const CBitArray taken = ReadMemberBits(in, kMaxMembers);
+    if (!asEdit)
         members = taken;
-        return 1;
-    }
-    // Only the IFBs the user may use change, and every one of them counts as
-    // pending, changed or not.
-    CBitArray allowed(kMaxMembers);
-    rights.GetAllowedItems(allowed, MemberRight());
-    pendingMembers |= allowed;
-    if (allowed.GetCount() > 0) {
-        SetModified();
-        CBitArray kept = ~allowed;
-        kept &= members;
-        members = taken & allowed;
-        members |= kept;
-    }
+    else
+        TakeAllowedMembers(*this, members, pendingMembers, taken, MemberRight());
     return 1;
 }
 

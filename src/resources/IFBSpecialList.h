@@ -16,7 +16,7 @@ public:
     CIFBSpecialList();
     CIFBSpecialList(const CIFBSpecialList& other) = default;
     // Scroll flags, members, pending members, modified state.
-    CIFBSpecialList& operator=(const CIFBSpecialList& source);
+    CIFBSpecialList& operator=(const CIFBSpecialList& source) = default;
 
     // n is the IFB number from 1. Nothing happens when the membership already
     // is as asked; with notify a real change is pending and marks the list.

@@ -7,18 +7,6 @@
 
 CISO::CISO() { scrollFlags = kNewResourceScroll; }
 
-CISO& CISO::operator=(const CISO& source)
-{
-    if (&source == this)
-        return *this;
-    Assign(source);
-    isoSelf = source.isoSelf;
-    outputPort = source.outputPort;
-    isoSelfChanged = source.isoSelfChanged;
-    outputPortChanged = source.outputPortChanged;
-    return *this;
-}
-
 void CISO::ClearChanges()
 {
     scrollChanged = 0;
@@ -32,8 +20,7 @@ int CISO::Decode(std::span<const uint8_t> record, int, int kind, int number, int
 {
     if (record.size() < kRecordSize)
         return kDecodeShortRecord;
-    if (asEdit && number != 0 &&
-        CurrentRights().IsItemRestrictedInTable(number, ResourceTypeToRestrictionTable(kind)))
+    if (asEdit && !CurrentRights().IsItemOfTypeAllowed(number, kind))
         return 0;
 
     ByteReader in(record.first(kRecordSize));

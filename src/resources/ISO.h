@@ -14,7 +14,7 @@ public:
     CISO();
     CISO(const CISO& other) = default;
     // Scroll flags, the four fields, modified state.
-    CISO& operator=(const CISO& source);
+    CISO& operator=(const CISO& source) = default;
 
     void ClearChanges() override;
     // option is the validate flag of a paste: an output port the user may

@@ -7,18 +7,6 @@
 
 CRelay::CRelay() { scrollFlags = kNewResourceScroll; }
 
-CRelay& CRelay::operator=(const CRelay& source)
-{
-    if (&source == this)
-        return *this;
-    Assign(source);
-    input = source.input;
-    output = source.output;
-    inputChanged = source.inputChanged;
-    outputChanged = source.outputChanged;
-    return *this;
-}
-
 void CRelay::ClearChanges()
 {
     scrollChanged = 0;
@@ -32,8 +20,7 @@ int CRelay::Decode(std::span<const uint8_t> record, int, int kind, int number, i
 {
     if (record.size() < kRecordSize)
         return kDecodeShortRecord;
-    if (asEdit && number != 0 &&
-        CurrentRights().IsItemRestrictedInTable(number, ResourceTypeToRestrictionTable(kind)))
+    if (asEdit && !CurrentRights().IsItemOfTypeAllowed(number, kind))
         return 0;
 
     ByteReader in(record.first(kRecordSize));

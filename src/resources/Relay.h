@@ -17,7 +17,7 @@ public:
     CRelay();
     CRelay(const CRelay& other) = default;
     // Scroll flags, both ports and their change flags, modified state.
-    CRelay& operator=(const CRelay& source);
+    CRelay& operator=(const CRelay& source) = default;
 
     void ClearChanges() override;
     int Decode(std::span<const uint8_t> record, int form, int kind, int number, int option, int asEdit,

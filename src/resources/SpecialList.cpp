@@ -4,10 +4,10 @@
 #include "platform/ByteIO.h"
 #include "icom/Rights.h"
 #include "icom/Intercom.h"
+#include "resources/MemberSet.h"
 
 namespace {
 
-constexpr size_t kMemberBytes = CSpecialList::kMaxMembers / 8;
 // A port may belong to one special list only.
 constexpr int kCapabilityOneListPerPort = 62;
 
@@ -21,17 +21,6 @@ CSpecialList::CSpecialList() : members(kMaxMembers), membersChanged(kMaxMembers)
     scrollFlags = kNewListScroll;
 }
 
-CSpecialList& CSpecialList::operator=(const CSpecialList& source)
-{
-    if (&source == this)
-        return *this;
-    Assign(source);
-    members = source.members;
-    membersChanged = source.membersChanged;
-    addRefused = source.addRefused;
-    return *this;
-}
-
 bool CSpecialList::SetMember(int port, int add, int notify, const CIntercom& icom, const OtherListTest& inOtherList)
 {
     if (port < 1 || port > kMaxMembers || IsMember(port) == (add != 0))
@@ -40,12 +29,7 @@ bool CSpecialList::SetMember(int port, int add, int notify, const CIntercom& ico
         addRefused = 1;
         return false;
     }
-    members.SetAt(port - 1, add != 0);
-    if (notify) {
-        membersChanged.SetAt(port - 1, true);
-        SetModified();
-    }
-    return true;
+    return SetMemberBit(*this, members, membersChanged, port, add != 0, notify);
 }
 
 void CSpecialList::ClearChanges()
@@ -61,8 +45,7 @@ int CSpecialList::Decode(std::span<const uint8_t> record, int, int, int number, 
     if (record.size() < kRecordSize)
         return kDecodeShortRecord;
     const UserRights& rights = CurrentRights();
-    if (asEdit && number != 0 &&
-        rights.IsItemRestrictedInTable(number, ResourceTypeToRestrictionTable(ItemKind::SpecialList)))
+    if (asEdit && !rights.IsItemOfTypeAllowed(number, ItemKind::SpecialList))
         return 0;
 
     ByteReader in(record);
@@ -70,23 +53,11 @@ int CSpecialList::Decode(std::span<const uint8_t> record, int, int, int number, 
     if (asEdit && !rights.IsRightHeld("SL.Membership"))
         return 1;
 
-    CBitArray taken(kMaxMembers);
-    taken.CopyBits(taken.Bytes(), in.view(kMemberBytes));
-    if (!asEdit) {
+    const CBitArray taken = ReadMemberBits(in, kMaxMembers);
+    if (!asEdit)
         members = taken;
-        return 1;
-    }
-    CBitArray allowed(kMaxMembers);
-    rights.GetAllowedItems(allowed, MemberRight());
-    membersChanged |= allowed;
-    if (allowed.GetCount() == 0)
-        return 1;
-    SetModified();
-    // (taken AND allowed) OR (kept AND NOT allowed)
-    CBitArray kept = ~allowed;
-    kept &= members;
-    members = taken & allowed;
-    members |= kept;
+    else
+        TakeAllowedMembers(*this, members, membersChanged, taken, MemberRight());
     return 1;
 }
 

@@ -23,7 +23,8 @@ public:
 
     CSpecialList();
     CSpecialList(const CSpecialList&) = default;
-    CSpecialList& operator=(const CSpecialList& source);
+    // Scroll flags, members and their change marks, the refusal mark, modified state.
+    CSpecialList& operator=(const CSpecialList& source) = default;
 
     // Adds or removes port (1-based); answers whether the member changed.
     // Asking for the state the port already has changes nothing. With notify

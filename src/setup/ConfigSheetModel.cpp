@@ -37,8 +37,10 @@ constexpr int kCapSnoopTally = 81;
 constexpr int kCapNotReserved3 = 96;
 // Combined total of key-assignable resources with the extended limits.
 constexpr uint32_t kMaxAssignableTotal = 2038;
-constexpr uint16_t kPageOptionBits = IntercomOption::UseTestAudio | IntercomOption::UseRedundantAudio
-                                     | IntercomOption::UseHighDensity | IntercomOption::KLCLinks;
+// The option bits of the resource page's four boxes, in box order.
+constexpr uint16_t kPageBoxBits[] = {IntercomOption::UseTestAudio, IntercomOption::UseRedundantAudio,
+                                     IntercomOption::UseHighDensity, IntercomOption::KLCLinks};
+constexpr uint16_t kPageOptionBits = kPageBoxBits[0] | kPageBoxBits[1] | kPageBoxBits[2] | kPageBoxBits[3];
 
 const char* const kRangeText = "Please enter an integer between %1 and %2.";
 const char* const kMultipleText = "Please enter an integer that is a multiple of %1";
@@ -77,6 +79,37 @@ int SlotsPerFrameOfType(int type)
 bool IsKeyAssignableKind(int kind)
 {
     return (kind >= 0 && kind <= 5) || kind == 9 || kind == 13 || kind == 14;
+}
+
+std::array<bool, 4> PageBoxes(const CResourcePageModel& page)
+{
+    return {page.testAudio, page.redundantAudio, page.highDensity, page.klcWiring};
+}
+
+// options with the page's four option bits as its boxes say.
+uint16_t WithPageOptions(const CResourcePageModel& page, uint16_t options)
+{
+    const std::array<bool, 4> boxes = PageBoxes(page);
+    uint16_t bits = 0;
+    for (size_t box = 0; box < boxes.size(); ++box)
+        if (boxes[box])
+            bits |= kPageBoxBits[box];
+    return uint16_t((options & ~kPageOptionBits) | bits);
+}
+
+// The option page's figures into the description or a sizing record: both
+// name them alike (the IFB priority is narrower in the description).
+template <class Target>
+void PutOptionFigures(const COptionPageModel& page, Target& target)
+{
+    target.talkLevels = uint16_t(page.talkLevels);
+    target.listenLevels = uint16_t(page.listenLevels);
+    target.pagesPerPort = uint16_t(page.pagesPerPort);
+    target.panelsPerPort = uint16_t(page.panelsPerPort);
+    target.keysPerPage = uint16_t(page.keysPerPage);
+    target.maxIFBPriority = decltype(target.maxIFBPriority)(page.maxIFBPriority);
+    target.portsWithKeyLabels = uint16_t(page.portsWithKeyLabels);
+    target.keyLabelsPerPort = uint16_t(page.keyLabelsPerPort);
 }
 
 } // namespace
@@ -268,16 +301,7 @@ void CResourcePageModel::ApplyToIntercom(CIntercom& icom, const ConfigSheetEnv& 
     for (int r = 0; r < kResourceRowCount; ++r)
         icom.SetMaxCount(uint16_t(std::min<uint32_t>(rows[size_t(r)], 0xFFFF)), table[size_t(r)].kind);
     icom.alphaSize = uint16_t(alphaSize);
-    uint16_t bits = 0;
-    if (testAudio)
-        bits |= IntercomOption::UseTestAudio;
-    if (redundantAudio)
-        bits |= IntercomOption::UseRedundantAudio;
-    if (highDensity)
-        bits |= IntercomOption::UseHighDensity;
-    if (klcWiring)
-        bits |= IntercomOption::KLCLinks;
-    icom.options = uint16_t((icom.options & ~kPageOptionBits) | bits);
+    icom.options = WithPageOptions(*this, icom.options);
     if (!env.IsOnline()) {
         struct CapRule { int cap93, cap46, cap20, cap96, cap65, cap43, cap79; };
         // -1: follows the page (KLC links, KLB or KLC links, high density).
@@ -351,16 +375,7 @@ void CResourcePageModel::FillSystemConfiguration(SystemConfiguration& record) co
         }
         }
     }
-    uint16_t bits = 0;
-    if (testAudio)
-        bits |= IntercomOption::UseTestAudio;
-    if (redundantAudio)
-        bits |= IntercomOption::UseRedundantAudio;
-    if (highDensity)
-        bits |= IntercomOption::UseHighDensity;
-    if (klcWiring)
-        bits |= IntercomOption::KLCLinks;
-    record.options = uint16_t((record.options & ~kPageOptionBits) | bits);
+    record.options = WithPageOptions(*this, record.options);
     record.alphaSize = uint16_t(alphaSize);
 }
 
@@ -373,12 +388,9 @@ bool CResourcePageModel::RowChanged(int row, const CIntercom& icom) const
 
 bool CResourcePageModel::BoxChanged(int box, const CIntercom& icom) const
 {
-    static const uint16_t kBits[] = {IntercomOption::UseTestAudio, IntercomOption::UseRedundantAudio,
-                                     IntercomOption::UseHighDensity, IntercomOption::KLCLinks};
-    const bool values[] = {testAudio, redundantAudio, highDensity, klcWiring};
     if (box < 0 || box > 3)
         return false;
-    return values[box] != ((icom.options & kBits[box]) != 0);
+    return PageBoxes(*this)[size_t(box)] != ((icom.options & kPageBoxBits[box]) != 0);
 }
 
 ResourcePageView CResourcePageModel::View(const CIntercom& icom, const ConfigSheetEnv& env) const
@@ -582,14 +594,7 @@ uint16_t COptionPageModel::OptionBits(const CIntercom& icom, uint16_t old) const
 
 void COptionPageModel::ApplyToIntercom(CIntercom& icom, bool save) const
 {
-    icom.talkLevels = uint16_t(talkLevels);
-    icom.listenLevels = uint16_t(listenLevels);
-    icom.pagesPerPort = uint16_t(pagesPerPort);
-    icom.panelsPerPort = uint16_t(panelsPerPort);
-    icom.keysPerPage = uint16_t(keysPerPage);
-    icom.maxIFBPriority = uint8_t(maxIFBPriority);
-    icom.portsWithKeyLabels = uint16_t(portsWithKeyLabels);
-    icom.keyLabelsPerPort = uint16_t(keyLabelsPerPort);
+    PutOptionFigures(*this, icom);
     icom.options = OptionBits(icom, icom.options);
     if (save) {
         icom.SaveKeypanels();
@@ -599,15 +604,8 @@ void COptionPageModel::ApplyToIntercom(CIntercom& icom, bool save) const
 
 void COptionPageModel::FillSystemConfiguration(SystemConfiguration& record, const CIntercom& icom) const
 {
-    record.talkLevels = uint16_t(talkLevels);
-    record.listenLevels = uint16_t(listenLevels);
-    record.pagesPerPort = uint16_t(pagesPerPort);
-    record.panelsPerPort = uint16_t(panelsPerPort);
-    record.keysPerPage = uint16_t(keysPerPage);
+    PutOptionFigures(*this, record);
     record.keyBytesPerPage = uint16_t((keysPerPage + 7) / 8);
-    record.maxIFBPriority = uint16_t(maxIFBPriority);
-    record.portsWithKeyLabels = uint16_t(portsWithKeyLabels);
-    record.keyLabelsPerPort = uint16_t(keyLabelsPerPort);
     record.options = OptionBits(icom, record.options);
 }
 

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "comm/MEROComm.h"
+#include "diagnostics/gui/ListBesidePanel.h"
 #include "icom/Intercom.h"
 #include "icom/Rights.h"
 #include "model/DocViewSupport.h"
@@ -53,14 +54,6 @@ CIcomStatusView::ClearRunner& Runner()
 {
     static CIcomStatusView::ClearRunner runner; // window thread only
     return runner;
-}
-
-std::string Trimmed(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 } // namespace
@@ -131,7 +124,7 @@ std::string CIcomStatusView::NameOf(int intercom) const
 {
     std::string name;
     Document().FormatMatrixAlpha(intercom, name, 0, 1);
-    return Trimmed(DisplaySafeText(name));
+    return TrimWhiteSpace(DisplaySafeText(name));
 }
 
 // The document keeps the reported status of matrix m in bit m; remote
@@ -248,12 +241,6 @@ int CIcomStatusView::RecalcLayout(int, int, int width, int height, int)
     CZunListCtrl* list = List();
     if (!list)
         return 0;
-    constexpr int kMargin = 16;
-    const int listWidth = std::max(list->width(), 220);
-    list->setGeometry(kMargin, kMargin, listWidth, std::max(height - 2 * kMargin, 0));
-    list->ApplyColumnRatios();
-    const QSize group = m_group->sizeHint();
-    m_group->setGeometry(kMargin + listWidth + kMargin, kMargin, std::max(group.width(), width - listWidth - 3 * kMargin),
-                         group.height());
+    LayOutListBesidePanel(*list, *m_group, 220, width, height);
     return 1;
 }

@@ -26,6 +26,20 @@ QFormLayout* NewForm(QWidget* page)
     return form;
 }
 
+// Selects the item of value shown; without one, the first item, whose value
+// then goes to show.
+template <class F> void SelectShown(CZunComboBoxEx& combo, int shown, F&& show)
+{
+    if (combo.view()->isVisible() || combo.count() == 0)
+        return;
+    int index = combo.FindItemByValue(shown);
+    if (index < 0) {
+        index = 0;
+        show(combo.GetItemValue(0));
+    }
+    combo.SetCurSel(index);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -139,30 +153,16 @@ void CLUMOCardPage::FillChannelCombo()
     SyncChannel();
 }
 
-// The shown card is selected; a card without an item gives way to the first
-// listed card, which the sheet then polls. An open list is left alone.
+// The shown card (channel) is selected; one without an item gives way to the
+// first listed one, which the sheet then polls. An open list is left alone.
 void CLUMOCardPage::SyncCard()
 {
-    if (m_card->view()->isVisible() || m_card->count() == 0)
-        return;
-    int index = m_card->FindItemByValue(m_statSheet.CardSlot());
-    if (index < 0) {
-        index = 0;
-        m_statSheet.SetSheetCard(m_card->GetItemValue(0));
-    }
-    m_card->SetCurSel(index);
+    SelectShown(*m_card, m_statSheet.CardSlot(), [this](int card) { m_statSheet.SetSheetCard(card); });
 }
 
 void CLUMOCardPage::SyncChannel()
 {
-    if (m_channel->view()->isVisible() || m_channel->count() == 0)
-        return;
-    int index = m_channel->FindItemByValue(m_statSheet.Channel());
-    if (index < 0) {
-        index = 0;
-        m_statSheet.SetSheetChannel(m_channel->GetItemValue(0));
-    }
-    m_channel->SetCurSel(index);
+    SelectShown(*m_channel, m_statSheet.Channel(), [this](int channel) { m_statSheet.SetSheetChannel(channel); });
 }
 
 void CLUMOCardPage::UpdateDisplay(bool)

@@ -13,6 +13,7 @@
 #include "comm/MEROComm.h"
 #include "comm/ReplyFamilies.h"
 #include "diagnostics/TrunkInspectResult.h"
+#include "diagnostics/gui/ListBesidePanel.h"
 #include "icom/Intercom.h"
 #include "icom/SystemAlpha.h"
 #include "model/DocViewSupport.h"
@@ -50,14 +51,6 @@ constexpr int kItemKindPort = 0;
 constexpr uint32_t kMsgFrameTick = 0x0113;
 constexpr uintptr_t kTickSendNow = 50;
 constexpr int kLampColumnWidth = 20;
-
-std::string Trimmed(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 QLabel* NewValue(QWidget* parent, int controlId)
 {
@@ -247,7 +240,8 @@ std::string CTrunkInspectView::PortLine(uint32_t intercom, uint32_t port) const
 {
     CSystemAlpha alpha;
     Document().GetItemAlpha(int(intercom), int(port), kItemKindPort, 0, alpha);
-    return DisplaySafeText(alpha.GetText(m_alphaSize, 0)) + " (" + Trimmed(DisplaySafeText(alpha.GetText(0, 2))) + ")";
+    return DisplaySafeText(alpha.GetText(m_alphaSize, 0)) + " (" + TrimWhiteSpace(DisplaySafeText(alpha.GetText(0, 2))) +
+           ")";
 }
 
 std::string CTrunkInspectView::EntryText(const KeyAssn& entry) const
@@ -258,7 +252,7 @@ std::string CTrunkInspectView::EntryText(const KeyAssn& entry) const
     CSystemAlpha defaultAlpha;
     Document().MakeDefaultAlpha(entry.intercom, kind, 0, entry.number, defaultAlpha);
     return DisplaySafeText(alpha.GetText(m_alphaSize, 0)) + "\t(" +
-           Trimmed(DisplaySafeText(defaultAlpha.GetText(m_alphaSize, 0))) + ")";
+           TrimWhiteSpace(DisplaySafeText(defaultAlpha.GetText(m_alphaSize, 0))) + ")";
 }
 
 void CTrunkInspectView::ShowResult()
@@ -333,13 +327,7 @@ int CTrunkInspectView::RecalcLayout(int, int, int width, int height, int)
     CZunListCtrl* list = List();
     if (!list)
         return 0;
-    constexpr int kMargin = 16;
-    const int listWidth = std::max(list->width(), 180);
-    list->setGeometry(kMargin, kMargin, listWidth, std::max(height - 2 * kMargin, 0));
-    list->ApplyColumnRatios();
-    const QSize panel = m_panel->sizeHint();
-    m_panel->setGeometry(listWidth + 2 * kMargin, kMargin, std::max(panel.width(), width - listWidth - 3 * kMargin),
-                         panel.height());
+    LayOutListBesidePanel(*list, *m_panel, 180, width, height);
     return 1;
 }
 

@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
-#include <QStyledItemDelegate>
 #include <QStylePainter>
 
 #include "platform/WindowMessages.h"
@@ -17,51 +16,14 @@
 #include "ui/gui/ZunDialog.h"
 #include "ui/gui/ZunPropertyPage.h"
 
-namespace {
-
-// Draws the list's items through the combo, one text line high.
-class ComboItemDelegate : public QStyledItemDelegate {
-public:
-    explicit ComboItemDelegate(CZunComboBox* combo) : QStyledItemDelegate(combo), m_combo(combo) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const bool selected = option.state & QStyle::State_Selected;
-        m_combo->DrawItemContent(*painter, option.rect, index.row(), selected);
-        if (option.state & QStyle::State_HasFocus)
-            m_combo->DrawFocus(*painter, option.rect);
-    }
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(m_combo->fontMetrics().height());
-        return size;
-    }
-
-private:
-    CZunComboBox* m_combo;
-};
-
-} // namespace
-
-CZunComboBox::CZunComboBox(QWidget* parent, int controlId) : QComboBox(parent)
+CZunComboBox::CZunComboBox(QWidget* parent, int controlId) : CZunComboBase(parent, controlId)
 {
-    SetControlId(this, controlId);
     m_pickOrder = CurrentPreferences().alphas.AlphaSortMode;
-    setItemDelegate(new ComboItemDelegate(this));
     connect(this, &QComboBox::activated, this, [this](int index) {
-        if (m_closing)
-            m_chosen = true;
+        NoteChoice();
         OnSelEndOk(index);
     });
-    connect(this, &QComboBox::editTextChanged, this, [this] {
-        CommitOwner();
-        emit editUpdate(ControlId());
-    });
 }
-
-int CZunComboBox::ControlId() const { return ControlIdOf(this); }
-
-void CZunComboBox::CommitOwner() { SendToWidget(ControlParent(this), Msg::CommitEdit, 0, 0); }
 
 int CZunComboBox::AddItem(const QString& text, int value)
 {
@@ -104,37 +66,6 @@ void CZunComboBox::SetColorFlags(int flags)
 
 void CZunComboBox::OnSelEndOk(int) { emit selEndOk(ControlId()); }
 
-void CZunComboBox::showPopup()
-{
-    CommitOwner();
-    emit dropDown(ControlId());
-    m_closing = false;
-    m_chosen = false;
-    QComboBox::showPopup();
-}
-
-void CZunComboBox::hidePopup()
-{
-    const bool wasOpen = view()->isVisible();
-    QComboBox::hidePopup();
-    if (!wasOpen || m_closing)
-        return;
-    // A click in the list closes it before the choice is reported: the
-    // close-up follows once the choice (if any) has been told.
-    m_closing = true;
-    QMetaObject::invokeMethod(this, &CZunComboBox::FinishCloseUp, Qt::QueuedConnection);
-}
-
-void CZunComboBox::FinishCloseUp()
-{
-    if (!m_closing)
-        return;
-    m_closing = false;
-    if (!m_chosen)
-        emit selEndCancel(ControlId());
-    emit closeUp(ControlId());
-}
-
 void CZunComboBox::keyPressEvent(QKeyEvent* event)
 {
     QWidget* parent = ControlParent(this);
@@ -163,32 +94,12 @@ void CZunComboBox::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Up:
     case Qt::Key_Down:
-        if (m_extendedUI && !(event->modifiers() & Qt::AltModifier)) {
-            showPopup();
-            event->accept();
+        if (OpenOnArrowKey(event))
             return;
-        }
         break;
     default: break;
     }
     QComboBox::keyPressEvent(event);
-}
-
-void CZunComboBox::focusInEvent(QFocusEvent* event)
-{
-    CommitOwner();
-    QComboBox::focusInEvent(event);
-}
-
-void CZunComboBox::DrawFocus(QPainter& painter, const QRect& rect) const
-{
-    painter.save();
-    QPen pen(palette().color(QPalette::Text));
-    pen.setStyle(Qt::DotLine);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(rect.adjusted(0, 0, -1, -1));
-    painter.restore();
 }
 
 void CZunComboBox::DrawItemContent(QPainter& painter, const QRect& rect, int index, bool selected) const
@@ -231,18 +142,13 @@ void CZunComboBox::paintEvent(QPaintEvent*)
         painter.drawComplexControl(QStyle::CC_ComboBox, opt);
         return;
     }
-    QStylePainter painter(this);
-    QStyleOptionComboBox opt;
-    initStyleOption(&opt);
-    opt.currentText.clear();
-    opt.currentIcon = QIcon();
-    painter.drawComplexControl(QStyle::CC_ComboBox, opt);
-    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
-    const bool selected = hasFocus() && !this->view()->isVisible();
+    PaintClosedField();
+}
+
+void CZunComboBox::DrawField(QPainter& painter, const QRect& field, bool selected) const
+{
     if (isEnabled())
         DrawItemContent(painter, field, currentIndex(), selected);
     else
         painter.drawText(field.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, currentText());
-    if (selected)
-        DrawFocus(painter, field);
 }

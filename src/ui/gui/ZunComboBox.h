@@ -5,15 +5,13 @@
 // and SERVER state and draws its items in the colours the owner chose
 // (ui/ControlRules.h ComboColor). Every item carries an int value.
 //
-// Notifications to the owner are the signals below, each with the control
-// id: the end of a choice (accepted or cancelled), the list opening and
-// closing and the edit text changing.
+// Notifications to the owner are the signals of the base, each with the
+// control id: the end of a choice (accepted or cancelled), the list opening
+// and closing and the edit text changing.
 
-#include <QComboBox>
+#include "ui/gui/ZunComboBase.h"
 
-class QStyleOptionViewItem;
-
-class CZunComboBox : public QComboBox {
+class CZunComboBox : public CZunComboBase {
     Q_OBJECT
 public:
     explicit CZunComboBox(QWidget* parent = nullptr, int controlId = 0);
@@ -37,42 +35,21 @@ public:
 
     int ColorFlags() const { return m_colorFlags; }
     void SetColorFlags(int flags);
-    // Up and Down on a closed list open it.
-    void SetExtendedUI(bool on) { m_extendedUI = on; }
-    bool IsExtendedUI() const { return m_extendedUI; }
 
-    void showPopup() override;
-    void hidePopup() override;
-
-    // Item drawing, by the list and by the closed field.
-    virtual void DrawFocus(QPainter& painter, const QRect& rect) const;
-    virtual void DrawItemContent(QPainter& painter, const QRect& rect, int index, bool selected) const;
+    void DrawItemContent(QPainter& painter, const QRect& rect, int index, bool selected) const override;
     virtual void DrawItemText(QPainter& painter, const QRect& rect, const QString& text, bool selected) const;
 
-signals:
-    void selEndOk(int controlId);
-    void selEndCancel(int controlId);
-    void dropDown(int controlId);
-    void closeUp(int controlId);
-    void editUpdate(int controlId);
-
 protected:
-    int ControlId() const;
-    void CommitOwner();
     // A choice in the list or by the arrow keys ended: the owner hears of it.
     virtual void OnSelEndOk(int index);
+    // A disabled combo shows its text plainly.
+    void DrawField(QPainter& painter, const QRect& field, bool selected) const override;
 
     void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void FinishCloseUp();
-
     int m_ownerFlag = 0;
     int m_pickOrder = 1;
     int m_colorFlags = 0;
-    bool m_extendedUI = false;
-    bool m_closing = false; // the popup closed; the choice may still follow
-    bool m_chosen = false;
 };

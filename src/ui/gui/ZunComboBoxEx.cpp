@@ -5,10 +5,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QStyledItemDelegate>
-#include <QStylePainter>
 
-#include "platform/WindowMessages.h"
 #include "ui/AppState.h"
 #include "ui/ControlRules.h"
 #include "ui/gui/ControlOwner.h"
@@ -64,44 +61,18 @@ namespace {
 
 int g_typeAheadMs = 0;
 
-class EntryDelegate : public QStyledItemDelegate {
-public:
-    explicit EntryDelegate(CZunComboBoxEx* combo) : QStyledItemDelegate(combo), m_combo(combo) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        m_combo->DrawItemContent(*painter, option.rect, index.row(), option.state & QStyle::State_Selected);
-        if (option.state & QStyle::State_HasFocus)
-            m_combo->DrawFocus(*painter, option.rect);
-    }
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(m_combo->EntryHeight());
-        return size;
-    }
-
-private:
-    CZunComboBoxEx* m_combo;
-};
-
 } // namespace
 
 void CZunComboBoxEx::SetTypeAheadPeriod(int ms) { g_typeAheadMs = ms; }
 
 CZunComboBoxEx::CZunComboBoxEx(QWidget* parent, int controlId)
-    : QComboBox(parent), m_model(new ComboEntryModel(m_store, this))
+    : CZunComboBase(parent, controlId), m_model(new ComboEntryModel(m_store, this))
 {
-    SetControlId(this, controlId);
     // No entry is chosen until the owner chooses one.
     setPlaceholderText(QStringLiteral(" "));
     setModel(m_model);
-    setItemDelegate(new EntryDelegate(this));
     view()->installEventFilter(this);
     connect(this, &QComboBox::activated, this, &CZunComboBoxEx::OnActivated);
-    connect(this, &QComboBox::editTextChanged, this, [this] {
-        CommitOwner();
-        emit editUpdate(ControlId());
-    });
     connect(&m_searchTimer, &CWndTimer::Timer, this, [this] { m_search.clear(); });
 }
 
@@ -110,10 +81,6 @@ CZunComboBoxEx::~CZunComboBoxEx()
     m_searchTimer.StopTimer();
     m_model->Detach();
 }
-
-int CZunComboBoxEx::ControlId() const { return ControlIdOf(this); }
-
-void CZunComboBoxEx::CommitOwner() { SendToWidget(ControlParent(this), Msg::CommitEdit, 0, 0); }
 
 bool CZunComboBoxEx::SubclassDlgItem(int controlId, QWidget* heightReference, QWidget* parent)
 {
@@ -211,8 +178,7 @@ int CZunComboBoxEx::Dir(const QString& directory, const QString& pattern)
 
 void CZunComboBoxEx::OnActivated(int index)
 {
-    if (m_closing)
-        m_chosen = true;
+    NoteChoice();
     if (m_validate && !IsSelectable(index)) {
         // A refused entry: the previous choice stays and the choice counts
         // as cancelled.
@@ -225,37 +191,12 @@ void CZunComboBoxEx::OnActivated(int index)
     emit selEndOk(ControlId());
 }
 
-void CZunComboBoxEx::showPopup()
+void CZunComboBoxEx::SettleChoice()
 {
-    CommitOwner();
-    emit dropDown(ControlId());
-    m_closing = false;
-    m_chosen = false;
-    QComboBox::showPopup();
-}
-
-void CZunComboBoxEx::hidePopup()
-{
-    const bool wasOpen = view()->isVisible();
-    QComboBox::hidePopup();
-    if (!wasOpen || m_closing)
-        return;
-    m_closing = true;
-    QMetaObject::invokeMethod(this, &CZunComboBoxEx::FinishCloseUp, Qt::QueuedConnection);
-}
-
-void CZunComboBoxEx::FinishCloseUp()
-{
-    if (!m_closing)
-        return;
-    m_closing = false;
     if (m_validate) {
         const int current = currentIndex();
         SetCurSel(IsSelectable(current) ? current : m_lastGood);
     }
-    if (!m_chosen)
-        emit selEndCancel(ControlId());
-    emit closeUp(ControlId());
 }
 
 void CZunComboBoxEx::RestartSearchTimer()
@@ -326,30 +267,9 @@ void CZunComboBoxEx::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    const bool arrow = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
-    if (!view()->isVisible() && m_extendedUI && arrow && !(event->modifiers() & Qt::AltModifier)) {
-        showPopup();
-        event->accept();
+    if (OpenOnArrowKey(event))
         return;
-    }
     QComboBox::keyPressEvent(event);
-}
-
-void CZunComboBoxEx::focusInEvent(QFocusEvent* event)
-{
-    CommitOwner();
-    QComboBox::focusInEvent(event);
-}
-
-void CZunComboBoxEx::DrawFocus(QPainter& painter, const QRect& rect) const
-{
-    painter.save();
-    QPen pen(palette().color(QPalette::Text));
-    pen.setStyle(Qt::DotLine);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(rect.adjusted(0, 0, -1, -1));
-    painter.restore();
 }
 
 void CZunComboBoxEx::DrawItemContent(QPainter& painter, const QRect& rect, int index, bool selected) const
@@ -381,15 +301,5 @@ void CZunComboBoxEx::paintEvent(QPaintEvent* event)
         QComboBox::paintEvent(event);
         return;
     }
-    QStylePainter painter(this);
-    QStyleOptionComboBox opt;
-    initStyleOption(&opt);
-    opt.currentText.clear();
-    opt.currentIcon = QIcon();
-    painter.drawComplexControl(QStyle::CC_ComboBox, opt);
-    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
-    const bool selected = hasFocus() && !view()->isVisible();
-    DrawItemContent(painter, field, currentIndex(), selected);
-    if (selected)
-        DrawFocus(painter, field);
+    PaintClosedField();
 }

@@ -9,15 +9,14 @@
 // Owners follow the choice through selEndOk / selEndCancel, not through the
 // plain index signals, which also see a refused entry for a moment.
 
-#include <QComboBox>
-
 #include "ui/ComboEntryStore.h"
+#include "ui/gui/ZunComboBase.h"
 #include "ui/gui/WndTimer.h"
 
 class CZunEdit;
 class ComboEntryModel;
 
-class CZunComboBoxEx : public QComboBox {
+class CZunComboBoxEx : public CZunComboBase {
     Q_OBJECT
 public:
     static constexpr int kEditControlId = 1001;
@@ -48,8 +47,7 @@ public:
     virtual void SetCurSel(int index);
     int GetCurSel() const { return currentIndex(); }
 
-    virtual void DrawFocus(QPainter& painter, const QRect& rect) const;
-    virtual void DrawItemContent(QPainter& painter, const QRect& rect, int index, bool selected) const;
+    void DrawItemContent(QPainter& painter, const QRect& rect, int index, bool selected) const override;
     virtual void DrawItemText(QPainter& painter, const QRect& rect, const QString& text) const;
 
     void BeginDeferredFill(int capacity) { m_store.BeginDeferredFill(capacity); }
@@ -70,38 +68,23 @@ public:
     void SetMarkAll(bool on);
     bool IsValidateSelection() const { return m_validate; }
     void SetValidateSelection(bool on) { m_validate = on; }
-    // Up and Down on a closed list open it.
-    void SetExtendedUI(bool on) { m_extendedUI = on; }
-    bool IsExtendedUI() const { return m_extendedUI; }
     int LastGoodSelection() const { return m_lastGood; }
-    int EntryHeight() const;
+    int EntryHeight() const override;
     const QString& SearchText() const { return m_search; }
     const CComboEntryStore& Store() const { return m_store; }
     CZunEdit* EmbeddedEdit() const { return m_edit; }
 
-    void showPopup() override;
-    void hidePopup() override;
-
-signals:
-    void selEndOk(int controlId);
-    void selEndCancel(int controlId);
-    void dropDown(int controlId);
-    void closeUp(int controlId);
-    void editUpdate(int controlId);
-
 protected:
-    int ControlId() const;
-    void CommitOwner();
+    // A list closed on a refused entry returns to the last good choice.
+    void SettleChoice() override;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     bool IsSelectable(int index) const { return !IsItemRestricted(index) && !IsItemUnavailable(index); }
     void OnActivated(int index);
-    void FinishCloseUp();
     // Type-ahead; answers whether the key was taken.
     bool TypeAheadKey(QKeyEvent* event);
     void RestartSearchTimer();
@@ -113,11 +96,8 @@ private:
     bool m_lockedAll = false;
     bool m_markAll = false;
     bool m_validate = true;
-    bool m_extendedUI = false;
     int m_lastGood = -1;
     QString m_search;
     CWndTimer m_searchTimer;
     int m_entryHeight = 0; // 0: the font's text height
-    bool m_closing = false;
-    bool m_chosen = false;
 };

@@ -1,38 +1,15 @@
 #include "ui/gui/ZunRadioButton.h"
 
-#include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 
 #include "ui/AppState.h"
 #include "ui/ControlMessages.h"
 #include "ui/ControlRules.h"
 #include "ui/gui/ControlOwner.h"
-#include "ui/gui/ZunCheckBox.h"
-#include "ui/gui/ZunDialog.h"
 
-CZunRadioButton::CZunRadioButton(const QString& text, QWidget* parent, int controlId) : QAbstractButton(parent)
+CZunRadioButton::CZunRadioButton(const QString& text, QWidget* parent, int controlId)
+    : CZunBoxButton(text, parent, controlId)
 {
-    SetControlId(this, controlId);
-    setText(text);
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-QSize CZunRadioButton::sizeHint() const
-{
-    const QFontMetrics fm = fontMetrics();
-    const int box = BoxSizeNow();
-    return QSize(box + 4 + fm.horizontalAdvance(text()) + 4, std::max(box, fm.height()) + 4);
-}
-
-bool CZunRadioButton::SetReadOnly(bool on)
-{
-    if (m_readOnly == on)
-        return false;
-    m_readOnly = on;
-    update();
-    return true;
 }
 
 QList<CZunRadioButton*> CZunRadioButton::Group() const
@@ -83,7 +60,7 @@ int CZunRadioButton::BoxImage() const
     BoxLook look;
     look.disabled = !isEnabled();
     look.viewState = IsViewOrServerState();
-    look.readOnly = m_readOnly;
+    look.readOnly = IsReadOnly();
     look.pushed = isDown();
     look.checked = m_checked;
     return RadioImage(look);
@@ -91,80 +68,19 @@ int CZunRadioButton::BoxImage() const
 
 void CZunRadioButton::DrawCircle(QPainter& painter, const QRect& item) { DrawBoxImage(painter, item, BoxImage(), true); }
 
-void CZunRadioButton::DrawFocus(QPainter& painter, const QRect& item) { DrawBoxFocus(painter, *this, item, text()); }
-
-void CZunRadioButton::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    const QRect item = rect();
-    p.fillRect(item, palette().color(QPalette::Button));
-    DrawCircle(p, item);
-    DrawBoxCaption(p, *this, item, text());
-    if (hasFocus())
-        DrawFocus(p, item);
-}
-
-void CZunRadioButton::UserToggle()
-{
-    if (IsViewOrServerState() || m_readOnly)
-        return;
-    SetCheckKeepingGroup(!m_checked);
-}
-
-void CZunRadioButton::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) {
-        CancelAssignmentStamp();
-        m_pressed = true;
-    }
-    QAbstractButton::mousePressEvent(event);
-}
-
-void CZunRadioButton::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton) {
-        QAbstractButton::mouseReleaseEvent(event);
-        return;
-    }
-    if (!m_pressed)
-        return;
-    m_pressed = false;
-    if (HitTest(event->position().toPoint()))
-        UserToggle();
-    if (m_readOnly) {
-        setDown(false);
-        event->accept();
-        return;
-    }
-    QAbstractButton::mouseReleaseEvent(event);
-}
-
 void CZunRadioButton::mouseDoubleClickEvent(QMouseEvent* event)
 {
     mousePressEvent(event);
-    if (event->button() == Qt::LeftButton && !m_readOnly)
+    if (event->button() == Qt::LeftButton && !IsReadOnly())
         if (QWidget* parent = ControlParent(this))
             PostToWidget(parent, CtlMsg::LeftDoubleClick, MouseKeyState(event->buttons(), event->modifiers()),
                          ScreenPointOf(this, event->position().toPoint()));
 }
 
-void CZunRadioButton::keyReleaseEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && !(event->modifiers() & Qt::ControlModifier)) {
-        UserToggle();
-        if (m_readOnly) {
-            setDown(false);
-            event->accept();
-            return;
-        }
-    }
-    QAbstractButton::keyReleaseEvent(event);
-}
-
 void CZunRadioButton::focusInEvent(QFocusEvent* event)
 {
     // Tabbing through a group in VIEW or SERVER state must not change it either.
-    if (checkOnFocus && !m_readOnly && !IsViewOrServerState())
+    if (checkOnFocus && !IsReadOnly() && !IsViewOrServerState())
         SetCheckKeepingGroup(true);
-    QAbstractButton::focusInEvent(event);
+    CZunBoxButton::focusInEvent(event);
 }
