@@ -129,14 +129,14 @@ TEST_F(FrameCommands, ZeroCountBoxesAndOnlineOnlyViews)
     EXPECT_EQ(frame.LastVersionDeviceKind(), 1);
     EXPECT_EQ(prompt.asked.size(), 1u);
 
-    // The RWS-32 view is a placeholder still: its command stays gated (the
+    // The MFL-32 view is a placeholder still: its command stays gated (the
     // menus are trimmed to the capabilities when a frame is built).
-    icom.SetCapability(74, true);
+    icom.SetCapability(94, true);
     CMainFrame withPanels;
     withPanels.UpdateCommands();
-    ASSERT_NE(withPanels.Action(33005), nullptr);
-    EXPECT_TRUE(IsCommandEnabled(33005, withPanels));
-    EXPECT_FALSE(withPanels.Action(33005)->isEnabled());
+    ASSERT_NE(withPanels.Action(33006), nullptr);
+    EXPECT_TRUE(IsCommandEnabled(33006, withPanels));
+    EXPECT_FALSE(withPanels.Action(33006)->isEnabled());
 }
 
 TEST_F(FrameCommands, RestrictedDiagnosticsReportTheirKinds)
