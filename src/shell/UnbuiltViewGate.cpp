@@ -21,7 +21,6 @@ const std::set<int>& CommandsWithUnbuiltTargets()
     static const std::set<int> ids = {
         // Views: every view kind still shows its placeholder.
         32990,
-        33006,
         // Dialogs of the diagnostics, keypanel, resource and device parts.
     };
     return ids;

@@ -82,7 +82,6 @@ CTwoRowPanelView::CTwoRowPanelView(const TwoRowFamily& family, const TwoRowContr
 CTwoRowPanelView::~CTwoRowPanelView()
 {
     m_doc.RemoveObserver(this);
-    CurrentListViewFrame().ShowItemStatus(KeyAssn{0xFFFF, 0xFFFF, 255});
     delete m_menuItem.data();
     delete m_menuSeparator.data();
 }
@@ -974,12 +973,14 @@ int CTwoRowPanelView::RecalcLayout(int, int, int width, int height, int state)
     const int setTop = topHeight + 8;
     auto columnX = [&](int c) { return c * step + (c >= 4 ? 12 : 0); };
     const int setWidth = columnX(7) + m_keyWidth + 24;
+    // Page selector row, then two rows of R buttons over keys.
+    const int setHeight = 20 + m_keyHeight + 8 + 2 * (boxHeight + m_keyHeight) + 6 + 12;
     std::vector<std::pair<QWidget*, QRect>> places;
     for (size_t s = 0; s < 2; ++s) {
         const int left = s == 0 ? 0 : setWidth + 48 - 24;
         const int inner = left + 12;
         const int comboY = setTop + 20;
-        places.push_back({m_setGroup[s], QRect(left, setTop, setWidth, 4 * m_keyHeight + 2 * boxHeight + 56)});
+        places.push_back({m_setGroup[s], QRect(left, setTop, setWidth, setHeight)});
         places.push_back({m_pageCombo[s], QRect(inner, comboY, 2 * comboWidth, m_keyHeight)});
         places.push_back({m_pageStatic[s], QRect(inner, comboY, 2 * comboWidth, m_keyHeight)});
         places.push_back({m_mapButton[s], QRect(inner + 2 * comboWidth + 4, comboY, m_keyHeight, m_keyHeight)});
@@ -997,14 +998,18 @@ int CTwoRowPanelView::RecalcLayout(int, int, int width, int height, int state)
         }
     }
     const int totalWidth = 2 * setWidth + 24;
-    places.push_back({m_panelGroup, QRect(0, 0, comboWidth + 2 * comboWidth + 52, topHeight)});
+    // The lamp keeps the size of its bitmap cell.
+    const QSize lamp = m_lamp->minimumSize();
+    const int nameLeft = 24 + comboWidth + lamp.width();
+    places.push_back({m_panelGroup, QRect(0, 0, nameLeft + 2 * comboWidth + 8, topHeight)});
     places.push_back({m_panelNumberCombo, QRect(8, 18, comboWidth, m_keyHeight)});
-    places.push_back({m_lamp, QRect(16 + comboWidth, 18 + (m_keyHeight - 16) / 2, 16, 16)});
-    places.push_back({m_panelNameCombo, QRect(40 + comboWidth, 18, 2 * comboWidth, m_keyHeight)});
+    places.push_back({m_lamp, QRect(16 + comboWidth, 18 + (m_keyHeight - lamp.height()) / 2, lamp.width(),
+                                    lamp.height())});
+    places.push_back({m_panelNameCombo, QRect(nameLeft, 18, 2 * comboWidth, m_keyHeight)});
     const int physicalLeft = totalWidth - comboWidth - 16;
     places.push_back({m_physicalGroup, QRect(physicalLeft, 0, comboWidth + 16, topHeight)});
     places.push_back({m_physicalCombo, QRect(physicalLeft + 8, 18, comboWidth, m_keyHeight)});
-    const int totalHeight = setTop + 4 * m_keyHeight + 2 * boxHeight + 56;
+    const int totalHeight = setTop + setHeight;
     const int dx = std::max(0, (width - totalWidth) / 2);
     const int dy = std::max(0, (height - totalHeight) / 2);
     for (auto& [widget, rect] : places)

@@ -129,14 +129,13 @@ TEST_F(FrameCommands, ZeroCountBoxesAndOnlineOnlyViews)
     EXPECT_EQ(frame.LastVersionDeviceKind(), 1);
     EXPECT_EQ(prompt.asked.size(), 1u);
 
-    // The MFL-32 view is a placeholder still: its command stays gated (the
+    // The assignment group view is a placeholder still: its command stays gated (the
     // menus are trimmed to the capabilities when a frame is built).
-    icom.SetCapability(94, true);
-    CMainFrame withPanels;
-    withPanels.UpdateCommands();
-    ASSERT_NE(withPanels.Action(33006), nullptr);
-    EXPECT_TRUE(IsCommandEnabled(33006, withPanels));
-    EXPECT_FALSE(withPanels.Action(33006)->isEnabled());
+    CMainFrame gated;
+    gated.UpdateCommands();
+    ASSERT_NE(gated.Action(32990), nullptr);
+    EXPECT_TRUE(IsCommandEnabled(32990, gated));
+    EXPECT_FALSE(gated.Action(32990)->isEnabled());
 }
 
 TEST_F(FrameCommands, RestrictedDiagnosticsReportTheirKinds)

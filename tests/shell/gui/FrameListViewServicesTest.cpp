@@ -38,8 +38,8 @@ TEST(FrameListViewServices, TheFrameServesTheListViewsWhileItLives)
         // The mark lasts until the next view switch.
         services.SetItemsRequested();
         EXPECT_TRUE(services.AreItemsRequested());
-        frame.SwitchView(0, 39); // a placeholder, which requests nothing
-        EXPECT_EQ(services.CurrentViewKind(), 39);
+        frame.SwitchView(0, 35); // a placeholder, which requests nothing
+        EXPECT_EQ(services.CurrentViewKind(), 35);
         EXPECT_FALSE(services.AreItemsRequested());
 
         // A view's undo record goes on the frame's stack and undoes its edit.

@@ -60,12 +60,11 @@ TEST(MainFrame, ComesUpWithTitleMenusPanesAndToolBars)
 TEST(MainFrame, CommandsOfUnbuiltViewsAreGated)
 {
     const CIntercom saved = CIntercom::Current();
-    CIntercom::Current().SetCapability(94, true);
     CMainFrame frame;
     frame.UpdateCommands();
-    ASSERT_NE(frame.Action(33006), nullptr); // MFL-32s: enabled by the rules, view not built
-    EXPECT_TRUE(IsCommandEnabled(33006, frame));
-    EXPECT_FALSE(frame.Action(33006)->isEnabled());
+    ASSERT_NE(frame.Action(32990), nullptr); // Assignment groups: enabled by the rules, view not built
+    EXPECT_TRUE(IsCommandEnabled(32990, frame));
+    EXPECT_FALSE(frame.Action(32990)->isEnabled());
     ASSERT_NE(frame.Action(32772), nullptr); // Keypanel Assignment: its view is built
     EXPECT_TRUE(frame.Action(32772)->isEnabled());
     ASSERT_NE(frame.Action(57665), nullptr); // Exit
