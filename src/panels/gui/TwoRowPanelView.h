@@ -54,6 +54,7 @@ public:
     CContext* GetViewContext() override;
     int GetSelectedResource(int listIndex, const CContext& place) override;
     int64_t MapHelpId(int64_t helpId) override;
+    int GetTitleStringId() const override { return m_family.titleId; }
     bool ClaimsCommand(int commandId) const override;
     CommandState UpdateCommand(int commandId) override;
     bool OnCommand(int commandId) override;

@@ -421,3 +421,20 @@ TEST_F(TwoRowViewGui, NavigationAcrossSetsPanelsPagesAndModes)
     frame->OnCommand(kCmdSwitchMode);
     EXPECT_TRUE(view->IsByPanel());
 }
+
+TEST_F(TwoRowViewGui, ChoicePopupOffersOnlyTheSetsKind)
+{
+    SetAlpha(ItemKind::IFB, 3, "SAME");
+    SetAlpha(ItemKind::IFB, 4, "SAME");
+    SetAlpha(ItemKind::Port, 6, "SAME");
+    CRWS32View* view = Open<CRWS32View>(kCmdRws32);
+    ASSERT_NE(view, nullptr);
+    std::vector<KeyAssn> offered;
+    view->TwoRowKeyEdit(false, 0)->SetChooser([&](const std::vector<KeyAssn>& candidates) {
+        offered = candidates;
+        return std::optional<KeyAssn>(candidates.back());
+    });
+    Type(view->TwoRowKeyEdit(false, 0), "SAME");
+    EXPECT_EQ(offered, (std::vector<KeyAssn>{Ifb(3), Ifb(4)}));
+    EXPECT_EQ(Key(Rws(1), false, 0, 0), Ifb(4));
+}

@@ -131,6 +131,7 @@ TEST_F(FrameCommands, ZeroCountBoxesAndOnlineOnlyViews)
 
     // The assignment group view is a placeholder still: its command stays gated (the
     // menus are trimmed to the capabilities when a frame is built).
+    icom.SetCapability(73, true);
     CMainFrame gated;
     gated.UpdateCommands();
     ASSERT_NE(gated.Action(32990), nullptr);

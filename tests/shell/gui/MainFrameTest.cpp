@@ -60,6 +60,7 @@ TEST(MainFrame, ComesUpWithTitleMenusPanesAndToolBars)
 TEST(MainFrame, CommandsOfUnbuiltViewsAreGated)
 {
     const CIntercom saved = CIntercom::Current();
+    CIntercom::Current().SetCapability(73, true);
     CMainFrame frame;
     frame.UpdateCommands();
     ASSERT_NE(frame.Action(32990), nullptr); // Assignment groups: enabled by the rules, view not built
