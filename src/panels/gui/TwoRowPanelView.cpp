@@ -59,6 +59,21 @@ QString ModeMenuText(bool byPanel)
     return byPanel ? QStringLiteral("View by Setup Page\tCtrl+Tab") : QStringLiteral("View by Panel Type\tCtrl+Tab");
 }
 
+// The search window's command; a user without the right to it may not
+// search from a key either.
+constexpr int kCmdSearchWindow = 32773;
+
+bool IsSearchRestricted()
+{
+    const UserRights& rights = CurrentRights();
+    if (!rights.IsEnabled())
+        return false;
+    if (!rights.IsLoaded())
+        return true;
+    const int menusAll = FindFeature("Menus.All");
+    return !(menusAll >= 0 && rights.IsFeatureAllowed(menusAll)) && IsCommandRestricted(kCmdSearchWindow);
+}
+
 // The chooser's remembered state per family and set.
 AssnSelectMemory& ChooserMemory(PanelFamily family, bool firstSet)
 {
@@ -392,8 +407,12 @@ void CTwoRowPanelView::RefreshScreen()
     m_lampOn = LampLit(m_family, PanelDeviceStatus(m_doc, m_panel));
     m_lamp->SetCell(0, 0, m_lampOn ? 1 : 0);
     m_lamp->update();
-    if (m_selectedKey)
+    if (m_selectedKey) {
         m_selectedKey->AdjustPalette();
+        CKeyAssnGrid* palette = TwoRowPalette();
+        if (palette && palette->AlphaLength() != CPanelAssnEdit::kAlphaLength)
+            palette->SetAlphaLength(CPanelAssnEdit::kAlphaLength);
+    }
     UpdatePanelSelectors();
 }
 
@@ -770,7 +789,7 @@ CZunFormView::CommandState CTwoRowPanelView::UpdateCommand(int commandId)
                         !Locks().restrictButtons;
         break;
     case kCmdChoose: state.enabled = m_selectedKey && !IsViewOrServerState(); break;
-    case kCmdSearch: state.enabled = m_selectedKey != nullptr; break;
+    case kCmdSearch: state.enabled = m_selectedKey != nullptr && !IsSearchRestricted(); break;
     default: return CZunFormView::UpdateCommand(commandId);
     }
     return state;
@@ -788,7 +807,7 @@ bool CTwoRowPanelView::OnCommand(int commandId)
     case kCmdRestrictKey: ToggleSelectedRestrict(); return true;
     case kCmdChoose: ChooseSelectedKey(); return true;
     case kCmdSearch:
-        if (m_selectedKey)
+        if (m_selectedKey && !IsSearchRestricted())
             CurrentListViewFrame().SetSearchItem(m_selectedKey->Assignment());
         return true;
     default: return CZunFormView::OnCommand(commandId);

@@ -21,6 +21,7 @@
 #include "icom/ItemKind.h"
 #include "icom/Rights.h"
 #include "keypanel/KeyDragData.h"
+#include "keypanel/gui/DlgKeyAssnSelect.h"
 #include "panels/MFL32.h"
 #include "panels/RWS32.h"
 #include "panels/gui/MFL32View.h"
@@ -30,6 +31,7 @@
 #include "ui/gui/ZunCheckBox.h"
 #include "ui/gui/ZunComboBoxEx.h"
 #include "ui/gui/ZunFormView.h"
+#include "ui/gui/ZunListCtrl.h"
 
 namespace {
 
@@ -437,4 +439,36 @@ TEST_F(TwoRowViewGui, ChoicePopupOffersOnlyTheSetsKind)
     Type(view->TwoRowKeyEdit(false, 0), "SAME");
     EXPECT_EQ(offered, (std::vector<KeyAssn>{Ifb(3), Ifb(4)}));
     EXPECT_EQ(Key(Rws(1), false, 0, 0), Ifb(4));
+}
+
+TEST_F(TwoRowViewGui, ChooseCommandListsTheSetsKindAndStoresThePick)
+{
+    CRWS32View* view = Open<CRWS32View>(kCmdRws32);
+    ASSERT_NE(view, nullptr);
+    view->TwoRowKeyEdit(false, 4)->setFocus();
+    ASSERT_TRUE(PumpEventsUntil([&] { return view->SelectedKey() == view->TwoRowKeyEdit(false, 4); }));
+    bool opened = false;
+    listtest::WhenModalShown<CDlgKeyAssnSelect>([&](CDlgKeyAssnSelect& dialog) {
+        opened = true;
+        // A set 2 key of an RWS-32 is chosen among IFBs.
+        const std::vector<std::string> names = dialog.CategoryNames(0);
+        EXPECT_TRUE(std::none_of(names.begin(), names.end(), [](const std::string& name) {
+            return name.find("Port") != std::string::npos;
+        })) << testing::PrintToString(names);
+        dialog.SelectCategory(0, ItemKind::IFB);
+        const std::vector<int> numbers = dialog.ItemNumbers(0);
+        const auto it = std::find(numbers.begin(), numbers.end(), 3);
+        if (it == numbers.end()) {
+            ADD_FAILURE() << "IFB 3 not listed";
+            dialog.reject();
+            return;
+        }
+        dialog.ItemList(0)->SelectOnly(int(it - numbers.begin()));
+        dialog.OkButton()->click();
+    });
+    const int undoBefore = frame->UndoCount();
+    frame->OnCommand(20024);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(Key(Rws(1), false, 0, 4), Ifb(3));
+    EXPECT_EQ(frame->UndoCount(), undoBefore + 1);
 }
