@@ -95,7 +95,8 @@ void RunInsertDrop(std::span<CPanelAssnEdit* const> row, int slot, const KeyAssn
 
 int PanelDeviceStatus(CMEROeditDoc& doc, int panel)
 {
-    const int entry = panel - 1;
+    // The machine status reply stores device n at entry n.
+    const int entry = panel;
     if (CurrentListViewFrame().AppMode() != kAppModeOnline || !doc.m_liveStatus || entry < 0 ||
         entry >= doc.m_liveStatusCount)
         return 0;

@@ -55,6 +55,18 @@ TEST(TwoRowOnline, TheViewsReadTheirPanelEveryCycleAndSendATypedKey)
         ScriptedPrompt prompt;
         EmuSeedSetup(rig.emu, {c.capability});
         EmuSeedMoreKinds(rig.emu);
+        // Machine status: device 1 is a panel of the family, present; the others absent.
+        const int lampType = c.family == 0 ? 28 : 36;
+        rig.emu.SetHandler(35, [lampType](EmuSetupStore&, const EmuFrame& request) {
+            EmuAnswer answer;
+            const auto& d = request.data;
+            if (d.size() != 5)
+                return answer;
+            const int first = ((d[1] << 8 | d[2]) & 0xFFF) + 1, count = d[3] << 8 | d[4];
+            for (int device = first; device < first + count; ++device)
+                answer.data.push_back(device == 1 ? uint8_t(0x80 | lampType) : 0);
+            return answer;
+        });
         ASSERT_TRUE(rig.Start());
         CurrentPreferences().general.PreviewChangesOnSend = false;
         rig.frame->show();
@@ -83,6 +95,9 @@ TEST(TwoRowOnline, TheViewsReadTheirPanelEveryCycleAndSendATypedKey)
                    !rig.emu.ReceivedFrames(35).empty();
         }));
         EXPECT_EQ(panel->pages1[1].pageLock, int(EmuSeedPanelPageLock(c.family, 1, 1, 1)));
+        // The lamp follows the status of the panel's own device number.
+        EXPECT_TRUE(rig.PumpUntil([&] { return view->IsLampOn(); }));
+
         // The screen follows once the link reports the round answered.
         EXPECT_TRUE(rig.PumpUntil([&] {
             KeyAssn shown;
