@@ -225,6 +225,21 @@ TEST_F(TwoRowViewGui, RestrictButtonsPageMapAndPageLock)
         EXPECT_EQ(view->RestrictButton(true, key)->IsHighlighted(), expected);
     }
 
+    // Refused in VIEW state and without the key restrict right.
+    frame->Mode().view = true;
+    QTest::mouseClick(view->RestrictButton(true, 5), Qt::LeftButton);
+    EXPECT_FALSE(panel->IsKeyRestricted(0, 5, 1));
+    frame->Mode().view = false;
+    {
+        FakeRights noRestricts;
+        noRestricts.Withhold("MFL.Key.Restricts");
+        view->RefreshScreen();
+        EXPECT_TRUE(view->RestrictButton(true, 5)->IsReadOnly());
+        QTest::mouseClick(view->RestrictButton(true, 5), Qt::LeftButton);
+        EXPECT_FALSE(panel->IsKeyRestricted(0, 5, 1));
+    }
+    view->RefreshScreen();
+
     // Ctrl+R on a set 2 key presses its R button.
     view->TwoRowKeyEdit(false, 1)->setFocus();
     QTest::keyClick(view->TwoRowKeyEdit(false, 1), Qt::Key_R, Qt::ControlModifier);
