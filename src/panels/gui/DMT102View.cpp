@@ -613,43 +613,24 @@ void CDMT102View::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event);
 void CDMT102View::dragMoveEvent(QDragMoveEvent* event)
 {
     KeyAssn dragged;
-    if (!AcceptsDrop(event->mimeData(), KeyEditAt(event->position().toPoint()), dragged)) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(PanelDropAction(PanelDropEffectOf(event->modifiers())));
-    event->accept();
+    AnswerPanelDrag(*event, AcceptsDrop(event->mimeData(), KeyEditAt(event->position().toPoint()), dragged));
 }
 
 void CDMT102View::dropEvent(QDropEvent* event)
 {
     CDMTAssnEdit* target = KeyEditAt(event->position().toPoint());
     KeyAssn dragged;
-    if (!AcceptsDrop(event->mimeData(), target, dragged)) {
-        event->ignore();
+    const int effect = AcceptPanelDrop(*event, target, AcceptsDrop(event->mimeData(), target, dragged));
+    if (effect == PanelDrop::None)
         return;
-    }
-    const int effect = PanelDropEffectOf(event->modifiers());
-    event->setDropAction(PanelDropAction(effect));
-    event->accept();
-    if (auto* source = qobject_cast<CAssnEdit*>(event->source()); source == target)
-        target->dropReceived = true;
-    if (effect == PanelDrop::Copy || effect == PanelDrop::Move) {
-        RunPlainDrop(*target, dragged, MakeDMTUndo(m_doc, m_panel));
-    } else if (effect == (PanelDrop::Move | PanelDrop::Link) || effect == (PanelDrop::Copy | PanelDrop::Link)) {
-        InsertDrop(target, dragged, effect == (PanelDrop::Move | PanelDrop::Link));
-    }
-    RefreshScreen();
-    UpdatePanelSelectors();
-}
-
-void CDMT102View::InsertDrop(CDMTAssnEdit* target, const KeyAssn& dragged, bool shiftRight)
-{
+    // The row is the page row of sixteen that holds the key.
     const int first = target->key / 16 * 16;
     std::array<CPanelAssnEdit*, 16> row;
     for (int k = 0; k < 16; ++k)
         row[size_t(k)] = m_keys[size_t(first + k)];
-    RunInsertDrop(row, target->key % 16, dragged, shiftRight, MakeDMTUndo(m_doc, m_panel));
+    RunPanelDrop(effect, row, target->key % 16, dragged, MakeDMTUndo(m_doc, m_panel));
+    RefreshScreen();
+    UpdatePanelSelectors();
 }
 
 // ---------------------------------------------------------------- layout

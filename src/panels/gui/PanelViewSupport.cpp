@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QAbstractItemView>
+#include <QDropEvent>
 #include <QMimeData>
 
 #include "icom/Rights.h"
@@ -91,6 +92,41 @@ void RunInsertDrop(std::span<CPanelAssnEdit* const> row, int slot, const KeyAssn
             changed |= row[k]->ApplyAssignment(after[k]);
     if (changed)
         CurrentListViewFrame().PushUndoRecord(std::move(undo));
+}
+
+void AnswerPanelDrag(QDragMoveEvent& event, bool takes)
+{
+    if (!takes) {
+        event.ignore();
+        return;
+    }
+    event.setDropAction(PanelDropAction(PanelDropEffectOf(event.modifiers())));
+    event.accept();
+}
+
+int AcceptPanelDrop(QDropEvent& event, CPanelAssnEdit* target, bool takes)
+{
+    if (!takes || !target) {
+        event.ignore();
+        return PanelDrop::None;
+    }
+    const int effect = PanelDropEffectOf(event.modifiers());
+    event.setDropAction(PanelDropAction(effect));
+    event.accept();
+    if (event.source() == target)
+        target->dropReceived = true;
+    return effect;
+}
+
+void RunPanelDrop(int effect, std::span<CPanelAssnEdit* const> row, int slot, const KeyAssn& dragged,
+                  std::unique_ptr<CUndoObject> undo)
+{
+    if (slot < 0 || size_t(slot) >= row.size())
+        return;
+    if (effect == PanelDrop::Copy || effect == PanelDrop::Move)
+        RunPlainDrop(*row[size_t(slot)], dragged, std::move(undo));
+    else if (effect == (PanelDrop::Move | PanelDrop::Link) || effect == (PanelDrop::Copy | PanelDrop::Link))
+        RunInsertDrop(row, slot, dragged, effect == (PanelDrop::Move | PanelDrop::Link), std::move(undo));
 }
 
 int PanelDeviceStatus(CMEROeditDoc& doc, int panel)

@@ -18,6 +18,8 @@ class CMEROeditDoc;
 class CPanelAssnEdit;
 class CUndoObject;
 class CZunComboBoxEx;
+class QDragMoveEvent;
+class QDropEvent;
 class QMimeData;
 
 // The assignment a drag of this program instance carries; nothing for other
@@ -36,6 +38,17 @@ void RunPlainDrop(CPanelAssnEdit& target, const KeyAssn& dragged, std::unique_pt
 // key stops the shift, and a key the user may not use refuses it whole.
 void RunInsertDrop(std::span<CPanelAssnEdit* const> row, int slot, const KeyAssn& dragged, bool shiftRight,
                    std::unique_ptr<CUndoObject> undo);
+
+// Answers a drag over a view: the action of the modifiers held where the
+// key under it takes the drag (takes), else none.
+void AnswerPanelDrag(QDragMoveEvent& event, bool takes);
+// Accepts a drop onto target that takes it (marking a drop back onto its
+// own source) and answers its effect; PanelDrop::None when refused.
+int AcceptPanelDrop(QDropEvent& event, CPanelAssnEdit* target, bool takes);
+// A drop of effect onto key `slot` of row: a copy or move stores on the key
+// alone, Shift and Alt insert into the row shifting right or left.
+void RunPanelDrop(int effect, std::span<CPanelAssnEdit* const> row, int slot, const KeyAssn& dragged,
+                  std::unique_ptr<CUndoObject> undo);
 
 // The device status byte of panel (1-based) while ONLINE, else 0.
 int PanelDeviceStatus(CMEROeditDoc& doc, int panel);

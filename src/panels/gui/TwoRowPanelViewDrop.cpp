@@ -83,37 +83,21 @@ void CTwoRowPanelView::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(ev
 void CTwoRowPanelView::dragMoveEvent(QDragMoveEvent* event)
 {
     KeyAssn dragged;
-    if (!AcceptsDrop(event->mimeData(), KeyEditAt(event->position().toPoint()), dragged)) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(PanelDropAction(PanelDropEffectOf(event->modifiers())));
-    event->accept();
+    AnswerPanelDrag(*event, AcceptsDrop(event->mimeData(), KeyEditAt(event->position().toPoint()), dragged));
 }
 
 void CTwoRowPanelView::dropEvent(QDropEvent* event)
 {
     CTwoRowAssnEdit* target = KeyEditAt(event->position().toPoint());
     KeyAssn dragged;
-    if (!AcceptsDrop(event->mimeData(), target, dragged)) {
-        event->ignore();
+    const int effect = AcceptPanelDrop(*event, target, AcceptsDrop(event->mimeData(), target, dragged));
+    if (effect == PanelDrop::None)
         return;
-    }
-    const int effect = PanelDropEffectOf(event->modifiers());
-    event->setDropAction(PanelDropAction(effect));
-    event->accept();
-    if (auto* source = qobject_cast<CAssnEdit*>(event->source()); source == target)
-        target->dropReceived = true;
-    auto undo = MakePanelUndo(m_doc, m_family.itemKind, m_panel);
-    if (effect == PanelDrop::Copy || effect == PanelDrop::Move) {
-        RunPlainDrop(*target, dragged, std::move(undo));
-    } else if (effect == (PanelDrop::Move | PanelDrop::Link) || effect == (PanelDrop::Copy | PanelDrop::Link)) {
-        // The row is the half of the set that holds the key.
-        const int first = target->key / 8 * 8;
-        std::array<CPanelAssnEdit*, 8> row;
-        for (int k = 0; k < 8; ++k)
-            row[size_t(k)] = m_keys[SetIndex(target->firstSet)][size_t(first + k)];
-        RunInsertDrop(row, target->key % 8, dragged, effect == (PanelDrop::Move | PanelDrop::Link), std::move(undo));
-    }
+    // The row is the half of the set that holds the key.
+    const int first = target->key / 8 * 8;
+    std::array<CPanelAssnEdit*, 8> row;
+    for (int k = 0; k < 8; ++k)
+        row[size_t(k)] = m_keys[SetIndex(target->firstSet)][size_t(first + k)];
+    RunPanelDrop(effect, row, target->key % 8, dragged, MakePanelUndo(m_doc, m_family.itemKind, m_panel));
     RefreshScreen();
 }
