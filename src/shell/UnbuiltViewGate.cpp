@@ -19,9 +19,8 @@ const std::set<int>& CommandsWithHandlers()
 const std::set<int>& CommandsWithUnbuiltTargets()
 {
     static const std::set<int> ids = {
-        // Views: every view kind still shows its placeholder.
-        33005, 33006,
-        // Dialogs of the diagnostics, keypanel, resource and device parts.
+        // Every view and dialog of the menus is built; a command whose target
+        // is under construction is held back here until it is.
     };
     return ids;
 }

@@ -12,13 +12,13 @@
 #include "icom/Intercom.h"
 #include "icom/ItemKind.h"
 #include "icom/Rights.h"
-#include "keypanel/KeyDragData.h"
 #include "keypanel/gui/KeyAssnGrid.h"
 #include "model/SystemDesc.h"
 #include "comm/MEROComm.h"
 #include "panels/DMT102.h"
 #include "panels/PanelKeyRules.h"
 #include "panels/gui/DlgDMTSetup.h"
+#include "panels/gui/PanelViewSupport.h"
 #include "platform/Profile.h"
 #include "platform/UserPrompt.h"
 #include "shell/ClipboardFormats.h"
@@ -61,12 +61,10 @@ const char* const kSetupRights[CDMT102::kModes] = {"DMT.Trim.Setup.Page", "DMT.R
 
 int ModeIndex(int mode) { return mode >= 0 && mode < CDMT102::kModes ? mode : 0; }
 
-bool IsDroppedDown(const QComboBox* combo) { return combo->view() && combo->view()->isVisible(); }
-
 // A dropped-down list keeps the user's place.
 void SelectValue(CZunComboBox* combo, int value)
 {
-    if (IsDroppedDown(combo))
+    if (combo->view() && combo->view()->isVisible())
         return;
     for (int i = 0; i < combo->count(); ++i)
         if (combo->ItemValue(i) == value) {
@@ -75,11 +73,7 @@ void SelectValue(CZunComboBox* combo, int value)
         }
 }
 
-void SelectValue(CZunComboBoxEx* combo, int value)
-{
-    if (!IsDroppedDown(combo))
-        combo->SetCurSel(combo->FindItemByValue(value));
-}
+void SelectValue(CZunComboBoxEx* combo, int value) { SelectComboValue(combo, value); }
 
 } // namespace
 
@@ -316,15 +310,9 @@ void CDMT102View::RefreshScreen()
         m_enabledBox->SetHighlighted(dmt->IsModeEnableChanged(m_shownMode));
         m_enabledBox->SetReadOnly(IsEnableLocked());
     }
-    bool on = false;
-    const int entry = m_panel - 1;
-    if (CurrentListViewFrame().AppMode() == kAppModeOnline && m_doc.m_liveStatus && entry >= 0 &&
-        entry < m_doc.m_liveStatusCount) {
-        LiveStatusEntry& status = m_doc.m_liveStatus[size_t(entry)];
-        std::lock_guard guard(status.lock);
-        const int type = status.status & 0x7F;
-        on = (status.status & 0x80) && type >= kFirstDmtType && type <= kLastDmtType;
-    }
+    const int status = PanelDeviceStatus(m_doc, m_panel);
+    const int type = status & 0x7F;
+    const bool on = (status & 0x80) && type >= kFirstDmtType && type <= kLastDmtType;
     m_lampOn = on;
     m_lamp->SetCell(0, 0, on ? 1 : 0);
     m_lamp->update();
@@ -621,114 +609,38 @@ CDMTAssnEdit* CDMT102View::KeyEditAt(const QPoint& point) const
 
 bool CDMT102View::AcceptsDrop(const QMimeData* mime, CDMTAssnEdit* target, KeyAssn& dragged) const
 {
-    if (!mime || !target || IsKeyLocked() || target->isReadOnly() || target->IsLocked())
+    if (!target || IsKeyLocked() || target->isReadOnly() || target->IsLocked())
         return false;
-    const QString type = ClipboardFormatMimeType(RegisteredClipboardFormats().IdOf("Intercom Drag-Drop"));
-    if (!mime->hasFormat(type))
+    const std::optional<KeyAssn> key = DraggedPanelKey(mime);
+    if (!key)
         return false;
-    const QByteArray bytes = mime->data(type);
-    KeyDragData data;
-    if (!DecodeKeyDragData(std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())),
-                           data) ||
-        data.signature != CurrentIntercomKey())
-        return false;
-    dragged = data.assignment;
+    dragged = *key;
     return true;
 }
-
-namespace {
-
-Qt::DropAction QtActionOf(int effect)
-{
-    switch (effect) {
-    case PanelDrop::Copy: return Qt::CopyAction;
-    case PanelDrop::Move: return Qt::MoveAction;
-    case PanelDrop::None: return Qt::IgnoreAction;
-    default: return Qt::LinkAction; // the inserts: the source keeps its key
-    }
-}
-
-int EffectOf(Qt::KeyboardModifiers modifiers)
-{
-    return PanelDropEffect(modifiers & Qt::ControlModifier, modifiers & Qt::ShiftModifier,
-                           modifiers & Qt::AltModifier);
-}
-
-} // namespace
 
 void CDMT102View::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
 void CDMT102View::dragMoveEvent(QDragMoveEvent* event)
 {
     KeyAssn dragged;
-    if (!AcceptsDrop(event->mimeData(), KeyEditAt(event->position().toPoint()), dragged)) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(QtActionOf(EffectOf(event->modifiers())));
-    event->accept();
+    AnswerPanelDrag(*event, AcceptsDrop(event->mimeData(), KeyEditAt(event->position().toPoint()), dragged));
 }
 
 void CDMT102View::dropEvent(QDropEvent* event)
 {
     CDMTAssnEdit* target = KeyEditAt(event->position().toPoint());
     KeyAssn dragged;
-    if (!AcceptsDrop(event->mimeData(), target, dragged)) {
-        event->ignore();
+    const int effect = AcceptPanelDrop(*event, target, AcceptsDrop(event->mimeData(), target, dragged));
+    if (effect == PanelDrop::None)
         return;
-    }
-    const int effect = EffectOf(event->modifiers());
-    event->setDropAction(QtActionOf(effect));
-    event->accept();
-    if (auto* source = qobject_cast<CAssnEdit*>(event->source()); source == target)
-        target->dropReceived = true;
-    if (effect == PanelDrop::Copy || effect == PanelDrop::Move) {
-        auto undo = MakeDMTUndo(m_doc, m_panel);
-        const uint32_t before = target->StoredValue();
-        if (target->ApplyAssignment(dragged) && target->StoredValue() != before)
-            CurrentListViewFrame().PushUndoRecord(std::move(undo));
-    } else if (effect == (PanelDrop::Move | PanelDrop::Link) || effect == (PanelDrop::Copy | PanelDrop::Link)) {
-        InsertDrop(target, dragged, effect == (PanelDrop::Move | PanelDrop::Link));
-    }
+    // The row is the page row of sixteen that holds the key.
+    const int first = target->key / 16 * 16;
+    std::array<CPanelAssnEdit*, 16> row;
+    for (int k = 0; k < 16; ++k)
+        row[size_t(k)] = m_keys[size_t(first + k)];
+    RunPanelDrop(effect, row, target->key % 16, dragged, MakeDMTUndo(m_doc, m_panel));
     RefreshScreen();
     UpdatePanelSelectors();
-}
-
-void CDMT102View::InsertDrop(CDMTAssnEdit* target, const KeyAssn& dragged, bool shiftRight)
-{
-    const int first = target->key / 16 * 16;
-    std::array<KeyAssn, 16> row;
-    std::array<bool, 16> writable;
-    for (int k = 0; k < 16; ++k) {
-        const CDMTAssnEdit* edit = m_keys[size_t(first + k)];
-        row[size_t(k)] = edit->Assignment();
-        writable[size_t(k)] = edit->isEnabled() && edit->isVisible() && !edit->isReadOnly() && !edit->IsLocked();
-    }
-    const int slot = target->key % 16;
-    const InsertDropPlan plan = PlanInsertDrop(row, writable, slot, shiftRight);
-    if (!plan.possible)
-        return;
-    if (plan.askToLose &&
-        ShowMessage(PanelString(shiftRight ? PanelStr::ShiftRightLoses : PanelStr::ShiftLeftLoses),
-                    PromptButtons::YesNo, PromptIcon::Warning) != AnswerYes)
-        return;
-    const std::vector<KeyAssn> after = ApplyInsertDrop(row, slot, plan.endKey, shiftRight, dragged);
-    // Every key the insert writes must take what it is given, the user's
-    // rights included; otherwise nothing is written.
-    const UserRights& rights = CurrentRights();
-    for (int k = 0; k < 16; ++k)
-        if (after[size_t(k)] != row[size_t(k)] && !after[size_t(k)].IsEmpty() &&
-            rights.IsAssignmentRestricted(after[size_t(k)], true)) {
-            CurrentListViewFrame().ReportError(7, "That assignment is restricted.");
-            return;
-        }
-    auto undo = MakeDMTUndo(m_doc, m_panel);
-    bool changed = false;
-    for (int k = 0; k < 16; ++k)
-        if (after[size_t(k)] != row[size_t(k)])
-            changed |= m_keys[size_t(first + k)]->ApplyAssignment(after[size_t(k)]);
-    if (changed)
-        CurrentListViewFrame().PushUndoRecord(std::move(undo));
 }
 
 // ---------------------------------------------------------------- layout

@@ -122,7 +122,6 @@ private:
     bool IsEnableLocked() const;
     // The dragged assignment when a drop may land on target; nothing else.
     bool AcceptsDrop(const QMimeData* mime, CDMTAssnEdit* target, KeyAssn& dragged) const;
-    void InsertDrop(CDMTAssnEdit* target, const KeyAssn& dragged, bool shiftRight);
     void MoveByArrow(CDMTAssnEdit* from, int direction);
     bool IsTypingHeld() const;
 

@@ -13,6 +13,8 @@
 #include "diagnostics/gui/TrunkInspectView.h"
 #include "diagnostics/gui/VersionView.h"
 #include "panels/gui/DMT102View.h"
+#include "panels/gui/MFL32View.h"
+#include "panels/gui/RWS32View.h"
 #include "resources/gui/AsgnGroupView.h"
 #include "resources/gui/DigitalInputsView.h"
 #include "resources/gui/DimView.h"
@@ -109,7 +111,9 @@ QWidget* CreateViewOfKind(int viewKind, CMainFrame& frame)
     case CTrunkInspectView::kViewKind: return doc ? new CTrunkInspectView(*doc, LinkGetter(frame)) : nullptr;
     case 33: return doc ? new CLogView(*doc) : nullptr;
     case 34: return new CDebugTermView(frame.Comm());
+    case CRWS32View::kViewKind: return doc ? new CRWS32View(*doc, LinkOf(frame), [&frame] { return frame.Palette(); }) : nullptr;
     case 38: return doc ? new CVoxView(*doc, LinkOf(frame)) : nullptr;
+    case CMFL32View::kViewKind: return doc ? new CMFL32View(*doc, LinkOf(frame), [&frame] { return frame.Palette(); }) : nullptr;
     case CPXB16View::kViewKind: return doc ? new CPXB16View(*doc, frame.PXB16Services()) : nullptr;
     default: return nullptr;
     }

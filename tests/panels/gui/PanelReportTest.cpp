@@ -17,6 +17,8 @@
 #include "icom/ItemKind.h"
 #include "panels/gui/DMT102Report.h"
 #include "panels/gui/DMT102View.h"
+#include "panels/gui/MFL32View.h"
+#include "panels/gui/RWS32View.h"
 #include "panels/gui/TwoRowPanelReport.h"
 #include "shell/ClipboardFormats.h"
 
@@ -93,6 +95,32 @@ TEST_F(PanelReportGui, DmtReportFromItsViewHasAPageForEveryFourPanels)
     ASSERT_TRUE(ChoosePaperFor(DMT102ReportDesign(doc), 4));
     view->PrintReport(printer);
     EXPECT_EQ(PdfPageCount(printer.outputFileName()), 3);
+}
+
+TEST_F(PanelReportGui, TwoRowViewsPrintTheirFamilysReport)
+{
+    ASSERT_EQ(CIntercom::Current().numPanels, 15);
+    CIntercom::Current().SetCapability(74, true);
+    CIntercom::Current().SetCapability(94, true);
+    RegisterClipboardFormats(); // as start-up does
+    OpenFrame();
+    SetBodySize(8);
+    struct Case {
+        int command;
+        PanelFamily family;
+    };
+    for (const Case c : {Case{33005, PanelFamily::RWS32}, Case{33006, PanelFamily::MFL32}}) {
+        SCOPED_TRACE(c.command);
+        frame->OnCommand(c.command);
+        ASSERT_TRUE(PumpEventsUntil([&] {
+            auto* view = qobject_cast<CTwoRowPanelView*>(frame->ActiveView());
+            return view && view->Family().family == c.family;
+        }));
+        ASSERT_TRUE(ChoosePaperFor(TwoRowPanelReportDesign(doc, c.family), 3));
+        printer.setPrintRange(QPrinter::AllPages);
+        qobject_cast<CTwoRowPanelView*>(frame->ActiveView())->PrintView(printer);
+        EXPECT_EQ(PdfPageCount(printer.outputFileName()), 5);
+    }
 }
 
 TEST_F(PanelReportGui, TwoRowReportsHaveAPageForEveryThreePanelsInThePrintersRange)

@@ -22,6 +22,7 @@
 #include "platform/Profile.h"
 #include "shell/gui/DlgPasteAlphas.h"
 #include "shell/gui/MainFrame.h"
+#include "ui/gui/ZunFormView.h"
 
 namespace {
 
@@ -129,14 +130,27 @@ TEST_F(FrameCommands, ZeroCountBoxesAndOnlineOnlyViews)
     EXPECT_EQ(frame.LastVersionDeviceKind(), 1);
     EXPECT_EQ(prompt.asked.size(), 1u);
 
-    // The RWS-32 view is a placeholder still: its command stays gated (the
-    // menus are trimmed to the capabilities when a frame is built).
-    icom.SetCapability(74, true);
-    CMainFrame withPanels;
-    withPanels.UpdateCommands();
-    ASSERT_NE(withPanels.Action(33005), nullptr);
-    EXPECT_TRUE(IsCommandEnabled(33005, withPanels));
-    EXPECT_FALSE(withPanels.Action(33005)->isEnabled());
+    // The views built last take their commands from the rules like the rest: each
+    // is enabled with its capability and opens its own view, no placeholder.
+    struct Built {
+        int id;
+        int capability;
+        int viewKind;
+    };
+    for (const Built& b : {Built{32990, 73, 35}, Built{33005, 74, 37}, Built{33006, 94, 39}}) {
+        SCOPED_TRACE(b.id);
+        icom.SetCapability(b.capability, true);
+        CMEROeditDoc doc;
+        ASSERT_EQ(doc.CreateDocumentData(0), 1);
+        CMainFrame built;
+        built.SetDocument(&doc);
+        built.UpdateCommands();
+        ASSERT_NE(built.Action(b.id), nullptr);
+        EXPECT_TRUE(built.Action(b.id)->isEnabled());
+        built.OnViewCommand(b.id);
+        EXPECT_EQ(built.CurrentViewKind(), b.viewKind);
+        EXPECT_NE(qobject_cast<CZunFormView*>(built.ActiveView()), nullptr); // a placeholder is no form view
+    }
 }
 
 TEST_F(FrameCommands, RestrictedDiagnosticsReportTheirKinds)

@@ -38,8 +38,8 @@ TEST(FrameListViewServices, TheFrameServesTheListViewsWhileItLives)
         // The mark lasts until the next view switch.
         services.SetItemsRequested();
         EXPECT_TRUE(services.AreItemsRequested());
-        frame.SwitchView(0, 37); // a placeholder, which requests nothing
-        EXPECT_EQ(services.CurrentViewKind(), 37);
+        frame.SwitchView(0, 33); // the log view requests nothing
+        EXPECT_EQ(services.CurrentViewKind(), 33);
         EXPECT_FALSE(services.AreItemsRequested());
 
         // A view's undo record goes on the frame's stack and undoes its edit.

@@ -57,15 +57,15 @@ TEST(MainFrame, ComesUpWithTitleMenusPanesAndToolBars)
     SaveScreenshot(frame, QStringLiteral("main-frame"));
 }
 
-TEST(MainFrame, CommandsOfUnbuiltViewsAreGated)
+TEST(MainFrame, CommandsFollowTheirRules)
 {
     const CIntercom saved = CIntercom::Current();
-    CIntercom::Current().SetCapability(74, true);
+    CIntercom::Current().SetCapability(73, true);
     CMainFrame frame;
     frame.UpdateCommands();
-    ASSERT_NE(frame.Action(33005), nullptr); // RWS-32s: enabled by the rules, view not built
-    EXPECT_TRUE(IsCommandEnabled(33005, frame));
-    EXPECT_FALSE(frame.Action(33005)->isEnabled());
+    ASSERT_NE(frame.Action(32990), nullptr); // Assignment groups: enabled by the rules and built
+    EXPECT_TRUE(IsCommandEnabled(32990, frame));
+    EXPECT_TRUE(frame.Action(32990)->isEnabled());
     ASSERT_NE(frame.Action(32772), nullptr); // Keypanel Assignment: its view is built
     EXPECT_TRUE(frame.Action(32772)->isEnabled());
     ASSERT_NE(frame.Action(57665), nullptr); // Exit

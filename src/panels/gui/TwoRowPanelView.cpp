@@ -1,0 +1,938 @@
+#include "panels/gui/TwoRowPanelView.h"
+
+#include <algorithm>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimerEvent>
+
+#include "comm/MEROComm.h"
+#include "icom/Intercom.h"
+#include "icom/ItemKind.h"
+#include "icom/Preferences.h"
+#include "icom/Rights.h"
+#include "keypanel/KeyAssnSelect.h"
+#include "keypanel/gui/DlgKeyAssnSelect.h"
+#include "keypanel/gui/KeyAssnGrid.h"
+#include "model/SystemDesc.h"
+#include "panels/AssignmentPanel.h"
+#include "panels/gui/PanelViewSupport.h"
+#include "panels/gui/TwoRowPanelReport.h"
+#include "platform/UserPrompt.h"
+#include "ui/AppState.h"
+#include "ui/Context.h"
+#include "ui/ListViewFrame.h"
+#include "ui/UndoObject.h"
+#include "ui/gui/MessageBoxEx.h"
+#include "ui/gui/ZunBitmapMatrix.h"
+#include "ui/gui/ZunCheckBox.h"
+#include "ui/gui/ZunComboBoxEx.h"
+#include "ui/gui/ZunDialog.h"
+
+namespace {
+
+constexpr int kCmdNextPage = 1473, kCmdPreviousPage = 1474;
+constexpr int kCmdNextPanel = 32895, kCmdPreviousPanel = 32896;
+constexpr int kCmdSwitchMode = 32914;
+constexpr int kCmdRestrict = 20018, kCmdRestrictKey = 32947;
+constexpr int kCmdChoose = 20024, kCmdSearch = 20021;
+constexpr int kCmdFocusMain = 32874;
+// The link's status polling target while a panel view is shown.
+constexpr int kStatusPollTarget = 10;
+constexpr int kMachineStatusSlot = 245;
+constexpr int kPalettePanelMode = 1;
+// The main menu's popup that takes the view's mode item.
+constexpr int kModeMenuIndex = 3;
+constexpr uint32_t kNoPage = CAssignmentPanel::kNoPage;
+
+const char* const kPhysicalNames[4] = {"Main", "Exp1", "Exp2", "Exp3"};
+
+QString ModeMenuText(bool byPanel)
+{
+    return byPanel ? QStringLiteral("View by Setup Page\tCtrl+Tab") : QStringLiteral("View by Panel Type\tCtrl+Tab");
+}
+
+// The search window's command; a user without the right to it may not
+// search from a key either.
+constexpr int kCmdSearchWindow = 32773;
+
+bool IsSearchRestricted()
+{
+    const UserRights& rights = CurrentRights();
+    if (!rights.IsEnabled())
+        return false;
+    if (!rights.IsLoaded())
+        return true;
+    const int menusAll = FindFeature("Menus.All");
+    return !(menusAll >= 0 && rights.IsFeatureAllowed(menusAll)) && IsCommandRestricted(kCmdSearchWindow);
+}
+
+// The chooser's remembered state per family and set.
+AssnSelectMemory& ChooserMemory(PanelFamily family, bool firstSet)
+{
+    static AssnSelectMemory memory[2][2];
+    return memory[family == PanelFamily::RWS32 ? 0 : 1][firstSet ? 0 : 1];
+}
+
+} // namespace
+
+CTwoRowPanelView::CTwoRowPanelView(const TwoRowFamily& family, const TwoRowControlIds& ids, CMEROeditDoc& doc,
+                                   ResourceViewLink link, std::function<CKeyAssnGrid*()> palette, QWidget* parent)
+    : CZunFormView(uint32_t(family.viewKind), parent), m_family(family), m_ids(ids), m_doc(doc),
+      m_link(std::move(link)), m_palette(std::move(palette))
+{
+    RegisterTwoRowStrings();
+    setAcceptDrops(true);
+    m_doc.AddObserver(this);
+    m_timerId = startTimer(kTimerMs);
+}
+
+CTwoRowPanelView::~CTwoRowPanelView()
+{
+    m_doc.RemoveObserver(this);
+    delete m_menuItem.data();
+    delete m_menuSeparator.data();
+}
+
+void CTwoRowPanelView::BuildControls()
+{
+    QFont keyFont(QStringLiteral("Courier New"));
+    keyFont.setStyleHint(QFont::Monospace);
+    keyFont.setBold(true);
+    m_panelGroup = new QGroupBox(QString::fromUtf8(m_family.groupTitle), this);
+    SetControlId(m_panelGroup, m_ids.panelGroup);
+    m_panelNumberCombo = new CZunComboBoxEx(this, m_ids.numberCombo);
+    m_panelNameCombo = new CZunComboBoxEx(this, m_ids.nameCombo);
+    m_lamp = new CZBMSingle(this, kLampId);
+    m_lamp->SetupGrid(6, false);
+    m_lamp->setEnabled(false);
+    m_physicalGroup = new QGroupBox(QStringLiteral("Panel"), this);
+    SetControlId(m_physicalGroup, kPhysicalGroupId);
+    m_physicalCombo = new CZunComboBoxEx(this, kPhysicalComboId);
+    for (CZunComboBoxEx* combo : {m_panelNumberCombo, m_panelNameCombo, m_physicalCombo})
+        combo->SetExtendedUI(true);
+    for (size_t s = 0; s < 2; ++s) {
+        const bool first = s == 0;
+        m_setGroup[s] = new QGroupBox(QString::fromUtf8(first ? m_family.set1Title : m_family.set2Title), this);
+        SetControlId(m_setGroup[s], m_ids.setGroup[s]);
+        m_pageCombo[s] = new CZunComboBoxEx(this, m_ids.pageCombo[s]);
+        m_pageStatic[s] = new QLabel(this);
+        SetControlId(m_pageStatic[s], m_ids.pageStatic[s]);
+        m_mapButton[s] = new QPushButton(QStringLiteral("..."), this);
+        SetControlId(m_mapButton[s], m_ids.mapButton[s]);
+        m_pageLock[s] = new CZunCheckBox(QStringLiteral(" Page Lock"), this, m_ids.pageLock[s]);
+        for (int k = 0; k < 16; ++k) {
+            const int index = int(s) * 16 + k;
+            auto* button = new CZunCheckBox(k == 0 ? QStringLiteral("R") : QString(), this, kFirstRestrictId + index);
+            button->installEventFilter(this);
+            m_restrict[s][size_t(k)] = button;
+            connect(button, &QAbstractButton::clicked, this,
+                    [this, first, k] { OnRestrictClicked(first, k, m_clickModifiers); });
+            CTwoRowAssnEdit* edit = MakeKeyEdit(this, kFirstKeyId + index);
+            edit->firstSet = first;
+            edit->key = k;
+            edit->setFont(keyFont);
+            edit->SetOwnerWindow(this);
+            // Drops go to the view, which knows the row and the modifiers.
+            edit->setAcceptDrops(false);
+            edit->installEventFilter(this);
+            m_keys[s][size_t(k)] = edit;
+        }
+        connect(m_pageCombo[s], &CZunComboBoxEx::selEndOk, this, [this, first, s](int) {
+            ChoosePage(first, uint32_t(m_pageCombo[s]->GetItemValue(m_pageCombo[s]->GetCurSel())));
+        });
+        connect(m_mapButton[s], &QPushButton::clicked, this, [this, first] { OnPageMap(first); });
+        connect(m_pageLock[s], &QAbstractButton::clicked, this, [this, first] { OnPageLockClicked(first); });
+    }
+    const QFontMetrics metrics(keyFont);
+    m_keyWidth = metrics.horizontalAdvance(QStringLiteral("WWWW")) + 12;
+    m_keyHeight = m_panelNumberCombo->sizeHint().height();
+    for (auto& row : m_keys)
+        for (CTwoRowAssnEdit* edit : row)
+            edit->setFixedSize(m_keyWidth, m_keyHeight);
+    for (CZunComboBoxEx* combo : {m_panelNumberCombo, m_panelNameCombo})
+        connect(combo, &CZunComboBoxEx::selEndOk, this,
+                [this, combo](int) { SelectPanel(combo->GetItemValue(combo->GetCurSel())); });
+    connect(m_physicalCombo, &CZunComboBoxEx::selEndOk, this, [this](int) {
+        ChoosePhysicalPanel(int(uint32_t(m_physicalCombo->GetItemValue(m_physicalCombo->GetCurSel())) >> 16));
+    });
+}
+
+bool CTwoRowPanelView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (auto* edit = qobject_cast<CTwoRowAssnEdit*>(watched))
+            m_selectedKey = edit;
+    } else if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
+        // An R button's click covers more keys with Shift or Alt held.
+        if (qobject_cast<CZunCheckBox*>(watched))
+            m_clickModifiers = static_cast<QMouseEvent*>(event)->modifiers();
+    }
+    return CZunFormView::eventFilter(watched, event);
+}
+
+void CTwoRowPanelView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        CAssnEdit::EndPickMode();
+    CZunFormView::mousePressEvent(event);
+}
+
+CTwoRowAssnEdit* CTwoRowPanelView::TwoRowKeyEdit(bool firstSet, int key) const
+{
+    return key >= 0 && key < 16 ? m_keys[SetIndex(firstSet)][size_t(key)] : nullptr;
+}
+
+int CTwoRowPanelView::PanelCount() const { return CIntercom::Current().numPanels; }
+
+CAssignmentPanel* CTwoRowPanelView::PanelObject(int panel) const
+{
+    if (panel < 1 || panel > PanelCount())
+        return nullptr;
+    CItemSpec spec;
+    spec.kind = m_family.itemKind;
+    spec.number = panel;
+    return dynamic_cast<CAssignmentPanel*>(m_doc.FindItem(spec));
+}
+
+std::array<uint32_t, 4> CTwoRowPanelView::PanelPages(bool firstSet) const
+{
+    const CAssignmentPanel* panel = PanelObject(m_panel);
+    if (!panel)
+        return {kNoPage, kNoPage, kNoPage, kNoPage};
+    return firstSet ? panel->panelPage1 : panel->panelPage2;
+}
+
+void CTwoRowPanelView::SetPanelPage(bool firstSet, int index, uint32_t page)
+{
+    const int set = firstSet ? 1 : 0;
+    if (m_family.family == PanelFamily::RWS32)
+        m_doc.SetRWS32PageSetting(m_panel, int(page), set, index, 1);
+    else
+        m_doc.SetMFL32PageSetting(m_panel, int(page), set, index, 1);
+}
+
+CContext* CTwoRowPanelView::GetViewContext() { return CurrentListViewFrame().ViewContext(m_family.viewKind); }
+
+TwoRowLocks CTwoRowPanelView::Locks() const
+{
+    const UserRights& rights = CurrentRights();
+    TwoRowRights held;
+    held.panelAllowed = m_panel == 0 || !rights.IsItemRestrictedInTable(m_panel, m_family.restrictionTable);
+    held.keyAssigns = rights.IsRightHeld(m_family.keyAssigns);
+    held.keyRestricts = rights.IsRightHeld(m_family.keyRestricts);
+    held.setupRestricts = rights.IsRightHeld(m_family.setupRestricts);
+    held.setupPageMap = rights.IsRightHeld(m_family.setupPageMap);
+    return LocksOfRights(held);
+}
+
+// ---------------------------------------------------------------- start and updates
+
+void CTwoRowPanelView::OnInitialUpdate()
+{
+    CZunFormView::OnInitialUpdate();
+    AddViewMenuItems();
+    if (const CContext* place = GetViewContext(); place && place->item >= 1)
+        m_panel = place->item;
+    if (m_panel > PanelCount())
+        m_panel = 1;
+    m_physicalCombo->ResetContent();
+    for (int i = 0; i < 4; ++i)
+        m_physicalCombo->AddItem(int(PageItemData(i, i)), QString::fromUtf8(kPhysicalNames[i]));
+    for (bool first : {true, false}) {
+        const auto pages = PanelPages(first);
+        m_page[SetIndex(first)] = m_physicalPanel < 4 ? int(pages[size_t(m_physicalPanel)]) : int(kNoPage);
+    }
+    ShowModeControls();
+    FillPanelList();
+    RefreshScreen();
+    RequestPanelData();
+    if (CKeyAssnGrid* palette = TwoRowPalette()) {
+        palette->SetPanelContext(kPalettePanelMode, 0);
+        if (palette->AlphaLength() != CPanelAssnEdit::kAlphaLength)
+            palette->SetAlphaLength(CPanelAssnEdit::kAlphaLength);
+    }
+    CurrentListViewFrame().PostCommand(kCmdFocusMain);
+}
+
+void CTwoRowPanelView::OnUpdate(int hint, int)
+{
+    if (!CurrentListViewFrame().IsActiveView(this))
+        return;
+    if (CContext* place = GetViewContext()) {
+        if (hint == kHintDocumentRebuilt) {
+            place->item = 1;
+            FillPanelList();
+        }
+        if (place->item >= 1 && place->item <= PanelCount())
+            m_panel = place->item;
+    }
+    RequestPanelData();
+    RefreshScreen();
+    if (hint == 3)
+        update();
+}
+
+void CTwoRowPanelView::OnUpdate(DocumentObserver*, int hint, void*) { OnUpdate(hint, 0); }
+
+void CTwoRowPanelView::AddViewMenuItems()
+{
+    if (m_menuItem)
+        return;
+    auto* frame = qobject_cast<QMainWindow*>(window());
+    if (!frame || !frame->menuBar())
+        return;
+    const QList<QAction*> menus = frame->menuBar()->actions();
+    if (menus.size() <= kModeMenuIndex || !menus[kModeMenuIndex]->menu())
+        return;
+    QMenu* menu = menus[kModeMenuIndex]->menu();
+    m_menuSeparator = menu->addSeparator();
+    m_menuItem = menu->addAction(ModeMenuText(ByPanel()));
+    m_menuItem->setData(kCmdSwitchMode);
+    connect(m_menuItem, &QAction::triggered, this, [] { CurrentListViewFrame().PostCommand(kCmdSwitchMode); });
+    connect(menu, &QMenu::aboutToShow, m_menuItem, [this] { m_menuItem->setText(ModeMenuText(ByPanel())); });
+}
+
+void CTwoRowPanelView::FillPanelList()
+{
+    const CIntercom& icom = CIntercom::Current();
+    const bool withFrames = icom.HasCapability(m_family.framesCapability);
+    const int n = PanelCount();
+    const int nameKind = TwoRowNameKind(m_family, withFrames);
+    m_panelNumberCombo->ResetContent();
+    m_panelNameCombo->ResetContent();
+    for (int i = 1; i <= n; ++i) {
+        m_panelNumberCombo->AddItem(i, QString::fromStdString(PanelNumberText(i, n, icom.FrameCount(), withFrames)));
+        CSystemDesc description;
+        m_doc.GetItemDescription(nameKind, i, description);
+        std::string name = description.GetText();
+        if (name.find_first_not_of(' ') == std::string::npos)
+            name = TwoRowDefaultName(m_family, i, n, icom.FrameCount(), withFrames);
+        m_panelNameCombo->AddItem(i, QString::fromStdString(name));
+    }
+    m_panelNameCombo->SortByText(0, m_panelNameCombo->count() - 1);
+    SelectComboValue(m_panelNumberCombo, m_panel);
+    SelectComboValue(m_panelNameCombo, m_panel);
+    UpdatePanelSelectors();
+}
+
+bool CTwoRowPanelView::IsPanelChanged(int panel) const
+{
+    const CAssignmentPanel* object = PanelObject(panel);
+    return object && object->IsModified(1);
+}
+
+void CTwoRowPanelView::UpdatePanelSelectors()
+{
+    const UserRights& rights = CurrentRights();
+    for (CZunComboBoxEx* combo : {m_panelNumberCombo, m_panelNameCombo}) {
+        for (int i = 0; i < combo->count(); ++i) {
+            const int panel = combo->GetItemValue(i);
+            combo->SetItemMark(i, IsPanelChanged(panel));
+            combo->SetItemGrayed(i, rights.IsItemRestrictedInTable(panel, m_family.restrictionTable));
+        }
+        combo->update();
+    }
+}
+
+void CTwoRowPanelView::ShowModeControls()
+{
+    const bool byPanel = ByPanel();
+    for (QWidget* widget : {static_cast<QWidget*>(m_physicalGroup), static_cast<QWidget*>(m_physicalCombo),
+                            static_cast<QWidget*>(m_pageStatic[0]), static_cast<QWidget*>(m_pageStatic[1])}) {
+        widget->setVisible(byPanel);
+        widget->setEnabled(byPanel);
+    }
+    for (CZunComboBoxEx* combo : m_pageCombo) {
+        combo->setVisible(!byPanel);
+        combo->setEnabled(!byPanel);
+    }
+}
+
+void CTwoRowPanelView::FillPageCombo(bool firstSet)
+{
+    CZunComboBoxEx* combo = m_pageCombo[SetIndex(firstSet)];
+    if (IsDroppedDown(combo))
+        return;
+    combo->ResetContent();
+    int selected = 0;
+    for (const PageComboItem& item : PageComboItems(PanelPages(firstSet))) {
+        const int index = combo->AddItem(int(item.data), QString::fromStdString(item.text));
+        if (int(item.data & 0xFFFF) == m_page[SetIndex(firstSet)])
+            selected = index;
+    }
+    combo->SetCurSel(selected);
+}
+
+bool CTwoRowPanelView::IsMainPageKey(bool firstSet, int key) const
+{
+    if (firstSet || key != 7)
+        return false;
+    return ByPanel() ? m_physicalPanel == 0 : uint32_t(m_page[1]) == PanelPages(false)[0];
+}
+
+void CTwoRowPanelView::RefreshScreen()
+{
+    SelectComboValue(m_panelNumberCombo, m_panel);
+    SelectComboValue(m_panelNameCombo, m_panel);
+    for (bool first : {true, false}) {
+        const size_t s = SetIndex(first);
+        const auto pages = PanelPages(first);
+        if (ByPanel()) {
+            m_page[s] = m_physicalPanel < 4 ? int(pages[size_t(m_physicalPanel)]) : int(kNoPage);
+            const bool valid = m_page[s] >= 0 && m_page[s] < CAssignmentPanel::kPagesPerSet;
+            m_pageStatic[s]->setText(valid ? QStringLiteral(" Page %1").arg(m_page[s] + 1)
+                                           : QStringLiteral(" No Setup Page"));
+        } else if (m_page[s] < 0 || m_page[s] >= CAssignmentPanel::kPagesPerSet) {
+            m_page[s] = int(pages[0]);
+        }
+        FillPageCombo(first);
+    }
+    if (ByPanel())
+        SelectComboValue(m_physicalCombo, int(PageItemData(m_physicalPanel, m_physicalPanel)));
+    const TwoRowLocks locks = Locks();
+    RefreshSet(true, locks);
+    RefreshSet(false, locks);
+    for (QPushButton* button : m_mapButton) {
+        button->setVisible(!locks.pageMap);
+        button->setEnabled(!locks.pageMap);
+    }
+    m_lampOn = LampLit(m_family, PanelDeviceStatus(m_doc, m_panel));
+    m_lamp->SetCell(0, 0, m_lampOn ? 1 : 0);
+    m_lamp->update();
+    if (m_selectedKey) {
+        m_selectedKey->AdjustPalette();
+        CKeyAssnGrid* palette = TwoRowPalette();
+        if (palette && palette->AlphaLength() != CPanelAssnEdit::kAlphaLength)
+            palette->SetAlphaLength(CPanelAssnEdit::kAlphaLength);
+    }
+    UpdatePanelSelectors();
+}
+
+void CTwoRowPanelView::RefreshSet(bool firstSet, const TwoRowLocks& locks)
+{
+    const size_t s = SetIndex(firstSet);
+    const int page = m_page[s];
+    const bool valid = page >= 0 && page < CAssignmentPanel::kPagesPerSet;
+    const UserRights& rights = CurrentRights();
+    const bool viewOrServer = IsViewOrServerState();
+    for (int k = 0; k < 16; ++k) {
+        CZunCheckBox* button = m_restrict[s][size_t(k)];
+        CTwoRowAssnEdit* edit = m_keys[s][size_t(k)];
+        edit->panel = m_panel;
+        // Key 8 of set 2 on the main panel's page is not a key of the panel.
+        const bool blank = IsMainPageKey(firstSet, k);
+        edit->page = blank ? int(kNoPage) : page;
+        edit->RefreshFromDocument();
+        if (blank) {
+            button->SetCheck(0);
+            button->SetHighlighted(false);
+            button->SetReadOnly(false);
+            button->setEnabled(false);
+            edit->SetPendingChangeLook(false);
+            edit->SetRestrictedLook(false);
+            edit->SetLocked(false);
+            edit->setReadOnly(true);
+            edit->setEnabled(false);
+            continue;
+        }
+        button->SetCheck(edit->IsKeyRestricted() ? 1 : 0);
+        button->SetHighlighted(edit->IsRestrictChanged());
+        button->SetReadOnly(locks.restrictButtons);
+        button->setEnabled(valid);
+        const CAssignmentPanel* object = PanelObject(m_panel);
+        edit->SetPendingChangeLook(object && object->IsKeyChanged(page, k, firstSet ? 1 : 0));
+        edit->SetLocked(locks.keys);
+        edit->setReadOnly(locks.keys || !valid || viewOrServer);
+        edit->setEnabled(valid);
+        const KeyAssn& assignment = edit->Assignment();
+        edit->SetRestrictedLook(!assignment.IsEmpty() && rights.IsAssignmentRestricted(assignment, true));
+    }
+    CZunCheckBox* lock = m_pageLock[s];
+    const CAssignmentPanel* object = PanelObject(m_panel);
+    if (object && valid) {
+        const CAssignmentPanelPage& setupPage = (firstSet ? object->pages1 : object->pages2)[size_t(page)];
+        lock->SetCheck(setupPage.pageLock);
+        lock->SetHighlighted(setupPage.pageLockChanged != 0);
+    } else {
+        lock->SetCheck(0);
+        lock->SetHighlighted(false);
+    }
+    lock->SetReadOnly(locks.pageLocks);
+    lock->setEnabled(valid);
+}
+
+// ---------------------------------------------------------------- the link
+
+void CTwoRowPanelView::RequestPanelData()
+{
+    CMEROComm* comm = m_link.Comm();
+    ListViewFrame& frame = CurrentListViewFrame();
+    // One round of requests at a time: the link says when it went out.
+    if (!comm || frame.AppMode() != kAppModeOnline || frame.AreItemsRequested() || frame.AreRequestsSuspended())
+        return;
+    comm->SetStatusDeviceKind(kStatusPollTarget);
+    if (m_family.family == PanelFamily::RWS32) {
+        comm->QueueRWS32Data1(m_panel);
+        comm->QueueRWS32Data2(m_panel);
+        comm->QueueRWS32Data3(m_panel);
+        comm->QueueRWS32Data4(m_panel);
+    } else {
+        comm->QueueMFL32Data1(m_panel);
+        comm->QueueMFL32Data2(m_panel);
+        comm->QueueMFL32Data3(m_panel);
+        comm->QueueMFL32Data4(m_panel);
+    }
+    if (comm->AreManagersBuilt())
+        comm->RequestItem(uint32_t(m_panel - 1), kMachineStatusSlot);
+    comm->WakeThread();
+    frame.SetItemsRequested();
+    m_link.PostImmediateTick();
+}
+
+void CTwoRowPanelView::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_timerId) {
+        CZunFormView::timerEvent(event);
+        return;
+    }
+    if (IsRefreshPending()) {
+        SetRefreshPending(false);
+        RequestPanelData();
+    }
+}
+
+// ---------------------------------------------------------------- selectors
+
+void CTwoRowPanelView::SelectPanel(int panel)
+{
+    SelectComboValue(m_panelNumberCombo, m_panel);
+    SelectComboValue(m_panelNameCombo, m_panel);
+    if (panel == m_panel || panel < 1 || panel > PanelCount())
+        return;
+    CContext* place = GetViewContext();
+    if (place)
+        CurrentListViewFrame().PushHistory(*place);
+    m_panel = panel;
+    if (place)
+        place->item = panel;
+    RequestPanelData();
+    RefreshScreen();
+}
+
+void CTwoRowPanelView::ChoosePhysicalPanel(int index)
+{
+    m_physicalPanel = std::clamp(index, 0, 4);
+    RefreshScreen();
+}
+
+void CTwoRowPanelView::ChoosePage(bool firstSet, uint32_t itemData)
+{
+    m_page[SetIndex(firstSet)] = int(itemData & 0xFFFF);
+    m_physicalPanel = int(itemData >> 16);
+    RefreshScreen();
+}
+
+void CTwoRowPanelView::SwitchMode()
+{
+    if (IsAnyComboDroppedDown())
+        return;
+    ByPanel() = !ByPanel();
+    ShowModeControls();
+    RefreshScreen();
+    if (m_menuItem)
+        m_menuItem->setText(ModeMenuText(ByPanel()));
+}
+
+bool CTwoRowPanelView::IsAnyComboDroppedDown() const
+{
+    for (const CZunComboBoxEx* combo :
+         {m_pageCombo[0], m_pageCombo[1], m_physicalCombo, m_panelNumberCombo, m_panelNameCombo})
+        if (IsDroppedDown(combo))
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------- page map, page lock, restrict
+
+int CTwoRowPanelView::ChooseFromPageMap(bool firstSet, const std::vector<PageMapItem>& items)
+{
+    if (m_pageMapChooser)
+        return m_pageMapChooser(items);
+    QMenu menu(this);
+    for (const PageMapItem& item : items) {
+        if (item.separator) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = menu.addAction(QString::fromStdString(item.text));
+        action->setData(item.value);
+        action->setCheckable(item.checked);
+        action->setChecked(item.checked);
+        action->setEnabled(item.value != 0 && !item.greyed);
+    }
+    QPushButton* button = m_mapButton[SetIndex(firstSet)];
+    const QPoint at = button->mapToGlobal(QPoint(button->width() - menu.sizeHint().width(), button->height()));
+    const QAction* chosen = menu.exec(at);
+    return chosen ? chosen->data().toInt() : 0;
+}
+
+void CTwoRowPanelView::OnPageMap(bool firstSet)
+{
+    const size_t s = SetIndex(firstSet);
+    const bool byPanel = ByPanel();
+    if (IsViewOrServerState() || Locks().pageMap)
+        return;
+    if (byPanel ? m_physicalPanel > 3 : (m_page[s] < 0 || m_page[s] >= CAssignmentPanel::kPagesPerSet))
+        return;
+    const auto pages = PanelPages(firstSet);
+    const int value = ChooseFromPageMap(firstSet, PageMapMenu(pages, byPanel, m_physicalPanel, m_page[s]));
+    const auto after = ApplyPageMapChoice(pages, byPanel, m_physicalPanel, m_page[s], value);
+    if (!after)
+        return;
+    auto undo = MakePanelUndo(m_doc, m_family.itemKind, m_panel);
+    // Panels that give the page up go first, so no page is ever shown twice.
+    for (int i = 0; i < 4; ++i)
+        if ((*after)[size_t(i)] == kNoPage && pages[size_t(i)] != kNoPage)
+            SetPanelPage(firstSet, i, kNoPage);
+    for (int i = 0; i < 4; ++i)
+        if ((*after)[size_t(i)] != kNoPage && (*after)[size_t(i)] != pages[size_t(i)])
+            SetPanelPage(firstSet, i, (*after)[size_t(i)]);
+    if (byPanel)
+        m_page[s] = int((*after)[size_t(m_physicalPanel)]);
+    CurrentListViewFrame().PushUndoRecord(std::move(undo));
+    RefreshScreen();
+}
+
+void CTwoRowPanelView::OnPageLockClicked(bool firstSet)
+{
+    const size_t s = SetIndex(firstSet);
+    CAssignmentPanel* object = PanelObject(m_panel);
+    const int page = m_page[s];
+    if (IsViewOrServerState() || Locks().pageLocks || !object || page < 0 ||
+        page >= CAssignmentPanel::kPagesPerSet) {
+        RefreshScreen();
+        return;
+    }
+    auto undo = MakePanelUndo(m_doc, m_family.itemKind, m_panel);
+    CAssignmentPanelPage& setupPage = (firstSet ? object->pages1 : object->pages2)[size_t(page)];
+    const int32_t locked = m_pageLock[s]->GetCheck();
+    if (setupPage.pageLock != locked) {
+        setupPage.pageLock = locked;
+        setupPage.pageLockChanged = 1;
+        object->SetModified();
+        CurrentListViewFrame().PushUndoRecord(std::move(undo));
+    }
+    m_pageLock[s]->SetHighlighted(setupPage.pageLockChanged != 0);
+    UpdatePanelSelectors();
+}
+
+void CTwoRowPanelView::OnRestrictClicked(bool firstSet, int key, Qt::KeyboardModifiers modifiers)
+{
+    const size_t s = SetIndex(firstSet);
+    if (IsViewOrServerState() || Locks().restrictButtons) {
+        RefreshScreen();
+        return;
+    }
+    const bool restricted = m_restrict[s][size_t(key)]->GetCheck() != 0;
+    const KeyRange range =
+        RestrictRange(key + 1, modifiers & Qt::ShiftModifier, modifiers & Qt::AltModifier);
+    auto undo = MakePanelUndo(m_doc, m_family.itemKind, m_panel);
+    bool changed = false;
+    for (int k = range.first; k <= range.last; ++k) {
+        CTwoRowAssnEdit* edit = m_keys[s][size_t(k - 1)];
+        if (edit->page >= 0 && edit->page < CAssignmentPanel::kPagesPerSet)
+            changed |= edit->SetKeyRestricted(restricted);
+    }
+    if (changed)
+        CurrentListViewFrame().PushUndoRecord(std::move(undo));
+    RefreshScreen();
+}
+
+void CTwoRowPanelView::ToggleSelectedRestrict()
+{
+    CTwoRowAssnEdit* edit = m_selectedKey;
+    const TwoRowLocks locks = Locks();
+    if (!edit || edit->isReadOnly() || IsViewOrServerState() || locks.restrictButtons)
+        return;
+    auto undo = MakePanelUndo(m_doc, m_family.itemKind, m_panel);
+    if (edit->SetKeyRestricted(!edit->IsKeyRestricted()))
+        CurrentListViewFrame().PushUndoRecord(std::move(undo));
+    RefreshScreen();
+}
+
+void CTwoRowPanelView::ChooseSelectedKey()
+{
+    CTwoRowAssnEdit* edit = m_selectedKey;
+    if (!edit || IsViewOrServerState())
+        return;
+    const int mode = m_family.family == PanelFamily::RWS32 && !edit->firstSet ? AssnSelectMode::PanelIfbs
+                                                                               : AssnSelectMode::PanelPorts;
+    CDlgKeyAssnSelect dialog(m_doc, mode, nullptr, this);
+    dialog.SetAlphaLength(CPanelAssnEdit::kAlphaLength);
+    AssnSelectMemory& memory = ChooserMemory(m_family.family, edit->firstSet);
+    dialog.RestoreState(memory, 0);
+    dialog.SetInitialAssn(edit->Assignment());
+    const int result = dialog.DoModal();
+    dialog.SaveState(0, memory);
+    if (result != AnswerOk)
+        return;
+    KeyAssn chosen = dialog.Assignment(0);
+    chosen.assnClass = uint16_t(AssignableClassOf(chosen.assnClass));
+    if (CurrentRights().IsAssignmentRestricted(chosen, false))
+        return;
+    RunPlainDrop(*edit, chosen, MakePanelUndo(m_doc, m_family.itemKind, m_panel));
+    edit->setFocus();
+}
+
+// ---------------------------------------------------------------- cancel and navigation
+
+void CTwoRowPanelView::CancelChanges()
+{
+    CDlgConfirmUndoChanges dialog(this);
+    dialog.SetMessageStringId(m_family.cancelId);
+    dialog.SetCheckCaptionStringId(m_family.cancelAllId);
+    if (dialog.DoModal() != CDlgConfirmUndoChanges::kIdContinue)
+        return;
+    const bool all = dialog.AllItems();
+    for (int panel = all ? 1 : m_panel; panel <= (all ? PanelCount() : m_panel); ++panel)
+        if (CAssignmentPanel* object = PanelObject(panel))
+            object->ClearChanges();
+    RequestPanelData();
+    RefreshScreen();
+}
+
+bool CTwoRowPanelView::IsTypingHeld() const
+{
+    const auto* edit = qobject_cast<const CPanelAssnEdit*>(QApplication::focusWidget());
+    return edit && edit->IsTypingPending();
+}
+
+void CTwoRowPanelView::StepPanel(bool forwards)
+{
+    if (IsTypingHeld())
+        return;
+    const int next = m_panel + (forwards ? 1 : -1);
+    if (next < 1 || next > PanelCount())
+        return;
+    CContext* place = GetViewContext();
+    if (place)
+        CurrentListViewFrame().PushHistory(*place);
+    m_panel = next;
+    if (place)
+        place->item = next;
+    RequestPanelData();
+    RefreshScreen();
+}
+
+void CTwoRowPanelView::StepPage(bool forwards)
+{
+    if (IsTypingHeld())
+        return;
+    CZunComboBoxEx* combo = m_physicalCombo;
+    if (!ByPanel()) {
+        const int id = ControlIdOf(QApplication::focusWidget());
+        const bool secondSet = (id >= kFirstRestrictId + 16 && id < kFirstKeyId) || id >= kFirstKeyId + 16 ||
+                               id == kPhysicalComboId || id == m_ids.pageCombo[1] || id == m_ids.pageLock[1] ||
+                               id == m_ids.mapButton[1];
+        combo = m_pageCombo[secondSet ? 1 : 0];
+    }
+    const int index = combo->GetCurSel() + (forwards ? 1 : -1);
+    if (index < 0 || index >= combo->count())
+        return;
+    combo->SetCurSel(index);
+    const uint32_t data = uint32_t(combo->GetItemValue(index));
+    if (combo == m_physicalCombo)
+        ChoosePhysicalPanel(int(data >> 16));
+    else
+        ChoosePage(combo == m_pageCombo[0], data);
+}
+
+void CTwoRowPanelView::MoveByArrow(CTwoRowAssnEdit* from, int direction)
+{
+    const std::optional<SetKey> target = TwoRowArrowTarget({from->firstSet, from->key + 1}, direction);
+    CTwoRowAssnEdit* to = target ? TwoRowKeyEdit(target->firstSet, target->key - 1) : nullptr;
+    if (to && to->isVisible() && to->isEnabled()) {
+        to->setFocus(Qt::TabFocusReason);
+        to->selectAll();
+    }
+}
+
+bool CTwoRowPanelView::ClaimsCommand(int commandId) const
+{
+    switch (commandId) {
+    case kCmdNextPage: case kCmdPreviousPage: case kCmdNextPanel: case kCmdPreviousPanel: case kCmdSwitchMode:
+    case kCmdRestrict: case kCmdRestrictKey: case kCmdChoose: case kCmdSearch:
+        return true;
+    default: return CZunFormView::ClaimsCommand(commandId);
+    }
+}
+
+CZunFormView::CommandState CTwoRowPanelView::UpdateCommand(int commandId)
+{
+    CommandState state;
+    state.decided = true;
+    switch (commandId) {
+    case kCmdNextPanel: state.enabled = m_panel < PanelCount(); break;
+    case kCmdPreviousPanel: state.enabled = m_panel > 1; break;
+    case kCmdNextPage: case kCmdPreviousPage: case kCmdSwitchMode: state.enabled = true; break;
+    case kCmdRestrict:
+    case kCmdRestrictKey:
+        state.enabled = m_selectedKey && !m_selectedKey->isReadOnly() && !IsViewOrServerState() &&
+                        !Locks().restrictButtons;
+        break;
+    case kCmdChoose: state.enabled = m_selectedKey && !IsViewOrServerState(); break;
+    case kCmdSearch: state.enabled = m_selectedKey != nullptr && !IsSearchRestricted(); break;
+    default: return CZunFormView::UpdateCommand(commandId);
+    }
+    return state;
+}
+
+bool CTwoRowPanelView::OnCommand(int commandId)
+{
+    switch (commandId) {
+    case kCmdNextPage: StepPage(true); return true;
+    case kCmdPreviousPage: StepPage(false); return true;
+    case kCmdNextPanel: StepPanel(true); return true;
+    case kCmdPreviousPanel: StepPanel(false); return true;
+    case kCmdSwitchMode: SwitchMode(); return true;
+    case kCmdRestrict:
+    case kCmdRestrictKey: ToggleSelectedRestrict(); return true;
+    case kCmdChoose: ChooseSelectedKey(); return true;
+    case kCmdSearch:
+        if (m_selectedKey && !IsSearchRestricted())
+            CurrentListViewFrame().SetSearchItem(m_selectedKey->Assignment());
+        return true;
+    default: return CZunFormView::OnCommand(commandId);
+    }
+}
+
+intptr_t CTwoRowPanelView::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam)
+{
+    switch (msg) {
+    case 0x8401:
+        if (!CurrentListViewFrame().IsActiveView(this) || InPrintPreview())
+            return 0;
+        if (wParam == 9) {
+            FillPanelList();
+        } else if (wParam == 1025) {
+            SetRefreshPending(true);
+            RefreshScreen();
+        }
+        return 0;
+    case 0x8409: RefreshScreen(); return 0;
+    case 0x8410: CancelChanges(); return 0;
+    case 0x8411: return IsPanelChanged(m_panel) ? 1 : 0;
+    case 0x8421:
+        for (const auto& row : m_keys)
+            for (CTwoRowAssnEdit* edit : row)
+                if (reinterpret_cast<intptr_t>(edit) == lParam)
+                    MoveByArrow(edit, int(wParam));
+        return 0;
+    default: return CZunFormView::OnPrivateMessage(msg, wParam, lParam);
+    }
+}
+
+void CTwoRowPanelView::FocusMainControl()
+{
+    if (CurrentAlphaPreferences().AlphaSortMode == 3)
+        m_panelNumberCombo->setFocus();
+    else
+        m_panelNameCombo->setFocus();
+}
+
+void CTwoRowPanelView::FocusSecondaryControl() { m_keys[0][0]->setFocus(); }
+
+int CTwoRowPanelView::GetSelectedResource(int, const CContext& place)
+{
+    if (!m_selectedKey)
+        return -1;
+    const KeyAssn& assignment = m_selectedKey->Assignment();
+    int kind = place.kind;
+    if (kind == 34 || kind == 38 || kind == 39 || kind == 61 || kind == 76)
+        kind = ItemKind::Port;
+    return assignment.assnClass == kind ? assignment.number : -1;
+}
+
+int64_t CTwoRowPanelView::MapHelpId(int64_t helpId)
+{
+    if (helpId >= kFirstRestrictId && helpId < kFirstRestrictId + 16)
+        return kFirstRestrictId;
+    if (helpId >= kFirstRestrictId + 16 && helpId < kFirstKeyId)
+        return kFirstKeyId - 1;
+    if (helpId >= kFirstKeyId && helpId < kFirstKeyId + 16)
+        return kFirstKeyId;
+    if (helpId >= kFirstKeyId + 16 && helpId < kFirstKeyId + 32)
+        return kFirstKeyId + 16;
+    if (helpId == m_ids.panelGroup || helpId == m_ids.setGroup[0] || helpId == m_ids.setGroup[1] ||
+        helpId == kPhysicalGroupId)
+        return 0;
+    return helpId;
+}
+
+// ---------------------------------------------------------------- layout
+
+int CTwoRowPanelView::RecalcLayout(int, int, int width, int height, int state)
+{
+    const int step = std::max((width - 96) / 16, m_keyWidth + 1);
+    const int boxHeight = 16;
+    const int comboWidth = 5 * m_keyWidth / 2;
+    // Positions from the top left corner; all is centred at the end.
+    const int topHeight = 2 * m_keyHeight + 20;
+    const int setTop = topHeight + 8;
+    auto columnX = [&](int c) { return c * step + (c >= 4 ? 12 : 0); };
+    const int setWidth = columnX(7) + m_keyWidth + 24;
+    // Page selector row, then two rows of R buttons over keys.
+    const int setHeight = 20 + m_keyHeight + 8 + 2 * (boxHeight + m_keyHeight) + 6 + 12;
+    std::vector<std::pair<QWidget*, QRect>> places;
+    for (size_t s = 0; s < 2; ++s) {
+        const int left = s == 0 ? 0 : setWidth + 48 - 24;
+        const int inner = left + 12;
+        const int comboY = setTop + 20;
+        places.push_back({m_setGroup[s], QRect(left, setTop, setWidth, setHeight)});
+        places.push_back({m_pageCombo[s], QRect(inner, comboY, 2 * comboWidth, m_keyHeight)});
+        places.push_back({m_pageStatic[s], QRect(inner, comboY, 2 * comboWidth, m_keyHeight)});
+        places.push_back({m_mapButton[s], QRect(inner + 2 * comboWidth + 4, comboY, m_keyHeight, m_keyHeight)});
+        const int lockWidth = m_pageLock[s]->sizeHint().width();
+        places.push_back({m_pageLock[s], QRect(left + setWidth - 12 - lockWidth, comboY, lockWidth, m_keyHeight)});
+        const int upperY = comboY + m_keyHeight + 8;
+        for (int c = 0; c < 8; ++c) {
+            const int x = inner + columnX(c);
+            for (int upper = 0; upper < 2; ++upper) {
+                const int k = upper ? c + 8 : c;
+                const int y = upper ? upperY : upperY + boxHeight + m_keyHeight + 6;
+                places.push_back({m_restrict[s][size_t(k)], QRect(x, y, m_keyWidth, boxHeight)});
+                places.push_back({m_keys[s][size_t(k)], QRect(x, y + boxHeight, m_keyWidth, m_keyHeight)});
+            }
+        }
+    }
+    const int totalWidth = 2 * setWidth + 24;
+    // The lamp keeps the size of its bitmap cell.
+    const QSize lamp = m_lamp->minimumSize();
+    const int nameLeft = 24 + comboWidth + lamp.width();
+    places.push_back({m_panelGroup, QRect(0, 0, nameLeft + 2 * comboWidth + 8, topHeight)});
+    places.push_back({m_panelNumberCombo, QRect(8, 18, comboWidth, m_keyHeight)});
+    places.push_back({m_lamp, QRect(16 + comboWidth, 18 + (m_keyHeight - lamp.height()) / 2, lamp.width(),
+                                    lamp.height())});
+    places.push_back({m_panelNameCombo, QRect(nameLeft, 18, 2 * comboWidth, m_keyHeight)});
+    const int physicalLeft = totalWidth - comboWidth - 16;
+    places.push_back({m_physicalGroup, QRect(physicalLeft, 0, comboWidth + 16, topHeight)});
+    places.push_back({m_physicalCombo, QRect(physicalLeft + 8, 18, comboWidth, m_keyHeight)});
+    const int totalHeight = setTop + setHeight;
+    const int dx = std::max(0, (width - totalWidth) / 2);
+    const int dy = std::max(0, (height - totalHeight) / 2);
+    for (auto& [widget, rect] : places)
+        widget->setGeometry(rect.translated(dx, dy));
+    for (QGroupBox* group : {m_setGroup[0], m_setGroup[1], m_panelGroup, m_physicalGroup})
+        group->lower();
+    return state;
+}
+
+void CTwoRowPanelView::PrintView(QPrinter& printer) { PrintTwoRowPanelReport(printer, m_doc, m_family.family); }

@@ -1,0 +1,133 @@
+// The RWS-32 and MFL-32 views ONLINE against the intercom emulator over UDP
+// on 127.0.0.1: opening one reads the panel's keys, restrict bits, page locks
+// and page map; the five-second cycle reads it again without undoing a key
+// the user changed, and Send Changes puts that key into the intercom.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <algorithm>
+
+#include "../../shell/gui/FrameUdpRig.h"
+#include "ScriptedPrompt.h"
+#include "emulator/EmuSeededSetup.h"
+#include "icom/Intercom.h"
+#include "icom/ItemKind.h"
+#include "icom/Preferences.h"
+#include "icom/SystemAlpha.h"
+#include "panels/AssignmentPanel.h"
+#include "panels/gui/MFL32View.h"
+#include "panels/gui/RWS32View.h"
+
+namespace {
+
+// A key write of the family that carries the assignment's packed form.
+bool EmulatorHoldsKey(const IntercomEmulator& emu, int writeCode, const KeyAssn& assignment)
+{
+    const auto wire = assignment.PackWire();
+    for (const EmuWrite& w : emu.AppliedWrites())
+        if (w.code == writeCode && std::search(w.data.begin(), w.data.end(), wire.begin(), wire.end()) != w.data.end())
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(TwoRowOnline, TheViewsReadTheirPanelEveryCycleAndSendATypedKey)
+{
+    struct Case {
+        const char* name;
+        int family; // the emulator's seed: 0 RWS-32, 1 MFL-32
+        int command, capability, itemKind, readCode, writeCode;
+    };
+    const Case cases[] = {
+        {"RWS-32", 0, 33005, 74, ItemKind::RWS32, 231, 232},
+        {"MFL-32", 1, 33006, 94, ItemKind::MFL32, 264, 265},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmuHelloConfig hello;
+        hello.statusFlags = kEmuHelloCapabilities;
+        hello.numPanels = 12;
+        FrameUdpRig rig(hello);
+        ScriptedPrompt prompt;
+        EmuSeedSetup(rig.emu, {c.capability});
+        EmuSeedMoreKinds(rig.emu);
+        // Machine status: device 1 is a panel of the family, present; the others absent.
+        const int lampType = c.family == 0 ? 28 : 36;
+        rig.emu.SetHandler(35, [lampType](EmuSetupStore&, const EmuFrame& request) {
+            EmuAnswer answer;
+            const auto& d = request.data;
+            if (d.size() != 5)
+                return answer;
+            const int first = ((d[1] << 8 | d[2]) & 0xFFF) + 1, count = d[3] << 8 | d[4];
+            for (int device = first; device < first + count; ++device)
+                answer.data.push_back(device == 1 ? uint8_t(0x80 | lampType) : 0);
+            return answer;
+        });
+        ASSERT_TRUE(rig.Start());
+        CurrentPreferences().general.PreviewChangesOnSend = false;
+        rig.frame->show();
+        const int ports = CIntercom::Current().numPorts;
+        CItemSpec spec;
+        spec.kind = c.itemKind;
+        spec.number = 1;
+        auto* panel = dynamic_cast<CAssignmentPanel*>(rig.document.FindItem(spec));
+        ASSERT_NE(panel, nullptr);
+
+        rig.emu.ClearReceived();
+        rig.frame->OnCommand(c.command);
+        ASSERT_TRUE(rig.PumpUntil([&] { return qobject_cast<CTwoRowPanelView*>(rig.frame->ActiveView()); }));
+        auto* view = qobject_cast<CTwoRowPanelView*>(rig.frame->ActiveView());
+
+        // Keys, restrict bits and the page map come from the view's own reads.
+        const KeyAssn seeded = EmuSeedPanelKey(c.family, 1, 1, 0, 3, ports);
+        ASSERT_TRUE(rig.PumpUntil([&] {
+            KeyAssn key;
+            panel->GetKeyAssn(key, 0, 3, 1);
+            return key == seeded;
+        }));
+        EXPECT_TRUE(rig.PumpUntil([&] {
+            return panel->IsKeyRestricted(2, 5, 0) == int(EmuSeedPanelRestrict(c.family, 1, 0, 2, 5)) &&
+                   panel->panelPage2[0] == EmuSeedPanelPageMap(c.family, 1, 0, 0) &&
+                   !rig.emu.ReceivedFrames(35).empty();
+        }));
+        EXPECT_EQ(panel->pages1[1].pageLock, int(EmuSeedPanelPageLock(c.family, 1, 1, 1)));
+        // The lamp follows the status of the panel's own device number.
+        EXPECT_TRUE(rig.PumpUntil([&] { return view->IsLampOn(); }));
+
+        // The screen follows once the link reports the round answered.
+        EXPECT_TRUE(rig.PumpUntil([&] {
+            KeyAssn shown;
+            panel->GetKeyAssn(shown, view->ShownPage(true), 3, 1);
+            return view->ShownPage(true) == int(panel->panelPage1[0]) && !shown.IsEmpty() &&
+                   view->TwoRowKeyEdit(true, 3)->Assignment() == shown;
+        }));
+
+        // A typed port survives the next five-second read and reaches the intercom.
+        const int page = view->ShownPage(true);
+        KeyAssn before;
+        panel->GetKeyAssn(before, page, 1, 1);
+        const int port = before.number == 4 ? 5 : 4;
+        CSystemAlpha alpha;
+        rig.document.GetItemAlpha(0, port, ItemKind::Port, 0, alpha);
+        CTwoRowAssnEdit* edit = view->TwoRowKeyEdit(true, 1);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromStdString(alpha.GetText(4, edit->alphaSet)));
+        const KeyAssn typed{uint16_t(ItemKind::Port), uint16_t(port), 0};
+        KeyAssn stored;
+        panel->GetKeyAssn(stored, page, 1, 1);
+        ASSERT_EQ(stored, typed);
+        rig.emu.ClearReceived();
+        ASSERT_TRUE(rig.PumpUntil([&] { return !rig.emu.ReceivedFrames(c.readCode).empty(); }));
+        ASSERT_TRUE(rig.PumpUntil([&] { return !rig.frame->AreItemsRequested(); }));
+        panel->GetKeyAssn(stored, page, 1, 1);
+        EXPECT_EQ(stored, typed);
+        rig.frame->OnSendChanges();
+        EXPECT_TRUE(rig.emu.WaitUntil([&] { return EmulatorHoldsKey(rig.emu, c.writeCode, typed); },
+                                      std::chrono::seconds(30)));
+    }
+}
