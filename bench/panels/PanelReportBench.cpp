@@ -30,6 +30,9 @@
 #include "platform/Profile.h"
 #include "platform/Registry.h"
 #include "ui/gui/ZunComboBoxEx.h"
+#include "panels/TwoRowPanelRules.h"
+#include "panels/gui/MFL32View.h"
+#include "panels/gui/RWS32View.h"
 
 namespace {
 
@@ -182,6 +185,42 @@ static void BM_DMT102PanelCombosLargest(benchmark::State& state)
     state.counters["panels"] = view.PanelNameCombo()->count();
 }
 BENCHMARK(BM_DMT102PanelCombosLargest)->Unit(benchmark::kMillisecond);
+
+// The two-row views' panel number and name combos for the largest count,
+// against the same rows in two plain combo boxes.
+template <class View>
+void TimeTwoRowCombos(benchmark::State& state, const TwoRowFamily& family)
+{
+    CMEROeditDoc& doc = Setup().doc;
+    View view(doc, ResourceViewLink{}, [] { return nullptr; });
+    view.resize(1200, 500);
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        view.FillPanelList();
+        total += MsSince(start);
+    }
+    QComboBox numbers, names;
+    const int n = CIntercom::Current().numPanels;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 1; i <= n; ++i) {
+        numbers.addItem(QString::fromStdString(PanelNumberText(i, n, 1, false)), i);
+        names.addItem(QString::fromStdString(TwoRowDefaultName(family, i, n, 1, false)), i);
+    }
+    const double baselineMs = MsSince(start);
+    const double fillMs = state.iterations() ? total / double(state.iterations()) : 0;
+    state.counters["fill_ms"] = fillMs;
+    state.counters["baseline_ms"] = baselineMs;
+    state.counters["ratio"] = baselineMs > 0 ? fillMs / baselineMs : 0;
+    state.counters["budget_ms"] = 100;
+    state.counters["panels"] = view.PanelNameCombo()->count();
+}
+
+static void BM_RWS32PanelCombosLargest(benchmark::State& state) { TimeTwoRowCombos<CRWS32View>(state, RwsFamily()); }
+BENCHMARK(BM_RWS32PanelCombosLargest)->Unit(benchmark::kMillisecond);
+
+static void BM_MFL32PanelCombosLargest(benchmark::State& state) { TimeTwoRowCombos<CMFL32View>(state, MflFamily()); }
+BENCHMARK(BM_MFL32PanelCombosLargest)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
