@@ -157,39 +157,11 @@ static void BM_RWS32ReportLargestToPdf(benchmark::State& state)
 }
 BENCHMARK(BM_RWS32ReportLargestToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-static void BM_DMT102PanelCombosLargest(benchmark::State& state)
-{
-    CMEROeditDoc& doc = Setup().doc;
-    CDMT102View view(doc, ResourceViewLink{}, [] { return nullptr; });
-    view.resize(1200, 500);
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        view.FillPanelList();
-        total += MsSince(start);
-    }
-    // The same rows in two plain combo boxes, timed in this run.
-    QComboBox numbers, names;
-    const int n = CIntercom::Current().numPanels;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 1; i <= n; ++i) {
-        numbers.addItem(QString::fromStdString(PanelNumberText(i, n, 1, false)), i);
-        names.addItem(QString::fromStdString(DMTDefaultName(i, n, 1, false)), i);
-    }
-    const double baselineMs = MsSince(start);
-    const double fillMs = state.iterations() ? total / double(state.iterations()) : 0;
-    state.counters["fill_ms"] = fillMs;
-    state.counters["baseline_ms"] = baselineMs;
-    state.counters["ratio"] = baselineMs > 0 ? fillMs / baselineMs : 0;
-    state.counters["budget_ms"] = 100;
-    state.counters["panels"] = view.PanelNameCombo()->count();
-}
-BENCHMARK(BM_DMT102PanelCombosLargest)->Unit(benchmark::kMillisecond);
 
-// The two-row views' panel number and name combos for the largest count,
-// against the same rows in two plain combo boxes.
+// A panel view's number and name combos for the largest panel count (every
+// other panel named), against the same rows in two plain combo boxes.
 template <class View>
-void TimeTwoRowCombos(benchmark::State& state, const TwoRowFamily& family)
+void TimePanelCombos(benchmark::State& state, const std::function<std::string(int i, int n)>& defaultName)
 {
     CMEROeditDoc& doc = Setup().doc;
     View view(doc, ResourceViewLink{}, [] { return nullptr; });
@@ -205,7 +177,7 @@ void TimeTwoRowCombos(benchmark::State& state, const TwoRowFamily& family)
     const auto start = std::chrono::steady_clock::now();
     for (int i = 1; i <= n; ++i) {
         numbers.addItem(QString::fromStdString(PanelNumberText(i, n, 1, false)), i);
-        names.addItem(QString::fromStdString(TwoRowDefaultName(family, i, n, 1, false)), i);
+        names.addItem(QString::fromStdString(defaultName(i, n)), i);
     }
     const double baselineMs = MsSince(start);
     const double fillMs = state.iterations() ? total / double(state.iterations()) : 0;
@@ -216,10 +188,22 @@ void TimeTwoRowCombos(benchmark::State& state, const TwoRowFamily& family)
     state.counters["panels"] = view.PanelNameCombo()->count();
 }
 
-static void BM_RWS32PanelCombosLargest(benchmark::State& state) { TimeTwoRowCombos<CRWS32View>(state, RwsFamily()); }
+static void BM_DMT102PanelCombosLargest(benchmark::State& state)
+{
+    TimePanelCombos<CDMT102View>(state, [](int i, int n) { return DMTDefaultName(i, n, 1, false); });
+}
+BENCHMARK(BM_DMT102PanelCombosLargest)->Unit(benchmark::kMillisecond);
+
+static void BM_RWS32PanelCombosLargest(benchmark::State& state)
+{
+    TimePanelCombos<CRWS32View>(state, [](int i, int n) { return TwoRowDefaultName(RwsFamily(), i, n, 1, false); });
+}
 BENCHMARK(BM_RWS32PanelCombosLargest)->Unit(benchmark::kMillisecond);
 
-static void BM_MFL32PanelCombosLargest(benchmark::State& state) { TimeTwoRowCombos<CMFL32View>(state, MflFamily()); }
+static void BM_MFL32PanelCombosLargest(benchmark::State& state)
+{
+    TimePanelCombos<CMFL32View>(state, [](int i, int n) { return TwoRowDefaultName(MflFamily(), i, n, 1, false); });
+}
 BENCHMARK(BM_MFL32PanelCombosLargest)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
