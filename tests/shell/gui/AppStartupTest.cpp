@@ -274,6 +274,11 @@ TEST_F(AppStart, ChosenUserRightsAndSetup)
         // The shown menu follows the rights.
         ASSERT_NE(TopMenu("&Online"), nullptr);
         EXPECT_EQ(TopMenu("&Online")->isEnabled(), c.onlineMenu);
+        // A user who may not connect finds Connect greyed in the menu.
+        ASSERT_NE(Frame().Action(kCmdConnect), nullptr);
+        if (c.connectRefused) {
+            EXPECT_FALSE(Frame().Action(kCmdConnect)->isEnabled());
+        }
         // A good file read from the restrictions folder is cached.
         if (c.file == 1) {
             EXPECT_EQ(Bytes(cache.File("Studio.res")), Bytes(res.File("Studio.res")));
