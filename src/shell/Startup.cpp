@@ -103,11 +103,13 @@ bool CheckLoginRestrictions(CMEROeditRestrictions& restrictions, const LoginStat
 {
     if (restrictions.IsLoaded())
         return false;
+    // Without a loaded file every answer follows the on/off state alone.
+    const bool wasEnabled = restrictions.IsEnabled();
     if (login.record.requiresRestrictions)
         restrictions.SetEnabled(true);
     else
         restrictions.Unload();
-    return true;
+    return restrictions.IsEnabled() != wasEnabled;
 }
 
 namespace {

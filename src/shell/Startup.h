@@ -31,8 +31,8 @@ void LoadRememberedLogin(LoginState& login, const std::string& userName);
 
 // Without a loaded restrictions file the remembered login decides the
 // rights: a user who requires restrictions may change nothing, any other
-// may change everything. True when it decided (the menu must be rebuilt);
-// false when a loaded file rules.
+// may change everything. True when that changed the rights (the menu must
+// be rebuilt); false when they stayed as they were or a loaded file rules.
 bool CheckLoginRestrictions(CMEROeditRestrictions& restrictions, const LoginState& login);
 
 // The one-time move of the settings of the two older product keys

@@ -5,6 +5,7 @@
 #include "RestrictionsTestFiles.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
+#include "icom/LoginCredentials.h"
 #include "platform/Registry.h"
 #include "prefs/MEROeditRestrictions.h"
 #include "platform/Profile.h"
@@ -127,5 +128,52 @@ TEST(Startup, RestrictionsFileOfAnotherDeviceIsReported)
     std::ofstream(res.File("HQ.res"), std::ios::trunc) << WithCrc("[DEVICE \"hq\"]\n[USER alice]\n");
     EXPECT_TRUE(LoadRestrictions(restrictions, res.Path(), cache.Path(), "HQ"));
     EXPECT_TRUE(prompt.asked.empty());
+    EXPECT_TRUE(restrictions.IsLoaded());
+}
+
+// Without a loaded file the remembered login decides the rights; the menu is
+// rebuilt only when that changed them.
+TEST(Startup, LoginRestrictionsSayWhetherTheRightsChanged)
+{
+    struct Case {
+        const char* name;
+        bool enabledBefore;
+        bool loginRequires;
+        bool changed;
+        bool enabledAfter;
+    };
+    const Case cases[] = {
+        {"off, login free", false, false, false, false},
+        {"off, login requires", false, true, true, true},
+        {"on, login requires", true, true, false, true},
+        {"on, login free", true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMEROeditRestrictions restrictions;
+        restrictions.SetEnabled(c.enabledBefore);
+        LoginState login;
+        login.record.requiresRestrictions = c.loginRequires;
+        EXPECT_EQ(CheckLoginRestrictions(restrictions, login), c.changed);
+        EXPECT_EQ(restrictions.IsEnabled(), c.enabledAfter);
+    }
+
+    // A file of another device left the rights on and unloaded: a free login
+    // lifts them, a change.
+    TempDir res, cache;
+    ScriptedPrompt prompt;
+    CMEROeditRestrictions restrictions;
+    std::ofstream(res.File("HQ.res")) << WithCrc("[DEVICE \"Studio-B\"]\n[USER alice]\n");
+    LoadRestrictions(restrictions, res.Path(), cache.Path(), "HQ");
+    ASSERT_TRUE(restrictions.IsEnabled());
+    EXPECT_TRUE(CheckLoginRestrictions(restrictions, LoginState{}));
+    EXPECT_FALSE(restrictions.IsEnabled());
+
+    // A loaded file rules: the login changes nothing.
+    std::ofstream(res.File("HQ.res"), std::ios::trunc) << WithCrc("[DEVICE \"hq\"]\n[USER alice]\n");
+    ASSERT_TRUE(LoadRestrictions(restrictions, res.Path(), cache.Path(), "HQ"));
+    LoginState restricted;
+    restricted.record.requiresRestrictions = true;
+    EXPECT_FALSE(CheckLoginRestrictions(restrictions, restricted));
     EXPECT_TRUE(restrictions.IsLoaded());
 }

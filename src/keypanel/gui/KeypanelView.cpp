@@ -121,6 +121,15 @@ void SetVisible(QWidget* w, bool on)
 
 int RightHeld(int feature) { return IsAppFeatureAllowed(feature) ? 1 : 0; }
 
+// The right an edit's band needs: labels (or talk), talk or listen.
+bool HoldsBandRight(const CKeyAssnEdit& edit)
+{
+    const bool talkRight = RightHeld(Right::Talk);
+    if (edit.labelMode)
+        return RightHeld(Right::Labels) || talkRight;
+    return edit.talk ? talkRight : RightHeld(Right::Listen);
+}
+
 // The port combo's rows from the document's item list.
 class PortComboSink : public ItemListSink {
 public:
@@ -183,6 +192,41 @@ CKeyAssnEdit* CKeypanelView::MakeKeyEdit(int controlId, int slot)
     edit->setTextMargins(0, 0, 0, 0);
     edit->setAlignment(Qt::AlignCenter);
     return edit;
+}
+
+void CKeypanelView::FitKeyEdit(CKeyAssnEdit* edit)
+{
+    edit->setFont(m_keyFont);
+    edit->alphaLength = KeypanelShared().shownAlphaLength;
+    edit->setFixedSize(m_minEditWidth, m_editHeight);
+}
+
+void CKeypanelView::EnsureLabelEdits()
+{
+    if (m_form != kForm16Key || m_slots[0].labelEdit)
+        return;
+    const bool portRestricted = IsPortRestricted();
+    for (int s = 0; s < kKeySlots; ++s) {
+        Slot& slot = m_slots[size_t(s)];
+        CKeyAssnEdit* edit = MakeKeyEdit(kIdLabelEdit + s, s);
+        slot.labelEdit = edit;
+        // Tab goes from a slot's second talk edit to its label, as in a
+        // view built whole.
+        setTabOrder(slot.talkEdit2, edit);
+        if (m_editHeight > 0)
+            FitKeyEdit(edit);
+        // Hidden until a drawing of the rows shows it, also when the view
+        // itself is shown later.
+        edit->hide();
+        if (!m_keyRowsDrawn)
+            continue;
+        // As the last drawing of the rows left it: an unbound label.
+        ApplyBinding(edit, m_bindings[size_t(s)].label);
+        DrawKeyEdit(edit, false, true, false, !HoldsBandRight(*edit) || portRestricted);
+        edit->SetSelected(slot.talkEdit2->IsSelected());
+    }
+    if (m_keyRowsDrawn)
+        PlaceBands();
 }
 
 void CKeypanelView::BuildControls()
@@ -251,7 +295,6 @@ void CKeypanelView::BuildControls()
         slot.talkEdit = MakeKeyEdit(kIdTalkEdit + s, s);
         if (m_form == kForm16Key) {
             slot.talkEdit2 = MakeKeyEdit(kIdTalkEdit2 + s, s);
-            slot.labelEdit = MakeKeyEdit(kIdLabelEdit + s, s);
         } else {
             slot.upperKeyNumber = new CZunStatic(QString::number(s + 17), this, kIdUpperKeyNumber + s);
             slot.upperKeyNumber->setAlignment(Qt::AlignCenter);
@@ -321,22 +364,19 @@ void CKeypanelView::OnInitialUpdate()
     Context().item = m_port;
 
     // The key font: fixed pitch and bold, so that alphas line up as on the panel.
-    QFont keyFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    keyFont.setPointSize(font().pointSize() > 0 ? font().pointSize() : 9);
-    keyFont.setBold(true);
+    m_keyFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    m_keyFont.setPointSize(font().pointSize() > 0 ? font().pointSize() : 9);
+    m_keyFont.setBold(true);
     const int alphaLength = KeypanelShared().shownAlphaLength;
-    const QFontMetrics metrics(keyFont);
+    const QFontMetrics metrics(m_keyFont);
     m_minEditWidth = metrics.horizontalAdvance(QString(alphaLength, QLatin1Char('W'))) + 12;
     m_editHeight = metrics.height() + 8;
     const int boxWidth = BoxSizeNow() + fontMetrics().horizontalAdvance(QStringLiteral("D")) + 6;
     m_minEditWidth = std::max(m_minEditWidth, kLampWidth + 2 * boxWidth + 2);
     for (Slot& slot : m_slots)
         for (CKeyAssnEdit* edit : {slot.listenEdit, slot.talkEdit, slot.talkEdit2, slot.labelEdit})
-            if (edit) {
-                edit->setFont(keyFont);
-                edit->alphaLength = alphaLength;
-                edit->setFixedSize(m_minEditWidth, m_editHeight);
-            }
+            if (edit)
+                FitKeyEdit(edit);
     for (Slot& slot : m_slots)
         for (CZunCheckBox* box : {slot.listenLatch, slot.listenRestrict, slot.talkLatch, slot.talkRestrict})
             box->setFixedSize(boxWidth, std::max(BoxSizeNow() + 4, fontMetrics().height() + 2));
@@ -869,8 +909,12 @@ int CKeypanelView::RefreshKeyRows(bool fillPageCombo)
     m_panelScrollCheck->SetReadOnly(scrollLocked[3]);
 
     setUpdatesEnabled(false);
+    // Only a port that shows key labels needs the label edits.
+    if (m_doc.IsKeyLabelEnabled(m_port))
+        EnsureLabelEdits();
     for (int s = 0; s < kKeySlots; ++s)
         DrawSlot(s, t, range, m_bindings[size_t(s)], portRestricted);
+    m_keyRowsDrawn = true;
 
     // The caption slot carries the "D" and "R" texts.
     const int captionSlot = m_viewByPanelType ? std::clamp(range.first, 0, kKeySlots - 1) : 0;
@@ -935,10 +979,6 @@ void CKeypanelView::DrawSlot(int s, int t, const PanelKeyRange& range, const Slo
     // Rights.
     const bool latchRight = RightHeld(Right::Latch), restrictRight = RightHeld(Right::Restrict);
     const bool talkRight = RightHeld(Right::Talk), listenRight = RightHeld(Right::Listen);
-    const bool labelRight = RightHeld(Right::Labels) || talkRight;
-    auto bandRight = [&](const CKeyAssnEdit* edit) {
-        return edit->labelMode ? labelRight : edit->talk ? talkRight : listenRight;
-    };
 
     const int last = range.last;
     const bool reservedListen =
@@ -996,35 +1036,8 @@ void CKeypanelView::DrawSlot(int s, int t, const PanelKeyRange& range, const Slo
 
     // Contents and looks of the edits.
     auto drawEdit = [&](CKeyAssnEdit* edit, bool editBound, bool readOnly, bool twoColour) {
-        if (!edit)
-            return;
-        edit->SetLocked(!bandRight(edit) || portRestricted);
-        if (editBound) {
-            edit->RefreshFromDocument();
-        } else if (!edit->IsTypingPending()) {
-            edit->setText(QString(edit->labelMode ? 8 : KeypanelShared().shownAlphaLength, QLatin1Char('-')));
-        }
-        edit->setEnabled(editBound);
-        if (edit->isReadOnly() != readOnly) {
-            edit->setReadOnly(readOnly);
-            edit->update();
-        }
-        if (editBound && !edit->labelMode) {
-            const bool keyRestricted = m_doc.IsKeyRestricted(m_port, edit->setupPage, edit->key, edit->talk) != 0;
-            edit->SetMarked(twoColour);
-            edit->SetMarkKind(!keyRestricted);
-            edit->SetPendingChangeLook(
-                m_doc.IsKeyLevelBitSet(m_port, edit->setupPage, edit->level, edit->key, edit->talk) != 0);
-            edit->SetRestrictedLook(twoColour && CurrentRights().IsAssignmentRestricted(edit->Assignment(), false));
-        } else if (editBound) {
-            edit->SetMarked(false);
-            edit->SetRestrictedLook(false);
-            edit->SetPendingChangeLook(m_doc.TestSetupPageBit(m_port, edit->setupPage, edit->key) != 0);
-        } else {
-            edit->SetMarked(false);
-            edit->SetPendingChangeLook(false);
-            edit->SetRestrictedLook(false);
-        }
+        if (edit)
+            DrawKeyEdit(edit, editBound, readOnly, twoColour, !HoldsBandRight(*edit) || portRestricted);
     };
     auto lowerLevel = [&](const KeyEditBinding& b) {
         return b.level > 0 ? m_doc.GetPortKeyAssn(m_port, b.talk, b.setupPage, b.key, b.level - 1) : KeyAssn::Empty();
@@ -1077,6 +1090,37 @@ void CKeypanelView::DrawSlot(int s, int t, const PanelKeyRange& range, const Slo
     const bool talkLit = IsTalkLampLit(m_doc, m_port, binding.talk, bound.talk);
     slot.listenLamp->setText(listenLit ? kLampText : QString());
     slot.talkLamp->setText(talkLit ? kLampText : QString());
+}
+
+void CKeypanelView::DrawKeyEdit(CKeyAssnEdit* edit, bool editBound, bool readOnly, bool twoColour, bool locked)
+{
+    edit->SetLocked(locked);
+    if (editBound) {
+        edit->RefreshFromDocument();
+    } else if (!edit->IsTypingPending()) {
+        edit->setText(QString(edit->labelMode ? 8 : KeypanelShared().shownAlphaLength, QLatin1Char('-')));
+    }
+    edit->setEnabled(editBound);
+    if (edit->isReadOnly() != readOnly) {
+        edit->setReadOnly(readOnly);
+        edit->update();
+    }
+    if (editBound && !edit->labelMode) {
+        const bool keyRestricted = m_doc.IsKeyRestricted(m_port, edit->setupPage, edit->key, edit->talk) != 0;
+        edit->SetMarked(twoColour);
+        edit->SetMarkKind(!keyRestricted);
+        edit->SetPendingChangeLook(
+            m_doc.IsKeyLevelBitSet(m_port, edit->setupPage, edit->level, edit->key, edit->talk) != 0);
+        edit->SetRestrictedLook(twoColour && CurrentRights().IsAssignmentRestricted(edit->Assignment(), false));
+    } else if (editBound) {
+        edit->SetMarked(false);
+        edit->SetRestrictedLook(false);
+        edit->SetPendingChangeLook(m_doc.TestSetupPageBit(m_port, edit->setupPage, edit->key) != 0);
+    } else {
+        edit->SetMarked(false);
+        edit->SetPendingChangeLook(false);
+        edit->SetRestrictedLook(false);
+    }
 }
 
 void CKeypanelView::DrawBox(CZunCheckBox* box, const KeyEditBinding& binding, bool enabled, bool restrictBox,
@@ -1467,7 +1511,11 @@ CKeyAssnEdit* CKeypanelView::Edit(int band, int slot) const
     case 0: return s.listenEdit;
     case 1: return s.talkEdit;
     case 2: return s.talkEdit2;
-    case 3: return s.labelEdit;
+    case 3:
+        // Asked for before any port showed labels: built now, hidden.
+        if (!s.labelEdit)
+            const_cast<CKeypanelView*>(this)->EnsureLabelEdits();
+        return s.labelEdit;
     default: return nullptr;
     }
 }

@@ -24,6 +24,8 @@
 #include "ui/gui/WndTimer.h"
 #include "ui/gui/ZunFormView.h"
 
+#include <QFont>
+
 class CKeyAssnEdit;
 class CMEROComm;
 class CNumEdit;
@@ -258,6 +260,12 @@ private:
 
     void BuildControls();
     CKeyAssnEdit* MakeKeyEdit(int controlId, int slot);
+    // The key font and size of the edits (set once the view is laid out).
+    void FitKeyEdit(CKeyAssnEdit* edit);
+    // The 16-key form's label edits, built the first time a port shows key
+    // labels or someone asks for one; until then every label slot is hidden.
+    void EnsureLabelEdits();
+    void DrawKeyEdit(CKeyAssnEdit* edit, bool editBound, bool readOnly, bool twoColour, bool locked);
     void UpdateViewByPanelType();
     bool ChooseLayout();
     void SetBandCaptions();
@@ -353,6 +361,8 @@ private:
     int m_panelType = 0;
     bool m_prevWanted = false, m_nextWanted = false;
     int m_minEditWidth = 0, m_editHeight = 0;
+    QFont m_keyFont;
+    bool m_keyRowsDrawn = false;
     int m_slotPitch = 0, m_viewWidth = 0, m_viewHeight = 0;
     int m_timerId = 0;
     int m_timerTicks = 0;

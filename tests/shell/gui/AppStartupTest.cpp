@@ -42,6 +42,8 @@
 #include "emulator/IntercomEmulator.h"
 #include "icom/Intercom.h"
 #include "icom/SystemAlpha.h"
+#include "keypanel/gui/KeyAssnEdit.h"
+#include "keypanel/gui/KeypanelView.h"
 #include "resources/IFB.h"
 #include "icom/LoginCredentials.h"
 #include "icom/Preferences.h"
@@ -274,6 +276,11 @@ TEST_F(AppStart, ChosenUserRightsAndSetup)
         // The shown menu follows the rights.
         ASSERT_NE(TopMenu("&Online"), nullptr);
         EXPECT_EQ(TopMenu("&Online")->isEnabled(), c.onlineMenu);
+        // A user who may not connect finds Connect greyed in the menu.
+        ASSERT_NE(Frame().Action(kCmdConnect), nullptr);
+        if (c.connectRefused) {
+            EXPECT_FALSE(Frame().Action(kCmdConnect)->isEnabled());
+        }
         // A good file read from the restrictions folder is cached.
         if (c.file == 1) {
             EXPECT_EQ(Bytes(cache.File("Studio.res")), Bytes(res.File("Studio.res")));
@@ -286,6 +293,41 @@ TEST_F(AppStart, ChosenUserRightsAndSetup)
         EXPECT_NE(Doc().m_ifbs.Get(1), nullptr);
         EXPECT_TRUE(prompt.asked.empty()) << (prompt.asked.empty() ? "" : prompt.asked.front().text);
         session.reset();
+    }
+}
+
+// The first view is port 1's keypanel; the default setup shows no key
+// labels, so the label band stays hidden, also when the view is shown anew
+// and when a label edit is asked for.
+TEST_F(AppStart, TheFirstViewShowsPortOnesKeysWithoutTheLabelBand)
+{
+    AddUser("Default", "Default");
+    ASSERT_TRUE(Start({}));
+    auto* view = qobject_cast<CKeypanelView*>(Frame().ActiveView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(PumpEventsUntil([&] { return view->isVisible(); }));
+    EXPECT_EQ(view->ShownPort(), 1);
+    ASSERT_EQ(view->Form(), kForm16Key);
+    SaveScreenshot(Frame(), QStringLiteral("startup-frame"));
+    view->hide();
+    view->show();
+    for (int s = 0; s < 16; ++s) {
+        SCOPED_TRACE(s);
+        for (const int band : {0, 1, 2}) {
+            ASSERT_NE(view->Edit(band, s), nullptr);
+            EXPECT_TRUE(view->Edit(band, s)->isVisible());
+        }
+        CKeyAssnEdit* label = view->Edit(3, s);
+        ASSERT_NE(label, nullptr);
+        EXPECT_FALSE(label->isVisible());
+        EXPECT_FALSE(label->isEnabled());
+        EXPECT_TRUE(label->isReadOnly());
+        EXPECT_EQ(label->text(), QStringLiteral("--------"));
+        EXPECT_EQ(label->port, 1);
+        EXPECT_EQ(label->font(), view->Edit(1, s)->font());
+        EXPECT_EQ(label->size(), view->Edit(1, s)->size());
+        EXPECT_EQ(label->x(), view->Edit(1, s)->x()) << "under the slot's talk keys";
+        EXPECT_EQ(view->Edit(2, s)->nextInFocusChain(), label) << "Tab order as the slots run";
     }
 }
 
