@@ -157,10 +157,18 @@ TEST(LinkWatchNet, StatisticsAndSnifferOfAFailingLink)
     ASSERT_TRUE(rig.frame->OpenLink());
     ASSERT_TRUE(rig.Online());
 
-    // The sniffer shows the last exchange's headers.
+    // The sniffer shows the last exchange's headers. An idle link's last
+    // exchange is a poll, whose code is 0 like the empty header's: a header
+    // counts as shown once any of its lines differs from the empty one.
+    const auto lines = [](QListWidget* list) {
+        QStringList texts;
+        for (int row = 0; row < list->count(); ++row)
+            texts << list->item(row)->text();
+        return texts;
+    };
+    const QStringList emptyFrom = lines(sniffer->FromIntercom()), emptyTo = lines(sniffer->ToIntercom());
     ASSERT_TRUE(rig.PumpUntil([&] {
-        return sniffer->FromIntercom()->item(0)->text() != QStringLiteral("Type:0") &&
-               sniffer->ToIntercom()->item(0)->text() != QStringLiteral("Type:0");
+        return lines(sniffer->FromIntercom()) != emptyFrom && lines(sniffer->ToIntercom()) != emptyTo;
     }));
     EXPECT_EQ(sniffer->FromIntercom()->count(), 6);
     EXPECT_TRUE(sniffer->FromIntercom()->item(5)->text().startsWith(QStringLiteral("Data#:")));
