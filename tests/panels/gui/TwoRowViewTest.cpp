@@ -17,6 +17,7 @@
 #include "../../keypanel/gui/KeypanelFrameFixture.h"
 #include "../../ui/gui/ListViewTestSupport.h"
 #include "FakeRights.h"
+#include "PanelKeyDriver.h"
 #include "Screenshot.h"
 #include "icom/ItemKind.h"
 #include "icom/Rights.h"
@@ -77,29 +78,12 @@ protected:
     }
     void Type(CTwoRowAssnEdit* edit, const char* text)
     {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
+        TypeInKey(edit, text);
     }
     bool Drop(CTwoRowPanelView* view, CTwoRowAssnEdit* target, const KeyAssn& assignment,
               Qt::KeyboardModifiers modifiers)
     {
-        KeyDragData data;
-        data.signature = CurrentIntercomKey();
-        data.assignment = assignment;
-        const auto block = EncodeKeyDragData(data);
-        QMimeData mime;
-        mime.setData(ClipboardFormatMimeType(RegisteredClipboardFormats().IdOf("Intercom Drag-Drop")),
-                     QByteArray(reinterpret_cast<const char*>(block.data()), qsizetype(block.size())));
-        const QPointF at = target->geometry().center();
-        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-        QDragEnterEvent enter(at.toPoint(), actions, &mime, Qt::LeftButton, modifiers);
-        QCoreApplication::sendEvent(view, &enter);
-        if (!enter.isAccepted())
-            return false;
-        QDropEvent drop(at, actions, &mime, Qt::LeftButton, modifiers);
-        QCoreApplication::sendEvent(view, &drop);
-        return drop.isAccepted();
+        return DragKeyOnto(view, target, assignment, modifiers);
     }
     void ChooseInCombo(CZunComboBoxEx* combo, int index)
     {
