@@ -20,7 +20,6 @@
 #include "shell/ClipboardFormats.h"
 #include "ui/AppState.h"
 #include "ui/Context.h"
-#include "ui/ControlMessages.h"
 #include "ui/ListViewFrame.h"
 #include "ui/UndoObject.h"
 #include "ui/gui/MessageBoxEx.h"
@@ -367,13 +366,6 @@ bool CDMT102View::OnCommand(int commandId)
     case kCmdChoose: ChooseSelectedKeyAssignment(); return true;
     default: return CPanelFamilyView::OnCommand(commandId);
     }
-}
-
-intptr_t CDMT102View::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam)
-{
-    if (msg == CtlMsg::Command) // Ctrl+Enter in a key
-        return OnCommand(int(wParam)) ? 1 : 0;
-    return CPanelFamilyView::OnPrivateMessage(msg, wParam, lParam);
 }
 
 void CDMT102View::MoveByArrow(CPanelAssnEdit* edit, int direction)

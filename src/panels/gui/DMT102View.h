@@ -40,7 +40,6 @@ public:
     bool ClaimsCommand(int commandId) const override;
     CommandState UpdateCommand(int commandId) override;
     bool OnCommand(int commandId) override;
-    intptr_t OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
 
     // Clipboard: "Intercom DMT-102", the panel's 416-byte record.
     int GetClipboardFormat(int formatIndex) override;

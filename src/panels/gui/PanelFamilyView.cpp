@@ -17,6 +17,7 @@
 #include "panels/gui/PanelViewSupport.h"
 #include "ui/AppState.h"
 #include "ui/Context.h"
+#include "ui/ControlMessages.h"
 #include "ui/ListViewFrame.h"
 #include "ui/gui/MessageBoxEx.h"
 #include "ui/gui/ZunBitmapMatrix.h"
@@ -280,6 +281,7 @@ intptr_t CPanelFamilyView::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intp
         return 0;
     case 0x8410: CancelChanges(); return 0;
     case 0x8411: return IsPanelChanged(m_panel) ? 1 : 0;
+    case CtlMsg::Command: return OnCommand(int(wParam)) ? 1 : 0; // Ctrl+Enter in a key
     case 0x8421:
         // Only a key of this view moves the focus.
         for (CPanelAssnEdit* edit : m_allKeys)

@@ -471,3 +471,31 @@ TEST_F(TwoRowViewGui, ChooseCommandListsTheSetsKindAndStoresThePick)
     EXPECT_EQ(Key(Rws(1), false, 0, 4), Ifb(3));
     EXPECT_EQ(frame->UndoCount(), undoBefore + 1);
 }
+
+TEST_F(TwoRowViewGui, CtrlEnterInAKeyOpensTheChooserForThatKey)
+{
+    CMFL32View* view = Open<CMFL32View>(kCmdMfl32);
+    ASSERT_NE(view, nullptr);
+    CTwoRowAssnEdit* key = view->TwoRowKeyEdit(true, 2);
+    key->setFocus();
+    ASSERT_TRUE(PumpEventsUntil([&] { return view->SelectedKey() == key; }));
+    bool opened = false;
+    listtest::WhenModalShown<CDlgKeyAssnSelect>([&](CDlgKeyAssnSelect& dialog) {
+        opened = true;
+        dialog.SelectCategory(0, ItemKind::Port);
+        const std::vector<int> numbers = dialog.ItemNumbers(0);
+        const auto it = std::find(numbers.begin(), numbers.end(), 5);
+        if (it == numbers.end()) {
+            ADD_FAILURE() << "port 5 not listed";
+            dialog.reject();
+            return;
+        }
+        dialog.ItemList(0)->SelectOnly(int(it - numbers.begin()));
+        dialog.OkButton()->click();
+    });
+    const int undoBefore = frame->UndoCount();
+    QTest::keyClick(key, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(PumpEventsUntil([&] { return opened; }));
+    EXPECT_EQ(Key(Mfl(1), true, 0, 2), Port(5));
+    EXPECT_EQ(frame->UndoCount(), undoBefore + 1);
+}
