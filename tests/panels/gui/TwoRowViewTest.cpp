@@ -85,6 +85,20 @@ protected:
     {
         return DragKeyOnto(view, target, assignment, modifiers);
     }
+    // Picks item `number` of `kind` in the chooser and answers OK.
+    static void PickInChooser(CDlgKeyAssnSelect& dialog, int kind, int number)
+    {
+        dialog.SelectCategory(0, kind);
+        const std::vector<int> numbers = dialog.ItemNumbers(0);
+        const auto it = std::find(numbers.begin(), numbers.end(), number);
+        if (it == numbers.end()) {
+            ADD_FAILURE() << "item " << number << " of kind " << kind << " not listed";
+            dialog.reject();
+            return;
+        }
+        dialog.ItemList(0)->SelectOnly(int(it - numbers.begin()));
+        dialog.OkButton()->click();
+    }
     void ChooseInCombo(CZunComboBoxEx* combo, int index)
     {
         combo->SetCurSel(index);
@@ -454,16 +468,7 @@ TEST_F(TwoRowViewGui, ChooseCommandListsTheSetsKindAndStoresThePick)
         EXPECT_TRUE(std::none_of(names.begin(), names.end(), [](const std::string& name) {
             return name.find("Port") != std::string::npos;
         })) << testing::PrintToString(names);
-        dialog.SelectCategory(0, ItemKind::IFB);
-        const std::vector<int> numbers = dialog.ItemNumbers(0);
-        const auto it = std::find(numbers.begin(), numbers.end(), 3);
-        if (it == numbers.end()) {
-            ADD_FAILURE() << "IFB 3 not listed";
-            dialog.reject();
-            return;
-        }
-        dialog.ItemList(0)->SelectOnly(int(it - numbers.begin()));
-        dialog.OkButton()->click();
+        PickInChooser(dialog, ItemKind::IFB, 3);
     });
     const int undoBefore = frame->UndoCount();
     frame->OnCommand(20024);
@@ -482,16 +487,7 @@ TEST_F(TwoRowViewGui, CtrlEnterInAKeyOpensTheChooserForThatKey)
     bool opened = false;
     listtest::WhenModalShown<CDlgKeyAssnSelect>([&](CDlgKeyAssnSelect& dialog) {
         opened = true;
-        dialog.SelectCategory(0, ItemKind::Port);
-        const std::vector<int> numbers = dialog.ItemNumbers(0);
-        const auto it = std::find(numbers.begin(), numbers.end(), 5);
-        if (it == numbers.end()) {
-            ADD_FAILURE() << "port 5 not listed";
-            dialog.reject();
-            return;
-        }
-        dialog.ItemList(0)->SelectOnly(int(it - numbers.begin()));
-        dialog.OkButton()->click();
+        PickInChooser(dialog, ItemKind::Port, 5);
     });
     const int undoBefore = frame->UndoCount();
     QTest::keyClick(key, Qt::Key_Return, Qt::ControlModifier);
