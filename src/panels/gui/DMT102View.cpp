@@ -1,13 +1,9 @@
 #include "panels/gui/DMT102View.h"
 
-#include <QApplication>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
-#include <QTimerEvent>
 
 #include "icom/Intercom.h"
 #include "icom/ItemKind.h"
@@ -24,7 +20,6 @@
 #include "shell/ClipboardFormats.h"
 #include "ui/AppState.h"
 #include "ui/Context.h"
-#include "ui/ControlMessages.h"
 #include "ui/ListViewFrame.h"
 #include "ui/UndoObject.h"
 #include "ui/gui/MessageBoxEx.h"
@@ -36,17 +31,14 @@
 namespace {
 
 constexpr int kCmdNextMode = 1473, kCmdPreviousMode = 1474;
-constexpr int kCmdNextPanel = 32895, kCmdPreviousPanel = 32896;
 constexpr int kCmdChoose = 20024, kCmdSearch = 20021;
 constexpr int kCmdFocusMain = 32874;
 constexpr int kCapabilityModeEnables = 40;
 constexpr int kCapabilityFrames = 70;
 // The panels' restriction table.
 constexpr int kPanelRestrictionTable = 14;
-// The link's status polling target while the view is shown.
-constexpr int kStatusPollTarget = 10;
 // Request slots: key values of mode m at 181 + 2m, its active page at 182 + 2m.
-constexpr int kKeySlotBase = 181, kPageSlotBase = 182, kModeEnableSlot = 187, kMachineStatusSlot = 245;
+constexpr int kKeySlotBase = 181, kPageSlotBase = 182, kModeEnableSlot = 187;
 // Device type codes of a DMT-102 in the machine status.
 constexpr int kFirstDmtType = 18, kLastDmtType = 27;
 // The palette's panel mode.
@@ -73,35 +65,23 @@ void SelectValue(CZunComboBox* combo, int value)
         }
 }
 
-void SelectValue(CZunComboBoxEx* combo, int value) { SelectComboValue(combo, value); }
-
 } // namespace
 
 bool CDMT102View::s_fullRead = true;
 
 CDMT102View::CDMT102View(CMEROeditDoc& doc, ResourceViewLink link, std::function<CKeyAssnGrid*()> palette,
                          QWidget* parent)
-    : CZunFormView(kViewId, parent), m_doc(doc), m_link(std::move(link)), m_palette(std::move(palette)),
+    : CPanelFamilyView({kViewKind, kPanelRestrictionTable, kCapabilityFrames, false}, doc, std::move(link),
+                       std::move(palette), parent),
       m_alphaLength(CIntercom::Current().GetAlphaSize())
 {
     BuildControls();
-    setAcceptDrops(true);
-    m_doc.AddObserver(this);
-    m_timerId = startTimer(kTimerMs);
 }
-
-CDMT102View::~CDMT102View() { m_doc.RemoveObserver(this); }
 
 void CDMT102View::BuildControls()
 {
-    QFont keyFont(QStringLiteral("Courier New"));
-    keyFont.setStyleHint(QFont::Monospace);
-    keyFont.setBold(true);
-    m_panelGroup = new QGroupBox(QStringLiteral("DMT-102"), this);
-    m_panelNumberCombo = new CZunComboBoxEx(this, kPanelNumberComboId);
-    m_panelNameCombo = new CZunComboBoxEx(this, kPanelNameComboId);
-    m_lamp = new CZBMSingle(this, kLampId);
-    m_lamp->SetupGrid(6, false);
+    const QFont keyFont = KeyFont();
+    BuildPanelChooser(QStringLiteral("DMT-102"), kPanelNumberComboId, kPanelNameComboId, kLampId);
     m_modeGroup = new QGroupBox(QStringLiteral("Mode"), this);
     m_modeCombo = new CZunComboBox(this, kModeComboId);
     m_enabledBox = new CZunCheckBox(QStringLiteral(" Enabled"), this, kEnabledBoxId);
@@ -116,40 +96,20 @@ void CDMT102View::BuildControls()
     for (int i = 0; i < 64; ++i) {
         auto* edit = new CDMTAssnEdit(m_doc, *this, this, kFirstKeyId + i);
         edit->key = i;
-        edit->setFont(keyFont);
-        edit->SetOwnerWindow(this);
-        // Drops go to the view, which knows the row and the modifiers.
-        edit->setAcceptDrops(false);
-        edit->installEventFilter(this);
+        AdoptKeyEdit(edit, keyFont);
         m_keys[size_t(i)] = edit;
     }
-    const QFontMetrics metrics(keyFont);
-    m_keyWidth = metrics.horizontalAdvance(QStringLiteral("WWWW")) + 12;
-    m_keyHeight = m_panelNumberCombo->sizeHint().height();
-
-    for (CZunComboBoxEx* combo : {m_panelNumberCombo, m_panelNameCombo})
-        connect(combo, &CZunComboBoxEx::selEndOk, this,
-                [this, combo](int) { SelectPanel(combo->GetItemValue(combo->GetCurSel())); });
+    MeasureKeys(keyFont);
     connect(m_modeCombo, &QComboBox::activated, this,
             [this](int index) { SelectMode(m_modeCombo->ItemValue(index)); });
     connect(m_enabledBox, &QAbstractButton::clicked, this, &CDMT102View::OnEnabledClicked);
     connect(m_changeSetup, &QPushButton::clicked, this, &CDMT102View::OnChangeSetup);
 }
 
-bool CDMT102View::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusIn)
-        if (auto* edit = qobject_cast<CDMTAssnEdit*>(watched))
-            m_selectedKey = edit;
-    return CZunFormView::eventFilter(watched, event);
-}
-
 CDMTAssnEdit* CDMT102View::DMTKeyEdit(int index) const
 {
     return index >= 0 && index < 64 ? m_keys[size_t(index)] : nullptr;
 }
-
-int CDMT102View::PanelCount() const { return CIntercom::Current().numPanels; }
 
 CDMT102* CDMT102View::PanelObject(int panel) const
 {
@@ -161,18 +121,13 @@ CDMT102* CDMT102View::PanelObject(int panel) const
     return dynamic_cast<CDMT102*>(m_doc.FindItem(spec));
 }
 
-CContext* CDMT102View::GetViewContext() { return CurrentListViewFrame().ViewContext(kViewKind); }
-
 void CDMT102View::OnInitialUpdate()
 {
     m_modeCombo->clear();
     for (int mode = 0; mode < CDMT102::kModes; ++mode)
         m_modeCombo->AddItem(QString::fromUtf8(kModeNames[mode]), mode);
     CZunFormView::OnInitialUpdate();
-    if (const CContext* place = GetViewContext(); place && place->item >= 1)
-        m_panel = place->item;
-    if (m_panel > PanelCount())
-        m_panel = 1;
+    TakePanelFromContext();
     FillPanelList();
     if (!CIntercom::Current().HasCapability(kCapabilityModeEnables)) {
         m_enabledBox->setEnabled(false);
@@ -181,7 +136,7 @@ void CDMT102View::OnInitialUpdate()
     s_fullRead = true;
     RequestPanelData();
     RefreshScreen();
-    if (CKeyAssnGrid* palette = m_palette ? m_palette() : nullptr)
+    if (CKeyAssnGrid* palette = Palette())
         palette->SetAlphaLength(CDMTAssnEdit::kAlphaLength);
     CurrentListViewFrame().PostCommand(kCmdFocusMain);
 }
@@ -203,25 +158,11 @@ void CDMT102View::OnUpdate(int hint, int)
     UpdatePanelSelectors();
 }
 
-void CDMT102View::OnUpdate(DocumentObserver*, int hint, void*) { OnUpdate(hint, 0); }
-
-void CDMT102View::FillPanelList()
+std::string CDMT102View::PanelName(int panel, int count, int frames, bool withFrames) const
 {
-    const CIntercom& icom = CIntercom::Current();
-    const bool withFrames = icom.HasCapability(kCapabilityFrames);
-    const int n = PanelCount();
-    m_panelNumberCombo->ResetContent();
-    m_panelNameCombo->ResetContent();
-    for (int i = 1; i <= n; ++i) {
-        m_panelNumberCombo->AddItem(i, QString::fromStdString(PanelNumberText(i, n, icom.FrameCount(), withFrames)));
-        CSystemDesc description;
-        m_doc.GetItemDescription(ItemKind::RWS, i, description);
-        m_panelNameCombo->AddItem(
-            i, QString::fromStdString(DMTPanelName(description.GetText(), i, n, icom.FrameCount(), withFrames)));
-    }
-    SelectValue(m_panelNumberCombo, m_panel);
-    SelectValue(m_panelNameCombo, m_panel);
-    UpdatePanelSelectors();
+    CSystemDesc description;
+    m_doc.GetItemDescription(ItemKind::RWS, panel, description);
+    return DMTPanelName(description.GetText(), panel, count, frames, withFrames);
 }
 
 bool CDMT102View::IsPanelChanged(int panel) const
@@ -238,19 +179,6 @@ bool CDMT102View::IsPanelChanged(int panel) const
                     return true;
     }
     return false;
-}
-
-void CDMT102View::UpdatePanelSelectors()
-{
-    const UserRights& rights = CurrentRights();
-    for (CZunComboBoxEx* combo : {m_panelNumberCombo, m_panelNameCombo}) {
-        for (int i = 0; i < combo->count(); ++i) {
-            const int panel = combo->GetItemValue(i);
-            combo->SetItemMark(i, IsPanelChanged(panel));
-            combo->SetItemGrayed(i, rights.IsItemRestrictedInTable(panel, kPanelRestrictionTable));
-        }
-        combo->update();
-    }
 }
 
 bool CDMT102View::IsPanelLocked() const
@@ -275,8 +203,7 @@ bool CDMT102View::IsSetupLocked() const
 
 void CDMT102View::SyncPalette()
 {
-    CKeyAssnGrid* palette = m_palette ? m_palette() : nullptr;
-    if (palette)
+    if (CKeyAssnGrid* palette = Palette())
         palette->SetPanelContext(kPalettePanelMode, m_shownMode);
 }
 
@@ -284,8 +211,7 @@ void CDMT102View::RefreshScreen()
 {
     const CDMT102* dmt = PanelObject(m_panel);
     m_shownMode = dmt ? int(ModeIndex(int(dmt->shownMode))) : 0;
-    SelectValue(m_panelNumberCombo, m_panel);
-    SelectValue(m_panelNameCombo, m_panel);
+    SelectPanelCombos();
     SelectValue(m_modeCombo, m_shownMode);
     const int active = dmt ? int(dmt->setupPage[size_t(m_shownMode)]) : 0;
     if (active != m_lastActivePage)
@@ -312,70 +238,33 @@ void CDMT102View::RefreshScreen()
     }
     const int status = PanelDeviceStatus(m_doc, m_panel);
     const int type = status & 0x7F;
-    const bool on = (status & 0x80) && type >= kFirstDmtType && type <= kLastDmtType;
-    m_lampOn = on;
-    m_lamp->SetCell(0, 0, on ? 1 : 0);
-    m_lamp->update();
+    ShowLamp((status & 0x80) && type >= kFirstDmtType && type <= kLastDmtType);
     SyncPalette();
 }
 
-void CDMT102View::RequestPanelData()
+void CDMT102View::QueuePanelReads(CMEROComm& comm)
 {
-    CMEROComm* comm = m_link.Comm();
-    ListViewFrame& frame = CurrentListViewFrame();
-    // One round of requests at a time: the link says when it went out.
-    if (!comm || frame.AppMode() != kAppModeOnline || frame.AreItemsRequested() || frame.AreRequestsSuspended())
-        return;
-    comm->SetStatusDeviceKind(kStatusPollTarget);
     const CDMT102* dmt = PanelObject(m_panel);
     m_shownMode = dmt ? ModeIndex(int(dmt->shownMode)) : 0;
     const uint32_t item = uint32_t(m_panel - 1);
     if (s_fullRead) {
         s_fullRead = false;
         for (int mode = 0; mode < CDMT102::kModes; ++mode) {
-            comm->RequestItem(item, kKeySlotBase + 2 * mode);
-            comm->RequestItem(item, kPageSlotBase + 2 * mode);
+            comm.RequestItem(item, kKeySlotBase + 2 * mode);
+            comm.RequestItem(item, kPageSlotBase + 2 * mode);
         }
     } else {
-        comm->RequestItem(item, kKeySlotBase + 2 * m_shownMode);
-        comm->RequestItem(item, kPageSlotBase + 2 * m_shownMode);
+        comm.RequestItem(item, kKeySlotBase + 2 * m_shownMode);
+        comm.RequestItem(item, kPageSlotBase + 2 * m_shownMode);
     }
     if (CIntercom::Current().HasCapability(kCapabilityModeEnables))
-        comm->RequestItem(item, kModeEnableSlot);
-    if (comm->AreManagersBuilt())
-        comm->RequestItem(item, kMachineStatusSlot);
-    comm->WakeThread();
-    frame.SetItemsRequested();
-    m_link.PostImmediateTick();
+        comm.RequestItem(item, kModeEnableSlot);
 }
 
-void CDMT102View::timerEvent(QTimerEvent* event)
+void CDMT102View::RereadPanel()
 {
-    if (event->timerId() != m_timerId) {
-        CZunFormView::timerEvent(event);
-        return;
-    }
-    if (IsRefreshPending()) {
-        SetRefreshPending(false);
-        RequestPanelData();
-    }
-}
-
-void CDMT102View::SelectPanel(int panel)
-{
-    SelectValue(m_panelNumberCombo, m_panel);
-    SelectValue(m_panelNameCombo, m_panel);
-    if (panel == m_panel || panel < 1 || panel > PanelCount())
-        return;
-    CContext* place = GetViewContext();
-    if (place)
-        CurrentListViewFrame().PushHistory(*place);
-    m_panel = panel;
-    if (place)
-        place->item = panel;
     s_fullRead = true;
-    RequestPanelData();
-    RefreshScreen();
+    CPanelFamilyView::RereadPanel();
 }
 
 void CDMT102View::SelectMode(int mode)
@@ -427,34 +316,20 @@ void CDMT102View::OnChangeSetup()
 void CDMT102View::CancelChanges()
 {
     RegisterPanelStrings();
-    CDlgConfirmUndoChanges dialog(this);
-    dialog.SetMessageStringId(PanelStr::CancelDmt);
-    dialog.SetCheckCaptionStringId(PanelStr::CancelAllDmts);
-    if (dialog.DoModal() != CDlgConfirmUndoChanges::kIdContinue)
-        return;
-    const bool all = dialog.AllItems();
-    for (int panel = all ? 1 : m_panel; panel <= (all ? PanelCount() : m_panel); ++panel)
-        if (CDMT102* dmt = PanelObject(panel))
-            dmt->ClearChanges();
-    s_fullRead = true;
-    RequestPanelData();
-    RefreshScreen();
-    UpdatePanelSelectors();
+    CancelPanelChanges(PanelStr::CancelDmt, PanelStr::CancelAllDmts);
 }
 
-bool CDMT102View::IsTypingHeld() const
+void CDMT102View::ClearPanelChanges(int panel)
 {
-    const auto* edit = qobject_cast<const CDMTAssnEdit*>(QApplication::focusWidget());
-    return edit && edit->IsTypingPending();
+    if (CDMT102* dmt = PanelObject(panel))
+        dmt->ClearChanges();
 }
 
 bool CDMT102View::ClaimsCommand(int commandId) const
 {
     switch (commandId) {
-    case kCmdNextMode: case kCmdPreviousMode: case kCmdNextPanel: case kCmdPreviousPanel: case kCmdSearch:
-    case kCmdChoose:
-        return true;
-    default: return CZunFormView::ClaimsCommand(commandId);
+    case kCmdNextMode: case kCmdPreviousMode: return true;
+    default: return CPanelFamilyView::ClaimsCommand(commandId);
     }
 }
 
@@ -465,11 +340,9 @@ CZunFormView::CommandState CDMT102View::UpdateCommand(int commandId)
     switch (commandId) {
     case kCmdNextMode: state.enabled = m_shownMode < 2; break;
     case kCmdPreviousMode: state.enabled = m_shownMode > 0; break;
-    case kCmdNextPanel: state.enabled = m_panel < PanelCount(); break;
-    case kCmdPreviousPanel: state.enabled = m_panel > 1; break;
     case kCmdSearch: state.enabled = m_selectedKey != nullptr; break;
     case kCmdChoose: state.enabled = m_selectedKey && !IsViewOrServerState() && !IsKeyLocked(); break;
-    default: return CZunFormView::UpdateCommand(commandId);
+    default: return CPanelFamilyView::UpdateCommand(commandId);
     }
     return state;
 }
@@ -486,62 +359,18 @@ bool CDMT102View::OnCommand(int commandId)
             SelectMode(next);
         return true;
     }
-    case kCmdNextPanel:
-    case kCmdPreviousPanel: {
-        if (IsTypingHeld())
-            return true;
-        const int next = m_panel + (commandId == kCmdNextPanel ? 1 : -1);
-        if (next < 1 || next > PanelCount())
-            return true;
-        CContext* place = GetViewContext();
-        if (place)
-            CurrentListViewFrame().PushHistory(*place);
-        m_panel = next;
-        if (place)
-            place->item = next;
-        OnUpdate(0, 0);
-        return true;
-    }
     case kCmdSearch:
         if (m_selectedKey)
             CurrentListViewFrame().SetSearchItem(m_selectedKey->Assignment());
         return true;
     case kCmdChoose: ChooseSelectedKeyAssignment(); return true;
-    default: return CZunFormView::OnCommand(commandId);
+    default: return CPanelFamilyView::OnCommand(commandId);
     }
 }
 
-intptr_t CDMT102View::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam)
+void CDMT102View::MoveByArrow(CPanelAssnEdit* edit, int direction)
 {
-    switch (msg) {
-    case 0x8401:
-        if (!CurrentListViewFrame().IsActiveView(this) || InPrintPreview())
-            return 0;
-        if (wParam == 9) {
-            FillPanelList();
-        } else if (wParam == 1025) {
-            SetRefreshPending(true);
-            RefreshScreen();
-        }
-        return 0;
-    case 0x8409:
-        RefreshScreen();
-        UpdatePanelSelectors();
-        return 0;
-    case 0x8410: CancelChanges(); return 0;
-    case CtlMsg::Command: return OnCommand(int(wParam)) ? 1 : 0; // Ctrl+Enter in a key
-    case 0x8411: return IsPanelChanged(m_panel) ? 1 : 0;
-    case 0x8421:
-        for (CDMTAssnEdit* edit : m_keys)
-            if (reinterpret_cast<intptr_t>(edit) == lParam)
-                MoveByArrow(edit, int(wParam));
-        return 0;
-    default: return CZunFormView::OnPrivateMessage(msg, wParam, lParam);
-    }
-}
-
-void CDMT102View::MoveByArrow(CDMTAssnEdit* from, int direction)
-{
+    auto* from = static_cast<CDMTAssnEdit*>(edit);
     const int target = DMTArrowTarget(from->key, direction);
     CDMTAssnEdit* to = DMTKeyEdit(target);
     if (to && to->isVisible() && to->isEnabled()) {
@@ -552,17 +381,6 @@ void CDMT102View::MoveByArrow(CDMTAssnEdit* from, int direction)
 
 void CDMT102View::FocusMainControl() { m_panelNumberCombo->setFocus(); }
 void CDMT102View::FocusSecondaryControl() { m_keys[0]->setFocus(); }
-
-int CDMT102View::GetSelectedResource(int, const CContext& place)
-{
-    if (!m_selectedKey)
-        return -1;
-    const KeyAssn& assignment = m_selectedKey->Assignment();
-    int kind = place.kind;
-    if (kind == 34 || kind == 38 || kind == 39 || kind == 61 || kind == 76)
-        kind = ItemKind::Port;
-    return assignment.assnClass == kind ? assignment.number : -1;
-}
 
 // ---------------------------------------------------------------- clipboard
 
@@ -599,15 +417,7 @@ bool CDMT102View::PasteFromClipboard(int formatIndex, std::span<const uint8_t> d
 
 // ---------------------------------------------------------------- drag and drop
 
-CDMTAssnEdit* CDMT102View::KeyEditAt(const QPoint& point) const
-{
-    for (CDMTAssnEdit* edit : m_keys)
-        if (edit->isVisible() && edit->geometry().contains(point))
-            return edit;
-    return nullptr;
-}
-
-bool CDMT102View::AcceptsDrop(const QMimeData* mime, CDMTAssnEdit* target, KeyAssn& dragged) const
+bool CDMT102View::AcceptsDrop(const QMimeData* mime, CPanelAssnEdit* target, KeyAssn& dragged) const
 {
     if (!target || IsKeyLocked() || target->isReadOnly() || target->IsLocked())
         return false;
@@ -618,27 +428,15 @@ bool CDMT102View::AcceptsDrop(const QMimeData* mime, CDMTAssnEdit* target, KeyAs
     return true;
 }
 
-void CDMT102View::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
-
-void CDMT102View::dragMoveEvent(QDragMoveEvent* event)
+void CDMT102View::DropOnKey(int effect, CPanelAssnEdit& target, const KeyAssn& dragged)
 {
-    KeyAssn dragged;
-    AnswerPanelDrag(*event, AcceptsDrop(event->mimeData(), KeyEditAt(event->position().toPoint()), dragged));
-}
-
-void CDMT102View::dropEvent(QDropEvent* event)
-{
-    CDMTAssnEdit* target = KeyEditAt(event->position().toPoint());
-    KeyAssn dragged;
-    const int effect = AcceptPanelDrop(*event, target, AcceptsDrop(event->mimeData(), target, dragged));
-    if (effect == PanelDrop::None)
-        return;
     // The row is the page row of sixteen that holds the key.
-    const int first = target->key / 16 * 16;
+    const int key = static_cast<CDMTAssnEdit&>(target).key;
+    const int first = key / 16 * 16;
     std::array<CPanelAssnEdit*, 16> row;
     for (int k = 0; k < 16; ++k)
         row[size_t(k)] = m_keys[size_t(first + k)];
-    RunPanelDrop(effect, row, target->key % 16, dragged, MakeDMTUndo(m_doc, m_panel));
+    RunPanelDrop(effect, row, key % 16, dragged, MakeDMTUndo(m_doc, m_panel));
     RefreshScreen();
     UpdatePanelSelectors();
 }

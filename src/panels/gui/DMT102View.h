@@ -8,27 +8,21 @@
 #include <cstdint>
 #include <functional>
 
-#include "model/MEROeditDoc.h"
 #include "panels/gui/DMTAssnEdit.h"
-#include "resources/gui/ResourceViewLink.h"
-#include "ui/gui/ZunFormView.h"
+#include "panels/gui/PanelFamilyView.h"
 
 class CDMT102;
-class CKeyAssnGrid;
-class CZBMSingle;
 class CZunCheckBox;
 class CZunComboBox;
-class CZunComboBoxEx;
 class QGroupBox;
 class QLabel;
 class QPushButton;
 
-class CDMT102View : public CZunFormView, public DMTKeyOwner, public DocumentObserver {
+class CDMT102View : public CPanelFamilyView, public DMTKeyOwner {
     Q_OBJECT
 public:
     static constexpr int kViewKind = 25;
     static constexpr uint32_t kViewId = 25;
-    static constexpr int kTimerMs = 5000;
     static constexpr int kFirstKeyId = 2080;
     static constexpr int kPanelNumberComboId = 1379, kPanelNameComboId = 2988;
     static constexpr int kModeComboId = 1805, kEnabledBoxId = 2226, kChangeSetupId = 1806;
@@ -36,20 +30,16 @@ public:
 
     CDMT102View(CMEROeditDoc& doc, ResourceViewLink link, std::function<CKeyAssnGrid*()> palette,
                 QWidget* parent = nullptr);
-    ~CDMT102View() override;
 
     void OnInitialUpdate() override;
     void OnUpdate(int hint, int hintObject) override;
-    void OnUpdate(DocumentObserver* sender, int hint, void* hintObject) override;
+    using CPanelFamilyView::OnUpdate;
     int RecalcLayout(int previousWidth, int previousHeight, int width, int height, int state) override;
     void FocusMainControl() override;
     void FocusSecondaryControl() override;
-    CContext* GetViewContext() override;
-    int GetSelectedResource(int listIndex, const CContext& place) override;
     bool ClaimsCommand(int commandId) const override;
     CommandState UpdateCommand(int commandId) override;
     bool OnCommand(int commandId) override;
-    intptr_t OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
 
     // Clipboard: "Intercom DMT-102", the panel's 416-byte record.
     int GetClipboardFormat(int formatIndex) override;
@@ -66,38 +56,29 @@ public:
     bool DMTHasUnsentChanges() const override { return IsPanelChanged(m_panel); }
 
     // What the operator does.
-    void SelectPanel(int panel);
     void SelectMode(int mode);
     void OnEnabledClicked();
     void OnChangeSetup();
-    void CancelChanges();
+    void CancelChanges() override;
     // Command 20024: the key assignment chooser for the selected key
     // (DMT102ViewChooser.cpp).
     void ChooseSelectedKeyAssignment();
 
-    // Reads the panel's data from the intercom (full: every mode).
-    void RequestPanelData();
-    void RefreshScreen();
-    void FillPanelList();
-    void UpdatePanelSelectors();
-    bool IsPanelChanged(int panel) const;
+    void RefreshScreen() override;
+    bool IsPanelChanged(int panel) const override;
 
     // For the frame and tests.
     int ShownMode() const { return m_shownMode; }
     int LastActivePage() const { return m_lastActivePage; }
-    CZunComboBoxEx* PanelNumberCombo() const { return m_panelNumberCombo; }
-    CZunComboBoxEx* PanelNameCombo() const { return m_panelNameCombo; }
     CZunComboBox* ModeCombo() const { return m_modeCombo; }
     CZunCheckBox* EnabledBox() const { return m_enabledBox; }
     QPushButton* ChangeSetupButton() const { return m_changeSetup; }
     QGroupBox* PageBox(int page) const { return m_pageBoxes[size_t(page)]; }
-    CZBMSingle* Lamp() const { return m_lamp; }
-    bool IsLampOn() const { return m_lampOn; }
-    CDMTAssnEdit* SelectedKey() const { return m_selectedKey; }
+    CDMTAssnEdit* SelectedKey() const { return static_cast<CDMTAssnEdit*>(m_selectedKey); }
     // The setup lock of the shown mode (the "Change Setup..." dialog's read-only flag).
     bool IsSetupLocked() const;
     // The key edit under a point of the view; null for none.
-    CDMTAssnEdit* KeyEditAt(const QPoint& point) const;
+    CDMTAssnEdit* KeyEditAt(const QPoint& point) const { return static_cast<CDMTAssnEdit*>(KeyAt(point)); }
     // The printed report over every panel (DMT102Report.cpp).
     void PrintReport(QPrinter& printer);
 
@@ -105,47 +86,33 @@ public:
     static bool s_fullRead;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
     void PrintView(QPrinter& printer) override;
+    // Reads the panel's data from the intercom (full: every mode).
+    void QueuePanelReads(CMEROComm& comm) override;
+    std::string PanelName(int panel, int count, int frames, bool withFrames) const override;
+    void RereadPanel() override;
+    void ShowSteppedPanel() override { OnUpdate(0, 0); }
+    void ClearPanelChanges(int panel) override;
+    void MoveByArrow(CPanelAssnEdit* from, int direction) override;
+    bool AcceptsDrop(const QMimeData* mime, CPanelAssnEdit* target, KeyAssn& dragged) const override;
+    void DropOnKey(int effect, CPanelAssnEdit& target, const KeyAssn& dragged) override;
 
 private:
     void BuildControls();
     CDMT102* PanelObject(int panel) const;
-    int PanelCount() const;
     void SyncPalette();
     bool IsPanelLocked() const;
     bool IsKeyLocked() const;
     bool IsEnableLocked() const;
-    // The dragged assignment when a drop may land on target; nothing else.
-    bool AcceptsDrop(const QMimeData* mime, CDMTAssnEdit* target, KeyAssn& dragged) const;
-    void MoveByArrow(CDMTAssnEdit* from, int direction);
-    bool IsTypingHeld() const;
 
-    CMEROeditDoc& m_doc;
-    ResourceViewLink m_link;
-    std::function<CKeyAssnGrid*()> m_palette;
-    int m_panel = 1;
     int m_shownMode = 1;
     int m_lastActivePage = -1;
-    int m_timerId = 0;
-    bool m_lampOn = false;
-    CDMTAssnEdit* m_selectedKey = nullptr;
     std::array<CDMTAssnEdit*, 64> m_keys{};
     std::array<QGroupBox*, 4> m_pageBoxes{};
     std::array<QLabel*, 16> m_columnLabels{};
-    QGroupBox* m_panelGroup = nullptr;
     QGroupBox* m_modeGroup = nullptr;
-    CZunComboBoxEx* m_panelNumberCombo = nullptr;
-    CZunComboBoxEx* m_panelNameCombo = nullptr;
     CZunComboBox* m_modeCombo = nullptr;
     CZunCheckBox* m_enabledBox = nullptr;
     QPushButton* m_changeSetup = nullptr;
-    CZBMSingle* m_lamp = nullptr;
-    int m_keyWidth = 40;
-    int m_keyHeight = 22;
     int m_alphaLength = 4; // the alpha length when the view was made
 };

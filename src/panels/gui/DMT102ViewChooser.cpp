@@ -14,7 +14,7 @@
 
 void CDMT102View::ChooseSelectedKeyAssignment()
 {
-    CDMTAssnEdit* edit = m_selectedKey;
+    CDMTAssnEdit* edit = SelectedKey();
     if (IsViewOrServerState() || !edit)
         return;
     // The chooser's mode is the shown mode: ports (0, 2) or IFBs (1).

@@ -11,7 +11,6 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTimerEvent>
 
 #include "comm/MEROComm.h"
 #include "icom/Intercom.h"
@@ -39,14 +38,10 @@
 namespace {
 
 constexpr int kCmdNextPage = 1473, kCmdPreviousPage = 1474;
-constexpr int kCmdNextPanel = 32895, kCmdPreviousPanel = 32896;
 constexpr int kCmdSwitchMode = 32914;
 constexpr int kCmdRestrict = 20018, kCmdRestrictKey = 32947;
 constexpr int kCmdChoose = 20024, kCmdSearch = 20021;
 constexpr int kCmdFocusMain = 32874;
-// The link's status polling target while a panel view is shown.
-constexpr int kStatusPollTarget = 10;
-constexpr int kMachineStatusSlot = 245;
 constexpr int kPalettePanelMode = 1;
 // The main menu's popup that takes the view's mode item.
 constexpr int kModeMenuIndex = 3;
@@ -85,33 +80,24 @@ AssnSelectMemory& ChooserMemory(PanelFamily family, bool firstSet)
 
 CTwoRowPanelView::CTwoRowPanelView(const TwoRowFamily& family, const TwoRowControlIds& ids, CMEROeditDoc& doc,
                                    ResourceViewLink link, std::function<CKeyAssnGrid*()> palette, QWidget* parent)
-    : CZunFormView(uint32_t(family.viewKind), parent), m_family(family), m_ids(ids), m_doc(doc),
-      m_link(std::move(link)), m_palette(std::move(palette))
+    : CPanelFamilyView({family.viewKind, family.restrictionTable, family.framesCapability, true}, doc,
+                       std::move(link), std::move(palette), parent),
+      m_family(family), m_ids(ids)
 {
     RegisterTwoRowStrings();
-    setAcceptDrops(true);
-    m_doc.AddObserver(this);
-    m_timerId = startTimer(kTimerMs);
 }
 
 CTwoRowPanelView::~CTwoRowPanelView()
 {
-    m_doc.RemoveObserver(this);
     delete m_menuItem.data();
     delete m_menuSeparator.data();
 }
 
 void CTwoRowPanelView::BuildControls()
 {
-    QFont keyFont(QStringLiteral("Courier New"));
-    keyFont.setStyleHint(QFont::Monospace);
-    keyFont.setBold(true);
-    m_panelGroup = new QGroupBox(QString::fromUtf8(m_family.groupTitle), this);
+    const QFont keyFont = KeyFont();
+    BuildPanelChooser(QString::fromUtf8(m_family.groupTitle), m_ids.numberCombo, m_ids.nameCombo, kLampId);
     SetControlId(m_panelGroup, m_ids.panelGroup);
-    m_panelNumberCombo = new CZunComboBoxEx(this, m_ids.numberCombo);
-    m_panelNameCombo = new CZunComboBoxEx(this, m_ids.nameCombo);
-    m_lamp = new CZBMSingle(this, kLampId);
-    m_lamp->SetupGrid(6, false);
     m_lamp->setEnabled(false);
     m_physicalGroup = new QGroupBox(QStringLiteral("Panel"), this);
     SetControlId(m_physicalGroup, kPhysicalGroupId);
@@ -138,11 +124,7 @@ void CTwoRowPanelView::BuildControls()
             CTwoRowAssnEdit* edit = MakeKeyEdit(this, kFirstKeyId + index);
             edit->firstSet = first;
             edit->key = k;
-            edit->setFont(keyFont);
-            edit->SetOwnerWindow(this);
-            // Drops go to the view, which knows the row and the modifiers.
-            edit->setAcceptDrops(false);
-            edit->installEventFilter(this);
+            AdoptKeyEdit(edit, keyFont);
             m_keys[s][size_t(k)] = edit;
         }
         connect(m_pageCombo[s], &CZunComboBoxEx::selEndOk, this, [this, first, s](int) {
@@ -151,15 +133,10 @@ void CTwoRowPanelView::BuildControls()
         connect(m_mapButton[s], &QPushButton::clicked, this, [this, first] { OnPageMap(first); });
         connect(m_pageLock[s], &QAbstractButton::clicked, this, [this, first] { OnPageLockClicked(first); });
     }
-    const QFontMetrics metrics(keyFont);
-    m_keyWidth = metrics.horizontalAdvance(QStringLiteral("WWWW")) + 12;
-    m_keyHeight = m_panelNumberCombo->sizeHint().height();
+    MeasureKeys(keyFont);
     for (auto& row : m_keys)
         for (CTwoRowAssnEdit* edit : row)
             edit->setFixedSize(m_keyWidth, m_keyHeight);
-    for (CZunComboBoxEx* combo : {m_panelNumberCombo, m_panelNameCombo})
-        connect(combo, &CZunComboBoxEx::selEndOk, this,
-                [this, combo](int) { SelectPanel(combo->GetItemValue(combo->GetCurSel())); });
     connect(m_physicalCombo, &CZunComboBoxEx::selEndOk, this, [this](int) {
         ChoosePhysicalPanel(int(uint32_t(m_physicalCombo->GetItemValue(m_physicalCombo->GetCurSel())) >> 16));
     });
@@ -167,15 +144,11 @@ void CTwoRowPanelView::BuildControls()
 
 bool CTwoRowPanelView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn) {
-        if (auto* edit = qobject_cast<CTwoRowAssnEdit*>(watched))
-            m_selectedKey = edit;
-    } else if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
-        // An R button's click covers more keys with Shift or Alt held.
-        if (qobject_cast<CZunCheckBox*>(watched))
-            m_clickModifiers = static_cast<QMouseEvent*>(event)->modifiers();
-    }
-    return CZunFormView::eventFilter(watched, event);
+    // An R button's click covers more keys with Shift or Alt held.
+    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) &&
+        qobject_cast<CZunCheckBox*>(watched))
+        m_clickModifiers = static_cast<QMouseEvent*>(event)->modifiers();
+    return CPanelFamilyView::eventFilter(watched, event);
 }
 
 void CTwoRowPanelView::mousePressEvent(QMouseEvent* event)
@@ -189,8 +162,6 @@ CTwoRowAssnEdit* CTwoRowPanelView::TwoRowKeyEdit(bool firstSet, int key) const
 {
     return key >= 0 && key < 16 ? m_keys[SetIndex(firstSet)][size_t(key)] : nullptr;
 }
-
-int CTwoRowPanelView::PanelCount() const { return CIntercom::Current().numPanels; }
 
 CAssignmentPanel* CTwoRowPanelView::PanelObject(int panel) const
 {
@@ -219,8 +190,6 @@ void CTwoRowPanelView::SetPanelPage(bool firstSet, int index, uint32_t page)
         m_doc.SetMFL32PageSetting(m_panel, int(page), set, index, 1);
 }
 
-CContext* CTwoRowPanelView::GetViewContext() { return CurrentListViewFrame().ViewContext(m_family.viewKind); }
-
 TwoRowLocks CTwoRowPanelView::Locks() const
 {
     const UserRights& rights = CurrentRights();
@@ -239,10 +208,7 @@ void CTwoRowPanelView::OnInitialUpdate()
 {
     CZunFormView::OnInitialUpdate();
     AddViewMenuItems();
-    if (const CContext* place = GetViewContext(); place && place->item >= 1)
-        m_panel = place->item;
-    if (m_panel > PanelCount())
-        m_panel = 1;
+    TakePanelFromContext();
     m_physicalCombo->ResetContent();
     for (int i = 0; i < 4; ++i)
         m_physicalCombo->AddItem(int(PageItemData(i, i)), QString::fromUtf8(kPhysicalNames[i]));
@@ -280,8 +246,6 @@ void CTwoRowPanelView::OnUpdate(int hint, int)
         update();
 }
 
-void CTwoRowPanelView::OnUpdate(DocumentObserver*, int hint, void*) { OnUpdate(hint, 0); }
-
 void CTwoRowPanelView::AddViewMenuItems()
 {
     if (m_menuItem)
@@ -300,46 +264,20 @@ void CTwoRowPanelView::AddViewMenuItems()
     connect(menu, &QMenu::aboutToShow, m_menuItem, [this] { m_menuItem->setText(ModeMenuText(ByPanel())); });
 }
 
-void CTwoRowPanelView::FillPanelList()
+std::string CTwoRowPanelView::PanelName(int panel, int count, int frames, bool withFrames) const
 {
-    const CIntercom& icom = CIntercom::Current();
-    const bool withFrames = icom.HasCapability(m_family.framesCapability);
-    const int n = PanelCount();
-    const int nameKind = TwoRowNameKind(m_family, withFrames);
-    m_panelNumberCombo->ResetContent();
-    m_panelNameCombo->ResetContent();
-    for (int i = 1; i <= n; ++i) {
-        m_panelNumberCombo->AddItem(i, QString::fromStdString(PanelNumberText(i, n, icom.FrameCount(), withFrames)));
-        CSystemDesc description;
-        m_doc.GetItemDescription(nameKind, i, description);
-        std::string name = description.GetText();
-        if (name.find_first_not_of(' ') == std::string::npos)
-            name = TwoRowDefaultName(m_family, i, n, icom.FrameCount(), withFrames);
-        m_panelNameCombo->AddItem(i, QString::fromStdString(name));
-    }
-    m_panelNameCombo->SortByText(0, m_panelNameCombo->count() - 1);
-    SelectComboValue(m_panelNumberCombo, m_panel);
-    SelectComboValue(m_panelNameCombo, m_panel);
-    UpdatePanelSelectors();
+    CSystemDesc description;
+    m_doc.GetItemDescription(TwoRowNameKind(m_family, withFrames), panel, description);
+    std::string name = description.GetText();
+    if (name.find_first_not_of(' ') == std::string::npos)
+        name = TwoRowDefaultName(m_family, panel, count, frames, withFrames);
+    return name;
 }
 
 bool CTwoRowPanelView::IsPanelChanged(int panel) const
 {
     const CAssignmentPanel* object = PanelObject(panel);
     return object && object->IsModified(1);
-}
-
-void CTwoRowPanelView::UpdatePanelSelectors()
-{
-    const UserRights& rights = CurrentRights();
-    for (CZunComboBoxEx* combo : {m_panelNumberCombo, m_panelNameCombo}) {
-        for (int i = 0; i < combo->count(); ++i) {
-            const int panel = combo->GetItemValue(i);
-            combo->SetItemMark(i, IsPanelChanged(panel));
-            combo->SetItemGrayed(i, rights.IsItemRestrictedInTable(panel, m_family.restrictionTable));
-        }
-        combo->update();
-    }
 }
 
 void CTwoRowPanelView::ShowModeControls()
@@ -380,8 +318,7 @@ bool CTwoRowPanelView::IsMainPageKey(bool firstSet, int key) const
 
 void CTwoRowPanelView::RefreshScreen()
 {
-    SelectComboValue(m_panelNumberCombo, m_panel);
-    SelectComboValue(m_panelNameCombo, m_panel);
+    SelectPanelCombos();
     for (bool first : {true, false}) {
         const size_t s = SetIndex(first);
         const auto pages = PanelPages(first);
@@ -404,9 +341,7 @@ void CTwoRowPanelView::RefreshScreen()
         button->setVisible(!locks.pageMap);
         button->setEnabled(!locks.pageMap);
     }
-    m_lampOn = LampLit(m_family, PanelDeviceStatus(m_doc, m_panel));
-    m_lamp->SetCell(0, 0, m_lampOn ? 1 : 0);
-    m_lamp->update();
+    ShowLamp(LampLit(m_family, PanelDeviceStatus(m_doc, m_panel)));
     if (m_selectedKey) {
         m_selectedKey->AdjustPalette();
         CKeyAssnGrid* palette = TwoRowPalette();
@@ -471,61 +406,22 @@ void CTwoRowPanelView::RefreshSet(bool firstSet, const TwoRowLocks& locks)
 
 // ---------------------------------------------------------------- the link
 
-void CTwoRowPanelView::RequestPanelData()
+void CTwoRowPanelView::QueuePanelReads(CMEROComm& comm)
 {
-    CMEROComm* comm = m_link.Comm();
-    ListViewFrame& frame = CurrentListViewFrame();
-    // One round of requests at a time: the link says when it went out.
-    if (!comm || frame.AppMode() != kAppModeOnline || frame.AreItemsRequested() || frame.AreRequestsSuspended())
-        return;
-    comm->SetStatusDeviceKind(kStatusPollTarget);
     if (m_family.family == PanelFamily::RWS32) {
-        comm->QueueRWS32Data1(m_panel);
-        comm->QueueRWS32Data2(m_panel);
-        comm->QueueRWS32Data3(m_panel);
-        comm->QueueRWS32Data4(m_panel);
+        comm.QueueRWS32Data1(m_panel);
+        comm.QueueRWS32Data2(m_panel);
+        comm.QueueRWS32Data3(m_panel);
+        comm.QueueRWS32Data4(m_panel);
     } else {
-        comm->QueueMFL32Data1(m_panel);
-        comm->QueueMFL32Data2(m_panel);
-        comm->QueueMFL32Data3(m_panel);
-        comm->QueueMFL32Data4(m_panel);
-    }
-    if (comm->AreManagersBuilt())
-        comm->RequestItem(uint32_t(m_panel - 1), kMachineStatusSlot);
-    comm->WakeThread();
-    frame.SetItemsRequested();
-    m_link.PostImmediateTick();
-}
-
-void CTwoRowPanelView::timerEvent(QTimerEvent* event)
-{
-    if (event->timerId() != m_timerId) {
-        CZunFormView::timerEvent(event);
-        return;
-    }
-    if (IsRefreshPending()) {
-        SetRefreshPending(false);
-        RequestPanelData();
+        comm.QueueMFL32Data1(m_panel);
+        comm.QueueMFL32Data2(m_panel);
+        comm.QueueMFL32Data3(m_panel);
+        comm.QueueMFL32Data4(m_panel);
     }
 }
 
 // ---------------------------------------------------------------- selectors
-
-void CTwoRowPanelView::SelectPanel(int panel)
-{
-    SelectComboValue(m_panelNumberCombo, m_panel);
-    SelectComboValue(m_panelNameCombo, m_panel);
-    if (panel == m_panel || panel < 1 || panel > PanelCount())
-        return;
-    CContext* place = GetViewContext();
-    if (place)
-        CurrentListViewFrame().PushHistory(*place);
-    m_panel = panel;
-    if (place)
-        place->item = panel;
-    RequestPanelData();
-    RefreshScreen();
-}
 
 void CTwoRowPanelView::ChoosePhysicalPanel(int index)
 {
@@ -658,7 +554,7 @@ void CTwoRowPanelView::OnRestrictClicked(bool firstSet, int key, Qt::KeyboardMod
 
 void CTwoRowPanelView::ToggleSelectedRestrict()
 {
-    CTwoRowAssnEdit* edit = m_selectedKey;
+    CTwoRowAssnEdit* edit = SelectedKey();
     const TwoRowLocks locks = Locks();
     if (!edit || edit->isReadOnly() || IsViewOrServerState() || locks.restrictButtons)
         return;
@@ -670,7 +566,7 @@ void CTwoRowPanelView::ToggleSelectedRestrict()
 
 void CTwoRowPanelView::ChooseSelectedKey()
 {
-    CTwoRowAssnEdit* edit = m_selectedKey;
+    CTwoRowAssnEdit* edit = SelectedKey();
     if (!edit || IsViewOrServerState())
         return;
     const int mode = m_family.family == PanelFamily::RWS32 && !edit->firstSet ? AssnSelectMode::PanelIfbs
@@ -694,42 +590,12 @@ void CTwoRowPanelView::ChooseSelectedKey()
 
 // ---------------------------------------------------------------- cancel and navigation
 
-void CTwoRowPanelView::CancelChanges()
-{
-    CDlgConfirmUndoChanges dialog(this);
-    dialog.SetMessageStringId(m_family.cancelId);
-    dialog.SetCheckCaptionStringId(m_family.cancelAllId);
-    if (dialog.DoModal() != CDlgConfirmUndoChanges::kIdContinue)
-        return;
-    const bool all = dialog.AllItems();
-    for (int panel = all ? 1 : m_panel; panel <= (all ? PanelCount() : m_panel); ++panel)
-        if (CAssignmentPanel* object = PanelObject(panel))
-            object->ClearChanges();
-    RequestPanelData();
-    RefreshScreen();
-}
+void CTwoRowPanelView::CancelChanges() { CancelPanelChanges(m_family.cancelId, m_family.cancelAllId); }
 
-bool CTwoRowPanelView::IsTypingHeld() const
+void CTwoRowPanelView::ClearPanelChanges(int panel)
 {
-    const auto* edit = qobject_cast<const CPanelAssnEdit*>(QApplication::focusWidget());
-    return edit && edit->IsTypingPending();
-}
-
-void CTwoRowPanelView::StepPanel(bool forwards)
-{
-    if (IsTypingHeld())
-        return;
-    const int next = m_panel + (forwards ? 1 : -1);
-    if (next < 1 || next > PanelCount())
-        return;
-    CContext* place = GetViewContext();
-    if (place)
-        CurrentListViewFrame().PushHistory(*place);
-    m_panel = next;
-    if (place)
-        place->item = next;
-    RequestPanelData();
-    RefreshScreen();
+    if (CAssignmentPanel* object = PanelObject(panel))
+        object->ClearChanges();
 }
 
 void CTwoRowPanelView::StepPage(bool forwards)
@@ -755,8 +621,9 @@ void CTwoRowPanelView::StepPage(bool forwards)
         ChoosePage(combo == m_pageCombo[0], data);
 }
 
-void CTwoRowPanelView::MoveByArrow(CTwoRowAssnEdit* from, int direction)
+void CTwoRowPanelView::MoveByArrow(CPanelAssnEdit* edit, int direction)
 {
+    const auto* from = static_cast<CTwoRowAssnEdit*>(edit);
     const std::optional<SetKey> target = TwoRowArrowTarget({from->firstSet, from->key + 1}, direction);
     CTwoRowAssnEdit* to = target ? TwoRowKeyEdit(target->firstSet, target->key - 1) : nullptr;
     if (to && to->isVisible() && to->isEnabled()) {
@@ -768,10 +635,9 @@ void CTwoRowPanelView::MoveByArrow(CTwoRowAssnEdit* from, int direction)
 bool CTwoRowPanelView::ClaimsCommand(int commandId) const
 {
     switch (commandId) {
-    case kCmdNextPage: case kCmdPreviousPage: case kCmdNextPanel: case kCmdPreviousPanel: case kCmdSwitchMode:
-    case kCmdRestrict: case kCmdRestrictKey: case kCmdChoose: case kCmdSearch:
+    case kCmdNextPage: case kCmdPreviousPage: case kCmdSwitchMode: case kCmdRestrict: case kCmdRestrictKey:
         return true;
-    default: return CZunFormView::ClaimsCommand(commandId);
+    default: return CPanelFamilyView::ClaimsCommand(commandId);
     }
 }
 
@@ -780,8 +646,6 @@ CZunFormView::CommandState CTwoRowPanelView::UpdateCommand(int commandId)
     CommandState state;
     state.decided = true;
     switch (commandId) {
-    case kCmdNextPanel: state.enabled = m_panel < PanelCount(); break;
-    case kCmdPreviousPanel: state.enabled = m_panel > 1; break;
     case kCmdNextPage: case kCmdPreviousPage: case kCmdSwitchMode: state.enabled = true; break;
     case kCmdRestrict:
     case kCmdRestrictKey:
@@ -790,7 +654,7 @@ CZunFormView::CommandState CTwoRowPanelView::UpdateCommand(int commandId)
         break;
     case kCmdChoose: state.enabled = m_selectedKey && !IsViewOrServerState(); break;
     case kCmdSearch: state.enabled = m_selectedKey != nullptr && !IsSearchRestricted(); break;
-    default: return CZunFormView::UpdateCommand(commandId);
+    default: return CPanelFamilyView::UpdateCommand(commandId);
     }
     return state;
 }
@@ -800,8 +664,6 @@ bool CTwoRowPanelView::OnCommand(int commandId)
     switch (commandId) {
     case kCmdNextPage: StepPage(true); return true;
     case kCmdPreviousPage: StepPage(false); return true;
-    case kCmdNextPanel: StepPanel(true); return true;
-    case kCmdPreviousPanel: StepPanel(false); return true;
     case kCmdSwitchMode: SwitchMode(); return true;
     case kCmdRestrict:
     case kCmdRestrictKey: ToggleSelectedRestrict(); return true;
@@ -810,33 +672,7 @@ bool CTwoRowPanelView::OnCommand(int commandId)
         if (m_selectedKey && !IsSearchRestricted())
             CurrentListViewFrame().SetSearchItem(m_selectedKey->Assignment());
         return true;
-    default: return CZunFormView::OnCommand(commandId);
-    }
-}
-
-intptr_t CTwoRowPanelView::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam)
-{
-    switch (msg) {
-    case 0x8401:
-        if (!CurrentListViewFrame().IsActiveView(this) || InPrintPreview())
-            return 0;
-        if (wParam == 9) {
-            FillPanelList();
-        } else if (wParam == 1025) {
-            SetRefreshPending(true);
-            RefreshScreen();
-        }
-        return 0;
-    case 0x8409: RefreshScreen(); return 0;
-    case 0x8410: CancelChanges(); return 0;
-    case 0x8411: return IsPanelChanged(m_panel) ? 1 : 0;
-    case 0x8421:
-        for (const auto& row : m_keys)
-            for (CTwoRowAssnEdit* edit : row)
-                if (reinterpret_cast<intptr_t>(edit) == lParam)
-                    MoveByArrow(edit, int(wParam));
-        return 0;
-    default: return CZunFormView::OnPrivateMessage(msg, wParam, lParam);
+    default: return CPanelFamilyView::OnCommand(commandId);
     }
 }
 
@@ -849,17 +685,6 @@ void CTwoRowPanelView::FocusMainControl()
 }
 
 void CTwoRowPanelView::FocusSecondaryControl() { m_keys[0][0]->setFocus(); }
-
-int CTwoRowPanelView::GetSelectedResource(int, const CContext& place)
-{
-    if (!m_selectedKey)
-        return -1;
-    const KeyAssn& assignment = m_selectedKey->Assignment();
-    int kind = place.kind;
-    if (kind == 34 || kind == 38 || kind == 39 || kind == 61 || kind == 76)
-        kind = ItemKind::Port;
-    return assignment.assnClass == kind ? assignment.number : -1;
-}
 
 int64_t CTwoRowPanelView::MapHelpId(int64_t helpId)
 {

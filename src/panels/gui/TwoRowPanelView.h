@@ -14,15 +14,11 @@
 
 #include <QPointer>
 
-#include "model/MEROeditDoc.h"
 #include "panels/TwoRowPanelRules.h"
+#include "panels/gui/PanelFamilyView.h"
 #include "panels/gui/TwoRowAssnEdit.h"
-#include "resources/gui/ResourceViewLink.h"
-#include "ui/gui/ZunFormView.h"
 
 class CAssignmentPanel;
-class CKeyAssnGrid;
-class CZBMSingle;
 class CZunCheckBox;
 class CZunComboBoxEx;
 class QAction;
@@ -36,10 +32,9 @@ struct TwoRowControlIds {
     std::array<int, 2> setGroup, pageCombo, pageStatic, mapButton, pageLock; // set 1, set 2
 };
 
-class CTwoRowPanelView : public CZunFormView, public TwoRowKeyOwner, public DocumentObserver {
+class CTwoRowPanelView : public CPanelFamilyView, public TwoRowKeyOwner {
     Q_OBJECT
 public:
-    static constexpr int kTimerMs = 5000;
     static constexpr int kFirstRestrictId = 2000, kFirstKeyId = 2032;
     static constexpr int kLampId = 2200, kPhysicalGroupId = 2379, kPhysicalComboId = 2934;
 
@@ -47,18 +42,15 @@ public:
 
     void OnInitialUpdate() override;
     void OnUpdate(int hint, int hintObject) override;
-    void OnUpdate(DocumentObserver* sender, int hint, void* hintObject) override;
+    using CPanelFamilyView::OnUpdate;
     int RecalcLayout(int previousWidth, int previousHeight, int width, int height, int state) override;
     void FocusMainControl() override;
     void FocusSecondaryControl() override;
-    CContext* GetViewContext() override;
-    int GetSelectedResource(int listIndex, const CContext& place) override;
     int64_t MapHelpId(int64_t helpId) override;
     int GetTitleStringId() const override { return m_family.titleId; }
     bool ClaimsCommand(int commandId) const override;
     CommandState UpdateCommand(int commandId) override;
     bool OnCommand(int commandId) override;
-    intptr_t OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
     void AddViewMenuItems() override;
 
     // Clipboard: the family's format, the panel's 1108-byte record.
@@ -75,10 +67,9 @@ public:
     CTwoRowAssnEdit* TwoRowKeyEdit(bool firstSet, int key) const override;
     void OnTwoRowKeyCommitted() override { UpdatePanelSelectors(); }
     bool TwoRowHasUnsentChanges() const override { return IsPanelChanged(m_panel); }
-    CKeyAssnGrid* TwoRowPalette() const override { return m_palette ? m_palette() : nullptr; }
+    CKeyAssnGrid* TwoRowPalette() const override { return Palette(); }
 
     // What the operator does.
-    void SelectPanel(int panel);
     void ChoosePhysicalPanel(int index);
     void ChoosePage(bool firstSet, uint32_t itemData);
     void OnPageMap(bool firstSet);
@@ -87,13 +78,10 @@ public:
     void ToggleSelectedRestrict();
     void ChooseSelectedKey();
     void SwitchMode();
-    void CancelChanges();
+    void CancelChanges() override;
 
-    void RequestPanelData();
-    void RefreshScreen();
-    void FillPanelList();
-    void UpdatePanelSelectors();
-    bool IsPanelChanged(int panel) const;
+    void RefreshScreen() override;
+    bool IsPanelChanged(int panel) const override;
 
     // The page map menu's choice among its items (a pop-up at the "..."
     // button by default); 0 for none.
@@ -101,24 +89,20 @@ public:
     void SetPageMapChooser(PageMapChooser chooser) { m_pageMapChooser = std::move(chooser); }
 
     // For the frame and tests.
-    int PanelNumber() const { return m_panel; }
     int PhysicalPanel() const { return m_physicalPanel; }
     int ShownPage(bool firstSet) const { return m_page[firstSet ? 0 : 1]; }
     bool IsByPanel() const { return ByPanel(); }
-    bool IsLampOn() const { return m_lampOn; }
-    CTwoRowAssnEdit* SelectedKey() const { return m_selectedKey; }
+    CTwoRowAssnEdit* SelectedKey() const { return static_cast<CTwoRowAssnEdit*>(m_selectedKey); }
     CZunCheckBox* RestrictButton(bool firstSet, int key) const { return m_restrict[SetIndex(firstSet)][size_t(key)]; }
     CZunCheckBox* PageLockBox(bool firstSet) const { return m_pageLock[SetIndex(firstSet)]; }
     CZunComboBoxEx* PageCombo(bool firstSet) const { return m_pageCombo[SetIndex(firstSet)]; }
     QLabel* PageStatic(bool firstSet) const { return m_pageStatic[SetIndex(firstSet)]; }
     QPushButton* PageMapButton(bool firstSet) const { return m_mapButton[SetIndex(firstSet)]; }
-    CZunComboBoxEx* PanelNumberCombo() const { return m_panelNumberCombo; }
-    CZunComboBoxEx* PanelNameCombo() const { return m_panelNameCombo; }
     CZunComboBoxEx* PhysicalCombo() const { return m_physicalCombo; }
     QAction* ModeMenuItem() const { return m_menuItem; }
     TwoRowLocks Locks() const;
     // The key edit under a point of the view; null for none.
-    CTwoRowAssnEdit* KeyEditAt(const QPoint& point) const;
+    CTwoRowAssnEdit* KeyEditAt(const QPoint& point) const { return static_cast<CTwoRowAssnEdit*>(KeyAt(point)); }
 
 protected:
     CTwoRowPanelView(const TwoRowFamily& family, const TwoRowControlIds& ids, CMEROeditDoc& doc,
@@ -128,19 +112,20 @@ protected:
     // The mode flag of the family, shared by its views for the whole run.
     virtual bool& ByPanel() const = 0;
     void BuildControls();
-    CMEROeditDoc& Doc() const { return m_doc; }
+
+    void QueuePanelReads(CMEROComm& comm) override;
+    std::string PanelName(int panel, int count, int frames, bool withFrames) const override;
+    void ClearPanelChanges(int panel) override;
+    void MoveByArrow(CPanelAssnEdit* from, int direction) override;
+    bool AcceptsDrop(const QMimeData* mime, CPanelAssnEdit* target, KeyAssn& dragged) const override;
+    void DropOnKey(int effect, CPanelAssnEdit& target, const KeyAssn& dragged) override;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
     static size_t SetIndex(bool firstSet) { return firstSet ? 0 : 1; }
     CAssignmentPanel* PanelObject(int panel) const;
-    int PanelCount() const;
     std::array<uint32_t, 4> PanelPages(bool firstSet) const;
     void SetPanelPage(bool firstSet, int index, uint32_t page);
     void ShowModeControls();
@@ -148,26 +133,15 @@ private:
     void RefreshSet(bool firstSet, const TwoRowLocks& locks);
     bool IsMainPageKey(bool firstSet, int key) const;
     void StepPage(bool forwards);
-    void StepPanel(bool forwards);
-    bool IsTypingHeld() const;
     bool IsAnyComboDroppedDown() const;
-    bool AcceptsDrop(const QMimeData* mime, CTwoRowAssnEdit* target, KeyAssn& dragged) const;
     int ChooseFromPageMap(bool firstSet, const std::vector<PageMapItem>& items);
-    void MoveByArrow(CTwoRowAssnEdit* from, int direction);
 
     const TwoRowFamily& m_family;
     TwoRowControlIds m_ids;
-    CMEROeditDoc& m_doc;
-    ResourceViewLink m_link;
-    std::function<CKeyAssnGrid*()> m_palette;
     PageMapChooser m_pageMapChooser;
-    int m_panel = 1;
     int m_physicalPanel = 0;
     std::array<int, 2> m_page{0, 0};
-    int m_timerId = 0;
-    bool m_lampOn = false;
     Qt::KeyboardModifiers m_clickModifiers;
-    CTwoRowAssnEdit* m_selectedKey = nullptr;
     std::array<std::array<CTwoRowAssnEdit*, 16>, 2> m_keys{};
     std::array<std::array<CZunCheckBox*, 16>, 2> m_restrict{};
     std::array<QGroupBox*, 2> m_setGroup{};
@@ -175,14 +149,8 @@ private:
     std::array<QLabel*, 2> m_pageStatic{};
     std::array<QPushButton*, 2> m_mapButton{};
     std::array<CZunCheckBox*, 2> m_pageLock{};
-    QGroupBox* m_panelGroup = nullptr;
-    CZunComboBoxEx* m_panelNumberCombo = nullptr;
-    CZunComboBoxEx* m_panelNameCombo = nullptr;
-    CZBMSingle* m_lamp = nullptr;
     QGroupBox* m_physicalGroup = nullptr;
     CZunComboBoxEx* m_physicalCombo = nullptr;
     QPointer<QAction> m_menuItem;
     QPointer<QAction> m_menuSeparator;
-    int m_keyWidth = 40;
-    int m_keyHeight = 22;
 };

@@ -2,9 +2,6 @@
 // the drops onto their keys: held to the family's class rule, by modifier a
 // copy, a move or an insert within the key's half row.
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
-
 #include "icom/Intercom.h"
 #include "icom/Rights.h"
 #include "panels/AssignmentPanel.h"
@@ -58,17 +55,9 @@ bool CTwoRowPanelView::PasteFromClipboard(int formatIndex, std::span<const uint8
 
 // ---------------------------------------------------------------- drag and drop
 
-CTwoRowAssnEdit* CTwoRowPanelView::KeyEditAt(const QPoint& point) const
+bool CTwoRowPanelView::AcceptsDrop(const QMimeData* mime, CPanelAssnEdit* edit, KeyAssn& dragged) const
 {
-    for (int k = 0; k < 16; ++k)
-        for (const auto& row : m_keys)
-            if (row[size_t(k)]->isVisible() && row[size_t(k)]->geometry().contains(point))
-                return row[size_t(k)];
-    return nullptr;
-}
-
-bool CTwoRowPanelView::AcceptsDrop(const QMimeData* mime, CTwoRowAssnEdit* target, KeyAssn& dragged) const
-{
+    const auto* target = static_cast<const CTwoRowAssnEdit*>(edit);
     if (!target || Locks().keys || target->isReadOnly() || target->IsLocked())
         return false;
     const std::optional<KeyAssn> key = DraggedPanelKey(mime);
@@ -78,26 +67,14 @@ bool CTwoRowPanelView::AcceptsDrop(const QMimeData* mime, CTwoRowAssnEdit* targe
     return true;
 }
 
-void CTwoRowPanelView::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
-
-void CTwoRowPanelView::dragMoveEvent(QDragMoveEvent* event)
+void CTwoRowPanelView::DropOnKey(int effect, CPanelAssnEdit& edit, const KeyAssn& dragged)
 {
-    KeyAssn dragged;
-    AnswerPanelDrag(*event, AcceptsDrop(event->mimeData(), KeyEditAt(event->position().toPoint()), dragged));
-}
-
-void CTwoRowPanelView::dropEvent(QDropEvent* event)
-{
-    CTwoRowAssnEdit* target = KeyEditAt(event->position().toPoint());
-    KeyAssn dragged;
-    const int effect = AcceptPanelDrop(*event, target, AcceptsDrop(event->mimeData(), target, dragged));
-    if (effect == PanelDrop::None)
-        return;
+    const auto& target = static_cast<const CTwoRowAssnEdit&>(edit);
     // The row is the half of the set that holds the key.
-    const int first = target->key / 8 * 8;
+    const int first = target.key / 8 * 8;
     std::array<CPanelAssnEdit*, 8> row;
     for (int k = 0; k < 8; ++k)
-        row[size_t(k)] = m_keys[SetIndex(target->firstSet)][size_t(first + k)];
-    RunPanelDrop(effect, row, target->key % 8, dragged, MakePanelUndo(m_doc, m_family.itemKind, m_panel));
+        row[size_t(k)] = m_keys[SetIndex(target.firstSet)][size_t(first + k)];
+    RunPanelDrop(effect, row, target.key % 8, dragged, MakePanelUndo(m_doc, m_family.itemKind, m_panel));
     RefreshScreen();
 }

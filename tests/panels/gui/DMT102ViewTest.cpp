@@ -18,6 +18,7 @@
 #include "../../keypanel/gui/KeypanelFrameFixture.h"
 #include "../../shell/gui/ModalHelper.h"
 #include "FakeRights.h"
+#include "PanelKeyDriver.h"
 #include "Screenshot.h"
 #include "icom/ItemKind.h"
 #include "keypanel/KeyDragData.h"
@@ -68,30 +69,12 @@ protected:
     }
     void Type(CDMTAssnEdit* edit, const char* text)
     {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
+        TypeInKey(edit, text);
     }
     // Drops the assignment on key edit `target` of the view with the modifiers.
     bool Drop(CDMT102View* view, CDMTAssnEdit* target, const KeyAssn& assignment, Qt::KeyboardModifiers modifiers)
     {
-        KeyDragData data;
-        data.signature = CurrentIntercomKey();
-        data.assignment = assignment;
-        const auto block = EncodeKeyDragData(data);
-        QMimeData mime;
-        mime.setData(ClipboardFormatMimeType(RegisteredClipboardFormats().IdOf("Intercom Drag-Drop")),
-                     QByteArray(reinterpret_cast<const char*>(block.data()), qsizetype(block.size())));
-        const QPointF at = target->geometry().center();
-        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-        // As a drag does: the view answers the drag's entry, then takes the drop.
-        QDragEnterEvent enter(at.toPoint(), actions, &mime, Qt::LeftButton, modifiers);
-        QCoreApplication::sendEvent(view, &enter);
-        if (!enter.isAccepted())
-            return false;
-        QDropEvent drop(at, actions, &mime, Qt::LeftButton, modifiers);
-        QCoreApplication::sendEvent(view, &drop);
-        return drop.isAccepted();
+        return DragKeyOnto(view, target, assignment, modifiers);
     }
     // Picks item `number` of `kind` in the chooser that opens next and
     // answers OK; checks first that the other kind is not offered.

@@ -17,6 +17,7 @@
 #include "../../keypanel/gui/KeypanelFrameFixture.h"
 #include "../../ui/gui/ListViewTestSupport.h"
 #include "FakeRights.h"
+#include "PanelKeyDriver.h"
 #include "Screenshot.h"
 #include "icom/ItemKind.h"
 #include "icom/Rights.h"
@@ -77,29 +78,26 @@ protected:
     }
     void Type(CTwoRowAssnEdit* edit, const char* text)
     {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
+        TypeInKey(edit, text);
     }
     bool Drop(CTwoRowPanelView* view, CTwoRowAssnEdit* target, const KeyAssn& assignment,
               Qt::KeyboardModifiers modifiers)
     {
-        KeyDragData data;
-        data.signature = CurrentIntercomKey();
-        data.assignment = assignment;
-        const auto block = EncodeKeyDragData(data);
-        QMimeData mime;
-        mime.setData(ClipboardFormatMimeType(RegisteredClipboardFormats().IdOf("Intercom Drag-Drop")),
-                     QByteArray(reinterpret_cast<const char*>(block.data()), qsizetype(block.size())));
-        const QPointF at = target->geometry().center();
-        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-        QDragEnterEvent enter(at.toPoint(), actions, &mime, Qt::LeftButton, modifiers);
-        QCoreApplication::sendEvent(view, &enter);
-        if (!enter.isAccepted())
-            return false;
-        QDropEvent drop(at, actions, &mime, Qt::LeftButton, modifiers);
-        QCoreApplication::sendEvent(view, &drop);
-        return drop.isAccepted();
+        return DragKeyOnto(view, target, assignment, modifiers);
+    }
+    // Picks item `number` of `kind` in the chooser and answers OK.
+    static void PickInChooser(CDlgKeyAssnSelect& dialog, int kind, int number)
+    {
+        dialog.SelectCategory(0, kind);
+        const std::vector<int> numbers = dialog.ItemNumbers(0);
+        const auto it = std::find(numbers.begin(), numbers.end(), number);
+        if (it == numbers.end()) {
+            ADD_FAILURE() << "item " << number << " of kind " << kind << " not listed";
+            dialog.reject();
+            return;
+        }
+        dialog.ItemList(0)->SelectOnly(int(it - numbers.begin()));
+        dialog.OkButton()->click();
     }
     void ChooseInCombo(CZunComboBoxEx* combo, int index)
     {
@@ -470,20 +468,30 @@ TEST_F(TwoRowViewGui, ChooseCommandListsTheSetsKindAndStoresThePick)
         EXPECT_TRUE(std::none_of(names.begin(), names.end(), [](const std::string& name) {
             return name.find("Port") != std::string::npos;
         })) << testing::PrintToString(names);
-        dialog.SelectCategory(0, ItemKind::IFB);
-        const std::vector<int> numbers = dialog.ItemNumbers(0);
-        const auto it = std::find(numbers.begin(), numbers.end(), 3);
-        if (it == numbers.end()) {
-            ADD_FAILURE() << "IFB 3 not listed";
-            dialog.reject();
-            return;
-        }
-        dialog.ItemList(0)->SelectOnly(int(it - numbers.begin()));
-        dialog.OkButton()->click();
+        PickInChooser(dialog, ItemKind::IFB, 3);
     });
     const int undoBefore = frame->UndoCount();
     frame->OnCommand(20024);
     EXPECT_TRUE(opened);
     EXPECT_EQ(Key(Rws(1), false, 0, 4), Ifb(3));
+    EXPECT_EQ(frame->UndoCount(), undoBefore + 1);
+}
+
+TEST_F(TwoRowViewGui, CtrlEnterInAKeyOpensTheChooserForThatKey)
+{
+    CMFL32View* view = Open<CMFL32View>(kCmdMfl32);
+    ASSERT_NE(view, nullptr);
+    CTwoRowAssnEdit* key = view->TwoRowKeyEdit(true, 2);
+    key->setFocus();
+    ASSERT_TRUE(PumpEventsUntil([&] { return view->SelectedKey() == key; }));
+    bool opened = false;
+    listtest::WhenModalShown<CDlgKeyAssnSelect>([&](CDlgKeyAssnSelect& dialog) {
+        opened = true;
+        PickInChooser(dialog, ItemKind::Port, 5);
+    });
+    const int undoBefore = frame->UndoCount();
+    QTest::keyClick(key, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(PumpEventsUntil([&] { return opened; }));
+    EXPECT_EQ(Key(Mfl(1), true, 0, 2), Port(5));
     EXPECT_EQ(frame->UndoCount(), undoBefore + 1);
 }

@@ -1,0 +1,142 @@
+#pragma once
+// What every panel family view (DMT-102, RWS-32, MFL-32) does the same way
+// around its own keys: the panel selectors (number and name combos, marked
+// when changed and greyed when restricted) with the connection lamp,
+// choosing and stepping panels with the view's place kept in history, the
+// round of link requests and its five-second refresh while ONLINE, the
+// selected key, arrow moves and drops between the keys, and the frame's
+// private messages. Each family answers the hooks for what it keeps apart:
+// its panel record, what it reads from the link, its names and its rows.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "icom/KeyAssn.h"
+#include "model/MEROeditDoc.h"
+#include "resources/gui/ResourceViewLink.h"
+#include "ui/gui/ZunFormView.h"
+
+class CKeyAssnGrid;
+class CMEROComm;
+class CPanelAssnEdit;
+class CZBMSingle;
+class CZunComboBoxEx;
+class QGroupBox;
+class QMimeData;
+
+// The family's fixed facts the shared parts need.
+struct PanelFamilyTraits {
+    int viewKind;         // the view kind and id, and the key of its place in history
+    int restrictionTable; // the rights table that restricts panels
+    int framesCapability; // the intercom capability that numbers panels by frame
+    bool sortNames;       // the name combo lists by name rather than by number
+};
+
+class CPanelFamilyView : public CZunFormView, public DocumentObserver {
+    Q_OBJECT
+public:
+    static constexpr int kTimerMs = 5000;
+
+    ~CPanelFamilyView() override;
+
+    void OnUpdate(DocumentObserver* sender, int hint, void* hintObject) override;
+    using CZunFormView::OnUpdate;
+    CContext* GetViewContext() override;
+    int GetSelectedResource(int listIndex, const CContext& place) override;
+    bool ClaimsCommand(int commandId) const override;
+    CommandState UpdateCommand(int commandId) override;
+    bool OnCommand(int commandId) override;
+    intptr_t OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
+
+    // What the operator does.
+    void SelectPanel(int panel);
+    virtual void CancelChanges() = 0;
+
+    // Reads the shown panel from the intercom: one round at a time, ONLINE only.
+    void RequestPanelData();
+    virtual void RefreshScreen() = 0;
+    void FillPanelList();
+    void UpdatePanelSelectors();
+    virtual bool IsPanelChanged(int panel) const = 0;
+
+    // For the frame and tests.
+    int PanelNumber() const { return m_panel; }
+    bool IsLampOn() const { return m_lampOn; }
+    CZunComboBoxEx* PanelNumberCombo() const { return m_panelNumberCombo; }
+    CZunComboBoxEx* PanelNameCombo() const { return m_panelNameCombo; }
+    CZBMSingle* Lamp() const { return m_lamp; }
+
+protected:
+    CPanelFamilyView(const PanelFamilyTraits& traits, CMEROeditDoc& doc, ResourceViewLink link,
+                     std::function<CKeyAssnGrid*()> palette, QWidget* parent);
+
+    // --- hooks for the family
+    // Queues the shown panel's own reads on the link.
+    virtual void QueuePanelReads(CMEROComm& comm) = 0;
+    // The name the name combo lists for panel (1-based) of count.
+    virtual std::string PanelName(int panel, int count, int frames, bool withFrames) const = 0;
+    // Reads the shown panel again and shows it (after a choice or a cancel).
+    virtual void RereadPanel();
+    // Shows the panel the next/previous panel command stepped to.
+    virtual void ShowSteppedPanel() { RereadPanel(); }
+    virtual void ClearPanelChanges(int panel) = 0;
+    // Focus moves from a key by an arrow key.
+    virtual void MoveByArrow(CPanelAssnEdit* from, int direction) = 0;
+    // The dragged assignment when a drop may land on target; nothing else.
+    virtual bool AcceptsDrop(const QMimeData* mime, CPanelAssnEdit* target, KeyAssn& dragged) const = 0;
+    // Runs an accepted drop of effect onto target.
+    virtual void DropOnKey(int effect, CPanelAssnEdit& target, const KeyAssn& dragged) = 0;
+
+    // --- building blocks for the families
+    static QFont KeyFont();
+    // The panel group with its number and name combos and the connection lamp.
+    void BuildPanelChooser(const QString& title, int numberComboId, int nameComboId, int lampId);
+    // A key edit of the view: its font, owner and focus; drops go to the view,
+    // which knows the row and the modifiers.
+    void AdoptKeyEdit(CPanelAssnEdit* edit, const QFont& font);
+    // The key size of the key font.
+    void MeasureKeys(const QFont& font);
+    // The view's place in history names the panel shown first.
+    void TakePanelFromContext();
+    void SelectPanelCombos();
+    void ShowLamp(bool on);
+    // A key edit holds typing not yet stored: the view stays where it is.
+    bool IsTypingHeld() const;
+    CPanelAssnEdit* KeyAt(const QPoint& point) const;
+    // Cancels the shown panel's changes or, when the operator says so, every panel's.
+    void CancelPanelChanges(int messageId, int allItemsId);
+    CKeyAssnGrid* Palette() const { return m_palette ? m_palette() : nullptr; }
+    int PanelCount() const;
+    CMEROeditDoc& Doc() const { return m_doc; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+    CMEROeditDoc& m_doc;
+    ResourceViewLink m_link;
+    int m_panel = 1;
+    bool m_lampOn = false;
+    CPanelAssnEdit* m_selectedKey = nullptr;
+    QGroupBox* m_panelGroup = nullptr;
+    CZunComboBoxEx* m_panelNumberCombo = nullptr;
+    CZunComboBoxEx* m_panelNameCombo = nullptr;
+    CZBMSingle* m_lamp = nullptr;
+    int m_keyWidth = 40;
+    int m_keyHeight = 22;
+
+private:
+    // Moves the view to another panel, keeping the old place in history;
+    // false when panel is the shown one or none.
+    bool GoToPanel(int panel);
+    void StepPanel(bool forwards);
+
+    PanelFamilyTraits m_traits;
+    std::function<CKeyAssnGrid*()> m_palette;
+    int m_timerId = 0;
+    std::vector<CPanelAssnEdit*> m_allKeys;
+};
