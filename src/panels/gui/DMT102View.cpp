@@ -31,7 +31,7 @@
 namespace {
 
 constexpr int kCmdNextMode = 1473, kCmdPreviousMode = 1474;
-constexpr int kCmdChoose = 20024, kCmdSearch = 20021;
+constexpr int kCmdChoose = 20024;
 constexpr int kCmdFocusMain = 32874;
 constexpr int kCapabilityModeEnables = 40;
 constexpr int kCapabilityFrames = 70;
@@ -340,7 +340,6 @@ CZunFormView::CommandState CDMT102View::UpdateCommand(int commandId)
     switch (commandId) {
     case kCmdNextMode: state.enabled = m_shownMode < 2; break;
     case kCmdPreviousMode: state.enabled = m_shownMode > 0; break;
-    case kCmdSearch: state.enabled = m_selectedKey != nullptr; break;
     case kCmdChoose: state.enabled = m_selectedKey && !IsViewOrServerState() && !IsKeyLocked(); break;
     default: return CPanelFamilyView::UpdateCommand(commandId);
     }
@@ -359,10 +358,6 @@ bool CDMT102View::OnCommand(int commandId)
             SelectMode(next);
         return true;
     }
-    case kCmdSearch:
-        if (m_selectedKey)
-            CurrentListViewFrame().SetSearchItem(m_selectedKey->Assignment());
-        return true;
     case kCmdChoose: ChooseSelectedKeyAssignment(); return true;
     default: return CPanelFamilyView::OnCommand(commandId);
     }

@@ -27,6 +27,21 @@ namespace {
 
 constexpr int kCmdNextPanel = 32895, kCmdPreviousPanel = 32896;
 constexpr int kCmdChoose = 20024, kCmdSearch = 20021;
+
+// The search window's command; a user without the right to it may not
+// search from a key either.
+constexpr int kCmdSearchWindow = 32773;
+
+bool IsSearchRestricted()
+{
+    const UserRights& rights = CurrentRights();
+    if (!rights.IsEnabled())
+        return false;
+    if (!rights.IsLoaded())
+        return true;
+    const int menusAll = FindFeature("Menus.All");
+    return !(menusAll >= 0 && rights.IsFeatureAllowed(menusAll)) && IsCommandRestricted(kCmdSearchWindow);
+}
 // The link's status polling target while a panel view is shown.
 constexpr int kStatusPollTarget = 10;
 constexpr int kMachineStatusSlot = 245;
@@ -248,6 +263,7 @@ CZunFormView::CommandState CPanelFamilyView::UpdateCommand(int commandId)
     switch (commandId) {
     case kCmdNextPanel: state.enabled = m_panel < PanelCount(); break;
     case kCmdPreviousPanel: state.enabled = m_panel > 1; break;
+    case kCmdSearch: state.enabled = m_selectedKey != nullptr && !IsSearchRestricted(); break;
     default: return CZunFormView::UpdateCommand(commandId);
     }
     return state;
@@ -258,6 +274,10 @@ bool CPanelFamilyView::OnCommand(int commandId)
     switch (commandId) {
     case kCmdNextPanel: StepPanel(true); return true;
     case kCmdPreviousPanel: StepPanel(false); return true;
+    case kCmdSearch:
+        if (m_selectedKey && !IsSearchRestricted())
+            CurrentListViewFrame().SetSearchItem(m_selectedKey->Assignment());
+        return true;
     default: return CZunFormView::OnCommand(commandId);
     }
 }

@@ -40,7 +40,7 @@ namespace {
 constexpr int kCmdNextPage = 1473, kCmdPreviousPage = 1474;
 constexpr int kCmdSwitchMode = 32914;
 constexpr int kCmdRestrict = 20018, kCmdRestrictKey = 32947;
-constexpr int kCmdChoose = 20024, kCmdSearch = 20021;
+constexpr int kCmdChoose = 20024;
 constexpr int kCmdFocusMain = 32874;
 constexpr int kPalettePanelMode = 1;
 // The main menu's popup that takes the view's mode item.
@@ -54,20 +54,6 @@ QString ModeMenuText(bool byPanel)
     return byPanel ? QStringLiteral("View by Setup Page\tCtrl+Tab") : QStringLiteral("View by Panel Type\tCtrl+Tab");
 }
 
-// The search window's command; a user without the right to it may not
-// search from a key either.
-constexpr int kCmdSearchWindow = 32773;
-
-bool IsSearchRestricted()
-{
-    const UserRights& rights = CurrentRights();
-    if (!rights.IsEnabled())
-        return false;
-    if (!rights.IsLoaded())
-        return true;
-    const int menusAll = FindFeature("Menus.All");
-    return !(menusAll >= 0 && rights.IsFeatureAllowed(menusAll)) && IsCommandRestricted(kCmdSearchWindow);
-}
 
 // The chooser's remembered state per family and set.
 AssnSelectMemory& ChooserMemory(PanelFamily family, bool firstSet)
@@ -653,7 +639,6 @@ CZunFormView::CommandState CTwoRowPanelView::UpdateCommand(int commandId)
                         !Locks().restrictButtons;
         break;
     case kCmdChoose: state.enabled = m_selectedKey && !IsViewOrServerState(); break;
-    case kCmdSearch: state.enabled = m_selectedKey != nullptr && !IsSearchRestricted(); break;
     default: return CPanelFamilyView::UpdateCommand(commandId);
     }
     return state;
@@ -668,10 +653,6 @@ bool CTwoRowPanelView::OnCommand(int commandId)
     case kCmdRestrict:
     case kCmdRestrictKey: ToggleSelectedRestrict(); return true;
     case kCmdChoose: ChooseSelectedKey(); return true;
-    case kCmdSearch:
-        if (m_selectedKey && !IsSearchRestricted())
-            CurrentListViewFrame().SetSearchItem(m_selectedKey->Assignment());
-        return true;
     default: return CPanelFamilyView::OnCommand(commandId);
     }
 }

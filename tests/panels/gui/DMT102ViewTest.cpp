@@ -304,3 +304,24 @@ TEST_F(DMT102ViewGui, NameComboShowsPanelDescriptions)
     EXPECT_EQ(view->PanelNameCombo()->currentText(), "STUDIO DESK");
     SaveScreenshot(*frame, "dmt102-view-names");
 }
+
+// Searching from a key is the search window's command: a user who may not
+// open that window may not search from a DMT-102 key either.
+TEST_F(DMT102ViewGui, SearchFromAKeyFollowsTheSearchWindowsRight)
+{
+    constexpr int kCmdSearchKey = 20021, kCmdSearchWindow = 32773;
+    FakeRights rights;
+    CDMT102View* view = OpenDmtView();
+    frame->activateWindow();
+    CDMTAssnEdit* edit = view->DMTKeyEdit(3);
+    edit->setFocus();
+    ASSERT_TRUE(PumpEventsUntil([&] { return view->SelectedKey() == edit; }));
+    EXPECT_TRUE(frame->IsCommandAvailable(kCmdSearchKey));
+    rights.RestrictCommand(kCmdSearchWindow);
+    EXPECT_TRUE(frame->IsCommandAvailable(kCmdSearchKey)) << "\"Menus.All\" allows every menu command";
+    rights.WithholdFeature(FindFeature("Menus.All"));
+    EXPECT_FALSE(frame->IsCommandAvailable(kCmdSearchKey));
+    rights = FakeRights();
+    rights.loaded = false; // restrictions in force, no profile loaded
+    EXPECT_FALSE(frame->IsCommandAvailable(kCmdSearchKey));
+}
