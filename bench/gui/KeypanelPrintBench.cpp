@@ -29,6 +29,7 @@
 #include "keypanel/KeypanelViewState.h"
 #include "keypanel/gui/DlgPrintOptions.h"
 #include "keypanel/gui/KeypanelView.h"
+#include "../support/KeypanelBenchHost.h"
 #include "model/MEROeditDoc.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
@@ -40,22 +41,8 @@ namespace {
 constexpr int kCmdPrintReport = 32889;
 constexpr int kLargestSetupPages = 15;
 
-class BenchHost : public KeypanelViewHost {
-public:
-    CMEROComm* Link() override { return nullptr; }
-    bool IsBusy() const override { return false; }
-    void RecreateView() override {}
-    void PostCommand(int) override {}
-};
-
-std::string ScratchSettings()
-{
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir ? dir : "/tmp") + "/mero_bench_keypanel_print.reg";
-}
-
 struct LargestSetup {
-    LargestSetup() : settings(ScratchSettings())
+    LargestSetup() : settings(ScratchSettings("mero_bench_keypanel_print.reg"))
     {
         SetProfileRegistry(&settings);
         CIntercom::Current() = CIntercom();

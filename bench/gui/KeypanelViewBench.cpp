@@ -20,6 +20,7 @@
 #include "keypanel/KeypanelViewState.h"
 #include "keypanel/gui/KeyAssnGrid.h"
 #include "keypanel/gui/KeypanelView.h"
+#include "../support/KeypanelBenchHost.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
 #include "ui/gui/ZunComboBoxEx.h"
@@ -27,23 +28,9 @@
 
 namespace {
 
-class BenchHost : public KeypanelViewHost {
-public:
-    CMEROComm* Link() override { return nullptr; }
-    bool IsBusy() const override { return false; }
-    void RecreateView() override {}
-    void PostCommand(int) override {}
-};
-
-std::string ScratchSettings()
-{
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir ? dir : "/tmp") + "/mero_bench_keypanel.reg";
-}
-
 struct LargestSetup {
     // The palette keeps its settings in a scratch file, not the user's.
-    LargestSetup() : settings(ScratchSettings())
+    LargestSetup() : settings(ScratchSettings("mero_bench_keypanel.reg"))
     {
         SetProfileRegistry(&settings);
         CIntercom::Current() = CIntercom();
