@@ -18,6 +18,7 @@
 #include "platform/Profile.h"
 #include "shell/ClipboardFormats.h"
 #include "ui/AppState.h"
+#include "ui/ControlMessages.h"
 #include "ui/ListViewFrame.h"
 #include "ui/gui/ControlOwner.h"
 #include "ui/gui/ZunFormView.h"
@@ -228,4 +229,22 @@ void CAssnDummyEdit::mousePressEvent(QMouseEvent* event)
         return;
     }
     CAssnEdit::mousePressEvent(event);
+}
+
+void CAssnEdit::OnEnterKey(QKeyEvent* event, bool refused)
+{
+    event->accept();
+    if (m_busy || refused)
+        return;
+    m_busy = true;
+    const bool resolved = ResolveTypedText();
+    m_busy = false;
+    if (!resolved)
+        return;
+    if (event->modifiers() & Qt::ControlModifier)
+        SendToWidget(OwnerWindow(), CtlMsg::Command, kCmdChooseKeyAssignment, 0);
+    else if (event->modifiers() & Qt::ShiftModifier)
+        OnShiftEnter();
+    else
+        focusNextPrevChild(true);
 }

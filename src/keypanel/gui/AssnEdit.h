@@ -24,6 +24,9 @@ constexpr uint32_t CompleteDragBlock = 0x8517; // sent; wParam the edit, lParam 
 constexpr uint32_t Pressed = 0x8516;           // posted: the view ends its gains display
 } // namespace AssnEditMsg
 
+// Asked of the owner view on Ctrl+Enter after a resolve: choose the key's assignment.
+constexpr int kCmdChooseKeyAssignment = 20024;
+
 class CAssnEdit : public CZunEdit {
     Q_OBJECT
 public:
@@ -61,6 +64,14 @@ protected:
     // A move drag ended elsewhere: the source is emptied.
     virtual void EmptyAfterMove();
     virtual bool IsLabelEdit() const { return false; }
+    // Resolves pending typed text; false when it was refused. An edit that
+    // takes no typing has nothing to resolve.
+    virtual bool ResolveTypedText() { return true; }
+    // Enter resolves the typed text (nothing while refused or already
+    // resolving); then Ctrl+Enter asks the owner to choose the key's
+    // assignment, Shift+Enter runs OnShiftEnter, Enter alone moves on.
+    void OnEnterKey(QKeyEvent* event, bool refused);
+    virtual void OnShiftEnter() {}
     // Starts the drag of the assignment; false when none may start.
     bool StartDrag();
     // An arrow key without modifiers goes to the owner as 0x8421 (wParam 1
@@ -85,6 +96,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
     KeyAssn m_assignment = KeyAssn::Cleared();
+    // Set while typed text is being resolved, so a nested key does not
+    // resolve it again.
+    bool m_busy = false;
 
 private:
     QPoint m_pressPoint;

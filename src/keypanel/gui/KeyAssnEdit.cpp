@@ -318,6 +318,8 @@ bool CKeyAssnEdit::event(QEvent* event)
     return CZunEdit::event(event);
 }
 
+void CKeyAssnEdit::OnShiftEnter() { CurrentListViewFrame().PostCommand(kCmdGainsDialog); }
+
 void CKeyAssnEdit::keyPressEvent(QKeyEvent* event)
 {
     if (IsBoxKey(*event)) {
@@ -336,23 +338,7 @@ void CKeyAssnEdit::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        event->accept();
-        if (m_busy || refused)
-            return;
-        m_busy = true;
-        if (!ResolveTypedText()) {
-            m_busy = false;
-            return;
-        }
-        m_busy = false;
-        // Ctrl+Enter chooses this key's assignment from the list; Shift+Enter
-        // opens the gains dialog for it; Enter alone moves on.
-        if (event->modifiers() & Qt::ControlModifier)
-            SendToWidget(OwnerWindow(), CtlMsg::Command, kCmdChooseKeyAssignment, 0);
-        else if (event->modifiers() & Qt::ShiftModifier)
-            CurrentListViewFrame().PostCommand(kCmdGainsDialog);
-        else
-            focusNextPrevChild(true);
+        OnEnterKey(event, refused);
         return;
     case Qt::Key_Escape:
         event->accept();

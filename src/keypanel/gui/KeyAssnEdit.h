@@ -22,9 +22,6 @@ constexpr uint32_t ReloadItem = 0x8409;          // posted (1, 0): reload the sh
 constexpr uint32_t Arrow = 0x8421;               // posted; wParam 1 up, 2 down, 4 left, 8 right
 } // namespace KeyEditMsg
 
-// Sent to the owner on Ctrl+Enter after a resolve: choose the key's assignment.
-constexpr int kCmdChooseKeyAssignment = 20024;
-
 class CKeyAssnEdit : public CAssnEdit {
     Q_OBJECT
 public:
@@ -58,7 +55,9 @@ public:
     // unless quiet); stores the rest without undo.
     bool ApplyAssignment(const KeyAssn& assignment) override;
     // Resolves pending typed text; false when it was refused.
-    bool ResolveTypedText();
+    bool ResolveTypedText() override;
+    // Shift+Enter opens the gains dialog for the key.
+    void OnShiftEnter() override;
     // Forgets typed text not yet resolved (the gains display shows levels).
     void DropTypedText() { m_typingPending = false; }
     // Presses the key's "D" box (restrictBox: its "R" box) of the owner,
@@ -91,6 +90,5 @@ private:
 
     CMEROeditDoc& m_doc;
     bool m_typingPending = false;
-    bool m_busy = false;
     AssignmentChooser m_chooser;
 };

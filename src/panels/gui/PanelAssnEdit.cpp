@@ -8,13 +8,11 @@
 #include "icom/SystemAlpha.h"
 #include "keypanel/AssignmentRules.h"
 #include "keypanel/KeypanelStrings.h"
-#include "keypanel/gui/KeyAssnEdit.h"
 #include "keypanel/gui/PopupMenuSink.h"
 #include "model/MEROeditDoc.h"
 #include "platform/UserPrompt.h"
 #include "resources/gui/ContextMenuWidget.h"
 #include "ui/AppState.h"
-#include "ui/ControlMessages.h"
 #include "ui/ListViewFrame.h"
 #include "ui/UndoObject.h"
 #include "ui/gui/ControlOwner.h"
@@ -240,21 +238,7 @@ void CPanelAssnEdit::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        event->accept();
-        if (m_busy || refused)
-            return;
-        m_busy = true;
-        if (!ResolveTypedText()) {
-            m_busy = false;
-            return;
-        }
-        m_busy = false;
-        // Ctrl+Enter chooses this key's assignment from the list; Enter moves
-        // on; Shift+Enter, the keypanel's gains dialog, has nothing to open here.
-        if (event->modifiers() & Qt::ControlModifier)
-            SendToWidget(OwnerWindow(), CtlMsg::Command, kCmdChooseKeyAssignment, 0);
-        else if (!(event->modifiers() & Qt::ShiftModifier))
-            focusNextPrevChild(true);
+        OnEnterKey(event, refused);
         return;
     case Qt::Key_Escape:
         event->accept();

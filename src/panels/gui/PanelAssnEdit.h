@@ -40,7 +40,7 @@ public:
     bool ApplyAssignment(const KeyAssn& assignment) override;
     // The family's item for text, or nothing (its message shown unless quiet).
     std::optional<KeyAssn> ParseText(const std::string& text);
-    bool ResolveTypedText();
+    bool ResolveTypedText() override;
     bool IsTypingPending() const { return m_typingPending; }
 
     // PanelKeyMenuOwner
@@ -88,6 +88,5 @@ private:
     std::optional<KeyAssn> ChooseFromMenu(const std::vector<KeyAssn>& candidates);
 
     bool m_typingPending = false;
-    bool m_busy = false;
     Chooser m_chooser;
 };
