@@ -40,20 +40,10 @@ struct DestRig : FrameNetRig {
     {
         EmuSeedSetup(emu, {kCapDestinations});
         // first port - 1, count; port - 1 each, 0xFFFF for none.
-        emu.SetHandler(kQueryDestinations, [](EmuSetupStore&, const EmuFrame& request) {
-            EmuAnswer answer;
-            const auto& d = request.data;
-            if (d.size() < 4)
-                return answer;
-            const int first = d[0] << 8 | d[1], count = d[2] << 8 | d[3];
-            for (int i = 0; i < count; ++i) {
-                const int destination = EmuDestination(first + i + 1);
-                const uint16_t wire = destination == 0 ? 0xFFFF : uint16_t(destination - 1);
-                answer.data.push_back(uint8_t(wire >> 8));
-                answer.data.push_back(uint8_t(wire));
-            }
-            return answer;
-        });
+        emu.SetHandler(kQueryDestinations, EmuWordPerItem([](int port) {
+            const int destination = EmuDestination(port);
+            return destination == 0 ? uint16_t(0xFFFF) : uint16_t(destination - 1);
+        }));
     }
     CIFBAutoTableView* View() const { return qobject_cast<CIFBAutoTableView*>(frame->ActiveView()); }
     CPort& Port(int n) { return *document.m_ports.Get(n); }

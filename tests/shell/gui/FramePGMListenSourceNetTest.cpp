@@ -45,19 +45,7 @@ struct PgmRig : FrameNetRig {
     {
         EmuSeedSetup(emu, {kCapSources});
         // first entry - 1, count; a 16-bit source each.
-        emu.SetHandler(kQuerySources, [](EmuSetupStore&, const EmuFrame& request) {
-            EmuAnswer answer;
-            const auto& d = request.data;
-            if (d.size() < 4)
-                return answer;
-            const int first = d[0] << 8 | d[1], count = d[2] << 8 | d[3];
-            for (int i = 0; i < count; ++i) {
-                const uint16_t value = EmuSource(first + i + 1);
-                answer.data.push_back(uint8_t(value >> 8));
-                answer.data.push_back(uint8_t(value));
-            }
-            return answer;
-        });
+        emu.SetHandler(kQuerySources, EmuWordPerItem(EmuSource));
     }
     CPGMLstnSrcView* View() const { return qobject_cast<CPGMLstnSrcView*>(frame->ActiveView()); }
     CPgmLstnSrc& Entry(int n) { return *document.m_pgmListenSources.Get(n); }

@@ -88,3 +88,23 @@ private:
     std::vector<EmuWrite> m_applied;
     EmuKeypanelTexts m_keypanelTexts;
 };
+
+// A read of a run of items (the request's first item - 1 and count, 16 bits
+// each) answered with one 16-bit value per item; `valueOf` takes the item's
+// 1-based number.
+inline EmuHandler EmuWordPerItem(std::function<uint16_t(int item)> valueOf)
+{
+    return [valueOf = std::move(valueOf)](EmuSetupStore&, const EmuFrame& request) {
+        EmuAnswer answer;
+        const auto& d = request.data;
+        if (d.size() < 4)
+            return answer;
+        const int first = d[0] << 8 | d[1], count = d[2] << 8 | d[3];
+        for (int i = 0; i < count; ++i) {
+            const uint16_t value = valueOf(first + i + 1);
+            answer.data.push_back(uint8_t(value >> 8));
+            answer.data.push_back(uint8_t(value));
+        }
+        return answer;
+    };
+}
