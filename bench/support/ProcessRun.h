@@ -115,19 +115,22 @@ inline double Median(std::vector<double> values)
     return median;
 }
 
+// The median of one field of a set of runs.
+inline double MedianOf(const std::vector<RunTime>& runs, double RunTime::*field)
+{
+    std::vector<double> values;
+    for (const RunTime& r : runs)
+        values.push_back(r.*field);
+    return Median(values);
+}
+
 // Program runs against their baseline's runs: the medians of both, wall and
 // CPU, and the ratios (program / baseline) as the benchmark's counters.
 inline void ReportMedians(benchmark::State& state, const std::vector<RunTime>& program,
                           const std::vector<RunTime>& baseline)
 {
-    auto median = [](const std::vector<RunTime>& runs, double RunTime::*field) {
-        std::vector<double> values;
-        for (const RunTime& r : runs)
-            values.push_back(r.*field);
-        return Median(values);
-    };
-    const double wall = median(program, &RunTime::wall), baseWall = median(baseline, &RunTime::wall);
-    const double cpu = median(program, &RunTime::cpu), baseCpu = median(baseline, &RunTime::cpu);
+    const double wall = MedianOf(program, &RunTime::wall), baseWall = MedianOf(baseline, &RunTime::wall);
+    const double cpu = MedianOf(program, &RunTime::cpu), baseCpu = MedianOf(baseline, &RunTime::cpu);
     state.counters["median_ms"] = wall * 1e3;
     state.counters["baseline_ms"] = baseWall * 1e3;
     state.counters["ratio"] = baseWall > 0 ? wall / baseWall : 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "shell/AppMode.h"
@@ -136,12 +137,23 @@ const std::vector<Rule>& Rules()
     return rules;
 }
 
+// Every command's state is asked for on each idle update, so the rules are
+// found through an index sorted by id; where an id stands in two rules the
+// first rule written holds, as a walk of the list in order would find.
 const Rule* FindRule(int id)
 {
-    for (const Rule& rule : Rules())
-        if (std::find(rule.ids.begin(), rule.ids.end(), id) != rule.ids.end())
-            return &rule;
-    return nullptr;
+    static const std::vector<std::pair<int, const Rule*>> index = [] {
+        std::vector<std::pair<int, const Rule*>> byId;
+        for (const Rule& rule : Rules())
+            for (int ruleId : rule.ids)
+                byId.emplace_back(ruleId, &rule);
+        std::stable_sort(byId.begin(), byId.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        return byId;
+    }();
+    const auto it = std::lower_bound(index.begin(), index.end(), id,
+                                     [](const auto& entry, int key) { return entry.first < key; });
+    return it != index.end() && it->first == id ? it->second : nullptr;
 }
 
 bool FontSizeIn(int size, std::initializer_list<int> sizes)
