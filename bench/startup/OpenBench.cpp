@@ -10,6 +10,9 @@
 // their ratios.
 // A fresh profile lacks capabilities the file uses, so the run also passes
 // the list of what the read dropped, as an operator would.
+// A bare Qt main window, started, painted and closed in the same turns
+// (--bare-window), shows how far below any window's start cat lies:
+// bare_window_cpu_ms, and bare_window_cat_cpu_ratio against cat.
 
 #include <benchmark/benchmark.h>
 
@@ -30,6 +33,7 @@
 #include "shell/gui/MainFrame.h"
 #include "support/LargestSetup.h"
 #include "support/ProcessRun.h"
+#include "support/ReferenceWindows.h"
 
 namespace {
 
@@ -91,10 +95,11 @@ static void BM_OpenLargestSetupProcess(benchmark::State& state)
         state.SkipWithError("the largest setup was not written");
         return;
     }
-    std::vector<bench::RunTime> program, cat;
+    std::vector<bench::RunTime> program, cat, bare;
     bool ok = true;
     for (auto _ : state) {
         cat.push_back(bench::TimedCat(setup.path, ok));
+        bare.push_back(bench::TimedProgramRun(g_self, {"--bare-window"}, {}, ok));
         program.push_back(bench::TimedProgramRun(g_self, {"--open-child", setup.path}, {}, ok));
         state.SetIterationTime(program.back().wall);
     }
@@ -102,11 +107,17 @@ static void BM_OpenLargestSetupProcess(benchmark::State& state)
         state.SkipWithError("a run did not end well");
     state.counters["file_bytes"] = double(std::filesystem::file_size(setup.path));
     bench::ReportMedians(state, program, cat);
+    const double catCpu = bench::MedianOf(cat, &bench::RunTime::cpu);
+    const double bareCpu = bench::MedianOf(bare, &bench::RunTime::cpu);
+    state.counters["bare_window_cpu_ms"] = bareCpu * 1e3;
+    state.counters["bare_window_cat_cpu_ratio"] = catCpu > 0 ? bareCpu / catCpu : 0;
 }
 BENCHMARK(BM_OpenLargestSetupProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--bare-window") == 0)
+        return bench::ReferenceWindow(argc, argv, bench::Window::Bare);
     if (argc > 2 && std::strcmp(argv[1], "--open-child") == 0)
         return OpenChild(argc, argv, argv[2]);
     g_self = std::filesystem::canonical("/proc/self/exe").string();

@@ -1,5 +1,7 @@
 #include "setup/gui/DlgFileProgress.h"
 
+#include <chrono>
+
 #include <QCoreApplication>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -80,4 +82,16 @@ void CDlgFileProgress::SetText(const std::string& text)
 
 QString CDlgFileProgress::Text() const { return m_text->text(); }
 
-void CDlgFileProgress::Pump() { QCoreApplication::processEvents(); }
+// The pass reports every block and every step of a large one; painting the
+// window for each report cost more than a fast read itself. The window is
+// brought up to date at once on the first report, then at most once a
+// screen refresh: what an operator can see is the same.
+void CDlgFileProgress::Pump()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (m_pumped && now - m_lastPump < kPumpInterval)
+        return;
+    m_pumped = true;
+    m_lastPump = now;
+    QCoreApplication::processEvents();
+}

@@ -5,6 +5,7 @@
 // pass in that command's handler, letting waiting events through between
 // blocks so that it repaints; the pass's result ends the dialog.
 
+#include <chrono>
 #include <string>
 
 #include "setup/SetupFileIO.h"
@@ -42,10 +43,14 @@ protected:
 private:
     void Pump();
 
+    static constexpr std::chrono::milliseconds kPumpInterval{16};
+
     const char* m_verb;
     QLabel* m_text;
     QLabel* m_placeholder;
     CProgress m_bar;
     WidgetMessageTarget m_self;
     int m_result = 0;
+    bool m_pumped = false;
+    std::chrono::steady_clock::time_point m_lastPump;
 };
