@@ -8,7 +8,8 @@
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleOption>
-#include <QSvgRenderer>
+
+#include "ui/gui/PictureBake.h"
 
 // The drawings live in a static library; their registration must be pulled
 // in by name, outside any namespace.
@@ -154,12 +155,14 @@ const BarIcon* Find(int commandId)
     return nullptr;
 }
 
-// A drawing rendered at the size it is asked for, when it is first asked
-// for, then kept: a bar shows one size of each picture, and rendering every
-// size of every picture up front held up the first paint.
+// A drawing at the size it is asked for, when it is first asked for, then
+// kept: a bar shows one size of each picture, and making every size of
+// every picture up front held up the first paint. The sizes the bars show
+// were rendered at build time; any other size (a high-density screen, a
+// style's own size) is rendered from the drawing here.
 class DrawingEngine : public QIconEngine {
 public:
-    explicit DrawingEngine(QString path) : m_path(std::move(path)) {}
+    DrawingEngine(QString name, QString path) : m_name(std::move(name)), m_path(std::move(path)) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
@@ -171,17 +174,15 @@ public:
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
     {
-        const QString key = QStringLiteral("%1x%2/%3").arg(size.width()).arg(size.height()).arg(int(mode));
+        const quint64 key = quint64(quint32(size.width())) << 32 | quint64(quint16(size.height())) << 16 |
+                            quint64(quint16(mode));
         if (auto it = m_rendered.constFind(key); it != m_rendered.constEnd())
             return *it;
         QPixmap picture;
         if (mode == QIcon::Normal) {
-            picture = QPixmap(size);
-            picture.fill(Qt::transparent);
-            QSvgRenderer renderer(m_path);
-            QPainter painter(&picture);
-            painter.setRenderHint(QPainter::Antialiasing);
-            renderer.render(&painter);
+            picture = BakedPicture(BakedDrawingName(m_name, size));
+            if (picture.isNull())
+                picture = RenderDrawing(m_path, size);
         } else {
             // Disabled and selected pictures as the style draws them for any
             // icon, from the normal picture: the drawing is read once.
@@ -201,8 +202,9 @@ public:
     QString key() const override { return QStringLiteral("MEROeditDrawing"); }
 
 private:
+    QString m_name; // the drawing's file name without its ending
     QString m_path;
-    QHash<QString, QPixmap> m_rendered;
+    QHash<quint64, QPixmap> m_rendered; // by width, height and mode
 };
 
 QIcon Drawing(const char* name)
@@ -217,7 +219,7 @@ QIcon Drawing(const char* name)
     if (auto it = cache.constFind(key); it != cache.constEnd())
         return *it;
     const QString path = QStringLiteral(":/icons/%1.svg").arg(key);
-    const QIcon icon = QFile::exists(path) ? QIcon(new DrawingEngine(path)) : QIcon();
+    const QIcon icon = QFile::exists(path) ? QIcon(new DrawingEngine(key, path)) : QIcon();
     cache.insert(key, icon);
     return icon;
 }

@@ -8,6 +8,7 @@
 
 #include "platform/gui/WidgetMessageTarget.h"
 #include "ui/ControlMessages.h"
+#include "ui/gui/PictureBake.h"
 #include "ui/gui/ZunPropertyPage.h"
 
 // The bitmaps live in a static library; their registration must be pulled in
@@ -93,7 +94,11 @@ QPixmap ControlBitmap(int id)
     const auto it = cache.constFind(id);
     if (it != cache.constEnd())
         return *it;
-    QPixmap pixmap(QStringLiteral(":/bitmaps/%1.png").arg(id));
+    // The build decoded the control library's own bitmaps; any other one
+    // under the same prefix is decoded here.
+    QPixmap pixmap = BakedPicture(BakedBitmapName(id));
+    if (pixmap.isNull())
+        pixmap = QPixmap(QStringLiteral(":/bitmaps/%1.png").arg(id));
     cache.insert(id, pixmap);
     return pixmap;
 }

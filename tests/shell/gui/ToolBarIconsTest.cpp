@@ -9,8 +9,13 @@
 #include <QByteArray>
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
 #include <QToolButton>
 
 #include "Screenshot.h"
@@ -20,6 +25,8 @@
 #include "shell/ToolBarLayout.h"
 #include "shell/gui/MainFrame.h"
 #include "shell/gui/ToolBarIcons.h"
+#include "ui/ToolBarState.h"
+#include "ui/gui/PictureBake.h"
 #include "ui/gui/ToolBarEx.h"
 
 namespace {
@@ -129,4 +136,45 @@ TEST(ToolBarIcons, EveryBarButtonHasItsOwnSharpPicture)
     }
     CIntercom::Current() = saved;
     SetProfileRegistry(nullptr);
+}
+
+// The build renders every drawing at the bars' two button sizes; the icon
+// hands out those pictures and renders any other size itself, the same
+// pixels either way, and the disabled picture is still the style's.
+TEST(ToolBarIcons, BakedDrawingsAreTheRenderedPixels)
+{
+    const auto pixels = [](const QPixmap& pixmap) {
+        return pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    ASSERT_FALSE(ToolBarFallbackIcon(57600).isNull()); // registers the drawings
+    const QStringList drawings = QDir(QStringLiteral(":/icons")).entryList();
+    ASSERT_GT(drawings.size(), 50);
+    for (const QString& file : drawings) {
+        SCOPED_TRACE(file.toStdString());
+        const QString name = QFileInfo(file).completeBaseName();
+        for (const int size : {IconPixels(ToolBarIcons::Small), IconPixels(ToolBarIcons::Large)}) {
+            const QPixmap baked = BakedPicture(BakedDrawingName(name, QSize(size, size)));
+            ASSERT_FALSE(baked.isNull()) << size;
+            EXPECT_EQ(pixels(baked), pixels(RenderDrawing(QStringLiteral(":/icons/") + file, QSize(size, size))));
+        }
+    }
+
+    QStyleOption option;
+    option.palette = QGuiApplication::palette();
+    struct Case {
+        int commandId;
+        const char* drawing;
+    };
+    for (const Case& c : {Case{57600, "document-new"}, Case{32772, "keypanel"}}) {
+        const QIcon icon = ToolBarFallbackIcon(c.commandId);
+        for (const int size : {16, 24, 32}) {
+            SCOPED_TRACE(std::string(c.drawing) + " " + std::to_string(size));
+            const QSize box(size, size);
+            EXPECT_EQ(BakedPicture(BakedDrawingName(QString::fromLatin1(c.drawing), box)).isNull(), size == 24);
+            const QPixmap drawn = RenderDrawing(QStringLiteral(":/icons/%1.svg").arg(c.drawing), box);
+            EXPECT_EQ(pixels(icon.pixmap(box, 1.0)), pixels(drawn));
+            EXPECT_EQ(pixels(icon.pixmap(box, 1.0, QIcon::Disabled)),
+                      pixels(QApplication::style()->generatedIconPixmap(QIcon::Disabled, drawn, &option)));
+        }
+    }
 }
