@@ -1,5 +1,7 @@
 #include "icom/SystemAlpha.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 #include "platform/ByteIO.h"
@@ -12,6 +14,22 @@ std::string FitToWidth(std::string_view text, int width)
     out.resize(w, ' ');
     return out;
 }
+
+namespace {
+
+// Whether stored equals FitToWidth(text, width), without building the latter.
+bool FitsAs(const std::string& stored, std::string_view text, int width)
+{
+    const size_t w = width > 0 ? size_t(width) : 0;
+    if (stored.size() != w)
+        return false;
+    const size_t kept = std::min(text.size(), w);
+    if (std::string_view(stored).substr(0, kept) != text.substr(0, kept))
+        return false;
+    return std::all_of(stored.begin() + std::ptrdiff_t(kept), stored.end(), [](char c) { return c == ' '; });
+}
+
+} // namespace
 
 CSystemAlpha& CSystemAlpha::operator=(const CSystemAlpha& source)
 {
@@ -90,12 +108,15 @@ void CSystemAlpha::SetText(std::string_view text, int size, int set, int markCha
         size = icom.GetAlphaSize();
     // Size 16 counts as 8 characters, but only the number text takes it:
     // alphas and aliases have no text of that size.
-    const std::string fitted = FitToWidth(text, size == 16 ? 8 : size);
+    const int width = size == 16 ? 8 : size;
     int changeBit = 0;
     std::string* target = Target(size, set, changeBit);
-    if (!target || *target == fitted)
+    // Compared and stored in place: a new document sets thousands of texts.
+    if (!target || FitsAs(*target, text, width))
         return;
-    *target = fitted;
+    const size_t w = width > 0 ? size_t(width) : 0;
+    target->assign(text.substr(0, w));
+    target->resize(w, ' ');
     if (markChanged) {
         textChanged |= changeBit;
         SetModified();

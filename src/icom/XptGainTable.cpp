@@ -29,15 +29,28 @@ constexpr const char* kNoAlpha = "-";
 
 std::string Section() { return IntercomSection("gains\\GainTable"); }
 
-std::string ValueName(const char* format, int position)
+// "Index%03d" and the suffix; the table's 512 names are built without a
+// formatted print.
+std::string ValueName(std::string_view suffix, int position)
 {
-    char name[32];
-    std::snprintf(name, sizeof name, format, position);
+    char digits[16];
+    char* end = digits;
+    if (position >= 0 && position <= 999) {
+        digits[0] = char('0' + position / 100);
+        digits[1] = char('0' + position / 10 % 10);
+        digits[2] = char('0' + position % 10);
+        end = digits + 3;
+    } else {
+        end = digits + std::snprintf(digits, sizeof digits, "%03d", position);
+    }
+    std::string name = "Index";
+    name.append(digits, end);
+    name += suffix;
     return name;
 }
 
-std::string MixerValueName(int position) { return ValueName("Index%03dMixerValue", position); }
-std::string GainAlphaName(int position) { return ValueName("Index%03dGainAlpha", position); }
+std::string MixerValueName(int position) { return ValueName("MixerValue", position); }
+std::string GainAlphaName(int position) { return ValueName("GainAlpha", position); }
 
 // "%+.1f dB" of the level in decibels, written without the locale so that
 // the decimal point is always a point.
@@ -60,15 +73,22 @@ void CXptGain::UpdateLevelText()
     alpha.SetText(text, 8, 0, 0);
 }
 
-void CXptGain::LoadFromRegistry(int position)
+void CXptGain::LoadFromRegistry(int position) { Load(position, true); }
+
+void CXptGain::Load(int position, bool stored)
 {
     const bool hasDefault = position >= 0 && position < CXptGainTable::kDefaultLevelCount;
     const int32_t defaultValue = hasDefault ? kDefaultLevels[position].mixerValue : -1;
     const char* defaultAlpha = hasDefault ? kDefaultLevels[position].alpha : kNoAlpha;
-    const std::string section = Section();
-    mixerValue = uint16_t(ReadProfileInt(section, MixerValueName(position), defaultValue));
+    if (stored) {
+        const std::string section = Section();
+        mixerValue = uint16_t(ReadProfileInt(section, MixerValueName(position), defaultValue));
+        alpha.SetText(ReadProfileString(section, GainAlphaName(position), defaultAlpha), 4, 0, 0);
+    } else {
+        mixerValue = uint16_t(defaultValue);
+        alpha.SetText(defaultAlpha, 4, 0, 0);
+    }
     index = mixerValue == kAbsentValue ? -1 : position;
-    alpha.SetText(ReadProfileString(section, GainAlphaName(position), defaultAlpha), 4, 0, 0);
     if (IsUsed())
         UpdateLevelText();
 }
@@ -113,10 +133,13 @@ void CXptGainTable::LoadGainTableFromRegistry()
 {
     unityIndex = kNoIndex;
     muteIndex = kNoIndex;
+    // A profile that never received an intercom's table has no section:
+    // every entry is its default, without 512 lookups that find nothing.
+    const bool stored = ProfileKeyExists(Section());
     // With several such entries the last one wins.
     for (int i = 0; i < kEntryCount; ++i) {
         CXptGain& entry = entries[size_t(i)];
-        entry.LoadFromRegistry(i);
+        entry.Load(i, stored);
         if (!entry.IsUsed())
             continue;
         if (entry.mixerValue == CXptGain::kUnityValue)

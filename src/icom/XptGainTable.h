@@ -39,6 +39,9 @@ public:
     // load writes nothing back.
     void LoadFromRegistry(int position);
     void SaveToRegistry(int position) const;
+    // The load, or with stored false the defaults alone (the section holds
+    // no entries), the same as the load of an empty section.
+    void Load(int position, bool stored);
     // One entry of the intercom's table: mixer value (big-endian), then four
     // alpha characters. Fewer than six bytes change nothing (false).
     bool DecodeEntry(std::span<const uint8_t> bytes, int position, int markChanged);

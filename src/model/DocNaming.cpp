@@ -3,7 +3,10 @@
 #include "model/DocNaming.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 
 #include "devices/PXB16.h"
@@ -93,19 +96,29 @@ void SetAllTexts(CSystemAlpha& alpha, const char* const texts[3], const CInterco
 
 void SetAllTexts(CSystemAlpha& alpha, const std::string& text4, const CIntercom& icom)
 {
+    const std::string text6 = text4 + "  ";
+    const std::string text8 = text4 + "    ";
     for (int set = 0; set < 2; ++set) {
         alpha.SetText(text4, 4, set, 0, icom);
-        alpha.SetText(text4 + "  ", 6, set, 0, icom);
-        alpha.SetText(text4 + "    ", 8, set, 0, icom);
+        alpha.SetText(text6, 6, set, 0, icom);
+        alpha.SetText(text8, 8, set, 0, icom);
     }
 }
 
-// "%3.3d": at least three digits.
+// "%3.3d": at least three digits, after a minus sign when negative. Built
+// by hand: a new document names about a thousand items this way.
 std::string AtLeastThreeDigits(int number)
 {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%3.3d", number);
-    return buffer;
+    char digits[16];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, std::abs(int64_t(number)));
+    const size_t count = size_t(end - digits);
+    std::string text;
+    if (number < 0)
+        text += '-';
+    if (count < 3)
+        text.append(3 - count, '0');
+    text.append(digits, count);
+    return text;
 }
 
 // The two- and one-letter default alpha prefixes of the kinds that have one.

@@ -518,13 +518,18 @@ void CMEROeditDoc::InitDefaultAlphas(const CIntercom& icom)
     };
     CSystemAlpha scratch;
     for (int n = 1; n <= icom.numPorts; ++n) {
+        // A port's output, input and lookup alphas start the same: the
+        // default is built once for the three.
+        bool built = false;
         for (int variant = 0; variant <= 2; ++variant) {
             CAlphaSpec spec;
             spec.kind = ItemKind::Port;
             spec.number = n;
             spec.variant = variant;
             if (CSystemAlpha* alpha = alphaAt(spec)) {
-                BuildDefaultAlpha(icom, 0, ItemKind::Port, variant, n, scratch);
+                if (!built)
+                    BuildDefaultAlpha(icom, 0, ItemKind::Port, variant, n, scratch);
+                built = true;
                 *alpha = scratch;
             }
         }

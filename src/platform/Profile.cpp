@@ -140,6 +140,8 @@ int32_t ReadProfileInt(std::string_view section, std::string_view entry, int32_t
     return ProfileRegistry().GetInt(FullPath(section), entry).value_or(deflt);
 }
 
+bool ProfileKeyExists(std::string_view section) { return ProfileRegistry().KeyExists(FullPath(section)); }
+
 bool WriteProfileString(std::string_view section, std::string_view entry, std::string_view text)
 {
     return ProfileRegistry().SetString(FullPath(section), entry, text);

@@ -65,6 +65,9 @@ bool GetProfileBool(std::string_view section, std::string_view entry, bool deflt
 std::string ReadProfileString(std::string_view section, std::string_view entry, std::string_view deflt);
 int32_t ReadProfileInt(std::string_view section, std::string_view entry, int32_t deflt);
 
+// Whether the section's key exists (holding values or not).
+bool ProfileKeyExists(std::string_view section);
+
 bool WriteProfileString(std::string_view section, std::string_view entry, std::string_view text);
 bool WriteProfileInt(std::string_view section, std::string_view entry, int32_t number);
 bool WriteProfileBool(std::string_view section, std::string_view entry, bool on);

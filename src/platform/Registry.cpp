@@ -1,5 +1,6 @@
 #include "platform/Registry.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -34,24 +35,75 @@ bool HasControl(std::string_view s)
     return false;
 }
 
-std::vector<std::string_view> Split(std::string_view path)
-{
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('\\', start);
-        if (end == std::string_view::npos)
-            end = path.size();
-        parts.push_back(path.substr(start, end - start));
-        start = end + 1;
+// The segments of a key path, one at a time, without building a list: the
+// settings are looked up by path hundreds of times at start-up.
+class Segments {
+public:
+    explicit Segments(std::string_view path) : m_rest(path) {}
+    // The next segment; false once the path is used up. Two backslashes in a
+    // row give an empty segment between them, a backslash at either end an
+    // empty first or last one.
+    bool Next(std::string_view& segment)
+    {
+        if (m_done)
+            return false;
+        const size_t end = m_rest.find('\\');
+        if (end == std::string_view::npos) {
+            segment = m_rest;
+            m_done = true;
+        } else {
+            segment = m_rest.substr(0, end);
+            m_rest.remove_prefix(end + 1);
+        }
+        return true;
     }
-    return parts;
-}
+
+private:
+    std::string_view m_rest;
+    bool m_done = false;
+};
+
+// The lower-case form of a name, for looking it up among the lower-case
+// names of a key: short names (nearly all) stay in the object, longer ones
+// go to the heap.
+class LowerName {
+public:
+    explicit LowerName(std::string_view s)
+    {
+        char* out = m_inline;
+        if (s.size() > sizeof m_inline) {
+            m_long.resize(s.size());
+            out = m_long.data();
+        }
+        for (size_t i = 0; i < s.size(); ++i) {
+            const char c = s[i];
+            out[i] = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+        }
+        m_view = std::string_view(out, s.size());
+    }
+    LowerName(const LowerName&) = delete;
+    LowerName& operator=(const LowerName&) = delete;
+    std::string_view view() const { return m_view; }
+
+private:
+    char m_inline[64];
+    std::string m_long;
+    std::string_view m_view;
+};
 
 void Quote(std::string& out, std::string_view s)
 {
     static const char hex[] = "0123456789abcdef";
     out += '"';
+    // Nearly every name and text is plain: it goes in whole.
+    const bool plain = std::none_of(s.begin(), s.end(), [](unsigned char c) {
+        return c == '"' || c == '\\' || c < 0x20 || c == 0x7F;
+    });
+    if (plain) {
+        out += s;
+        out += '"';
+        return;
+    }
     for (unsigned char c : s) {
         if (c == '"' || c == '\\') {
             out += '\\';
@@ -123,8 +175,10 @@ void SkipSpace(std::string_view line, size_t& pos)
 
 struct Registry::Key {
     std::string name;
-    std::map<std::string, std::unique_ptr<Key>> children;            // by lower-case name
-    std::map<std::string, std::pair<std::string, Value>> values;     // lower-case -> (name, value)
+    // Ordered by the lower-case name, which is what the file lists them by;
+    // std::less<> finds a lower-cased view without building a string.
+    std::map<std::string, std::unique_ptr<Key>, std::less<>> children;        // by lower-case name
+    std::map<std::string, std::pair<std::string, Value>, std::less<>> values; // lower-case -> (name, value)
 };
 
 Registry::Registry() : m_root(std::make_unique<Key>()) {}
@@ -186,42 +240,49 @@ bool Registry::IsValidKeyPath(std::string_view path)
 {
     if (path.empty())
         return true; // the root
-    for (std::string_view part : Split(path))
-        if (part.empty() || HasControl(part))
-            return false;
-    return true;
+    // No empty segment: no backslash first, last or next to another.
+    if (path.front() == '\\' || path.back() == '\\' || path.find("\\\\") != std::string_view::npos)
+        return false;
+    return !HasControl(path);
 }
 
 bool Registry::IsValidValueName(std::string_view name) { return !HasControl(name); }
 
-Registry::Key* Registry::FindKey(std::string_view path) const
+Registry::Key* Registry::FindKey(std::string_view path) const { return WalkKeys(path, false); }
+
+Registry::Key* Registry::MakeKey(std::string_view path) { return WalkKeys(path, true); }
+
+Registry::Key* Registry::WalkKeys(std::string_view path, bool make) const
 {
     Key* key = m_root.get();
     if (path.empty())
         return key;
-    for (std::string_view part : Split(path)) {
-        auto it = key->children.find(Lower(part));
-        if (it == key->children.end())
-            return nullptr;
+    if (m_lastKey && path == m_lastPath)
+        return m_lastKey;
+    Segments parts(path);
+    for (std::string_view part; parts.Next(part);) {
+        const LowerName lower(part);
+        auto it = key->children.find(lower.view());
+        if (it == key->children.end()) {
+            if (!make)
+                return nullptr;
+            auto child = std::make_unique<Key>();
+            child->name = std::string(part);
+            it = key->children.emplace(std::string(lower.view()), std::move(child)).first;
+        }
         key = it->second.get();
     }
+    // The key last found or made, so that a run of reads and writes in one
+    // key walks its path once.
+    m_lastPath.assign(path);
+    m_lastKey = key;
     return key;
 }
 
-Registry::Key* Registry::MakeKey(std::string_view path)
+void Registry::ForgetKeys()
 {
-    Key* key = m_root.get();
-    if (path.empty())
-        return key;
-    for (std::string_view part : Split(path)) {
-        auto& slot = key->children[Lower(part)];
-        if (!slot) {
-            slot = std::make_unique<Key>();
-            slot->name = std::string(part);
-        }
-        key = slot.get();
-    }
-    return key;
+    m_lastPath.clear();
+    m_lastKey = nullptr;
 }
 
 bool Registry::Changed()
@@ -260,9 +321,12 @@ bool Registry::DeleteKey(std::string_view path)
     Key* parent = cut == std::string_view::npos ? m_root.get() : FindKey(path.substr(0, cut));
     if (!parent)
         return false;
-    const std::string leaf = Lower(cut == std::string_view::npos ? path : path.substr(cut + 1));
-    if (parent->children.erase(leaf) == 0)
+    const LowerName leaf(cut == std::string_view::npos ? path : path.substr(cut + 1));
+    auto it = parent->children.find(leaf.view());
+    if (it == parent->children.end())
         return false;
+    ForgetKeys(); // the remembered key may be the one deleted or below it
+    parent->children.erase(it);
     return Changed();
 }
 
@@ -292,15 +356,28 @@ std::vector<std::string> Registry::ValueNames(std::string_view path) const
 
 bool Registry::SetValue(std::string_view path, std::string_view name, const Value& value)
 {
+    return Store(path, name, Value(value));
+}
+
+bool Registry::Store(std::string_view path, std::string_view name, Value&& value)
+{
     if (!IsValidKeyPath(path) || !IsValidValueName(name))
         return false;
     std::lock_guard guard(m_lock);
-    Key* key = MakeKey(path);
-    auto& entry = key->values[Lower(name)];
+    return StoreLocked(MakeKey(path), name, std::move(value));
+}
+
+bool Registry::StoreLocked(Key* key, std::string_view name, Value&& value)
+{
+    const LowerName lower(name);
+    auto it = key->values.find(lower.view());
+    if (it == key->values.end())
+        it = key->values.emplace(std::string(lower.view()), std::pair<std::string, Value>()).first;
+    auto& entry = it->second;
     if (entry.first == name && entry.second == value && !m_dirty)
         return true;
     entry.first = std::string(name);
-    entry.second = value;
+    entry.second = std::move(value);
     return Changed();
 }
 
@@ -309,7 +386,7 @@ bool Registry::SetString(std::string_view path, std::string_view name, std::stri
     Value v;
     v.type = ValueType::String;
     v.text = std::string(text);
-    return SetValue(path, name, v);
+    return Store(path, name, std::move(v));
 }
 
 bool Registry::SetInt(std::string_view path, std::string_view name, int32_t number)
@@ -317,7 +394,7 @@ bool Registry::SetInt(std::string_view path, std::string_view name, int32_t numb
     Value v;
     v.type = ValueType::Int32;
     v.number = number;
-    return SetValue(path, name, v);
+    return Store(path, name, std::move(v));
 }
 
 bool Registry::SetBinary(std::string_view path, std::string_view name, std::span<const uint8_t> bytes)
@@ -325,7 +402,7 @@ bool Registry::SetBinary(std::string_view path, std::string_view name, std::span
     Value v;
     v.type = ValueType::Binary;
     v.binary.assign(bytes.begin(), bytes.end());
-    return SetValue(path, name, v);
+    return Store(path, name, std::move(v));
 }
 
 bool Registry::DeleteValue(std::string_view path, std::string_view name)
@@ -334,9 +411,28 @@ bool Registry::DeleteValue(std::string_view path, std::string_view name)
         return false;
     std::lock_guard guard(m_lock);
     Key* key = FindKey(path);
-    if (!key || key->values.erase(Lower(name)) == 0)
+    if (!key)
         return false;
+    const LowerName lower(name);
+    auto it = key->values.find(lower.view());
+    if (it == key->values.end())
+        return false;
+    key->values.erase(it);
     return Changed();
+}
+
+const Registry::Value* Registry::FindValueLocked(std::string_view path, std::string_view name) const
+{
+    return FindValueLocked(FindKey(path), name);
+}
+
+const Registry::Value* Registry::FindValueLocked(const Key* key, std::string_view name) const
+{
+    if (!key)
+        return nullptr;
+    const LowerName lower(name);
+    auto it = key->values.find(lower.view());
+    return it == key->values.end() ? nullptr : &it->second.second;
 }
 
 std::optional<Registry::Value> Registry::GetValue(std::string_view path, std::string_view name) const
@@ -344,18 +440,17 @@ std::optional<Registry::Value> Registry::GetValue(std::string_view path, std::st
     if (!IsValidKeyPath(path) || !IsValidValueName(name))
         return std::nullopt;
     std::lock_guard guard(m_lock);
-    const Key* key = FindKey(path);
-    if (!key)
-        return std::nullopt;
-    auto it = key->values.find(Lower(name));
-    if (it == key->values.end())
-        return std::nullopt;
-    return it->second.second;
+    if (const Value* v = FindValueLocked(path, name))
+        return *v;
+    return std::nullopt;
 }
 
 std::optional<std::string> Registry::GetString(std::string_view path, std::string_view name) const
 {
-    auto v = GetValue(path, name);
+    if (!IsValidKeyPath(path) || !IsValidValueName(name))
+        return std::nullopt;
+    std::lock_guard guard(m_lock);
+    const Value* v = FindValueLocked(path, name);
     if (!v || v->type != ValueType::String)
         return std::nullopt;
     return v->text;
@@ -363,7 +458,10 @@ std::optional<std::string> Registry::GetString(std::string_view path, std::strin
 
 std::optional<int32_t> Registry::GetInt(std::string_view path, std::string_view name) const
 {
-    auto v = GetValue(path, name);
+    if (!IsValidKeyPath(path) || !IsValidValueName(name))
+        return std::nullopt;
+    std::lock_guard guard(m_lock);
+    const Value* v = FindValueLocked(path, name);
     if (!v || v->type != ValueType::Int32)
         return std::nullopt;
     return v->number;
@@ -371,26 +469,49 @@ std::optional<int32_t> Registry::GetInt(std::string_view path, std::string_view 
 
 std::optional<std::vector<uint8_t>> Registry::GetBinary(std::string_view path, std::string_view name) const
 {
-    auto v = GetValue(path, name);
+    if (!IsValidKeyPath(path) || !IsValidValueName(name))
+        return std::nullopt;
+    std::lock_guard guard(m_lock);
+    const Value* v = FindValueLocked(path, name);
     if (!v || v->type != ValueType::Binary)
         return std::nullopt;
     return v->binary;
 }
 
+// The read and the write of a missing default happen under one lock, so
+// that the path is checked and walked once for both.
+const Registry::Value* Registry::FindOrStoreLocked(std::string_view path, std::string_view name, Value&& deflt)
+{
+    Key* key = FindKey(path);
+    if (const Value* v = FindValueLocked(key, name); v && v->type == deflt.type)
+        return v;
+    StoreLocked(key ? key : MakeKey(path), name, std::move(deflt));
+    return nullptr;
+}
+
 std::string Registry::ReadString(std::string_view path, std::string_view name, std::string_view deflt)
 {
-    if (auto v = GetString(path, name))
-        return *v;
-    SetString(path, name, deflt);
+    if (!IsValidKeyPath(path) || !IsValidValueName(name))
+        return std::string(deflt);
+    Value d;
+    d.type = ValueType::String;
+    d.text = std::string(deflt);
+    std::lock_guard guard(m_lock);
+    if (const Value* v = FindOrStoreLocked(path, name, std::move(d)))
+        return v->text;
     return std::string(deflt);
 }
 
 int32_t Registry::ReadInt(std::string_view path, std::string_view name, int32_t deflt)
 {
-    if (auto v = GetInt(path, name))
-        return *v;
-    SetInt(path, name, deflt);
-    return deflt;
+    if (!IsValidKeyPath(path) || !IsValidValueName(name))
+        return deflt;
+    Value d;
+    d.type = ValueType::Int32;
+    d.number = deflt;
+    std::lock_guard guard(m_lock);
+    const Value* v = FindOrStoreLocked(path, name, std::move(d));
+    return v ? v->number : deflt;
 }
 
 void Registry::BeginBatch()
@@ -447,7 +568,8 @@ std::string Registry::SerializeLocked() const
                     Quote(out, v.text);
                     break;
                 case ValueType::Int32:
-                    out += " i " + std::to_string(v.number);
+                    out += " i ";
+                    out += std::to_string(v.number);
                     break;
                 case ValueType::Binary: {
                     static const char hex[] = "0123456789abcdef";
@@ -571,6 +693,7 @@ bool Registry::Deserialize(std::string_view text, std::string* error)
     if (!sawEnd)
         return fail(lineNo, "the file is cut short");
     std::lock_guard guard(m_lock);
+    ForgetKeys();
     m_root = std::move(root);
     return true;
 }

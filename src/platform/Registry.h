@@ -94,13 +94,30 @@ private:
     struct Key;
     Key* FindKey(std::string_view path) const;
     Key* MakeKey(std::string_view path);
+    // Finds, or with make creates, the key at path; the last one is
+    // remembered (m_lastPath) and forgotten whenever a key is freed.
+    Key* WalkKeys(std::string_view path, bool make) const;
+    void ForgetKeys();
+    // The value at path\name (or in key), or nullptr; the lock is held by
+    // the caller.
+    const Value* FindValueLocked(std::string_view path, std::string_view name) const;
+    const Value* FindValueLocked(const Key* key, std::string_view name) const;
+    // Checks the names, then stores; StoreLocked with the lock held and the
+    // names checked.
+    bool Store(std::string_view path, std::string_view name, Value&& value);
+    bool StoreLocked(Key* key, std::string_view name, Value&& value);
+    // The value at path\name when it has deflt's type; else deflt is stored
+    // and nullptr answered. The lock is held by the caller.
+    const Value* FindOrStoreLocked(std::string_view path, std::string_view name, Value&& deflt);
     bool Changed();
     bool SaveLocked();
     std::string SerializeLocked() const;
     void Load();
 
-    mutable std::mutex m_lock; // guards the tree, the batch depth and the error texts
+    mutable std::mutex m_lock; // guards the tree, the remembered key, the batch depth and the error texts
     std::unique_ptr<Key> m_root;
+    mutable std::string m_lastPath; // spelled as asked: another spelling walks the path again
+    mutable Key* m_lastKey = nullptr;
     std::string m_path;
     std::string m_loadError;
     std::string m_lastError;

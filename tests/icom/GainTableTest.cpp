@@ -134,6 +134,21 @@ TEST_F(GainTable, EmptyProfileGivesTheDefaultLevels)
     EXPECT_EQ(untouched.GetText(8, 0), "Mute    ");
 }
 
+// A profile without the section takes every default without looking each
+// entry up: the same table as a section that holds no entries, over
+// whatever table was loaded before.
+TEST_F(GainTable, EmptySectionLoadsAsNoSection)
+{
+    const std::string none = Describe(Loaded());
+    CXptGainTable& table = CXptGainTable::Current();
+    ASSERT_EQ(table.DecodeReply(Reply({{100, "ABCD"}, {4096, "UNIT"}}), CIntercom::Current()), 1);
+    Reg().DeleteKey(kSection);
+    table.LoadGainTableFromRegistry();
+    EXPECT_EQ(Describe(table), none);
+    Reg().CreateKey(kSection);
+    EXPECT_EQ(Describe(Loaded()), none);
+}
+
 TEST_F(GainTable, LevelTexts)
 {
     struct Case { uint16_t value; const char* text; };

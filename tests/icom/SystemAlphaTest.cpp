@@ -153,6 +153,37 @@ TEST(SystemAlpha, SetTextMarksOnlyARealChange)
     EXPECT_FALSE(a.IsModified(0)) << "padding makes the same text";
 }
 
+// The stored text is compared with the new one as cut or padded to the size.
+TEST(SystemAlpha, SetTextComparesTheFittedText)
+{
+    const CIntercom icom;
+    struct Case { const char* before; const char* text; const char* stored; bool changed; };
+    const Case cases[] = {
+        {"AB", "AB C", "AB C", true},
+        {"ABCD", "ABCDE", "ABCD", false},
+        {"ABC", "ABC ", "ABC ", false},
+        {"A B", "A", "A   ", true},
+        {"AB", "", "    ", true},
+        {"", "    ", "    ", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " -> " + c.text);
+        CSystemAlpha a;
+        a.SetText(c.before, 4, 0, 1, icom);
+        a.ClearChanges();
+        a.SetText(c.text, 4, 0, 1, icom);
+        EXPECT_EQ(a.GetText(4, 0), c.stored);
+        EXPECT_EQ(a.IsTextChanged(4, 0), c.changed);
+    }
+    // The number text set from itself at another size.
+    CSystemAlpha a;
+    a.SetText("12345", 5, 2, 0, icom);
+    a.SetText(a.GetText(0, 2), 3, 2, 0, icom);
+    EXPECT_EQ(a.GetText(0, 2), "123");
+    a.SetText(a.GetText(0, 2), 6, 2, 0, icom);
+    EXPECT_EQ(a.GetText(0, 2), "123   ");
+}
+
 TEST(SystemAlpha, IsTextChanged)
 {
     const CIntercom icom;

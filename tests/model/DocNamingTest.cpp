@@ -95,6 +95,8 @@ TEST(ItemNames, DefaultAlphas)
         {"IFB", 96, 0, 2, 0, 3, {"003 ", "IF03", "IF03  ", "IF03    "}},
         {"IFB special list", 96, 0, 14, 0, 3, {"003 ", "IL03", "IL03  ", "IL03    "}},
         {"above 999", 96, 0, 1, 0, 1000, {"1000", "????", "??????", "????????"}},
+        {"number 0", 96, 0, 1, 0, 0, {"000 ", "PL00", "PL00  ", "PL00    "}},
+        {"negative number", 96, 0, 1, 0, -5, {"-005", "PL05", "PL05  ", "PL05    "}},
         {"special function 7", 96, 0, 6, 0, 7, {"007 ", "DIM ", "DIM   ", "DIM     "}},
         {"special function 10", 96, 0, 6, 0, 10, {"010 ", "PPLI", "PPLI  ", "PPLI    "}},
         {"special function 1", 96, 0, 6, 0, 1, {"001 ", "----", "------", "--------"}},

@@ -64,13 +64,41 @@ TEST(Registry, RefusesControlCharactersAndEmptySegments)
         {std::string("A\\B\x07"), "Value", false},
         {"A\\\\B", "Value", false},
         {"A\\B\\", "Value", false},
+        {"\\A\\B", "Value", false},
         {"A\\B", std::string("x\x7F"), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key + "/" + c.name);
         EXPECT_EQ(reg.SetString(c.key, c.name, "v"), c.ok);
+        // Reads take the same paths: a refused one finds nothing and
+        // writes nothing back.
+        EXPECT_EQ(reg.GetString(c.key, c.name).has_value(), c.ok);
+        EXPECT_EQ(reg.ReadString(c.key, c.name, "d"), c.ok ? "v" : "d");
     }
     EXPECT_EQ(reg.SubKeys("A"), std::vector<std::string>{"B"});
+}
+
+// A run of reads and writes in one key walks its path once; a key deleted
+// or replaced since is never answered from that.
+TEST(Registry, LookupsAfterTheTreeChanges)
+{
+    Registry reg;
+    reg.SetInt("A\\B\\C", "x", 1);
+    EXPECT_EQ(reg.GetInt("A\\B\\C", "x"), 1);
+    EXPECT_EQ(reg.GetInt("a\\b\\c", "X"), 1);
+    EXPECT_FALSE(reg.GetInt("A\\B\\C\\D", "x").has_value());
+    EXPECT_TRUE(reg.DeleteKey("a\\B"));
+    EXPECT_FALSE(reg.GetInt("A\\B\\C", "x").has_value());
+    EXPECT_FALSE(reg.KeyExists("A\\B\\C"));
+    EXPECT_EQ(reg.ReadInt("A\\B\\C", "x", 5), 5);
+    EXPECT_EQ(reg.SubKeys("A"), std::vector<std::string>{"B"});
+    // A value of the other type is replaced by the default read.
+    reg.SetString("A\\B\\C", "y", "text");
+    EXPECT_EQ(reg.ReadInt("A\\B\\C", "y", 7), 7);
+    EXPECT_EQ(reg.GetInt("A\\B\\C", "y"), 7);
+    ASSERT_TRUE(reg.Deserialize("MEROedit settings 1\nK \"A\"\nV \"z\" i 3\nEND\n"));
+    EXPECT_FALSE(reg.GetInt("A\\B\\C", "x").has_value());
+    EXPECT_EQ(reg.GetInt("A", "z"), 3);
 }
 
 TEST(Registry, DeleteKeyRemovesTheSubtree)
