@@ -95,6 +95,7 @@ constexpr int PortXptGains = 11, PortPlGains = 12, LocalScroll = 34, TrunkScroll
 // The lamp: a filled circle.
 const QString kLampText = QString(QChar(0x25CF));
 const ColorRef kRedNumber = 0x0000C0;
+const ColorRef kLampColor = 0x00C000;
 
 IfbBusWarningRunner& WarningRunner()
 {
@@ -282,28 +283,29 @@ void CKeypanelView::BuildControls()
         connect(m_nextKeysButton, &QPushButton::clicked, this, [this] { MoveKeyWindow(true); });
     }
 
+    // Key numbers are drawn in the button text colour unless marked red;
+    // built in it, they need no second palette when the rows are drawn.
+    const ColorRef numberColor = ToColorRef(palette().color(QPalette::ButtonText));
     for (int s = 0; s < kKeySlots; ++s) {
         Slot& slot = m_slots[size_t(s)];
-        slot.listenLamp = new CZunStatic(kLampText, this, kIdListenLamp + s);
+        slot.listenLamp = new CZunStatic(kLampText, this, kIdListenLamp + s, kLampColor);
         slot.listenLatch = new CZunCheckBox(QString(), this, kIdListenLatch + s);
         slot.listenRestrict = new CZunCheckBox(QString(), this, kIdListenRestrict + s);
         slot.listenEdit = MakeKeyEdit(kIdListenEdit + s, s);
-        slot.keyNumber = new CZunStatic(QString::number(s + 1), this, kIdKeyNumber + s);
-        slot.talkLamp = new CZunStatic(kLampText, this, kIdTalkLamp + s);
+        slot.keyNumber = new CZunStatic(QString::number(s + 1), this, kIdKeyNumber + s, numberColor);
+        slot.talkLamp = new CZunStatic(kLampText, this, kIdTalkLamp + s, kLampColor);
         slot.talkLatch = new CZunCheckBox(QString(), this, kIdTalkLatch + s);
         slot.talkRestrict = new CZunCheckBox(QString(), this, kIdTalkRestrict + s);
         slot.talkEdit = MakeKeyEdit(kIdTalkEdit + s, s);
         if (m_form == kForm16Key) {
             slot.talkEdit2 = MakeKeyEdit(kIdTalkEdit2 + s, s);
         } else {
-            slot.upperKeyNumber = new CZunStatic(QString::number(s + 17), this, kIdUpperKeyNumber + s);
+            slot.upperKeyNumber = new CZunStatic(QString::number(s + 17), this, kIdUpperKeyNumber + s, numberColor);
             slot.upperKeyNumber->setAlignment(Qt::AlignCenter);
         }
         slot.keyNumber->setAlignment(Qt::AlignCenter);
-        for (CZunStatic* lamp : {slot.listenLamp, slot.talkLamp}) {
-            lamp->SetForeColor(0x00C000);
+        for (CZunStatic* lamp : {slot.listenLamp, slot.talkLamp})
             lamp->setAlignment(Qt::AlignCenter);
-        }
         connect(slot.listenLatch, &QAbstractButton::clicked, this, [this, s] {
             OnBoxPressed(m_slots[size_t(s)].listenLatch, false, s, false);
         });
@@ -1094,6 +1096,7 @@ void CKeypanelView::DrawSlot(int s, int t, const PanelKeyRange& range, const Slo
 
 void CKeypanelView::DrawKeyEdit(CKeyAssnEdit* edit, bool editBound, bool readOnly, bool twoColour, bool locked)
 {
+    const CZunEditState::RedrawHold hold(*edit);
     edit->SetLocked(locked);
     if (editBound) {
         edit->RefreshFromDocument();
@@ -1221,6 +1224,24 @@ int CKeypanelView::RecalcLayout(int, int, int width, int height, int)
     return 1;
 }
 
+const CKeypanelView::StripWidths& CKeypanelView::MeasureStrip()
+{
+    // The strip's fixed texts depend on the font alone; measuring them again
+    // on every drawing of the rows would shape the same strings each time.
+    if (m_stripWidths.label > 0 && m_stripWidths.font == font())
+        return m_stripWidths;
+    const QFontMetrics metrics = fontMetrics();
+    m_stripWidths.font = font();
+    m_stripWidths.label = metrics.horizontalAdvance(QStringLiteral("Alpha")) + 8;
+    m_stripWidths.portEdit = metrics.horizontalAdvance(QStringLiteral("00000")) + 12;
+    m_stripWidths.portCombo = metrics.horizontalAdvance(QStringLiteral("000 WWWWWWWW")) + 40;
+    m_stripWidths.scrollBox = metrics.horizontalAdvance(QStringLiteral(" RWS / DMT")) + 10;
+    m_stripWidths.panelType = metrics.horizontalAdvance(QStringLiteral("Panel Type WWWWWW"));
+    m_stripWidths.pageCombo = metrics.horizontalAdvance(QStringLiteral("Page 15: ----")) + 40;
+    m_stripWidths.editButton = metrics.horizontalAdvance(QStringLiteral("Edit...")) + 20;
+    return m_stripWidths;
+}
+
 void CKeypanelView::PlaceBands()
 {
     if (m_minEditWidth == 0)
@@ -1234,20 +1255,21 @@ void CKeypanelView::PlaceBands()
     // The top strip: four group boxes side by side.
     const int fh = fontMetrics().height();
     const int topHeight = kBandTitle + 3 * (eh + kRowGap) + 4;
+    const StripWidths& widths = MeasureStrip();
     {
         QWidget* port = m_topGroups[0];
-        const int labelWidth = fontMetrics().horizontalAdvance(QStringLiteral("Alpha")) + 8;
+        const int labelWidth = widths.label;
         const int row0 = kBandTitle, row1 = row0 + eh + kRowGap, row2 = row1 + eh + kRowGap;
         port->findChild<QLabel*>(QStringLiteral("2377"))->setGeometry(8, row0, labelWidth, eh);
-        m_portEdit->setGeometry(8 + labelWidth, row0, fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12, eh);
+        m_portEdit->setGeometry(8 + labelWidth, row0, widths.portEdit, eh);
         port->findChild<QLabel*>(QStringLiteral("2378"))->setGeometry(8, row1, labelWidth, eh);
-        const int comboWidth = fontMetrics().horizontalAdvance(QStringLiteral("000 WWWWWWWW")) + 40;
+        const int comboWidth = widths.portCombo;
         m_portCombo->setGeometry(8 + labelWidth, row1, comboWidth, eh);
         m_descriptionLabel->setGeometry(8, row2, labelWidth + comboWidth, eh);
         port->resize(16 + labelWidth + comboWidth, topHeight);
 
         QWidget* scroll = m_topGroups[1];
-        const int boxW = fontMetrics().horizontalAdvance(QStringLiteral(" RWS / DMT")) + BoxSizeNow() + 10;
+        const int boxW = widths.scrollBox + BoxSizeNow();
         m_localScrollCheck->setGeometry(8, row0, boxW, eh);
         m_trunkScrollCheck->setGeometry(8 + boxW, row0, boxW, eh);
         m_programScrollCheck->setGeometry(8, row1, boxW, eh);
@@ -1256,11 +1278,11 @@ void CKeypanelView::PlaceBands()
 
         QWidget* settings = m_topGroups[2];
         const int typeWidth = std::max(fontMetrics().horizontalAdvance(m_panelTypeLabel->text()) + 8,
-                                       fontMetrics().horizontalAdvance(QStringLiteral("Panel Type WWWWWW")));
+                                       widths.panelType);
         m_panelTypeLabel->setGeometry(8, row0, typeWidth, eh);
-        const int pageWidth = fontMetrics().horizontalAdvance(QStringLiteral("Page 15: ----")) + 40;
+        const int pageWidth = widths.pageCombo;
         m_pageCombo->setGeometry(8, row1, pageWidth, eh);
-        const int editWidth = fontMetrics().horizontalAdvance(QStringLiteral("Edit...")) + 20;
+        const int editWidth = widths.editButton;
         m_editButton->setGeometry(12 + pageWidth, row1, editWidth, eh);
         m_gainsButton->setGeometry(16 + pageWidth + editWidth, row1, eh, eh);
         m_settingsStrip->move(8, row2 + (eh - m_settingsStrip->height()) / 2);

@@ -274,6 +274,12 @@ private:
     void DrawSlot(int s, int t, const PanelKeyRange& range, const SlotBinding& binding, bool portRestricted);
     void DrawBox(CZunCheckBox* box, const KeyEditBinding& binding, bool bound, bool restrictBox, bool readOnly);
     void PlaceBands();
+    // Widths of the top strip's fields, measured from their fixed texts.
+    struct StripWidths {
+        QFont font;
+        int label = 0, portEdit = 0, portCombo = 0, scrollBox = 0, panelType = 0, pageCombo = 0, editButton = 0;
+    };
+    const StripWidths& MeasureStrip();
     void ShowPortScrollFlags();
     void ShowPanelSettings();
     void ShowPortStatus();
@@ -362,6 +368,7 @@ private:
     bool m_prevWanted = false, m_nextWanted = false;
     int m_minEditWidth = 0, m_editHeight = 0;
     QFont m_keyFont;
+    StripWidths m_stripWidths;
     bool m_keyRowsDrawn = false;
     int m_slotPitch = 0, m_viewWidth = 0, m_viewHeight = 0;
     int m_timerId = 0;

@@ -20,6 +20,10 @@ void DrawBoxImage(QPainter& painter, const QRect& item, int image, bool radio)
 
 void DrawBoxCaption(QPainter& painter, const QWidget& widget, const QRect& item, const QString& text)
 {
+    // Most boxes of a view carry no caption; laying out no text costs as
+    // much as laying out some.
+    if (text.isEmpty())
+        return;
     QRect textRect = item;
     textRect.setLeft(item.left() + BoxSizeNow() + 4);
     painter.setPen(widget.palette().color(widget.isEnabled() ? QPalette::ButtonText : QPalette::Dark));

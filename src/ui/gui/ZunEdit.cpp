@@ -115,8 +115,20 @@ void CZunEditState::ApplyColors()
 
 void CZunEditState::Redraw()
 {
+    if (m_redrawHolds > 0) {
+        m_redrawHeld = true;
+        return;
+    }
     ApplyColors();
     m_self->update();
+}
+
+CZunEditState::RedrawHold::~RedrawHold()
+{
+    if (--m_state.m_redrawHolds > 0 || !m_state.m_redrawHeld)
+        return;
+    m_state.m_redrawHeld = false;
+    m_state.Redraw();
 }
 
 // ---------------------------------------------------------------- edit

@@ -50,6 +50,20 @@ public:
     // The colours the edit shows now.
     ColorPair CurrentColors() const;
 
+    // While a hold lives, changes of look only note that the edit needs
+    // redrawing; the last hold to end applies the colours once. A view that
+    // sets several looks of an edit in a row builds the palette one time.
+    class RedrawHold {
+    public:
+        explicit RedrawHold(CZunEditState& state) : m_state(state) { ++m_state.m_redrawHolds; }
+        ~RedrawHold();
+        RedrawHold(const RedrawHold&) = delete;
+        RedrawHold& operator=(const RedrawHold&) = delete;
+
+    private:
+        CZunEditState& m_state;
+    };
+
 protected:
     explicit CZunEditState(QWidget* self) : m_self(self) {}
     virtual bool IsReadOnlyStyle() const = 0;
@@ -73,6 +87,8 @@ private:
     bool m_marked = false;
     bool m_markPositive = false;
     bool m_readOnlyHighlight = false;
+    int m_redrawHolds = 0;
+    bool m_redrawHeld = false;
     QPointer<QWidget> m_owner;
 };
 

@@ -2,13 +2,20 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPicture>
 
 #include "ui/AppState.h"
 #include "ui/gui/ControlOwner.h"
 #include "ui/gui/ZunDialog.h"
 
-CZunStatic::CZunStatic(const QString& text, QWidget* parent, int controlId) : QLabel(parent)
+CZunStatic::CZunStatic(const QString& text, QWidget* parent, int controlId)
+    : CZunStatic(text, parent, controlId, StateText::StaticDefault)
 {
+}
+
+CZunStatic::CZunStatic(const QString& text, QWidget* parent, int controlId, ColorRef textColor) : QLabel(parent)
+{
+    m_look.textColor = textColor;
     SetControlId(this, controlId);
     setTextFormat(Qt::PlainText);
     setText(text);
@@ -98,5 +105,8 @@ void CZunStatic::paintEvent(QPaintEvent* event)
         QPainter p(this);
         p.fillRect(rect(), palette().color(QPalette::Window));
     }
+    // An unlit lamp shows no text: the label would lay out nothing.
+    if (text().isEmpty() && frameWidth() == 0 && pixmap().isNull() && picture().isNull() && !movie())
+        return;
     QLabel::paintEvent(event);
 }

@@ -11,6 +11,9 @@ class CZunStatic : public QLabel {
     Q_OBJECT
 public:
     explicit CZunStatic(const QString& text = QString(), QWidget* parent = nullptr, int controlId = 0);
+    // A label whose text colour is known when it is built: its colours are
+    // set once, not first red and then again.
+    CZunStatic(const QString& text, QWidget* parent, int controlId, ColorRef textColor);
 
     virtual bool IsHighlighted() const { return m_look.highlighted; }
     virtual bool IsLocked() const { return m_look.locked; }

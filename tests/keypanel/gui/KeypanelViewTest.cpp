@@ -38,6 +38,7 @@
 #include "platform/Profile.h"
 #include "platform/Registry.h"
 #include "shell/gui/MainFrame.h"
+#include "ui/gui/Colors.h"
 #include "ui/gui/ControlOwner.h"
 #include "ui/gui/MessageBoxEx.h"
 #include "comm/MEROComm.h"
@@ -283,10 +284,27 @@ TEST_F(KeypanelViewGui, LampsAndLooksSitOnTheirSlots)
         EXPECT_EQ(!view->Lamp(false, s)->text().isEmpty(), s == 7);
         EXPECT_EQ(view->Edit(1, s)->HasPendingChangeLook(), s == 6);
         EXPECT_EQ(view->Edit(1, s)->HasRestrictedLook(), s == 5) << "an assignment the user may not use";
+        // The looks reach the palette when the row is drawn, not only at the next paint.
+        EXPECT_EQ(ToColorRef(view->Edit(1, s)->palette().color(QPalette::Base)),
+                  view->Edit(1, s)->CurrentColors().background);
     }
     EXPECT_EQ(view->LatchBox(true, 0)->text(), "D");
     EXPECT_EQ(view->RestrictBox(true, 0)->text(), "R");
     EXPECT_TRUE(view->LatchBox(true, 1)->text().isEmpty());
+}
+
+TEST_F(KeypanelViewGui, TheTopStripIsMeasuredAgainWhenTheViewsFontGrows)
+{
+    CKeypanelView* view = OpenKeypanels();
+    ASSERT_NE(view, nullptr);
+    const int comboWidth = view->PortCombo()->width();
+    const int editWidth = view->PortEdit()->width();
+    QFont larger = view->font();
+    larger.setPointSize(larger.pointSize() + 6);
+    view->setFont(larger);
+    view->RecalcLayout(0, 0, view->width(), view->height(), 0);
+    EXPECT_GT(view->PortCombo()->width(), comboWidth);
+    EXPECT_GT(view->PortEdit()->width(), editWidth);
 }
 
 TEST_F(KeypanelViewGui, ASearchHitEndsOnTheFoundKey)
