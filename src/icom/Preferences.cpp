@@ -31,13 +31,11 @@ std::string CanonicalizePath(std::string_view path)
     if (path.empty())
         return std::string();
     size_t i = 0;
-    std::string root;
-    if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':') {
-        root.assign(path.substr(0, 2));
+    if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':')
         i = 2;
-    }
     while (i < path.size() && IsSeparator(path[i]))
-        root.push_back(path[i++]);
+        ++i;
+    const std::string root(path.substr(0, i));
     char separator = '/';
     for (char c : path)
         if (IsSeparator(c)) {
@@ -76,7 +74,7 @@ std::string CanonicalizePath(std::string_view path)
     if (!segments.empty() && IsSeparator(path.back()))
         out.push_back(separator);
     if (out.empty())
-        out = ".";
+        return std::string(".");
     return out;
 }
 
