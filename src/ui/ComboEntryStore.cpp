@@ -128,9 +128,24 @@ void CComboEntryStore::SetFlags(int index, int flags, bool on)
     if (index < 0 || index >= Count())
         return;
     int& f = m_slots[size_t(m_list[size_t(index)])].flags;
+    const int before = f;
     f = on ? (f | flags) : (f & ~flags);
-    if (m_listener)
+    // Views repaint on a change; marking a list of a thousand entries again
+    // with the same marks repaints nothing.
+    if (m_listener && f != before)
         m_listener->EntriesChanged(index, index);
+}
+
+bool CComboEntryStore::HoldsEntries(const std::vector<std::pair<int, std::string>>& entries) const
+{
+    if (m_deferred || !m_pending.empty() || entries.size() != m_list.size())
+        return false;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry& entry = m_slots[size_t(m_list[i])];
+        if (entry.value != entries[i].first || entry.text != CutText(entries[i].second, kMaxTextLength))
+            return false;
+    }
+    return true;
 }
 
 void CComboEntryStore::SortByText(int first, int last)

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Told about changes of the list so that a view over it can follow.
@@ -59,6 +60,11 @@ public:
     int Flags(int index) const;
     // Sets or clears flag bits of an entry; ignored outside the list.
     void SetFlags(int index, int flags, bool on);
+
+    // True when the list holds exactly these entries (value and text, the
+    // text as AddItem would keep it) in this order, with nothing pending: a
+    // refill with them would change nothing but the flags.
+    bool HoldsEntries(const std::vector<std::pair<int, std::string>>& entries) const;
 
     // Orders the entries first..last (both included) by text in the
     // locale's string order; entries of equal text keep their order.

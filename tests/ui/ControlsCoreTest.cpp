@@ -457,6 +457,40 @@ TEST(ComboEntryStore, NormalMode)
     EXPECT_EQ(store.Text(3).size(), 62u);
 }
 
+TEST(ComboEntryStore, HoldsEntriesAndMarksChangeOnlyOnADifference)
+{
+    CComboEntryStore store;
+    RecordingListener listener;
+    store.SetListener(&listener);
+    store.AddItem(1, "One", 0);
+    store.AddItem(2, std::string(70, 'x'), 0);
+    using Rows = std::vector<std::pair<int, std::string>>;
+    struct Case {
+        Rows rows;
+        bool held;
+    };
+    const Case cases[] = {
+        {{{1, "One"}, {2, std::string(70, 'x')}}, true}, // the long text as AddItem keeps it
+        {{{1, "One"}, {2, std::string(63, 'x')}}, true},
+        {{{1, "One"}, {2, std::string(64, 'y')}}, false},
+        {{{2, std::string(70, 'x')}, {1, "One"}}, false}, // order
+        {{{1, "One"}, {3, std::string(70, 'x')}}, false}, // value
+        {{{1, "One"}}, false},
+        {{}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(store.HoldsEntries(c.rows), c.held) << c.rows.size();
+    store.AddPendingItem(5, "Five", 0);
+    EXPECT_FALSE(store.HoldsEntries(cases[0].rows)) << "a pending entry would join the list";
+
+    // Setting a flag an entry already has tells the view nothing.
+    store.SetFlags(0, EntryFlag::Marked, false);
+    EXPECT_TRUE(listener.changes.empty());
+    store.SetFlags(0, EntryFlag::Marked, true);
+    store.SetFlags(0, EntryFlag::Marked, true);
+    EXPECT_EQ(listener.changes, (std::vector<std::pair<int, int>>{{0, 0}}));
+}
+
 TEST(ComboEntryStore, DeferredFillCapacityAndPending)
 {
     CComboEntryStore store;

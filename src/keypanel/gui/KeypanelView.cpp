@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "comm/MEROComm.h"
 #include "comm/RequestContext.h"
@@ -132,12 +133,14 @@ bool HoldsBandRight(const CKeyAssnEdit& edit)
 }
 
 // The port combo's rows from the document's item list.
-class PortComboSink : public ItemListSink {
+// The port rows as the document lists them, collected first: the view
+// refills its port combo on every change of the document, and an open or a
+// refresh sends several in a row, mostly with the same 1024 rows.
+class PortRowsSink : public ItemListSink {
 public:
-    explicit PortComboSink(CZunComboBoxEx& combo) : m_combo(combo) {}
-    void BeginUpdate() override { m_combo.setUpdatesEnabled(false); }
-    void EndUpdate() override { m_combo.setUpdatesEnabled(true); }
-    void DeleteAllRows() override { m_combo.ResetContent(); }
+    void BeginUpdate() override {}
+    void EndUpdate() override {}
+    void DeleteAllRows() override { rows.clear(); }
     int InsertRow(std::string_view text, int position) override
     {
         std::string row(text);
@@ -145,11 +148,11 @@ public:
         if (!row.empty() && uint8_t(row[0]) < 0x20)
             row.erase(0, 1);
         std::replace(row.begin(), row.end(), '\t', ' ');
-        return m_combo.AddItem(position, QString::fromStdString(row));
+        rows.emplace_back(position, std::move(row));
+        return int(rows.size() - 1);
     }
 
-private:
-    CZunComboBoxEx& m_combo;
+    std::vector<std::pair<int, std::string>> rows;
 };
 
 } // namespace
@@ -731,8 +734,17 @@ void CKeypanelView::MarkPortComboItems()
 void CKeypanelView::FillPortCombo()
 {
     m_filling = true;
-    PortComboSink sink(*m_portCombo);
+    PortRowsSink sink;
     m_doc.FillItemList(ItemKind::Port, sink, CIntercom::Current().GetAlphaSize());
+    // The same rows with the shown port among them: only the marks below
+    // can differ, so the list and its choice stay as they are.
+    if (!m_portCombo->HoldsEntries(sink.rows) || m_portCombo->FindItemByValue(m_port) < 0) {
+        m_portCombo->setUpdatesEnabled(false);
+        m_portCombo->ResetContent();
+        for (const auto& [position, text] : sink.rows)
+            m_portCombo->AddItem(position, QString::fromStdString(text));
+        m_portCombo->setUpdatesEnabled(true);
+    }
     const int index = m_portCombo->FindItemByValue(m_port);
     MarkPortComboItems();
     if (index >= 0) {

@@ -53,6 +53,10 @@ public:
     void BeginDeferredFill(int capacity) { m_store.BeginDeferredFill(capacity); }
     void SortByText(int first, int last) { m_store.SortByText(first, last); }
     int FindItemByValue(int value) { return m_store.FindItemByValue(value); }
+    bool HoldsEntries(const std::vector<std::pair<int, std::string>>& entries) const
+    {
+        return m_store.HoldsEntries(entries);
+    }
     void SetItemMark(int index, bool on);
     void SetItemGrayed(int index, bool on);
     bool IsItemRestricted(int index) const;

@@ -243,6 +243,35 @@ TEST_F(KeypanelViewGui, AFullAlphaCommitsOnceWithUndoAndTheChangedLook)
     ASSERT_TRUE(PumpEventsUntil([&] { return doc.GetPortKeyAssn(12, 1, 0, 3, 0) == KeyAssn::Empty(); }));
 }
 
+TEST_F(KeypanelViewGui, ThePortListFollowsARenamedPortAndKeepsItsChoiceWhenNothingChanged)
+{
+    CKeypanelView* view = OpenKeypanels();
+    ASSERT_NE(view, nullptr);
+    view->SelectPort(12);
+    CZunComboBoxEx* combo = view->PortCombo();
+    const int rows = combo->count();
+    const int index12 = combo->FindItemByValue(12);
+    const int index5 = combo->FindItemByValue(5);
+    ASSERT_GE(index5, 0);
+    const QString before = combo->itemText(index5);
+
+    // An update that changes nothing keeps the list and its choice.
+    doc.UpdateAllViews(nullptr, 1, nullptr);
+    EXPECT_EQ(combo->count(), rows);
+    EXPECT_EQ(combo->GetCurSel(), index12);
+    EXPECT_EQ(combo->itemText(index5), before);
+
+    // A renamed port shows its new name once the views are told, as the
+    // alpha dialog tells them when it closes.
+    doc.FindAlphaObject(0, 5, 0, 0)->SetText("ABCD", 4, 0, 1);
+    doc.UpdateAllViews(nullptr, 1, nullptr);
+    EXPECT_EQ(combo->count(), rows);
+    EXPECT_TRUE(combo->itemText(combo->FindItemByValue(5)).contains(QStringLiteral("ABCD")))
+        << combo->itemText(combo->FindItemByValue(5)).toStdString();
+    EXPECT_NE(combo->itemText(combo->FindItemByValue(5)), before);
+    EXPECT_EQ(combo->GetItemValue(combo->GetCurSel()), 12);
+}
+
 TEST_F(KeypanelViewGui, AnIfbOutputPortWarnsOncePerVisit)
 {
     doc.m_ifbs.Get(2)->outputPort = 12;
