@@ -178,8 +178,15 @@ void CLUMOCardPage::UpdateDisplay(bool)
         return;
     }
     const size_t c = size_t(channel);
-    SetTexts({" " + FormatLUMOAddress(config->cardAddress), std::string(" ") + GetDeviceTypeText(config->deviceType[c]),
-              " " + FormatLUMOAddress(config->deviceAddress[c]), " Channel " + std::to_string(config->deviceChannel[c] + 1)});
+    // Each text one space in from the field's edge.
+    auto indented = [](std::string_view text) {
+        std::string out(1, ' ');
+        out.append(text);
+        return out;
+    };
+    SetTexts({indented(FormatLUMOAddress(config->cardAddress)), indented(GetDeviceTypeText(config->deviceType[c])),
+              indented(FormatLUMOAddress(config->deviceAddress[c])),
+              indented("Channel " + std::to_string(config->deviceChannel[c] + 1))});
 }
 
 // ---------------------------------------------------------------------------

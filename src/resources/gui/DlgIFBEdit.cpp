@@ -116,7 +116,7 @@ void CDlgIFBEdit::OnInitDialog()
             ScrollCheck(id)->setEnabled(false);
             ScrollCheck(id)->hide();
         }
-        ScrollCheck(EditDlgIds::kLocalBox)->setText(QString::fromStdString(" " + StringText(IFBStr::kEnabled)));
+        ScrollCheck(EditDlgIds::kLocalBox)->setText(QStringLiteral(" ") + QString::fromStdString(StringText(IFBStr::kEnabled)));
     } else if (!CurrentPreferences().alphas.EnableTrunkingSupport) {
         ScrollCheck(EditDlgIds::kTrunkBox)->setEnabled(false);
         ScrollCheck(EditDlgIds::kProgramBox)->setEnabled(false);

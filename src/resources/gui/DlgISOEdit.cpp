@@ -96,7 +96,7 @@ void CDlgISOEdit::OnInitDialog()
             ScrollCheck(id)->setEnabled(false);
             ScrollCheck(id)->hide();
         }
-        ScrollCheck(EditDlgIds::kLocalBox)->setText(QString::fromStdString(" " + StringText(ISOStr::kEnabled)));
+        ScrollCheck(EditDlgIds::kLocalBox)->setText(QStringLiteral(" ") + QString::fromStdString(StringText(ISOStr::kEnabled)));
     } else if (!CurrentPreferences().alphas.EnableTrunkingSupport) {
         ScrollCheck(EditDlgIds::kTrunkBox)->setEnabled(false);
         ScrollCheck(EditDlgIds::kProgramBox)->setEnabled(false);
