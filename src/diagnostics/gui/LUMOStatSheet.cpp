@@ -77,8 +77,8 @@ void CLUMOStatSheet::OnInitDialog()
     if (m_started)
         return;
     m_started = true;
-    Button(kIdOk)->setText(QString::fromStdString("&" + StringText(kStrClear, "Clear")));
-    Button(kIdCancel)->setText(QString::fromStdString("&" + StringText(kStrDone, "Do&ne")));
+    Button(kIdOk)->setText(QStringLiteral("&") + QString::fromStdString(StringText(kStrClear, "Clear")));
+    Button(kIdCancel)->setText(QStringLiteral("&") + QString::fromStdString(StringText(kStrDone, "Do&ne")));
     // Without a socket nothing is polled and the pages stay as they are.
     if (m_receiver.Open())
         m_pollTimer.StartTimer(this, g_pollMs > 0 ? g_pollMs : kPollMs);

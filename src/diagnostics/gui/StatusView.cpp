@@ -270,7 +270,7 @@ void CStatusView::OnInitialUpdate()
     CMultiListView::OnInitialUpdate();
     m_portInfoBox->setVisible(HasPortInfo());
     if (m_viewKind == kKindPorts && icom.HasCapability(kCapPortClears))
-        m_clearButton->setText(QString::fromStdString("&" + StringText(kStrClearDots)));
+        m_clearButton->setText(QStringLiteral("&") + QString::fromStdString(StringText(kStrClearDots)));
     RecalcLayout(0, 0, width(), height(), 0);
     LoadItems();
 }

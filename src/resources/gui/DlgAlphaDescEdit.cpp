@@ -32,10 +32,11 @@ std::string TrimRight(std::string text)
 
 QString Shown(const std::string& text) { return QString::fromStdString(DisplaySafeText(TrimRight(text))); }
 
-std::string Padded(std::string text, int size)
+std::string Padded(std::string_view text, size_t size)
 {
-    text.resize(size_t(size), ' ');
-    return text;
+    std::string out(text.substr(0, size));
+    out.append(size - out.size(), ' ');
+    return out;
 }
 
 struct CaptionIds {
@@ -65,7 +66,7 @@ CDlgAlphaDescEdit::CDlgAlphaDescEdit(CMEROeditDoc& doc, CListView* owner, QWidge
         m_edits[size_t(i)]->setMinimumWidth(m_edits[size_t(i)]->fontMetrics().horizontalAdvance(QLatin1Char('W')) * 10);
         connect(m_edits[size_t(i)], &QLineEdit::textEdited, this, [this, i] { OnAlphaEdited(i); });
     }
-    auto* descriptionCaption = new QLabel(QString::fromStdString("&" + ResourceText(4423) + ":"), Body());
+    auto* descriptionCaption = new QLabel(QStringLiteral("&") + QString::fromStdString(ResourceText(4423)) + QStringLiteral(":"), Body());
     m_description = new CAlphaEdit(Body(), 1022);
     m_description->SetOwnerWindow(this);
     m_description->SetRestricted(false); // every printable character
@@ -151,7 +152,7 @@ void CDlgAlphaDescEdit::OnInitDialog()
         else if (field.ofThree)
             caption = ResourceText(ids.three[field.size == 4 ? 0 : field.size == 6 ? 1 : 2]) + ":";
         else
-            caption = "&" + ResourceText(ids.one) + ":";
+            caption = std::string("&").append(ResourceText(ids.one)).append(":");
         m_captions[size_t(i)]->setText(QString::fromStdString(caption));
         m_edits[size_t(i)]->setMaxLength(EditSize(field));
     }

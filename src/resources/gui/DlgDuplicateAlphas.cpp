@@ -135,7 +135,7 @@ void CDlgWarnDuplicateAlpha::OnInitDialog()
     if (entriesEditable) {
         m_cancel->setEnabled(false);
         m_cancel->setVisible(false);
-        m_save->setText(QString::fromStdString("&" + ResourceText(4695)));
+        m_save->setText(QStringLiteral("&") + QString::fromStdString(ResourceText(4695)));
     }
     if (m_list->GetRowCount() > 0)
         m_list->SelectOnly(0);

@@ -195,9 +195,10 @@ std::vector<uint8_t> CDlgXptInspectResults::BuildDemoResult() const
         closed = 0;
     }
     const size_t length = XptInspect::kHeaderSize + reasons.size();
-    std::vector<uint8_t> block = {uint8_t(length), uint8_t(length >> 8), closed, uint8_t(mixer >> 8), uint8_t(mixer),
-                                  uint8_t(m_doc.GetTrimIn(m_input + 1)), 0, uint8_t(m_doc.GetTrimOut(m_output + 1)),
-                                  0, 0};
+    std::vector<uint8_t> block;
+    block.reserve(length);
+    block.assign({uint8_t(length), uint8_t(length >> 8), closed, uint8_t(mixer >> 8), uint8_t(mixer),
+                  uint8_t(m_doc.GetTrimIn(m_input + 1)), 0, uint8_t(m_doc.GetTrimOut(m_output + 1)), 0, 0});
     block.insert(block.end(), reasons.begin(), reasons.end());
     return block;
 }
