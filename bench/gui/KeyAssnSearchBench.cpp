@@ -22,6 +22,7 @@
 #include "keypanel/gui/SearchEx.h"
 #include "model/MEROeditDoc.h"
 #include "ui/gui/ZunListCtrl.h"
+#include "../support/OffscreenBenchMain.h"
 
 namespace {
 
@@ -130,12 +131,5 @@ BENCHMARK(BM_StartSearchOverEveryKeypanel)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_setup.reset();
-    return 0;
+    return bench::RunOffscreenBenchmarks(argc, argv, [] { g_setup.reset(); });
 }

@@ -35,6 +35,7 @@
 #include "platform/Registry.h"
 #include "ui/gui/ZunListCtrl.h"
 #include "ui/gui/ZunPrintDialog.h"
+#include "../support/OffscreenBenchMain.h"
 
 namespace {
 
@@ -157,12 +158,5 @@ BENCHMARK(BM_KeypanelPrintOptionsFill1024)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_setup.reset();
-    return 0;
+    return bench::RunOffscreenBenchmarks(argc, argv, [] { g_setup.reset(); });
 }

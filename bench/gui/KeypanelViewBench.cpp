@@ -25,6 +25,7 @@
 #include "platform/Registry.h"
 #include "ui/gui/ZunComboBoxEx.h"
 #include "model/MEROeditDoc.h"
+#include "../support/OffscreenBenchMain.h"
 
 namespace {
 
@@ -129,12 +130,5 @@ BENCHMARK(BM_PaletteFillAndDrawPorts)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_setup.reset();
-    return 0;
+    return bench::RunOffscreenBenchmarks(argc, argv, [] { g_setup.reset(); });
 }

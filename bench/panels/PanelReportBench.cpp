@@ -33,6 +33,7 @@
 #include "panels/TwoRowPanelRules.h"
 #include "panels/gui/MFL32View.h"
 #include "panels/gui/RWS32View.h"
+#include "../support/OffscreenBenchMain.h"
 
 namespace {
 
@@ -208,12 +209,5 @@ BENCHMARK(BM_MFL32PanelCombosLargest)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_setup.reset();
-    return 0;
+    return bench::RunOffscreenBenchmarks(argc, argv, [] { g_setup.reset(); });
 }

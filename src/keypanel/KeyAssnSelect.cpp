@@ -70,10 +70,7 @@ std::string AssnSelectString(int id)
 {
     static std::once_flag once;
     std::call_once(once, [] { RegisterStringTable(kStrings); });
-    for (const StringEntry& entry : kStrings)
-        if (entry.id == id)
-            return entry.text;
-    return {};
+    return TableText(kStrings, id);
 }
 
 AssnSelectMemory& KeypanelChooserMemory(bool talk)

@@ -36,8 +36,5 @@ void RegisterKeypanelConfigStrings()
 const char* KeypanelConfigString(int id)
 {
     RegisterKeypanelConfigStrings();
-    for (const StringEntry& entry : kKeypanelConfigStrings)
-        if (entry.id == id)
-            return entry.text;
-    return "";
+    return TableText(kKeypanelConfigStrings, id);
 }

@@ -65,8 +65,5 @@ void RegisterKeypanelStrings()
 const char* KeypanelString(int id)
 {
     RegisterKeypanelStrings();
-    for (const StringEntry& entry : kKeypanelStrings)
-        if (entry.id == id)
-            return entry.text;
-    return "";
+    return TableText(kKeypanelStrings, id);
 }

@@ -43,10 +43,7 @@ void RegisterPanelStrings()
 
 const char* PanelString(int id)
 {
-    for (const StringEntry& entry : kPanelStrings)
-        if (entry.id == id)
-            return entry.text;
-    return "";
+    return TableText(kPanelStrings, id);
 }
 
 PanelKeyKinds KindsOfPanelKey(PanelFamily family, int unitOrSet)

@@ -34,10 +34,7 @@ void RegisterTwoRowStrings()
 
 const char* TwoRowString(int id)
 {
-    for (const StringEntry& entry : kTwoRowStrings)
-        if (entry.id == id)
-            return entry.text;
-    return "";
+    return TableText(kTwoRowStrings, id);
 }
 
 const TwoRowFamily& RwsFamily()

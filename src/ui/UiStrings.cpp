@@ -59,6 +59,14 @@ std::string StringText(int id, const char* fallback)
     return text ? text : fallback;
 }
 
+const char* TableText(std::span<const StringEntry> table, int id)
+{
+    for (const StringEntry& entry : table)
+        if (entry.id == id)
+            return entry.text;
+    return "";
+}
+
 void RegisterStringTable(std::span<const StringEntry> table)
 {
     Tables& tables = AllTables();

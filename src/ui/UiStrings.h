@@ -16,6 +16,8 @@ struct StringEntry {
 const char* FindString(int id);
 // The text of a string number, or fallback when no table holds it.
 std::string StringText(int id, const char* fallback = "");
+// The text of a string number in one table, or "" when that table lacks it.
+const char* TableText(std::span<const StringEntry> table, int id);
 // Adds a table searched after those registered before it. The table is kept
 // by reference, so it must live for the whole run (a static array).
 void RegisterStringTable(std::span<const StringEntry> table);

@@ -180,6 +180,14 @@ void CAssnEdit::TypeUpperCase(QKeyEvent* event)
     CZunEdit::keyPressEvent(&upper);
 }
 
+void CAssnEdit::TypePending(QKeyEvent* event, int width)
+{
+    TypeUpperCase(event);
+    m_typingPending = true;
+    if (text().size() >= width)
+        ResolveOnce();
+}
+
 void CAssnEdit::ExecKeyMenu(QMenu& menu, const QPoint& globalPos)
 {
     if (!menu.isEmpty())
@@ -231,15 +239,20 @@ void CAssnDummyEdit::mousePressEvent(QMouseEvent* event)
     CAssnEdit::mousePressEvent(event);
 }
 
-void CAssnEdit::OnEnterKey(QKeyEvent* event, bool refused)
+bool CAssnEdit::ResolveOnce()
 {
-    event->accept();
-    if (m_busy || refused)
-        return;
+    if (m_busy)
+        return false;
     m_busy = true;
     const bool resolved = ResolveTypedText();
     m_busy = false;
-    if (!resolved)
+    return resolved;
+}
+
+void CAssnEdit::OnEnterKey(QKeyEvent* event, bool refused)
+{
+    event->accept();
+    if (refused || !ResolveOnce())
         return;
     if (event->modifiers() & Qt::ControlModifier)
         SendToWidget(OwnerWindow(), CtlMsg::Command, kCmdChooseKeyAssignment, 0);

@@ -53,6 +53,9 @@ public:
     static const KeyAssn& HeldAssignment();
     static void EndPickMode();
 
+    // Typed text not yet resolved into an assignment.
+    bool IsTypingPending() const { return m_typingPending; }
+
     // Set by a view's drop handler on the control a drop went to.
     bool dropReceived = false;
     int alphaSet = 0;
@@ -71,6 +74,9 @@ protected:
     // resolving); then Ctrl+Enter asks the owner to choose the key's
     // assignment, Shift+Enter runs OnShiftEnter, Enter alone moves on.
     void OnEnterKey(QKeyEvent* event, bool refused);
+    // Resolves the typed text unless a resolve is already running (a key
+    // pressed inside it); true when it ran and the text was taken.
+    bool ResolveOnce();
     virtual void OnShiftEnter() {}
     // Starts the drag of the assignment; false when none may start.
     bool StartDrag();
@@ -79,6 +85,9 @@ protected:
     bool PostArrowKey(QKeyEvent* event);
     // Types the event's text in upper case, as key alphas are held.
     void TypeUpperCase(QKeyEvent* event);
+    // Types the event's text as pending text and resolves it once width
+    // characters stand in the edit.
+    void TypePending(QKeyEvent* event, int width);
     // Runs a key menu at the screen point, then gives the frame its
     // activation and this edit its focus back.
     void ExecKeyMenu(QMenu& menu, const QPoint& globalPos);
@@ -99,6 +108,7 @@ protected:
     // Set while typed text is being resolved, so a nested key does not
     // resolve it again.
     bool m_busy = false;
+    bool m_typingPending = false;
 
 private:
     QPoint m_pressPoint;

@@ -387,13 +387,7 @@ void CKeyAssnEdit::keyPressEvent(QKeyEvent* event)
         if (start >= 0)
             setSelection(start, length);
     }
-    TypeUpperCase(event);
-    m_typingPending = true;
-    if (text().size() >= width && !m_busy) {
-        m_busy = true;
-        ResolveTypedText();
-        m_busy = false;
-    }
+    TypePending(event, width);
     SendToWidget(OwnerWindow(), Msg::CommitEdit, 0, 0);
 }
 
@@ -402,8 +396,6 @@ void CKeyAssnEdit::focusOutEvent(QFocusEvent* event)
     CZunEdit::focusOutEvent(event);
     if (m_busy)
         return;
-    m_busy = true;
     CurrentListViewFrame().ShowItemStatus(KeyAssn{0xFFFF, 0xFFFF, 0xFF});
-    ResolveTypedText();
-    m_busy = false;
+    ResolveOnce();
 }

@@ -45,7 +45,6 @@ public:
     bool IsDimmed() const override { return labelMode; }
     bool IsDimStrong() const override { return hasLabel || m_typingPending; }
 
-    bool IsTypingPending() const { return m_typingPending; }
     const CMEROeditDoc& Document() const { return m_doc; }
 
     // Reads the key from the document and shows it, unless typing is pending.
@@ -89,6 +88,5 @@ private:
     std::optional<KeyAssn> ChooseFromMenu(const std::vector<KeyAssn>& candidates);
 
     CMEROeditDoc& m_doc;
-    bool m_typingPending = false;
     AssignmentChooser m_chooser;
 };

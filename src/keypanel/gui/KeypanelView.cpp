@@ -738,14 +738,15 @@ void CKeypanelView::FillPortCombo()
     m_doc.FillItemList(ItemKind::Port, sink, CIntercom::Current().GetAlphaSize());
     // The same rows with the shown port among them: only the marks below
     // can differ, so the list and its choice stay as they are.
-    if (!m_portCombo->HoldsEntries(sink.rows) || m_portCombo->FindItemByValue(m_port) < 0) {
+    int index = m_portCombo->HoldsEntries(sink.rows) ? m_portCombo->FindItemByValue(m_port) : -1;
+    if (index < 0) {
         m_portCombo->setUpdatesEnabled(false);
         m_portCombo->ResetContent();
         for (const auto& [position, text] : sink.rows)
             m_portCombo->AddItem(position, QString::fromStdString(text));
         m_portCombo->setUpdatesEnabled(true);
+        index = m_portCombo->FindItemByValue(m_port);
     }
-    const int index = m_portCombo->FindItemByValue(m_port);
     MarkPortComboItems();
     if (index >= 0) {
         m_portCombo->SetItemMark(index, m_portEdit->IsChanged());

@@ -266,13 +266,7 @@ void CPanelAssnEdit::keyPressEvent(QKeyEvent* event)
     event->accept();
     if (refused)
         return;
-    TypeUpperCase(event);
-    m_typingPending = true;
-    if (text().size() >= kAlphaLength && !m_busy) {
-        m_busy = true;
-        ResolveTypedText();
-        m_busy = false;
-    }
+    TypePending(event, kAlphaLength);
 }
 
 void CPanelAssnEdit::focusInEvent(QFocusEvent* event)
@@ -284,11 +278,7 @@ void CPanelAssnEdit::focusInEvent(QFocusEvent* event)
 void CPanelAssnEdit::focusOutEvent(QFocusEvent* event)
 {
     CAssnEdit::focusOutEvent(event);
-    if (m_busy)
-        return;
-    m_busy = true;
-    ResolveTypedText();
-    m_busy = false;
+    ResolveOnce();
 }
 
 void CPanelAssnEdit::ShowKeyMenu(const QPoint& globalPos)

@@ -41,7 +41,6 @@ public:
     // The family's item for text, or nothing (its message shown unless quiet).
     std::optional<KeyAssn> ParseText(const std::string& text);
     bool ResolveTypedText() override;
-    bool IsTypingPending() const { return m_typingPending; }
 
     // PanelKeyMenuOwner
     const CMEROeditDoc& Document() const override;
@@ -87,6 +86,5 @@ private:
     void ShowAssignment();
     std::optional<KeyAssn> ChooseFromMenu(const std::vector<KeyAssn>& candidates);
 
-    bool m_typingPending = false;
     Chooser m_chooser;
 };
