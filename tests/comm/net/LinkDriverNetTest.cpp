@@ -6,6 +6,7 @@
 
 #include <thread>
 
+#include "LinkGlobals.h"
 #include "RecordingMessageTarget.h"
 #include "comm/MEROComm.h"
 #include "emulator/IntercomEmulator.h"
@@ -39,6 +40,11 @@ void Settings(const std::string& type, const std::string& port, const std::strin
     WriteProfileString(section, "ConnectToPartner", "N");
 }
 
+// Each test connects as a freshly started program does.
+class LinkDriverNet : public ::testing::Test {
+    FreshLinkGlobals m_globals;
+};
+
 CommTimings Short()
 {
     CommTimings t;
@@ -47,7 +53,7 @@ CommTimings Short()
     return t;
 }
 
-TEST(LinkDriverNet, ConnectsOverAPseudoTerminal)
+TEST_F(LinkDriverNet, ConnectsOverAPseudoTerminal)
 {
     IntercomEmulator emu;
     ASSERT_TRUE(emu.StartPty());
@@ -67,7 +73,7 @@ TEST(LinkDriverNet, ConnectsOverAPseudoTerminal)
     driver.Close();
 }
 
-TEST(LinkDriverNet, ConnectsOverUdpWithALinkId)
+TEST_F(LinkDriverNet, ConnectsOverUdpWithALinkId)
 {
     IntercomEmulator emu;
     ASSERT_TRUE(emu.StartUdp());
@@ -92,7 +98,7 @@ TEST(LinkDriverNet, ConnectsOverUdpWithALinkId)
     driver.Close();
 }
 
-TEST(LinkDriverNet, EmptyNetAddressIsNotOpenedAsBroadcast)
+TEST_F(LinkDriverNet, EmptyNetAddressIsNotOpenedAsBroadcast)
 {
     Settings("NET", "COM1", "");
     RecordingMessageTarget window;
@@ -102,7 +108,7 @@ TEST(LinkDriverNet, EmptyNetAddressIsNotOpenedAsBroadcast)
     EXPECT_FALSE(driver.IsOpen());
 }
 
-TEST(LinkDriverNet, UnansweredConnectBytesFallBackToConnecting)
+TEST_F(LinkDriverNet, UnansweredConnectBytesFallBackToConnecting)
 {
     IntercomEmulator emu;
     ASSERT_TRUE(emu.StartPty());

@@ -8,6 +8,7 @@
 
 #include "../ReplyFakes.h"
 #include "DriverWindow.h"
+#include "LinkGlobals.h"
 #include "comm/MEROComm.h"
 #include "emulator/IntercomEmulator.h"
 #include "model/MEROeditDoc.h"
@@ -57,11 +58,7 @@ struct OnlineRig {
     explicit OnlineRig(bool udp, const EmuHelloConfig& hello = SeededHello(), EmuOptions options = {})
         : emu(options)
     {
-        CIntercom::Current() = CIntercom();
-        ResetHelloSequence();
-        ProgramReplyFlags().extendedHello = false;
-        ProgramReplyFlags().helloReceived = false;
-        ProgramReplyFlags().loggedIn = false;
+        ResetLinkGlobals();
         emu.SetHello(hello);
         std::string error;
         started = udp ? emu.StartUdp(0, &error) : emu.StartPty(&error);
@@ -81,7 +78,11 @@ struct OnlineRig {
             driver.SetRemoteUdpPort(emu.Port());
         driver.LoadConnectionSettings();
     }
-    ~OnlineRig() { driver.Close(); }
+    ~OnlineRig()
+    {
+        driver.Close();
+        ResetLinkGlobals();
+    }
 
     bool Open() { return started && driver.OpenConnection(window.Target()); }
 

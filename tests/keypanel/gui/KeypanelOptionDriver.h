@@ -21,12 +21,12 @@ namespace kp_option {
 inline bool Run(CMainFrame& frame, int command, const std::function<void(CDlgKeypanelOption&)>& act)
 {
     bool opened = false;
-    WhenModal([&](QWidget* window) {
+    const ModalWatchScope watch(WhenModal([&](QWidget* window) {
         auto* dialog = qobject_cast<CDlgKeypanelOption*>(window);
         ASSERT_NE(dialog, nullptr);
         opened = true;
         act(*dialog);
-    });
+    }));
     frame.OnCommand(command);
     return opened;
 }

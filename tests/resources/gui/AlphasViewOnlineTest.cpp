@@ -2,7 +2,7 @@
 // 127.0.0.1: an alpha edited in the view's dialog and sent is held by the
 // intercom; changed there and cancelled in the view, the intercom's value
 // comes back with only that item read again, and the undo stack is kept;
-// " &ALL" reads the whole kind again.
+// " &ALL" clears the changes of every item and reads each of them again.
 
 #include <gtest/gtest.h>
 
@@ -30,6 +30,21 @@ namespace {
 constexpr int kAlphaRead = 9;
 constexpr int kAlphaWrite = 10;
 constexpr int kPort = 5;
+constexpr int kCmdCancelChanges = 32875;
+// The ports the " &ALL" cancel finds changed; kPort is among them.
+const std::vector<int> kChangedPorts = {3, 5, 7};
+
+std::string AlphaOf(FrameUdpRig& rig, int port)
+{
+    const CSystemAlpha* alpha = rig.document.FindAlphaObject(0, port, 0, 0);
+    return alpha ? alpha->GetText(4, 0) : std::string();
+}
+
+bool IsPending(FrameUdpRig& rig, int port)
+{
+    const CSystemAlpha* alpha = rig.document.FindAlphaObject(0, port, 0, 0);
+    return alpha && alpha->IsModified(0);
+}
 
 bool Holds(const IntercomEmulator& emu, const std::string& text)
 {
@@ -53,40 +68,72 @@ std::vector<std::pair<int, int>> ReadsOfAlphas(const IntercomEmulator& emu)
     return reads;
 }
 
-void CancelInView(FrameUdpRig& rig, bool all)
+// Runs the frame's cancel command on the current row; all ticks " &ALL".
+// False when the confirmation did not open.
+bool CancelInView(FrameUdpRig& rig, bool all)
 {
-    WhenModal([all](QWidget* window) {
+    if (!rig.frame->IsCommandAvailable(kCmdCancelChanges))
+        return false;
+    const ModalWatchScope watch(WhenModal([all](QWidget* window) {
         auto* confirm = qobject_cast<CDlgConfirmUndoChanges*>(window);
         ASSERT_NE(confirm, nullptr);
         confirm->AllItemsBox()->setChecked(all);
         confirm->Button(CDlgConfirmUndoChanges::kIdContinue)->click();
-    });
-    rig.frame->OnCommand(32875);
+    }));
+    rig.frame->OnCommand(kCmdCancelChanges);
+    return watch.Watch().Acted();
+}
+
+// Opens the row of port in the view's dialog, as Enter does, and types text
+// as its alpha.
+void EditPort(FrameUdpRig& rig, CZunListCtrl& list, int port, const char* text)
+{
+    list.setFocus();
+    list.SelectOnly(list.FindRowByKey(port - 1));
+    list.FocusRowByKey(port - 1);
+    QApplication::processEvents();
+    const ModalWatchScope watch(WhenModal([port, text](QWidget* window) {
+        auto* dialog = qobject_cast<CDlgAlphaDescEdit*>(window);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(dialog->ItemNumber(), port);
+        CAlphaEdit* field = dialog->FieldEdit(0);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+        dialog->DoneButton()->click();
+    }));
+    QTest::keyClick(&list, Qt::Key_Return);
+    ASSERT_TRUE(watch.Watch().Acted()) << "port " << port << "'s dialog opened";
+    ASSERT_TRUE(rig.PumpUntil([&] { return AlphaOf(rig, port) == text; })) << port;
 }
 
 } // namespace
 
 TEST(AlphasViewOnline, EditSendChangeInTheIntercomAndCancel)
 {
-    // Port 5's alpha as the intercom holds it once changed there: the port
-    // alpha reads (matrix, kind << 12 | first - 1, size << 12 | count)
-    // answer the last port and one 4-character text per port.
-    std::atomic<bool> intercomChanged{false};
+    // The intercom's port alphas once changed there: the port alpha reads
+    // (matrix, kind << 12 | first - 1, size << 12 | count) answer the last
+    // port and one 4-character text per port; the changed ports answer the
+    // prefix of the change with their number.
+    std::atomic<const char*> intercomPrefix{nullptr};
     FrameUdpRig rig;
     ScriptedPrompt prompt;
-    rig.emu.SetHandler(kAlphaRead, [&intercomChanged](EmuSetupStore& store, const EmuFrame& request) {
+    rig.emu.SetHandler(kAlphaRead, [&intercomPrefix](EmuSetupStore& store, const EmuFrame& request) {
         EmuAnswer answer = store.AnswerRead(request);
         const std::vector<uint8_t>& q = request.data;
-        if (!intercomChanged || q.size() < 5 || q[0] != 0 || (q[1] >> 4) != 0 || (q[3] >> 4) != 0)
+        const char* prefix = intercomPrefix;
+        if (!prefix || q.size() < 5 || q[0] != 0 || (q[1] >> 4) != 0 || (q[3] >> 4) != 0)
             return answer;
         const int first = (((q[1] & 0x0F) << 8) | q[2]) + 1;
         const int count = ((q[3] & 0x03) << 8) | q[4];
-        if (first > kPort || first + count <= kPort)
+        if (first > kChangedPorts.back() || first + count <= kChangedPorts.front())
             return answer;
         answer.data = {0x00, uint8_t(first + count - 1)};
         for (int g = first; g < first + count; ++g) {
             char text[8];
-            std::snprintf(text, sizeof text, g == kPort ? "EMU%d" : "X%03d", g);
+            const bool changed = std::find(kChangedPorts.begin(), kChangedPorts.end(), g) != kChangedPorts.end();
+            std::snprintf(text, sizeof text, "%.3s%d", changed ? prefix : "X00", g % 10);
             answer.data.insert(answer.data.end(), text, text + 4);
         }
         return answer;
@@ -99,63 +146,62 @@ TEST(AlphasViewOnline, EditSendChangeInTheIntercomAndCancel)
     auto* view = qobject_cast<CAlphasView*>(rig.frame->ActiveView());
     ASSERT_NE(view, nullptr);
     CZunListCtrl& list = *view->TheList();
-    list.setFocus();
-    list.SelectOnly(list.FindRowByKey(4));
-    list.FocusRowByKey(4);
-    QApplication::processEvents();
 
     // Edit port 5's alpha in the dialog the row opens, then send it.
-    WhenModal([](QWidget* window) {
-        auto* dialog = qobject_cast<CDlgAlphaDescEdit*>(window);
-        ASSERT_NE(dialog, nullptr);
-        ASSERT_EQ(dialog->ItemNumber(), 5);
-        CAlphaEdit* field = dialog->FieldEdit(0);
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClick(field, Qt::Key_Backspace);
-        QTest::keyClicks(field, "CAM5");
-        dialog->DoneButton()->click();
-    });
-    QTest::keyClick(&list, Qt::Key_Return);
-    ASSERT_TRUE(rig.PumpUntil([&] { return rig.document.FindAlphaObject(0, 5, 0, 0)->GetText(4, 0) == "CAM5"; }));
+    EditPort(rig, list, kPort, "CAM5");
     rig.frame->OnSendChanges();
     ASSERT_TRUE(Holds(rig.emu, "CAM5"));
 
     // The intercom's alpha changes; the operator's pending edit is cancelled.
-    intercomChanged = true;
-    WhenModal([](QWidget* window) {
-        auto* dialog = qobject_cast<CDlgAlphaDescEdit*>(window);
-        ASSERT_NE(dialog, nullptr);
-        CAlphaEdit* field = dialog->FieldEdit(0);
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClick(field, Qt::Key_Backspace);
-        QTest::keyClicks(field, "LOC5");
-        dialog->DoneButton()->click();
-    });
-    QTest::keyClick(&list, Qt::Key_Return);
-    ASSERT_TRUE(rig.PumpUntil([&] { return rig.document.FindAlphaObject(0, 5, 0, 0)->GetText(4, 0) == "LOC5"; }));
+    intercomPrefix = "EMU";
+    EditPort(rig, list, kPort, "LOC5");
     const int undo = rig.frame->UndoCount();
     ASSERT_GE(undo, 1);
     ASSERT_TRUE(rig.Online());
     rig.emu.ClearReceived();
-    CancelInView(rig, false);
-    ASSERT_TRUE(rig.PumpUntil([&] { return rig.document.FindAlphaObject(0, 5, 0, 0)->GetText(4, 0) == "EMU5"; }))
-        << "the intercom's value came back";
+    ASSERT_TRUE(CancelInView(rig, false));
+    ASSERT_TRUE(rig.PumpUntil([&] { return AlphaOf(rig, kPort) == "EMU5"; })) << "the intercom's value came back";
     EXPECT_EQ(rig.frame->UndoCount(), undo) << "the undo stack is kept";
     for (const auto& [first, last] : ReadsOfAlphas(rig.emu))
         EXPECT_TRUE(first <= kPort && kPort <= last) << first << "-" << last << ": only that item was read again";
     // The row shows it with the view's next refresh cycle.
-    ASSERT_TRUE(rig.PumpUntil([&] { return list.GetCellText(list.FindRowByKey(4), 1) == "EMU5"; }));
+    ASSERT_TRUE(rig.PumpUntil([&] { return list.GetCellText(list.FindRowByKey(kPort - 1), 1) == "EMU5"; }));
+    EXPECT_FALSE(rig.frame->IsCommandAvailable(kCmdCancelChanges)) << "nothing is pending on the row";
 
-    // " &ALL": every alpha of the kind is read again.
+    // " &ALL": pending edits on several ports, the current row's among them;
+    // every item is cleared and read again, and the undo stack is kept.
+    intercomPrefix = "ICM";
+    for (int port : kChangedPorts)
+        EditPort(rig, list, port, (std::string("LC") + char('0' + port) + "X").c_str());
     ASSERT_TRUE(rig.Online());
+    const int undoAll = rig.frame->UndoCount();
+    ASSERT_GT(undoAll, undo);
     rig.emu.ClearReceived();
-    CancelInView(rig, true);
+    ASSERT_TRUE(CancelInView(rig, true)) << "the confirmation opened from the last edited row";
+    for (int port : kChangedPorts) {
+        SCOPED_TRACE(port);
+        EXPECT_FALSE(IsPending(rig, port)) << "the change is cleared at once";
+    }
+    ASSERT_TRUE(rig.PumpUntil([&] {
+        return std::all_of(kChangedPorts.begin(), kChangedPorts.end(), [&](int port) {
+            return AlphaOf(rig, port) == "ICM" + std::to_string(port);
+        });
+    })) << "every changed port holds the intercom's value again";
+    EXPECT_EQ(rig.frame->UndoCount(), undoAll) << "the undo stack is kept";
+    // Every port of the kind was read, not only the changed ones.
+    const int ports = list.GetRowCount();
+    std::vector<bool> read(ports + 1, false);
     ASSERT_TRUE(rig.PumpUntil([&] {
         for (const auto& [first, last] : ReadsOfAlphas(rig.emu))
-            if (last < kPort || first > kPort)
-                return true;
-        return false;
-    })) << "ports away from port 5 were read too";
+            for (int port = std::max(first, 1); port <= std::min(last, ports); ++port)
+                read[port] = true;
+        return std::all_of(read.begin() + 1, read.end(), [](bool r) { return r; });
+    })) << "every item was read again";
+    // Every row shows its value again once the reads are in.
+    ASSERT_TRUE(rig.PumpUntil([&] {
+        for (int port : kChangedPorts)
+            if (list.GetCellText(list.FindRowByKey(port - 1), 1) != QString::fromStdString("ICM" + std::to_string(port)))
+                return false;
+        return true;
+    }));
 }

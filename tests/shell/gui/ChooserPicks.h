@@ -31,7 +31,7 @@ inline void PickInChooser(CDlgKeyAssnSelect& dialog, int kind, const std::vector
 inline bool AddThroughChooser(const std::function<void()>& open, int kind, const std::vector<int>& numbers)
 {
     bool opened = false;
-    WhenModal([&](QWidget* window) {
+    const ModalWatchScope watch(WhenModal([&](QWidget* window) {
         auto* dialog = qobject_cast<CDlgKeyAssnSelect*>(window);
         ASSERT_NE(dialog, nullptr);
         opened = true;
@@ -39,7 +39,7 @@ inline bool AddThroughChooser(const std::function<void()>& open, int kind, const
         dialog->OkButton()->click();
         if (dialog->isVisible())
             dialog->reject(); // "Done"
-    });
+    }));
     open();
     return opened;
 }

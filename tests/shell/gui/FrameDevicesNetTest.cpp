@@ -70,23 +70,15 @@ struct FastClock {
 bool OpensWhileSilent(FrameUdpRig& rig, FastClock& clock, int command, int code)
 {
     rig.emu.AddFault(EmuFault(EmuFaultKind::Drop, code).Count(1000));
-    auto opened = std::make_shared<bool>(false);
-    WhenModal([opened](QWidget* window) {
-        *opened = true;
+    const ModalWatchScope watch(WhenModal([](QWidget* window) {
         if (auto* dialog = qobject_cast<QDialog*>(window))
             dialog->reject();
-    });
+    }));
     *clock.fast = true;
     rig.frame->OnCommand(command);
     *clock.fast = false;
     rig.emu.ClearFaults();
-    // Leave no armed watch behind for a later window.
-    if (!*opened)
-        WhenModal([](QWidget* window) {
-            if (auto* dialog = qobject_cast<QDialog*>(window))
-                dialog->reject();
-        });
-    return *opened;
+    return watch.Watch().Acted();
 }
 
 // The hello that has the program read the capabilities the test sets.

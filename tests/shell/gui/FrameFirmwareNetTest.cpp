@@ -108,7 +108,7 @@ struct FirmwareRig : FrameNetRig {
             return pick;
         });
         std::unique_ptr<StepLog> log;
-        WhenModal([&](QWidget* window) {
+        const ModalWatchScope watch(WhenModal([&](QWidget* window) {
             auto* dialog = qobject_cast<CDlgDownLoad*>(window);
             if (!dialog)
                 return;
@@ -120,8 +120,9 @@ struct FirmwareRig : FrameNetRig {
                 run.result = result;
                 run.finalStatus = dialog->StatusLabel()->text().toStdString();
             });
+            std::unique_ptr<ModalWatchScope> next;
             if (nextWindow)
-                WhenModal(nextWindow);
+                next = std::make_unique<ModalWatchScope>(WhenModal(nextWindow));
             dialog->DownloadButton()->click();
             PumpUntil([&] { return !dialog->isVisible() || done(*dialog); }, 60s);
             if (dialog->isVisible()) {
@@ -130,7 +131,7 @@ struct FirmwareRig : FrameNetRig {
                 SaveScreenshot(*dialog, QStringLiteral("firmware-download-link-failed"));
                 dialog->done(QDialog::Rejected);
             }
-        });
+        }));
         frame->OnCommand(kCmdDownload);
         CMultiListView::SetFirmwarePicker({});
         return run;

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "EventPump.h"
+#include "LinkGlobals.h"
 #include "comm/MEROComm.h"
 #include "comm/ReplyDispatcher.h"
 #include "emulator/IntercomEmulator.h"
@@ -24,11 +25,7 @@ struct FrameRigBase {
     explicit FrameRigBase(const EmuHelloConfig& hello, EmuOptions options = {}) : emu(options)
     {
         SetProfileRegistry(&registry);
-        CIntercom::Current() = CIntercom();
-        ResetHelloSequence();
-        ProgramReplyFlags().extendedHello = false;
-        ProgramReplyFlags().helloReceived = false;
-        ProgramReplyFlags().loggedIn = false;
+        ResetLinkGlobals();
         emu.SetHello(hello);
         document.CreateDocumentData(0);
     }
@@ -37,7 +34,7 @@ struct FrameRigBase {
         frame.reset();
         CurrentPreferences() = AppPreferences();
         SetProfileRegistry(nullptr);
-        CIntercom::Current() = CIntercom();
+        ResetLinkGlobals();
     }
 
     // Builds the frame on the document with short link timings; the

@@ -37,14 +37,14 @@ void EditListRow(CZunListCtrl& list, int item, const std::function<void(Dialog&)
     list.setCurrentIndex(list.model()->index(row, 0));
     list.setFocus();
     bool acted = false;
-    WhenModal([&](QWidget* window) {
+    const ModalWatchScope watch(WhenModal([&](QWidget* window) {
         auto* dialog = qobject_cast<Dialog*>(window);
         ASSERT_NE(dialog, nullptr);
         acted = true;
         act(*dialog);
         if (dialog->isVisible())
             dialog->reject();
-    });
+    }));
     QTest::keyClick(&list, Qt::Key_Return);
     EXPECT_TRUE(PumpEventsUntil([&] { return acted; }, std::chrono::seconds(30)));
     for (int i = 0; i < 3; ++i)

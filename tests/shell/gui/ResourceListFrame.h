@@ -120,7 +120,7 @@ void InDialog(CZunListCtrl& list, int item, const std::function<void(Dialog&)>& 
 {
     SelectItem(list, item);
     bool ran = false;
-    WhenModal([&](QWidget* window) {
+    const ModalWatchScope watch(WhenModal([&](QWidget* window) {
         auto* dialog = qobject_cast<Dialog*>(window);
         ASSERT_NE(dialog, nullptr);
         QApplication::setActiveWindow(dialog);
@@ -128,7 +128,7 @@ void InDialog(CZunListCtrl& list, int item, const std::function<void(Dialog&)>& 
         ran = true;
         if (dialog->isVisible())
             dialog->reject();
-    });
+    }));
     QTest::keyClick(&list, Qt::Key_Return);
     Pump();
     EXPECT_TRUE(ran);
