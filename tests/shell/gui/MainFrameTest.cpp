@@ -2,17 +2,17 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QLabel>
 #include <QMenuBar>
 #include <QToolBar>
 
 #include "Screenshot.h"
 #include "icom/Intercom.h"
+#include "model/MEROeditDoc.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
 #include "ui/ToolBarState.h"
-#include "shell/UnbuiltViewGate.h"
 #include "shell/gui/MainFrame.h"
+#include "ui/Context.h"
 #include <QDialog> // ToolBarEx.h leans on it
 #include "ui/gui/ToolBarEx.h"
 
@@ -75,27 +75,56 @@ TEST(MainFrame, CommandsFollowTheirRules)
     CIntercom::Current() = saved;
 }
 
-TEST(MainFrame, PlaceholderViewsAndHistory)
+TEST(MainFrame, HistoryFollowsTheOpenedViews)
+{
+    const CIntercom saved = CIntercom::Current();
+    CMEROeditDoc doc;
+    ASSERT_EQ(doc.CreateDocumentData(0), 1);
+    {
+        CMainFrame frame;
+        frame.SetDocument(&doc);
+        frame.show();
+        frame.OpenView(kViewKindKeypanel, 0);
+        EXPECT_EQ(frame.CurrentViewKind(), kViewKindKeypanel);
+        frame.OpenView(3, 0);
+        EXPECT_EQ(frame.CurrentViewKind(), 3);
+        frame.UpdateCommands();
+        EXPECT_TRUE(frame.Action(32877)->isEnabled());
+        frame.GoBack();
+        EXPECT_EQ(frame.CurrentViewKind(), kViewKindKeypanel);
+        frame.GoForward();
+        EXPECT_EQ(frame.CurrentViewKind(), 3);
+    }
+    CIntercom::Current() = saved;
+}
+
+// Without a document no view can be built: opening one leaves the shown
+// view, the places, the history and the title as they were.
+TEST(MainFrame, AViewNothingCanBuildChangesNothing)
 {
     CMainFrame frame;
     frame.show();
-    frame.OpenView(kViewKindKeypanel, 0);
-    EXPECT_EQ(frame.CurrentViewKind(), kViewKindKeypanel);
-    frame.OpenView(3, 0);
-    EXPECT_EQ(frame.CurrentViewKind(), 3);
-    frame.UpdateCommands();
-    EXPECT_TRUE(frame.Action(32877)->isEnabled());
-    frame.GoBack();
-    EXPECT_EQ(frame.CurrentViewKind(), kViewKindKeypanel);
-    frame.GoForward();
-    EXPECT_EQ(frame.CurrentViewKind(), 3);
-    frame.OpenView(22, 0); // a kind without a view leaves the view in place
-    EXPECT_EQ(frame.CurrentViewKind(), 3);
     QApplication::processEvents();
-    const auto* label = frame.ActiveView()->findChild<QLabel*>();
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->text(), QStringLiteral("This view (kind 3) is not available in this version."));
-    SaveScreenshot(frame, QStringLiteral("main-frame-placeholder-view"));
+    QWidget* const shown = frame.ActiveView();
+    ASSERT_NE(shown, nullptr);
+    const QString title = frame.windowTitle();
+    const std::string back = frame.HistoryPrompt(false), forward = frame.HistoryPrompt(true);
+    for (int kind : {kViewKindKeypanel, 2, 3, 12, 21, 38}) {
+        SCOPED_TRACE(kind);
+        CContext* place = frame.Contexts().Of(kind);
+        ASSERT_NE(place, nullptr);
+        const CContext before = *place;
+        frame.OpenView(kind, 5);
+        QApplication::processEvents();
+        EXPECT_EQ(frame.ActiveView(), shown);
+        EXPECT_EQ(frame.CurrentViewKind(), kViewKindSplash);
+        EXPECT_EQ(frame.windowTitle(), title);
+        EXPECT_EQ(frame.HistoryPrompt(false), back);
+        EXPECT_EQ(frame.HistoryPrompt(true), forward);
+        EXPECT_TRUE(place->IsSamePlace(before));
+    }
+    frame.UpdateCommands();
+    EXPECT_FALSE(frame.Action(32877)->isEnabled()) << "nothing to go back to";
 }
 
 TEST(MainFrame, ToolBarCommandsToggleTheirBars)
@@ -153,7 +182,11 @@ TEST(MainFrame, HiddenBarsGetTheirButtonsWhenFirstShown)
 
 TEST(MainFrame, OpenViewFollowsTheSelectedAssignment)
 {
+    const CIntercom saved = CIntercom::Current();
+    CMEROeditDoc doc;
+    ASSERT_EQ(doc.CreateDocumentData(0), 1);
     CMainFrame frame;
+    frame.SetDocument(&doc);
     frame.OpenView(kViewKindKeypanel, 0);
     frame.History().ClearHistory();
     // The keypanel view has party line 12 selected on key 3.
@@ -179,4 +212,6 @@ TEST(MainFrame, OpenViewFollowsTheSelectedAssignment)
     EXPECT_EQ(frame.Contexts().Of(13)->viewKind, 12);
     frame.OpenView(12, 6);
     EXPECT_EQ(frame.History().Back().GetCount(), 3u) << "another alpha kind is another place";
+    frame.SetDocument(nullptr);
+    CIntercom::Current() = saved;
 }
