@@ -46,7 +46,8 @@ constexpr int kRealTimeTrimCode = 72;
 constexpr int kRealTimeVoxCode = 254;
 
 struct OnlineRig : FrameNetRig {
-    explicit OnlineRig(std::initializer_list<int> capabilities) : FrameNetRig(Hello())
+    explicit OnlineRig(std::initializer_list<int> capabilities, const EmuHelloConfig& hello = Hello())
+        : FrameNetRig(hello)
     {
         emu.SetReply(93, EmuCapabilityReply(capabilities));
     }
@@ -319,7 +320,11 @@ TEST(FrameGainViewsNet, VoxQuestionNamesThePortWhicheverWindowAskedFirst)
     const std::string question = "Vox is not supported on port 1\n\nSave changes anyway?";
     for (const bool editorFirst : {true, false}) {
         SCOPED_TRACE(editorFirst ? "the UPL editor first" : "the VOX view first");
-        OnlineRig rig({3, 83, kCapUPL});
+        // The versioned hello carries the statement count.
+        EmuHelloConfig hello = OnlineRig::Hello();
+        hello.statusFlags |= kEmuHelloExtended;
+        hello.numUPLStatements = 8;
+        OnlineRig rig({3, 83, kCapUPL}, hello);
         ASSERT_TRUE(rig.Up());
         ASSERT_FALSE(rig.document.IsPortCardFlag4(1));
         std::vector<std::string> asked;
