@@ -75,27 +75,40 @@ TEST(MainFrame, CommandsFollowTheirRules)
     CIntercom::Current() = saved;
 }
 
+namespace {
+
+// A frame over a fresh document; the intercom description is put back after.
+struct FrameWithDocument {
+    struct IntercomBack {
+        CIntercom saved = CIntercom::Current();
+        ~IntercomBack() { CIntercom::Current() = saved; }
+    } intercomBack;
+    CMEROeditDoc doc;
+    CMainFrame frame;
+    FrameWithDocument()
+    {
+        EXPECT_EQ(doc.CreateDocumentData(0), 1);
+        frame.SetDocument(&doc);
+    }
+};
+
+} // namespace
+
 TEST(MainFrame, HistoryFollowsTheOpenedViews)
 {
-    const CIntercom saved = CIntercom::Current();
-    CMEROeditDoc doc;
-    ASSERT_EQ(doc.CreateDocumentData(0), 1);
-    {
-        CMainFrame frame;
-        frame.SetDocument(&doc);
-        frame.show();
-        frame.OpenView(kViewKindKeypanel, 0);
-        EXPECT_EQ(frame.CurrentViewKind(), kViewKindKeypanel);
-        frame.OpenView(3, 0);
-        EXPECT_EQ(frame.CurrentViewKind(), 3);
-        frame.UpdateCommands();
-        EXPECT_TRUE(frame.Action(32877)->isEnabled());
-        frame.GoBack();
-        EXPECT_EQ(frame.CurrentViewKind(), kViewKindKeypanel);
-        frame.GoForward();
-        EXPECT_EQ(frame.CurrentViewKind(), 3);
-    }
-    CIntercom::Current() = saved;
+    FrameWithDocument f;
+    CMainFrame& frame = f.frame;
+    frame.show();
+    frame.OpenView(kViewKindKeypanel, 0);
+    EXPECT_EQ(frame.CurrentViewKind(), kViewKindKeypanel);
+    frame.OpenView(3, 0);
+    EXPECT_EQ(frame.CurrentViewKind(), 3);
+    frame.UpdateCommands();
+    EXPECT_TRUE(frame.Action(32877)->isEnabled());
+    frame.GoBack();
+    EXPECT_EQ(frame.CurrentViewKind(), kViewKindKeypanel);
+    frame.GoForward();
+    EXPECT_EQ(frame.CurrentViewKind(), 3);
 }
 
 // Without a document no view can be built: opening one leaves the shown
@@ -182,11 +195,8 @@ TEST(MainFrame, HiddenBarsGetTheirButtonsWhenFirstShown)
 
 TEST(MainFrame, OpenViewFollowsTheSelectedAssignment)
 {
-    const CIntercom saved = CIntercom::Current();
-    CMEROeditDoc doc;
-    ASSERT_EQ(doc.CreateDocumentData(0), 1);
-    CMainFrame frame;
-    frame.SetDocument(&doc);
+    FrameWithDocument f;
+    CMainFrame& frame = f.frame;
     frame.OpenView(kViewKindKeypanel, 0);
     frame.History().ClearHistory();
     // The keypanel view has party line 12 selected on key 3.
@@ -212,6 +222,4 @@ TEST(MainFrame, OpenViewFollowsTheSelectedAssignment)
     EXPECT_EQ(frame.Contexts().Of(13)->viewKind, 12);
     frame.OpenView(12, 6);
     EXPECT_EQ(frame.History().Back().GetCount(), 3u) << "another alpha kind is another place";
-    frame.SetDocument(nullptr);
-    CIntercom::Current() = saved;
 }
