@@ -182,7 +182,7 @@ void DoBusExpanderStatus(const CMEROMsg& request, const CMEROMsg& reply, ReplyEn
         rec.hopsB = s8(21);
         rec.hopsC = s8(30);
     }
-    if (!(rec == before))
+    if (!IsSameKLBLinkRecord(rec, before))
         env.notify(kRefresh, 0);
     env.notify(uint32_t(request.code), 0);
 }

@@ -1,7 +1,6 @@
 #include "keypanel/KeyAssnSelect.h"
 
 #include <cctype>
-#include <mutex>
 
 #include "icom/Intercom.h"
 #include "icom/ItemKind.h"
@@ -61,6 +60,7 @@ const StringEntry kStrings[] = {
     {AssnSelStr::SearchFailed, "Search Status: Failed"},
     {AssnSelStr::KeypanelsRestricted, "Access to the keypanels view is restricted."},
 };
+const StringTableRegistration kStringsAtStartUp(kStrings);
 
 bool Has(int capability) { return capability < 0 || CIntercom::Current().HasCapability(capability); }
 
@@ -68,8 +68,6 @@ bool Has(int capability) { return capability < 0 || CIntercom::Current().HasCapa
 
 std::string AssnSelectString(int id)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { RegisterStringTable(kStrings); });
     return TableText(kStrings, id);
 }
 

@@ -22,8 +22,8 @@ const StringEntry kKeypanelConfigStrings[] = {
     {KpCfgStr::Cancel, "&Cancel"},
     {KpCfgStr::Help, "&Help"},
     {KpCfgStr::VoxCaption, "Vox"},
-    {KpCfgStr::VoxNotSupported, "Vox is not supported on port %1\n\nSave changes anyway?"},
 };
+const StringTableRegistration kKeypanelConfigStringsAtStartUp(kKeypanelConfigStrings);
 
 } // namespace
 

@@ -17,7 +17,6 @@ constexpr int InvalidPageMap = 4708;
 constexpr int Cancel = 4781;
 constexpr int Help = 4890;
 constexpr int VoxCaption = 5368;
-constexpr int VoxNotSupported = 5385;   // %1 the port number
 } // namespace KpCfgStr
 
 void RegisterKeypanelConfigStrings();

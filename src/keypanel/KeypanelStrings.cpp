@@ -53,6 +53,7 @@ const StringEntry kKeypanelStrings[] = {
     {KpStr::KeyStateMayMisbehave,
      "This command may not work as expected due to the physical design of this port's keypanel."},
 };
+const StringTableRegistration kKeypanelStringsAtStartUp(kKeypanelStrings);
 
 } // namespace
 

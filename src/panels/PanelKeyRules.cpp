@@ -32,6 +32,7 @@ constexpr StringEntry kPanelStrings[] = {
     {PanelReportStr::MflSet1, "Input Page %1"},
     {PanelReportStr::MflSet2, "Output Page %1"},
 };
+const StringTableRegistration kPanelStringsAtStartUp(kPanelStrings);
 
 } // namespace
 

@@ -17,6 +17,7 @@ constexpr StringEntry kTwoRowStrings[] = {
                            "sent to the intercom."},
     {TwoRowStr::MflCancelAll, "Cancel changes to &ALL MFL-32s"},
 };
+const StringTableRegistration kTwoRowStringsAtStartUp(kTwoRowStrings);
 
 const char* const kPanelNames[4] = {"Main", "Exp1", "Exp2", "Exp3"};
 constexpr int kNone = 255;
@@ -32,16 +33,11 @@ void RegisterTwoRowStrings()
     std::call_once(once, [] { RegisterStringTable(kTwoRowStrings); });
 }
 
-const char* TwoRowString(int id)
-{
-    return TableText(kTwoRowStrings, id);
-}
-
 const TwoRowFamily& RwsFamily()
 {
     static const TwoRowFamily family{PanelFamily::RWS32, 37, ItemKind::RWS32, 15, 70, "RWS-32", "Program Inputs",
-                                     "IFBs", "RWS-32 #", "Intercom RWS-32", 28, 35, 34, TwoRowStr::RwsTitle,
-                                     TwoRowStr::RwsCancel, TwoRowStr::RwsCancelAll, 212, "RWS.Key.Assigns",
+                                     "IFBs", "RWS-32 #", "Intercom RWS-32", 28, 35, TwoRowStr::RwsTitle,
+                                     TwoRowStr::RwsCancel, TwoRowStr::RwsCancelAll, "RWS.Key.Assigns",
                                      "RWS.Key.Restricts", "RWS.Setup.Restricts", "RWS.Setup.Page.Map"};
     return family;
 }
@@ -49,8 +45,8 @@ const TwoRowFamily& RwsFamily()
 const TwoRowFamily& MflFamily()
 {
     static const TwoRowFamily family{PanelFamily::MFL32, 39, ItemKind::MFL32, 16, 95, "MFL-32", "Inputs",
-                                     "Outputs", "MFL-32 #", "Intercom MFL-32", 36, 37, 36, TwoRowStr::MflTitle,
-                                     TwoRowStr::MflCancel, TwoRowStr::MflCancelAll, 220, "MFL.Key.Assigns",
+                                     "Outputs", "MFL-32 #", "Intercom MFL-32", 36, 37, TwoRowStr::MflTitle,
+                                     TwoRowStr::MflCancel, TwoRowStr::MflCancelAll, "MFL.Key.Assigns",
                                      "MFL.Key.Restricts", "MFL.Setup.Restricts", "MFL.Setup.Page.Map"};
     return family;
 }

@@ -20,7 +20,6 @@ constexpr int MflTitle = 5499, MflCancel = 5500, MflCancelAll = 5501;
 } // namespace TwoRowStr
 // Makes the table's texts known to the dialogs that take string numbers.
 void RegisterTwoRowStrings();
-const char* TwoRowString(int id);
 
 // The values one family's view differs by.
 struct TwoRowFamily {
@@ -35,10 +34,7 @@ struct TwoRowFamily {
     const char* namePrefix;   // "RWS-32 #"
     const char* clipboardFormat;
     int firstDeviceType, lastDeviceType; // the lamp's device types
-    int timerId;
     int titleId, cancelId, cancelAllId;
-    // Request slots of the family's four panel request pairs.
-    int firstRequestSlot;
     const char* keyAssigns;
     const char* keyRestricts;
     const char* setupRestricts;

@@ -21,6 +21,7 @@ const StringEntry kGPIInputStrings[] = {
     {GPIInputStr::kOff, "Off"},
     {GPIInputStr::kTalk, "Talk"},
 };
+const StringTableRegistration kGPIInputStringsAtStartUp(kGPIInputStrings);
 
 constexpr int kKeyNumberWidth = 3;
 

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/TextFormat.h"
 #include "ui/UiStrings.h"
 
 namespace {
@@ -46,8 +47,9 @@ const StringEntry kGainViewStrings[] = {
                           "have not yet been sent to the intercom."},
     {GvStr::VoxRealTime2, "Choose YES to abort all changes to the vox settings.\nChoose NO to leave the changes (but "
                           "don't send them).\nChoose CANCEL to disable real-time changes."},
-    {GvStr::VoxNotSupported, "Vox is not supported on port %d\n\nSave changes anyway?"},
+    {GvStr::VoxNotSupported, "Vox is not supported on port %1\n\nSave changes anyway?"},
 };
+const StringTableRegistration kGainViewStringsAtStartUp(kGainViewStrings);
 
 } // namespace
 
@@ -55,4 +57,9 @@ void RegisterGainViewStrings()
 {
     static std::once_flag once;
     std::call_once(once, [] { RegisterStringTable(kGainViewStrings); });
+}
+
+std::string VoxNotSupportedQuestion(int port)
+{
+    return FormatText(StringText(GvStr::VoxNotSupported), {std::to_string(port)});
 }

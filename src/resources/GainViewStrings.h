@@ -2,6 +2,8 @@
 // String numbers of the crosspoint, gain, trim and VOX views and of the
 // crosspoint inspection dialog, with their texts in one table.
 
+#include <string>
+
 namespace GvStr {
 constexpr int XptTitle = 4031;        // "Crosspoint Status"
 constexpr int XptGainsTitle = 4032;   // "Crosspoint Gains"
@@ -33,8 +35,11 @@ constexpr int StatusBlank = 4848;
 constexpr int InspectDetails = 4891;
 constexpr int VoxRealTime1 = 5372;
 constexpr int VoxRealTime2 = 5373;
-constexpr int VoxNotSupported = 5385;
+constexpr int VoxNotSupported = 5385; // %1 the port number
 } // namespace GvStr
 
 // Registers the table once; later calls do nothing.
 void RegisterGainViewStrings();
+// The question asked before vox is switched on for a port whose card cannot
+// switch by voice: the VOX view, the UPL editor and the keypanel sheet ask it.
+std::string VoxNotSupportedQuestion(int port);

@@ -26,6 +26,7 @@ const StringEntry kIFBStrings[] = {
     {IFBStr::kProgram, "QV"},
     {IFBStr::kMute, "Mute"},
 };
+const StringTableRegistration kIFBStringsAtStartUp(kIFBStrings);
 
 int TrimZeroPoint(const CIntercom& icom)
 {

@@ -13,6 +13,7 @@ const StringEntry kISOStrings[] = {
     {ISOStr::kYes, "Yes"},
     {ISOStr::kNo, "No"},
 };
+const StringTableRegistration kISOStringsAtStartUp(kISOStrings);
 
 } // namespace
 

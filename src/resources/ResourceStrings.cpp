@@ -269,6 +269,7 @@ const StringEntry kResourceStrings[] = {
     {5375, "Hold Time"},
     {5382, "&Clear all changes to vox settings for this port/all ports..."},
 };
+const StringTableRegistration kResourceStringsAtStartUp(kResourceStrings);
 
 } // namespace
 

@@ -12,14 +12,10 @@ constexpr int kStrScroll[] = {4692, 4693, 4694};
 const StringEntry kScrollCellStrings[] = {
     {kStrYes, "Yes"}, {kStrNo, "No"}, {kStrScroll[0], "LC"}, {kStrScroll[1], "TK"}, {kStrScroll[2], "QV"},
 };
+const StringTableRegistration kScrollCellStringsAtStartUp(kScrollCellStrings);
 
 std::string Text(int id)
 {
-    static const bool registered = [] {
-        RegisterStringTable(kScrollCellStrings);
-        return true;
-    }();
-    (void)registered;
     return StringText(id);
 }
 

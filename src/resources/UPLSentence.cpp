@@ -6,6 +6,7 @@
 
 #include "icom/ItemKind.h"
 #include "platform/TextFormat.h"
+#include "ui/UiStrings.h"
 #include "icom/Intercom.h"
 
 namespace {
@@ -79,6 +80,7 @@ const StringEntry kStrings[] = {
     {5480, "Start Paging System Macro"},
     {5481, "Stop Paging System Macro"},
 };
+const StringTableRegistration kStringsAtStartUp(kStrings);
 
 // String numbers of the input types 1..18; date, time and counter have a
 // second name for input B.
@@ -566,4 +568,3 @@ void GetHeadsetStateText(int value, std::string& out, bool longText)
     out = longText ? s.longText : s.shortText;
 }
 
-std::span<const StringEntry> UPLStringTable() { return kStrings; }

@@ -6,11 +6,9 @@
 // fresh from the statement each time; names of items come from the caller.
 
 #include <functional>
-#include <span>
 #include <string>
 
 #include "resources/UPLStatement.h"
-#include "ui/UiStrings.h"
 
 class CIntercom;
 
@@ -59,6 +57,3 @@ UPLField GetUPLOutputFieldLabel(int type, int field);
 // ones ("RED") for the cells.
 void GetLEDStateText(int value, std::string& out, bool longText);
 void GetHeadsetStateText(int value, std::string& out, bool longText);
-
-// The texts above that carry string numbers, for the program's string table.
-std::span<const StringEntry> UPLStringTable();

@@ -4,7 +4,8 @@
 // the restricted diagnostic views, the edit commands routed to the active
 // view, the firmware download commands, the item whose alpha "edit current
 // alpha" opens, the font steps, the keypanel option waits and the entries
-// the hidden factory command accepts. The frame asks here and acts.
+// the hidden factory command accepts, and which commands are disabled for
+// want of a handler. The frame asks here and acts.
 
 #include <array>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <ctime>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,18 @@
 #include "shell/History.h" // kViewKindCount
 
 class CContext;
+
+// ---- Commands without a handler ----
+
+// The commands the frame itself carries out without a registered handler
+// (its switch of small commands).
+const std::set<int>& CommandsWithHandlers();
+// A command nobody registered a handler for is disabled, save the frame's
+// own small commands and the framework's (ids up to 18).
+inline bool IsCommandGated(int commandId)
+{
+    return commandId > 18 && CommandsWithHandlers().count(commandId) == 0;
+}
 
 // ---- View commands ----
 

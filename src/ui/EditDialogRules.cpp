@@ -15,6 +15,7 @@ const StringEntry kEditDialogStrings[] = {
     {EditStr::ByNumber, "by number (ascending )"},
     {EditStr::NumberRange, "Please enter an integer between %1 and %2."},
 };
+const StringTableRegistration kEditDialogStringsAtStartUp(kEditDialogStrings);
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 

@@ -26,6 +26,7 @@ const StringEntry kListViewStrings[] = {
     {ListStr::KindXC, "XC"},
     {ListStr::NotKnown, "String Resource Not Known"},
 };
+const StringTableRegistration kListViewStringsAtStartUp(kListViewStrings);
 
 } // namespace
 

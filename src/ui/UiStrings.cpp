@@ -1,7 +1,6 @@
 #include "ui/UiStrings.h"
 
 #include <mutex>
-#include <vector>
 
 namespace {
 
@@ -71,5 +70,15 @@ void RegisterStringTable(std::span<const StringEntry> table)
 {
     Tables& tables = AllTables();
     std::lock_guard guard(tables.lock);
+    for (const auto& known : tables.list)
+        if (known.data() == table.data() && known.size() == table.size())
+            return;
     tables.list.push_back(table);
+}
+
+std::vector<std::span<const StringEntry>> RegisteredStringTables()
+{
+    Tables& tables = AllTables();
+    std::lock_guard guard(tables.lock);
+    return tables.list;
 }

@@ -1,11 +1,13 @@
 #pragma once
 // The program's string table: every text the user sees, keyed by its string
-// number. Each subsystem keeps its own table and registers it once at
-// start-up; the user interface framework's own table is always present.
-// Placeholders are "%1".."%9", filled with FormatText.
+// number. Each subsystem keeps its own table and registers it at start-up;
+// the user interface framework's own table is always present. A string
+// number has one text in the whole program. Placeholders are "%1".."%9",
+// filled with FormatText; a text of the table is never a printf format.
 
 #include <span>
 #include <string>
+#include <vector>
 
 struct StringEntry {
     int id;
@@ -18,9 +20,19 @@ const char* FindString(int id);
 std::string StringText(int id, const char* fallback = "");
 // The text of a string number in one table, or "" when that table lacks it.
 const char* TableText(std::span<const StringEntry> table, int id);
-// Adds a table searched after those registered before it. The table is kept
-// by reference, so it must live for the whole run (a static array).
+// Adds a table searched after those registered before it; a table already
+// registered is not added again. The table is kept by reference, so it must
+// live for the whole run (a static array).
 void RegisterStringTable(std::span<const StringEntry> table);
+// The registered tables, in search order.
+std::vector<std::span<const StringEntry>> RegisteredStringTables();
+
+// Registers a table as the program starts, so that which view the operator
+// opens first never decides which texts exist. One sits beside each table,
+// at namespace scope.
+struct StringTableRegistration {
+    explicit StringTableRegistration(std::span<const StringEntry> table) { RegisterStringTable(table); }
+};
 
 // String numbers of the framework's own texts.
 namespace UiStr {

@@ -220,3 +220,55 @@ TEST(StatusReplies, CardFlagsReachThePortsOfTheirOwnCard)
     EXPECT_GT(onOtherCards, 0);
     icom = before;
 }
+
+// A bus expander's link record is announced to the views only when a reply
+// changed it; the code itself is always passed on.
+TEST(StatusReplies, BusExpanderLinksAnnounceOnlyAChangedRecord)
+{
+    struct Dispatching : ReplyFixtureBase {
+        Dispatching() { RegisterStatusReplies(table); }
+    } f;
+    const CIntercom before = CIntercom::Current();
+    // Card 3: active 1, standby 0, 8 channels on A and 4 on B, first
+    // channels 1 and 17, link word 0x1234, hops 2 and 3.
+    const std::vector<uint8_t> shortForm = {1, 0, 0, 8, 0x80, 4, 0, 0, 0, 16, 0x12, 0x34, 2, 3};
+    std::vector<uint8_t> otherCount = shortForm;
+    otherCount[3] = 9;
+    std::vector<uint8_t> longForm(31, 0);
+    longForm[2] = 1;   // active
+    longForm[11] = 8;  // link A channels
+    longForm[20] = 4;  // link B channels
+    longForm[29] = 2;  // link C channels
+    longForm[30] = 5;  // link C hops
+    std::vector<uint8_t> otherHopsC = longForm;
+    otherHopsC[30] = 6;
+    struct Step {
+        const char* name;
+        int code;
+        std::vector<uint8_t> reply;
+        bool announced;
+    };
+    const Step steps[] = {
+        {"a first record", 196, shortForm, true},
+        {"the same record again", 196, shortForm, false},
+        {"a channel count changed", 196, otherCount, true},
+        {"the long form", 272, longForm, true},
+        {"the long form again", 272, longForm, false},
+        {"only the third link's hops changed", 272, otherHopsC, true},
+        {"a reply of the wrong size", 272, shortForm, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        f.frame.status.clear();
+        f.Send(s.code, {0x00, 0x02}, s.reply);
+        std::vector<std::pair<uintptr_t, intptr_t>> expected;
+        if (s.announced)
+            expected.push_back({1028, 0});
+        expected.push_back({uintptr_t(s.code), 0});
+        if (s.reply.size() != (s.code == 272 ? 31u : 14u))
+            expected.clear();
+        EXPECT_EQ(f.frame.status, expected);
+    }
+    EXPECT_EQ(f.doc.m_busExpanderLinks[3].hopsC, 6);
+    CIntercom::Current() = before;
+}

@@ -25,6 +25,7 @@ const StringEntry kPXB16Strings[] = {
      "Please confirm that you wish to cancel any changes to this PXB-16 that have not been sent to the intercom."},
     {kStrCancelAll, "Cancel changes to &ALL PXB-16s"},
 };
+const StringTableRegistration kPXB16StringsAtStartUp(kPXB16Strings);
 
 // The resource type of the PXB-16 units in the rights tables.
 constexpr int kResourceTypePXB16 = 9;
@@ -37,21 +38,11 @@ constexpr char kCodeOff = '\x02';
 constexpr char kCodePending = '\x04';
 constexpr char kCodeLocked = '\x08';
 
-void RegisterPXB16Strings()
-{
-    static const bool registered = [] {
-        RegisterStringTable(kPXB16Strings);
-        return true;
-    }();
-    (void)registered;
-}
-
 } // namespace
 
 CPXB16View::CPXB16View(CMEROeditDoc& doc, PXB16FrameServices services, QWidget* parent)
     : CListView(kFormId, doc, parent), m_services(std::move(services)), m_target(this)
 {
-    RegisterPXB16Strings();
     m_itemKind = ItemKind::PXB16;
     m_editsAllowed = true;
     m_titleStringId = kStrTitle;

@@ -31,6 +31,7 @@ const StringEntry kIcomStatusStrings[] = {
     {4920, " in the selected intercom%1, if the intercom status is not OK"},
     {4921, " in the selected intercom%1, which are now scroll restricted "},
 };
+const StringTableRegistration kIcomStatusStringsAtStartUp(kIcomStatusStrings);
 constexpr int kStrTitle = 4041;
 constexpr int kStrText = 4919;
 constexpr int kStrSelectedFailed = 4920;
@@ -63,11 +64,6 @@ void CIcomStatusView::SetClearRunner(ClearRunner runner) { Runner() = std::move(
 CIcomStatusView::CIcomStatusView(CMEROeditDoc& doc, std::function<CMEROComm*()> link, QWidget* parent)
     : CListView(kFormId, doc, parent), m_link(std::move(link))
 {
-    static const bool registered = [] {
-        RegisterStringTable(kIcomStatusStrings);
-        return true;
-    }();
-    (void)registered;
     m_titleStringId = kStrTitle;
     m_itemKind = kItemKindIntercoms;
     m_group = new QGroupBox(tr("Select an operation..."), this);

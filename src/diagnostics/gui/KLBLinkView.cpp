@@ -25,6 +25,7 @@ const StringEntry kLinkStrings[] = {
     {kStrTitleKLB, "KLB Link Status"},
     {kStrTitleKLC, "KLC Link Status"},
 };
+const StringTableRegistration kLinkStringsAtStartUp(kLinkStrings);
 // The item kind of bus expander cards and the address kind of I/O cards.
 constexpr int kItemKindBusExpander = 54;
 constexpr int kAddressKindCard = 1;
@@ -33,15 +34,6 @@ constexpr uint8_t kCardAnswers = 0x80;
 constexpr int kMaxAudioPort = 1024;
 // A cell with nothing to show.
 constexpr const char* kPlaceholder = "\x06-\t";
-
-void RegisterLinkStrings()
-{
-    static const bool registered = [] {
-        RegisterStringTable(kLinkStrings);
-        return true;
-    }();
-    (void)registered;
-}
 
 void AppendHops(std::string& text, int hops, int partner, int cards)
 {
@@ -74,7 +66,6 @@ void AppendRange(std::string& text, int start, int count)
 CKLBLinkView::CKLBLinkView(CMEROeditDoc& doc, std::function<CMEROComm*()> link, QWidget* parent)
     : CListView(kFormId, doc, parent), m_link(std::move(link))
 {
-    RegisterLinkStrings();
     m_itemKind = kItemKindBusExpander;
     SetRefreshTimer(kRefreshTimerId, kRefreshPeriodMs);
 }

@@ -38,23 +38,34 @@
 
 namespace {
 
-// Our numbers of the kinds' titles in the string table.
-constexpr int kStrTitleFirst = 4845;
+// The kinds' titles: the place captions' numbers; "Machine Status" has a
+// number of its own that no other text uses.
+constexpr int kStrTitleControllers = 4045;
+constexpr int kStrTitleCards = 4044;
+constexpr int kStrTitlePorts = 4043;
+constexpr int kStrTitleRWS = 4046;
+constexpr int kStrTitleStandby = 4049;
+constexpr int kStrTitleTrunkMasters = 4048;
+constexpr int kStrTitleKYB = 4047;
+constexpr int kStrTitleRWSAndDMT = 4054;
+constexpr int kStrTitleCrosspointControllers = 4055;
+constexpr int kStrTitleOther = 4849;
 const StringEntry kStatusStrings[] = {
-    {kStrTitleFirst + 0, "Master Controller Status"},
-    {kStrTitleFirst + 1, "I/O Card Status"},
-    {kStrTitleFirst + 2, "Port Status"},
-    {kStrTitleFirst + 3, "RWS Status"},
-    {kStrTitleFirst + 4, "Standby Master Controller Status"},
-    {kStrTitleFirst + 5, "Trunk Master Status"},
-    {kStrTitleFirst + 6, "KYB Status"},
-    {kStrTitleFirst + 7, "RWS and DMT Status"},
-    {kStrTitleFirst + 8, "Crosspoint Controller Status"},
-    {kStrTitleFirst + 9, "Machine Status"},
+    {kStrTitleControllers, "Master Controller Status"},
+    {kStrTitleCards, "I/O Card Status"},
+    {kStrTitlePorts, "Port Status"},
+    {kStrTitleRWS, "RWS Status"},
+    {kStrTitleStandby, "Standby Master Controller Status"},
+    {kStrTitleTrunkMasters, "Trunk Master Status"},
+    {kStrTitleKYB, "KYB Status"},
+    {kStrTitleRWSAndDMT, "RWS and DMT Status"},
+    {kStrTitleCrosspointControllers, "Crosspoint Controller Status"},
+    {kStrTitleOther, "Machine Status"},
     {4735, "View Error Rates/Counters\tCtrl+Tab"},
     {4736, "View Port Information\tCtrl+Tab"},
     {4737, "Clear..."},
 };
+const StringTableRegistration kStatusStringsAtStartUp(kStatusStrings);
 constexpr int kStrViewCounters = 4735;
 constexpr int kStrViewPortInfo = 4736;
 constexpr int kStrClearDots = 4737;
@@ -116,7 +127,7 @@ constexpr uint8_t kMachineOk = 0x80;
 constexpr const char* kDash = "\x06-";
 
 struct KindInfo {
-    int titleOffset;
+    int titleId;
     int itemKind; // of the descriptions; -1 none
     const char* heading;
 };
@@ -124,26 +135,17 @@ struct KindInfo {
 KindInfo InfoOf(int kind)
 {
     switch (kind) {
-    case 0: return {0, 58, "MC"};
-    case 1: return {1, 59, "Slot"};
-    case 2: return {2, 0, "Port"};
-    case 3: return {3, 55, "RWS"};
-    case 5: return {4, 58, "Stdby MC"};
-    case 8: return {5, 57, "TM"};
-    case 9: return {6, 56, "KYB"};
-    case 10: return {7, 55, "RWS / DMT"};
-    case 12: return {8, 48, "XC"};
-    default: return {9, -1, CStatusView::kOtherKindHeading};
+    case 0: return {kStrTitleControllers, 58, "MC"};
+    case 1: return {kStrTitleCards, 59, "Slot"};
+    case 2: return {kStrTitlePorts, 0, "Port"};
+    case 3: return {kStrTitleRWS, 55, "RWS"};
+    case 5: return {kStrTitleStandby, 58, "Stdby MC"};
+    case 8: return {kStrTitleTrunkMasters, 57, "TM"};
+    case 9: return {kStrTitleKYB, 56, "KYB"};
+    case 10: return {kStrTitleRWSAndDMT, 55, "RWS / DMT"};
+    case 12: return {kStrTitleCrosspointControllers, 48, "XC"};
+    default: return {kStrTitleOther, -1, CStatusView::kOtherKindHeading};
     }
-}
-
-void RegisterStatusStrings()
-{
-    static const bool registered = [] {
-        RegisterStringTable(kStatusStrings);
-        return true;
-    }();
-    (void)registered;
 }
 
 class WaitCursor {
@@ -175,9 +177,8 @@ std::string NumberCell(uint32_t value)
 CStatusView::CStatusView(CMEROeditDoc& doc, int statusKind, std::function<CMEROComm*()> link, QWidget* parent)
     : CMultiListView(kFormId, doc, statusKind, parent), m_link(std::move(link))
 {
-    RegisterStatusStrings();
     const KindInfo info = InfoOf(statusKind);
-    m_titleStringId = kStrTitleFirst + info.titleOffset;
+    m_titleStringId = info.titleId;
     m_itemKind = info.itemKind;
     m_clearButton = new QPushButton(tr("&Clear Errors"), this);
     SetControlId(m_clearButton, kIdClear);

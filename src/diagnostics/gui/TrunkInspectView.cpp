@@ -38,6 +38,7 @@ const StringEntry kTrunkStrings[] = {
     {4909, " Cascaded via Trunk #%1"},
     {4910, " %1 Assignments"},
 };
+const StringTableRegistration kTrunkStringsAtStartUp(kTrunkStrings);
 constexpr int kStrTitle = 4042;
 constexpr int kStrTrunk = 4908;
 constexpr int kStrCascade = 4909;
@@ -67,11 +68,6 @@ QLabel* NewValue(QWidget* parent, int controlId)
 CTrunkInspectView::CTrunkInspectView(CMEROeditDoc& doc, std::function<CMEROComm*()> link, QWidget* parent)
     : CListView(kFormId, doc, parent), m_link(std::move(link))
 {
-    static const bool registered = [] {
-        RegisterStringTable(kTrunkStrings);
-        return true;
-    }();
-    (void)registered;
     m_titleStringId = kStrTitle;
     m_itemKind = kItemKindPort;
     SetRefreshTimer(kRefreshTimerId, kRefreshPeriodMs);

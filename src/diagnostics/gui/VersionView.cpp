@@ -28,11 +28,11 @@
 
 namespace {
 
-constexpr int kStrTitleControllers = 4855;
-constexpr int kStrTitleCards = 4856;
-constexpr int kStrTitleKeypanels = 4857;
+constexpr int kStrTitleControllers = 4052;
+constexpr int kStrTitleCards = 4051;
+constexpr int kStrTitleKeypanels = 4050;
 constexpr int kStrTitlePXB16 = 5521;
-constexpr int kStrTitleBusExpanders = 4858;
+constexpr int kStrTitleBusExpanders = 4860;
 constexpr int kStrTitleOther = 4859;
 const StringEntry kVersionStrings[] = {
     {kStrTitleControllers, "Master Controller Version Information"},
@@ -42,6 +42,7 @@ const StringEntry kVersionStrings[] = {
     {kStrTitleBusExpanders, "Bus Expander Version Information"},
     {kStrTitleOther, "Version Information"},
 };
+const StringTableRegistration kVersionStringsAtStartUp(kVersionStrings);
 constexpr const char* kNoSocketText = "Could not open broadcast socket! Try again later.";
 // A cell with no version to show.
 constexpr const char* kNotAvailable = "\x06n/a";
@@ -72,22 +73,12 @@ KindInfo InfoOf(int statusKind)
     }
 }
 
-void RegisterVersionStrings()
-{
-    static const bool registered = [] {
-        RegisterStringTable(kVersionStrings);
-        return true;
-    }();
-    (void)registered;
-}
-
 } // namespace
 
 CVersionView::CVersionView(CMEROeditDoc& doc, int statusKind, std::function<CMEROComm*()> link,
                            NetDeviceEndpoints endpoints, QWidget* parent)
     : CMultiListView(kFormId, doc, statusKind, parent), m_link(std::move(link)), m_endpoints(endpoints), m_target(this)
 {
-    RegisterVersionStrings();
     const KindInfo info = InfoOf(statusKind);
     m_titleStringId = info.titleId;
     m_itemKind = info.itemKind;

@@ -10,6 +10,7 @@
 #include "model/MEROeditDoc.h"
 #include "platform/TextFormat.h"
 #include "resources/GainViewRules.h"
+#include "resources/GainViewStrings.h"
 #include "resources/VoxSettings.h"
 #include "ui/AppState.h"
 #include "ui/ListViewFrame.h"
@@ -139,8 +140,7 @@ bool CKPVoxPage::DoDataExchange(bool saveAndValidate)
     // ONLINE the card says whether the port can switch by voice at all.
     if (m_validating && m_dirty && m_enabled && CurrentListViewFrame().AppMode() == kAppModeOnline &&
         !m_doc.IsPortCardFlag4(m_port)) {
-        const std::string question =
-            FormatText(KeypanelConfigString(KpCfgStr::VoxNotSupported), {std::to_string(m_port)});
+        const std::string question = VoxNotSupportedQuestion(m_port);
         return ShowMessageBoxEx(this, std::string_view(question), MsgBox::kYesNo | MsgBox::kIconQuestion) ==
                MsgBox::kIdYes;
     }

@@ -387,7 +387,6 @@ void CKeypanelView::OnInitialUpdate()
             box->setFixedSize(boxWidth, std::max(BoxSizeNow() + 4, fontMetrics().height() + 2));
 
     // The top strip.
-    const int eh = m_editHeight;
     m_settingsStrip->resize(6 * 20, 20);
     m_settingsStrip->SetupGrid();
     m_statusStrip->resize(5 * 20, 3 * 20);
@@ -401,7 +400,6 @@ void CKeypanelView::OnInitialUpdate()
         m_programScrollCheck->setEnabled(false);
         m_localScrollCheck->setText(QStringLiteral(" Enabled"));
     }
-    (void)eh;
     CZunFormView::OnInitialUpdate();
     FillPortCombo();
     SetBandCaptions();
@@ -844,14 +842,6 @@ void CKeypanelView::SetBandCaptions()
     else
         listen = FormatText(StringOf(KpStr::ListenKeysLevel), {std::to_string(m_listenLevel + 1)});
     m_listenGroup->setTitle(QString::fromStdString(listen));
-}
-
-void CKeypanelView::SetTalkLevel(int level)
-{
-    const int levels = CIntercom::Current().talkLevels;
-    m_talkLevel = std::clamp(level, 0, std::max(0, levels - 2));
-    SetBandCaptions();
-    RefreshKeyRows(false);
 }
 
 // ---------------------------------------------------------------------------

@@ -67,8 +67,9 @@ public:
     virtual bool WaitForLinkProgress() { return true; }
 };
 
-// The warning shown when the shown port is the output of an IFB. Until the
-// dialog exists a runner may be installed; without one nothing is shown.
+// The warning shown when the shown port is the output of an IFB. The frame
+// installs the runner, which shows the IFB bus warning dialog over the frame's
+// document; a view shown without a frame's runner warns of nothing.
 using IfbBusWarningRunner = std::function<void(QWidget* parent, int port)>;
 IfbBusWarningRunner SetIfbBusWarningRunner(IfbBusWarningRunner runner);
 
@@ -161,8 +162,6 @@ public:
     CZBMStatus* StatusStrip() const { return m_statusStrip; }
     bool IsGainsDisplayOn() const { return m_gainsDisplay; }
     void SetGainsDisplay(bool on);
-    // Shows talk levels level and level + 1 (16-key form).
-    void SetTalkLevel(int level);
     // Level choice: the 16-key form shows talk levels n and n + 1, the
     // 32-key form one band of talk keys, listen keys or key labels.
     void ShowTalkLevel(int n);

@@ -43,6 +43,16 @@ constexpr uint32_t kEffectLink = 4;
 constexpr uint32_t kEffectInsertCopy = 0x80000000u;
 constexpr const char* kBlankLabel = "        ";
 
+// The action Qt carries back to the drag's source. An insert drop has moved
+// or copied every key itself, so it goes back as the link action and the
+// source edit never empties itself over the key the insert shifted there.
+Qt::DropAction DropActionOf(uint32_t effect)
+{
+    if (effect & kEffectLink)
+        return Qt::LinkAction;
+    return (effect & kEffectCopy) ? Qt::CopyAction : Qt::MoveAction;
+}
+
 // One key of the shown port whole: every level, its four bits, its label.
 struct WholeKey {
     std::vector<KeyAssn> talk, listen;
@@ -352,14 +362,14 @@ void CKeypanelView::dragMoveEvent(QDragMoveEvent* event)
         event->ignore();
         return;
     }
-    event->setDropAction((m_dropEffect & kEffectCopy) ? Qt::CopyAction : Qt::MoveAction);
+    event->setDropAction(DropActionOf(m_dropEffect));
     event->accept();
 }
 
 void CKeypanelView::dropEvent(QDropEvent* event)
 {
     if (DropData(*event->mimeData(), event->source(), event->position().toPoint(), m_dropEffect)) {
-        event->setDropAction((m_dropEffect & kEffectCopy) ? Qt::CopyAction : Qt::MoveAction);
+        event->setDropAction(DropActionOf(m_dropEffect));
         event->accept();
     } else {
         event->ignore();

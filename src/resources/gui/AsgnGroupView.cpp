@@ -47,6 +47,7 @@ const StringEntry kGroupStrings[] = {
     {kStrDel, "DEL"},
     {CAsgnGroupView::kStrGroupFull, "The Assignment Group can hold no more members."},
 };
+const StringTableRegistration kGroupStringsAtStartUp(kGroupStrings);
 
 constexpr const char* kMembershipRight = "AGRP.Membership";
 constexpr int kNumberTextSet = 2;
@@ -57,15 +58,6 @@ constexpr int kMembersSlot = 149;
 // empty key among them) and class 12, which names no item.
 constexpr int kNoMemberClassA = ItemKind::SpecialFunction;
 constexpr int kNoMemberClassB = 12;
-
-void RegisterGroupStrings()
-{
-    static const bool registered = [] {
-        RegisterStringTable(kGroupStrings);
-        return true;
-    }();
-    (void)registered;
-}
 
 // Kinds that name ports compare as ports.
 int AsPortKind(int kind)
@@ -95,7 +87,6 @@ CAsgnGroupView::CAsgnGroupView(CMEROeditDoc& doc, ResourceViewLink link, AsgnMem
                                QWidget* parent)
     : CItemView(kFormId, doc, parent), m_link(std::move(link)), m_chooser(std::move(chooser))
 {
-    RegisterGroupStrings();
     m_itemKind = ItemKind::AssignmentGroup;
     m_titleStringId = kStrTitle;
     m_alphaSize = CIntercom::Current().GetAlphaSize();

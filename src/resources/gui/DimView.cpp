@@ -38,6 +38,7 @@ const StringEntry kDimStrings[] = {
     {kStrYes, "Yes"},
     {kStrNo, "No"},
 };
+const StringTableRegistration kDimStringsAtStartUp(kDimStrings);
 
 constexpr int kNumberTextSet = 2;
 constexpr int kGainAlphaSize = 8;
@@ -51,15 +52,6 @@ constexpr int kSlotMembers = 151;
 constexpr int kSlotLevel = 152;
 constexpr int kSlotName = 153;
 
-void RegisterDimStrings()
-{
-    static const bool registered = [] {
-        RegisterStringTable(kDimStrings);
-        return true;
-    }();
-    (void)registered;
-}
-
 } // namespace
 
 int& CDimView::SharedBrowsedTable()
@@ -71,7 +63,6 @@ int& CDimView::SharedBrowsedTable()
 CDimView::CDimView(CMEROeditDoc& doc, ResourceViewLink link, QWidget* parent)
     : CItemView(kFormId, doc, parent), m_link(std::move(link))
 {
-    RegisterDimStrings();
     m_itemKind = ItemKind::InterPanelDim;
     m_memberKind = ItemKind::Port;
     m_titleStringId = kStrTitle;

@@ -22,6 +22,7 @@
 #include "platform/TextFormat.h"
 #include "platform/UserPrompt.h"
 #include "resources/UPLEditRules.h"
+#include "resources/GainViewStrings.h"
 #include "resources/UPLSentence.h"
 #include "resources/gui/MemberViewParts.h"
 #include "resources/gui/UPLStatementView.h"
@@ -47,15 +48,14 @@ namespace {
 constexpr int kStrInvalidEntry = 4723;
 constexpr int kStrRestricted = 4965;
 constexpr int kStrDuplicate = 4606;
-constexpr int kStrVoxUnsupported = 5385;
 const StringEntry kUPLEditStrings[] = {
     {kStrInvalidEntry, "Invalid entry, please enter a valid %1"},
     {kStrRestricted, "The %1 '%2' is restricted. Please enter another value."},
     {kStrDuplicate, "This UPL Statement is attempting to perform the same output operation as another UPL "
                     "Statement.  This is not allowed.  Please see the Help file for information on how to have "
                     "multiple input conditions for a single output action."},
-    {kStrVoxUnsupported, "Vox is not supported on port %1\n\nSave changes anyway?"},
 };
+const StringTableRegistration kUPLEditStringsAtStartUp(kUPLEditStrings);
 
 constexpr int kNumberChars = 4;
 constexpr int kDateTimeChars = 8;
@@ -74,15 +74,6 @@ constexpr int kListIds[2][2] = {{CDlgUPLEdit::kListA1, CDlgUPLEdit::kListA2},
                                 {CDlgUPLEdit::kListB1, CDlgUPLEdit::kListB2}};
 constexpr int kOutputEditIds[3] = {CDlgUPLEdit::kNumO1, CDlgUPLEdit::kNumO2, CDlgUPLEdit::kNumO3};
 constexpr int kOutputListIds[3] = {CDlgUPLEdit::kListO1, CDlgUPLEdit::kListO2, CDlgUPLEdit::kListO3};
-
-void RegisterUPLEditStrings()
-{
-    static const bool registered = [] {
-        RegisterStringTable(kUPLEditStrings);
-        return true;
-    }();
-    (void)registered;
-}
 
 // The number a field shows for a stored word: the word read as signed 16
 // bits plus 1, so "ALL" and "NONE" (0xFFFF) show 0.
@@ -105,8 +96,6 @@ bool HasEntry(CZunComboBoxEx& combo, int value) { return combo.FindItemByValue(v
 CDlgUPLEdit::CDlgUPLEdit(CMEROeditDoc& doc, CUPLStatementView* owner, QWidget* parent)
     : CZunDialog(kTemplateId, parent), m_doc(doc), m_owner(owner)
 {
-    RegisterUPLEditStrings();
-    RegisterStringTable(UPLStringTable());
     setWindowTitle(QStringLiteral("Edit UPL Statement"));
     m_alphaSize = CIntercom::Current().GetAlphaSize();
     BuildControls();
@@ -802,7 +791,7 @@ int CDlgUPLEdit::CommitStatement()
             const UPLInput& in = m_work.inputs[size_t(input)];
             const int port = in.Word(0) + 1;
             if (in.type == kVoxInputType && !m_doc.IsPortCardFlag4(port) &&
-                ShowMessage(FormatText(StringText(kStrVoxUnsupported), {std::to_string(port)}), PromptButtons::YesNo,
+                ShowMessage(VoxNotSupportedQuestion(port), PromptButtons::YesNo,
                             PromptIcon::Question) != AnswerYes)
                 return input == 0 ? kListA1 : kListB1;
         }

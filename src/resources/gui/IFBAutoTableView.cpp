@@ -27,6 +27,7 @@ const StringEntry kAutoTableStrings[] = {
                     "have not been sent to the intercom."},
     {kStrCancelAll, "Cancel changes to &ALL IFB Listen Destinations"},
 };
+const StringTableRegistration kAutoTableStringsAtStartUp(kAutoTableStrings);
 
 constexpr int kNumberTextSet = 2;
 constexpr int kInputAlpha = 1;
@@ -39,21 +40,11 @@ const CPortColumnView::Setup kSetup = {CIFBAutoTableView::kFormId,      "IFB Lis
                                        CIFBAutoTableView::kDescription, "KP.IFB.Listen.Destination",
                                        62};
 
-void RegisterAutoTableStrings()
-{
-    static const bool registered = [] {
-        RegisterStringTable(kAutoTableStrings);
-        return true;
-    }();
-    (void)registered;
-}
-
 } // namespace
 
 CIFBAutoTableView::CIFBAutoTableView(CMEROeditDoc& doc, ResourceViewLink link, QWidget* parent)
     : CPortColumnView(kSetup, doc, std::move(link), parent)
 {
-    RegisterAutoTableStrings();
     m_itemKind = ItemKind::IFBListenDestinations;
     m_titleStringId = kStrTitle;
     SetRefreshTimer(kRefreshTimerId, kRefreshPeriodMs);

@@ -34,6 +34,7 @@ const StringEntry kPriorityStrings[] = {
                     "have not been sent to the intercom."},
     {kStrCancelAll, "Cancel changes to &ALL IFB Priorities"},
 };
+const StringTableRegistration kPriorityStringsAtStartUp(kPriorityStrings);
 
 constexpr int kNumberTextSet = 2;
 constexpr int kCaptionId = 2891;
@@ -45,15 +46,6 @@ constexpr uintptr_t kRangeAnswered = 98;
 constexpr int kCapRangeQuery = 5;
 // Document update hint the view leaves to the base alone.
 constexpr int kHintIgnored = 4;
-
-void RegisterPriorityStrings()
-{
-    static const bool registered = [] {
-        RegisterStringTable(kPriorityStrings);
-        return true;
-    }();
-    (void)registered;
-}
 
 // The values the buttons show: max at the top, at most nine, never below
 // min. A range whose minimum lies above its maximum shows the maximum alone.
@@ -75,7 +67,6 @@ PriorityRange CurrentRange()
 CIFBPrioritiesView::CIFBPrioritiesView(CMEROeditDoc& doc, ResourceViewLink link, QWidget* parent)
     : CPortTableView(kFormId, "KP.IFB.Priority", kRequestSlot, doc, std::move(link), parent)
 {
-    RegisterPriorityStrings();
     m_itemKind = ItemKind::IFBPriorities;
     m_titleStringId = kStrTitle;
     // The priority belongs to a port's input: its alpha is shown by default.

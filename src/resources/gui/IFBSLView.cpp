@@ -30,6 +30,7 @@ const StringEntry kIFBSLStrings[] = {
                     "not been sent to the intercom."},
     {kStrCancelAll, "Cancel changes to &ALL IFB Special Lists."},
 };
+const StringTableRegistration kIFBSLStringsAtStartUp(kIFBSLStrings);
 
 constexpr const char* kMembershipRight = "IFBSL.Membership";
 // Request manager slots of a list: its members (code 226) and its scroll
@@ -37,21 +38,11 @@ constexpr const char* kMembershipRight = "IFBSL.Membership";
 constexpr int kMembersSlot = 97;
 constexpr int kScrollSlot = 174;
 
-void RegisterIFBSLStrings()
-{
-    static const bool registered = [] {
-        RegisterStringTable(kIFBSLStrings);
-        return true;
-    }();
-    (void)registered;
-}
-
 } // namespace
 
 CIFBSLView::CIFBSLView(CMEROeditDoc& doc, ResourceViewLink link, QWidget* parent)
     : CItemView(kFormId, doc, parent), m_link(std::move(link))
 {
-    RegisterIFBSLStrings();
     m_itemKind = ItemKind::IFBSpecialList;
     m_memberKind = ItemKind::IFB;
     m_titleStringId = kStrTitle;

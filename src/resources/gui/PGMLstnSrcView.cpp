@@ -28,6 +28,7 @@ const StringEntry kPgmStrings[] = {
     {kStrCancelAll, "Cancel changes to &ALL PGM Listen Sources"},
     {kStrNone, "none"},
 };
+const StringTableRegistration kPgmStringsAtStartUp(kPgmStrings);
 
 constexpr int kNumberTextSet = 2;
 // The view browses nothing: the browse commands do nothing here.
@@ -39,15 +40,6 @@ const CPortColumnView::Setup kSetup = {CPGMLstnSrcView::kFormId, "PGM Listen Sou
                                        CPGMLstnSrcView::kPortCombo, CPGMLstnSrcView::kDescription,
                                        "KP.PGM.Listen.Source", 63};
 
-void RegisterPgmStrings()
-{
-    static const bool registered = [] {
-        RegisterStringTable(kPgmStrings);
-        return true;
-    }();
-    (void)registered;
-}
-
 std::string NoneText() { return "- " + StringText(kStrNone) + " -"; }
 
 } // namespace
@@ -55,7 +47,6 @@ std::string NoneText() { return "- " + StringText(kStrNone) + " -"; }
 CPGMLstnSrcView::CPGMLstnSrcView(CMEROeditDoc& doc, ResourceViewLink link, QWidget* parent)
     : CPortColumnView(kSetup, doc, std::move(link), parent)
 {
-    RegisterPgmStrings();
     m_itemKind = ItemKind::PGMListenSources;
     m_titleStringId = kStrTitle;
     SetRefreshTimer(kRefreshTimerId, kRefreshPeriodMs);

@@ -35,6 +35,7 @@ const StringEntry kPartyLineViewStrings[] = {
                         "sent to the intercom."},
     {kStrCancelAll, "Cancel changes to &ALL Party Lines"},
 };
+const StringTableRegistration kPartyLineViewStringsAtStartUp(kPartyLineViewStrings);
 
 // Capabilities: party line keys reported (dynamic members), local tallies,
 // trunk tallies, and the VIRN family's trunk and program lists.
@@ -52,15 +53,6 @@ constexpr int kTrunkTallySlot = 77;
 constexpr int kScrollSlot = 171;
 constexpr int kDynamicSlot = 233;
 
-void RegisterPartyLineViewStrings()
-{
-    static const bool registered = [] {
-        RegisterStringTable(kPartyLineViewStrings);
-        return true;
-    }();
-    (void)registered;
-}
-
 void AppendYesNo(std::string& text, bool yes)
 {
     text += '\t';
@@ -73,7 +65,6 @@ void AppendYesNo(std::string& text, bool yes)
 CPartyLineView::CPartyLineView(CMEROeditDoc& doc, ResourceViewLink link, QWidget* parent)
     : CItemView(kViewId, doc, parent), m_link(std::move(link))
 {
-    RegisterPartyLineViewStrings();
     m_itemKind = ItemKind::PartyLine;
     m_memberKind = ItemKind::Port;
     m_titleStringId = kStrTitle;

@@ -24,6 +24,7 @@ const StringEntry kRelayViewStrings[] = {
                         "not been sent to the intercom."},
     {kStrCancelAll, "Cancel changes to &ALL GPI Outputs"},
 };
+const StringTableRegistration kRelayViewStringsAtStartUp(kRelayViewStrings);
 
 // Request manager slots of a GPI output: its record (11 or 137), its
 // resource functions (23) and its on/off state (107).
@@ -40,15 +41,6 @@ constexpr char kCodeOff = '\x02';
 constexpr char kCodePending = '\x04';
 constexpr char kCodeDim = '\x06';
 constexpr char kCodeLocked = '\x08';
-
-void RegisterRelayViewStrings()
-{
-    static const bool registered = [] {
-        RegisterStringTable(kRelayViewStrings);
-        return true;
-    }();
-    (void)registered;
-}
 
 // A scroll column: its heading in the on state, or in the off state when the
 // flag keeps the item out of that list.
@@ -72,7 +64,6 @@ void AppendPortCell(std::string& text, int port)
 CRelayView::CRelayView(CMEROeditDoc& doc, ResourceViewLink link, QWidget* parent)
     : CListView(kViewId, doc, parent), m_link(std::move(link))
 {
-    RegisterRelayViewStrings();
     m_itemKind = ItemKind::GPIOutput;
     m_titleStringId = kStrTitle;
     List()->SetControlId(ListViewIds::kList);

@@ -52,6 +52,7 @@ const StringEntry kSpecialListViewStrings[] = {
                          "duplicate entry?"},
     {kStrUndoPaste, "Undo Paste"},
 };
+const StringTableRegistration kSpecialListViewStringsAtStartUp(kSpecialListViewStrings);
 
 // Request manager slots of a special list: its members (code 19, or 145
 // with extended resource messages), its function (57 or 147) and its scroll
@@ -63,15 +64,6 @@ constexpr int kRelayEditChars = 4;
 // The GPI output class of a key assignment.
 constexpr uint16_t kRelayClass = 4;
 
-void RegisterSpecialListViewStrings()
-{
-    static const bool registered = [] {
-        RegisterStringTable(kSpecialListViewStrings);
-        return true;
-    }();
-    (void)registered;
-}
-
 int RelayOf(const KeyAssn& assn) { return assn.assnClass == kRelayClass && !assn.IsEmpty() ? assn.number : 0; }
 
 constexpr size_t kFunctionRecordBase = 6;
@@ -82,7 +74,6 @@ constexpr size_t kFunctionEntrySize = 4;
 CSpecialListView::CSpecialListView(CMEROeditDoc& doc, ResourceViewLink link, QWidget* parent)
     : CItemView(kViewId, doc, parent), m_link(std::move(link))
 {
-    RegisterSpecialListViewStrings();
     m_itemKind = ItemKind::SpecialList;
     m_memberKind = ItemKind::Port;
     m_titleStringId = kStrTitle;

@@ -36,6 +36,7 @@ const StringEntry kResourceViewStrings[] = {
     {kStrCancelAll, "Cancel changes to &ALL UPL Resources"},
     {kStrEnabled, "Enabled"},
 };
+const StringTableRegistration kResourceViewStringsAtStartUp(kResourceViewStrings);
 
 constexpr int kCapUPL = 22;
 constexpr int kCapTrunkScroll = 47;
@@ -45,15 +46,6 @@ constexpr int kMiscSlot = 188;
 constexpr int kAlphaSlot = 179;
 constexpr int kNumberTextSet = 2;
 constexpr size_t kDescriptionChars = 24;
-
-void RegisterResourceViewStrings()
-{
-    static const bool registered = [] {
-        RegisterStringTable(kResourceViewStrings);
-        return true;
-    }();
-    (void)registered;
-}
 
 bool SingleScrollColumn(const CIntercom& icom) { return icom.isVirn && !icom.HasCapability(kCapTrunkScroll); }
 
@@ -69,7 +61,6 @@ void AppendScrollCell(std::string& text, bool flagSet, const char* shown)
 CUPLResourceView::CUPLResourceView(CMEROeditDoc& doc, ResourceViewLink link, QWidget* parent)
     : CListView(kFormId, doc, parent), m_link(std::move(link))
 {
-    RegisterResourceViewStrings();
     m_itemKind = ItemKind::UPLResource;
     m_titleStringId = kStrTitle;
     m_alphaSize = CIntercom::Current().GetAlphaSize();
@@ -174,7 +165,6 @@ QMenu* CUPLResourceView::CreateContextMenu()
 CDlgUREdit::CDlgUREdit(CMEROeditDoc& doc, CListView* owner, QWidget* parent)
     : CEditDialog(kTemplateId, doc, owner, parent)
 {
-    RegisterResourceViewStrings();
     setWindowTitle(QStringLiteral("Edit UPL Resource"));
     QWidget* body = Body();
     auto* itemBox = new QGroupBox(QStringLiteral("UPL Resource"), body);

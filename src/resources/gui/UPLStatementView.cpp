@@ -35,6 +35,7 @@ const StringEntry kStatementViewStrings[] = {
                         "been sent to the intercom."},
     {kStrCancelAll, "Cancel changes to &ALL UPL Statements"},
 };
+const StringTableRegistration kStatementViewStringsAtStartUp(kStatementViewStrings);
 
 constexpr int kCapUPL = 22;
 constexpr int kStatementTable = 12;
@@ -45,16 +46,6 @@ constexpr int kRecordSlot = 198;
 constexpr int kListControlSlot = 20;
 // Four digits once the intercom has this many statements.
 constexpr int kFourDigitCount = 1000;
-
-void RegisterStatementViewStrings()
-{
-    static const bool registered = [] {
-        RegisterStringTable(kStatementViewStrings);
-        RegisterStringTable(UPLStringTable());
-        return true;
-    }();
-    (void)registered;
-}
 
 std::string Trimmed(const std::string& text)
 {
@@ -70,7 +61,6 @@ CUPLStatementView::CUPLStatementView(CMEROeditDoc& doc, ResourceViewLink link, U
                                      QWidget* parent)
     : CListView(kFormId, doc, parent), m_link(std::move(link)), m_firstPass(std::move(firstPass))
 {
-    RegisterStatementViewStrings();
     m_itemKind = ItemKind::UPLStatement;
     m_titleStringId = kStrTitle;
     m_alphaSize = CIntercom::Current().GetAlphaSize();

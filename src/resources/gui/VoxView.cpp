@@ -3,7 +3,6 @@
 #include <functional>
 
 #include <climits>
-#include <cstdio>
 
 #include <QLabel>
 #include <QPushButton>
@@ -406,8 +405,7 @@ int CVoxView::ApplyToSelection(int operation, int)
         if (enabled && online && !Document().IsPortCardFlag4(port)) {
             int answer = allAnswer;
             if (!answer) {
-                char text[160];
-                std::snprintf(text, sizeof text, StringText(GvStr::VoxNotSupported).c_str(), port);
+                const std::string text = VoxNotSupportedQuestion(port);
                 uint32_t flags = MsgBox::kYesNo | MsgBox::kIconQuestion;
                 if (several)
                     flags |= MsgBox::kYesToAll | MsgBox::kNoToAll;

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -18,7 +17,6 @@
 #include <QShortcut>
 #include <QUrl>
 #include <QMetaObject>
-#include <QVBoxLayout>
 
 #include <utility>
 
@@ -31,6 +29,7 @@
 #include "icom/Rights.h"
 #include "icom/Intercom.h"
 #include "icom/LoginCredentials.h"
+#include "shell/CommandTable.h"
 #include "shell/FrameState.h"
 #include "shell/ItemStatus.h"
 #include "ui/AcceleratorTable.h"
@@ -38,7 +37,6 @@
 #include "ui/MenuTable.h"
 #include "platform/Profile.h"
 #include "shell/ToolBarLayout.h"
-#include "shell/UnbuiltViewGate.h"
 #include "shell/ViewTable.h"
 #include "shell/gui/AboutDlg.h"
 #include "shell/gui/Splash.h"
@@ -67,19 +65,6 @@ constexpr int kErrorHelpBase = 0x30000;
 constexpr const char* kReleaseNotesFile = "WHATSNEW.HTM";
 // The dock layout's value in the user's "Toolbars" section.
 constexpr const char* kDockLayoutValue = "BarState";
-
-// A view kind whose view is not part of the program yet.
-class CPlaceholderView : public QWidget {
-public:
-    CPlaceholderView(int viewKind, QWidget* parent) : QWidget(parent)
-    {
-        auto* layout = new QVBoxLayout(this);
-        auto* label = new QLabel(QStringLiteral("This view (kind %1) is not available in this version.").arg(viewKind), this);
-        label->setTextFormat(Qt::PlainText);
-        label->setAlignment(Qt::AlignCenter);
-        layout->addWidget(label);
-    }
-};
 
 // Asked of the active view: its current item has changes not sent yet.
 constexpr uint32_t kMsgViewHasChanges = 0x8411;
@@ -456,22 +441,27 @@ void CMainFrame::LoadToolbarState()
     }
 }
 
-void CMainFrame::SwitchView(int item, int viewKind)
+bool CMainFrame::SwitchView(int item, int viewKind)
 {
-    CAssnEdit::EndPickMode(); // a picked assignment does not outlive its view
     if (IsViewlessKind(viewKind)) {
+        CAssnEdit::EndPickMode();
         if (CZunFormView* old = ActiveFormView())
             old->SaveListLayouts();
-        return;
+        return true;
     }
-    if (viewKind == m_viewKind && !m_forceRecreate && !IsRecreatedOnSameKind(viewKind))
-        return; // the views are only told to update
-    m_forceRecreate = false;
+    if (viewKind == m_viewKind && !m_forceRecreate && !IsRecreatedOnSameKind(viewKind)) {
+        CAssnEdit::EndPickMode();
+        return true; // the views are only told to update
+    }
     CZunFormView* oldFormView = ActiveFormView();
     if (oldFormView)
         oldFormView->SaveListLayouts();
     const PaletteSwitch paletteStep = PaletteBeforeSwitch(viewKind);
-    if (CContext* context = m_contexts.Of(viewKind); context && StoresItemAsKind(viewKind)) {
+    // The new view reads its place from the context while it is built.
+    CContext* context = m_contexts.Of(viewKind);
+    const bool storesItem = context && StoresItemAsKind(viewKind);
+    const int32_t placeKind = storesItem ? context->kind : 0, placeViewKind = storesItem ? context->viewKind : 0;
+    if (storesItem) {
         context->viewKind = viewKind;
         context->kind = item;
     }
@@ -482,8 +472,17 @@ void CMainFrame::SwitchView(int item, int viewKind)
         view = m_viewFactory(viewKind, this);
     if (!view)
         view = CreateViewOfKind(viewKind, *this);
-    if (!view)
-        view = new CPlaceholderView(viewKind, this);
+    if (!view) {
+        // Nothing can show that kind now (no document): the current view,
+        // its place and the operator's pick stay as they were.
+        if (storesItem) {
+            context->viewKind = placeViewKind;
+            context->kind = placeKind;
+        }
+        return false;
+    }
+    CAssnEdit::EndPickMode(); // a picked assignment does not outlive its view
+    m_forceRecreate = false;
     PaletteLeavingPanelView(m_viewKind, viewKind);
     m_viewKind = viewKind;
     ClearItemsRequested();
@@ -507,32 +506,42 @@ void CMainFrame::SwitchView(int item, int viewKind)
         formView->OnInitialUpdate();
     UpdateFrameTitle();
     if (m_viewSwitchDeferred)
-        return; // the carry waits for the deferred re-creation
+        return true; // the carry waits for the deferred re-creation
     if (formView && carried != -1)
         formView->SelectResource(carried);
     m_carryFlag = 0;
     m_carryValue = 0;
     view->setUpdatesEnabled(true);
     PaletteAfterSwitch(paletteStep, viewKind);
+    return true;
 }
 
 void CMainFrame::OpenView(int viewKind, int item)
 {
     CContext* current = m_contexts.Of(m_viewKind);
     CContext* target = m_contexts.Of(viewKind);
+    std::optional<CContext> leaving; // where Go Back returns to
+    std::optional<CContext> targetBefore;
     if (current && target) {
         if (const std::optional<int> rule = SelectionFollowRule(viewKind, m_viewKind)) {
             const CContext before(*current);
+            targetBefore = *target;
             ApplySelectionFollow(*rule, *current, *target);
             if (!before.IsSamePlace(*target))
-                m_history.PushHistory(before);
+                leaving = before;
         } else if (viewKind != m_viewKind) {
-            m_history.PushHistory(*current);
+            leaving = *current;
         } else if (StoresItemAsKind(viewKind) && item != target->kind) {
-            m_history.PushHistory(*current);
+            leaving = *current;
         }
     }
-    SwitchView(item, viewKind);
+    if (!SwitchView(item, viewKind)) {
+        if (targetBefore)
+            *target = *targetBefore;
+        return;
+    }
+    if (leaving)
+        m_history.PushHistory(*leaving);
 }
 
 void CMainFrame::GoBack()
@@ -637,9 +646,8 @@ CommandUIResult CMainFrame::RouteCommandUI(int commandId) const
         result = UpdateCommandUI(commandId, *this);
     if (result.passOn)
         return result;
-    // A command whose view or dialog is not built, or that nobody carries
-    // out, stays disabled whatever the rules say.
-    if (IsTargetUnbuilt(commandId) || HandlerOf(commandId) == CommandStage::None) {
+    // A command that nobody carries out stays disabled whatever the rules say.
+    if (HandlerOf(commandId) == CommandStage::None) {
         result.enabled = false;
         return result;
     }

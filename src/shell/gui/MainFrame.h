@@ -99,11 +99,11 @@ public:
     // The first timer tick switches to FILE mode (no automatic connection).
     bool FirstTickSwitchesToFile() const { return m_firstTickFile; }
 
-    // Shows a view of the kind: views not built yet show a placeholder;
-    // kinds without a view leave the current one in place.
-    void SwitchView(int item, int viewKind);
-    // Builds the view of a kind; null leaves the placeholder. The views of
-    // each part register here as they are built.
+    // Shows a view of the kind. When nothing can show it (no document), the
+    // current view and its place stay as they were and the answer is false.
+    bool SwitchView(int item, int viewKind);
+    // Builds the view of a kind ahead of the program's own views (tests put
+    // their views here); null passes the kind on.
     using ViewFactory = std::function<QWidget*(int viewKind, QWidget* parent)>;
     void SetViewFactory(ViewFactory factory) { m_viewFactory = std::move(factory); }
     // A view that must not be replaced yet (the keypanel view while it
@@ -116,7 +116,7 @@ public:
     // The status prompts of Go Back and Go Forward.
     std::string HistoryPrompt(bool forward) const;
     // Opens a view, lets a selected assignment choose its item and records
-    // where the user came from.
+    // where the user came from; a view that cannot open records nothing.
     void OpenView(int viewKind, int item);
     void GoBack();
     void GoForward();

@@ -38,7 +38,6 @@
 #include "model/MEROeditDoc.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
-#include "shell/UnbuiltViewGate.h"
 #include "shell/gui/MainFrame.h"
 #include "ui/gui/ZunListCtrl.h"
 
@@ -126,7 +125,6 @@ protected:
 
 TEST_F(KeyAssnSearch, CtrlFOpensTheSearchChooserWhoseReplaceHalfHidesAnyAssignment)
 {
-    EXPECT_FALSE(CommandsWithUnbuiltTargets().contains(kCmdSearch));
     EXPECT_EQ(frame->AcceleratorCommandOf(QKeySequence(QStringLiteral("Ctrl+F"))), kCmdSearch);
     ASSERT_NE(frame->SearchWindow(), nullptr);
     EXPECT_FALSE(Window().isVisible()) << "hidden until a search shows it";

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMimeData>
 
 #include <memory>
@@ -292,6 +294,48 @@ TEST_F(KeypanelClipboardGui, InsertDropsShiftTheRow)
         view->DropData(*mime, from, CentreOf(view->Edit(1, c.target)), c.effect);
         EXPECT_EQ(row(), c.after);
         EXPECT_EQ(prompt.asked.size(), c.answer ? 1u : 0u);
+    }
+}
+
+// The action a drop hands back to its drag decides whether the source edit
+// empties itself: only a plain move does. An insert has already moved the
+// keys along the row, so it goes back as a link and the key the insert
+// shifted onto the source stays.
+TEST_F(KeypanelClipboardGui, AnInsertDropGoesBackToItsDragAsALink)
+{
+    CKeypanelView* view = View();
+    const int page = view->Edit(1, 0)->setupPage;
+    KeyDragData data;
+    ASSERT_TRUE(DecodeKeyDragData(MakeAssignmentDragBlock(Port(50), false), data));
+    std::unique_ptr<QMimeData> mime(DragData(data));
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    struct Case {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+        Qt::DropAction action;
+    };
+    const Case cases[] = {
+        {"a plain drop moves", Qt::NoModifier, Qt::MoveAction},
+        {"Ctrl copies", Qt::ControlModifier, Qt::CopyAction},
+        {"Shift inserts to the right", Qt::ShiftModifier, Qt::LinkAction},
+        {"Alt inserts to the left", Qt::AltModifier, Qt::LinkAction},
+        {"Ctrl+Shift inserts a copy", Qt::ControlModifier | Qt::ShiftModifier, Qt::LinkAction},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int key = 0; key < 16; ++key)
+            SetKey(1, page, key, KeyAssn::Empty());
+        view->RefreshKeyRows(false);
+        const QPoint at = CentreOf(view->Edit(1, 2));
+        QDragEnterEvent enter(at, offered, mime.get(), Qt::LeftButton, c.modifiers);
+        QCoreApplication::sendEvent(view, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        EXPECT_EQ(enter.dropAction(), c.action);
+        QDropEvent drop(QPointF(at), offered, mime.get(), Qt::LeftButton, c.modifiers);
+        QCoreApplication::sendEvent(view, &drop);
+        ASSERT_TRUE(drop.isAccepted());
+        EXPECT_EQ(drop.dropAction(), c.action);
+        EXPECT_EQ(Key(1, page, 2), Port(50));
     }
 }
 

@@ -31,7 +31,6 @@
 #include "platform/Registry.h"
 #include "resources/KPScreenSaver.h"
 #include "shell/CommandTable.h"
-#include "shell/UnbuiltViewGate.h"
 #include "shell/gui/MainFrame.h"
 #include "ui/gui/ZunEdit.h"
 
@@ -109,12 +108,6 @@ protected:
 };
 
 } // namespace
-
-TEST_F(KeypanelOptionDialogs, CommandsAreBuilt)
-{
-    for (int id : {kCmdScreenSaver, kCmdMenuPasswords, kCmdDalvexPassword})
-        EXPECT_FALSE(CommandsWithUnbuiltTargets().contains(id)) << id;
-}
 
 TEST_F(KeypanelOptionDialogs, PasswordsTakeDigitsOnlyAndStoreZeroPaddedAsOneUndo)
 {

@@ -13,19 +13,24 @@
 #include <map>
 
 #include "FrameNetFixture.h"
+#include "ListCells.h"
 #include "ModalHelper.h"
 #include "Screenshot.h"
 #include "ScriptedPrompt.h"
 #include "emulator/EmuSeededSetup.h"
 #include "icom/XptGainTable.h"
+#include "resources/gui/DlgUPLEdit.h"
 #include "resources/gui/DlgXptInspectResults.h"
 #include "resources/gui/TrimView.h"
+#include "resources/gui/UPLStatementView.h"
 #include "resources/gui/VoxView.h"
 #include "resources/gui/XptTableView.h"
 #include "ui/MessageBoxRules.h"
 #include "ui/gui/MessageBoxEx.h"
+#include "ui/gui/NumEdit.h"
 #include "ui/gui/ZunCheckBox.h"
 #include "ui/gui/ZunComboBox.h"
+#include "ui/gui/ZunComboBoxEx.h"
 #include "ui/gui/ZunDialog.h"
 #include "ui/gui/ZunListCtrl.h"
 
@@ -41,7 +46,8 @@ constexpr int kRealTimeTrimCode = 72;
 constexpr int kRealTimeVoxCode = 254;
 
 struct OnlineRig : FrameNetRig {
-    explicit OnlineRig(std::initializer_list<int> capabilities) : FrameNetRig(Hello())
+    explicit OnlineRig(std::initializer_list<int> capabilities, const EmuHelloConfig& hello = Hello())
+        : FrameNetRig(hello)
     {
         emu.SetReply(93, EmuCapabilityReply(capabilities));
     }
@@ -301,4 +307,73 @@ TEST(FrameGainViewsNet, VoxRealTimeAndUnsupportedPorts)
     EXPECT_EQ(sent, (std::vector<uint8_t>{0, uint8_t(supported - 1), 1, 195, 5}));
     EXPECT_FALSE(rig.document.IsVoxModified(supported));
     CVoxView::RealTimeFlag() = false;
+}
+
+// The VOX view and the UPL statement editor ask the same question before vox
+// goes on for a port whose card cannot switch by voice; it names the port
+// whichever of them the operator met first in the run.
+TEST(FrameGainViewsNet, VoxQuestionNamesThePortWhicheverWindowAskedFirst)
+{
+    constexpr int kCapUPL = 22;
+    constexpr int kCmdStatements = 32892;
+    constexpr int kVoxInputType = 17;
+    const std::string question = "Vox is not supported on port 1\n\nSave changes anyway?";
+    for (const bool editorFirst : {true, false}) {
+        SCOPED_TRACE(editorFirst ? "the UPL editor first" : "the VOX view first");
+        // The versioned hello carries the statement count.
+        EmuHelloConfig hello = OnlineRig::Hello();
+        hello.statusFlags |= kEmuHelloExtended;
+        hello.numUPLStatements = 8;
+        OnlineRig rig({3, 83, kCapUPL}, hello);
+        ASSERT_TRUE(rig.Up());
+        ASSERT_FALSE(rig.document.IsPortCardFlag4(1));
+        std::vector<std::string> asked;
+        const auto voxView = [&] {
+            auto* view = rig.Open<CVoxView>(kCmdVox);
+            ASSERT_NE(view, nullptr);
+            WhenModal([&](QWidget* window) {
+                auto* box = qobject_cast<CMessageBoxEx*>(window);
+                ASSERT_NE(box, nullptr);
+                for (QLabel* label : box->findChildren<QLabel*>())
+                    if (label->text().contains(QStringLiteral("Vox")))
+                        asked.push_back(label->text().toStdString());
+                box->done(MsgBox::kIdNo);
+            });
+            SelectPorts(*view->TheList(), {1});
+            view->Button(CVoxView::kEnable)->click();
+            EXPECT_EQ(rig.document.GetVoxEnabled(1), 0);
+        };
+        const auto uplEditor = [&] {
+            auto* view = rig.Open<CUPLStatementView>(kCmdStatements);
+            ASSERT_NE(view, nullptr);
+            ScriptedPrompt prompt;
+            prompt.Answer(AnswerNo);
+            EditListRow<CDlgUPLEdit>(*view->TheList(), 1, [&](CDlgUPLEdit& dialog) {
+                CZunComboBoxEx& type = *dialog.Combo(CDlgUPLEdit::kTypeA);
+                type.SetCurSel(type.FindItemByValue(kVoxInputType));
+                emit type.selEndOk(0);
+                QCoreApplication::processEvents();
+                CNumEdit* port = dialog.NumberEdit(CDlgUPLEdit::kNumA1);
+                ASSERT_NE(port, nullptr);
+                port->setFocus();
+                port->selectAll();
+                QTest::keyClicks(port, QStringLiteral("1"));
+                QTest::keyClick(port, Qt::Key_Return);
+                QCoreApplication::processEvents();
+                QTest::mouseClick(dialog.Control(CDlgUPLEdit::kDone), Qt::LeftButton);
+                QCoreApplication::processEvents();
+                EXPECT_TRUE(dialog.isVisible()) << "No keeps the editor open";
+            });
+            for (const auto& q : prompt.asked)
+                asked.push_back(q.text);
+        };
+        if (editorFirst) {
+            uplEditor();
+            voxView();
+        } else {
+            voxView();
+            uplEditor();
+        }
+        EXPECT_EQ(asked, (std::vector<std::string>{question, question}));
+    }
 }

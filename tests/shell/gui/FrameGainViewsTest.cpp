@@ -104,7 +104,6 @@ TEST(FrameGainViews, CommandsAndKeysOpenTheBuiltViews)
         EXPECT_EQ(f.frame->CurrentViewKind(), c.viewKind);
         auto* view = qobject_cast<CZunFormView*>(f.frame->ActiveView());
         ASSERT_NE(view, nullptr);
-        EXPECT_NE(f.frame->ActiveView()->metaObject()->className(), std::string("CPlaceholderView"));
         EXPECT_EQ(StringText(view->GetTitleStringId()), c.title);
     }
     // The keys go through the same route.

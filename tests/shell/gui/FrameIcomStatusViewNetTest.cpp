@@ -22,7 +22,6 @@
 #include "icom/Intercom.h"
 #include "icom/ItemKind.h"
 #include "icom/SystemAlpha.h"
-#include "shell/UnbuiltViewGate.h"
 #include "ui/gui/ZunDialog.h"
 #include "ui/gui/ZunListCtrl.h"
 
@@ -107,7 +106,6 @@ TEST(FrameIcomStatusView, RowsNamesAndTheClearRule)
     rig.Name(1, "A&B");
     CIcomStatusView* view = rig.Open();
     ASSERT_NE(view, nullptr);
-    EXPECT_FALSE(CommandsWithUnbuiltTargets().contains(kCmdRemoteIntercoms));
     CZunListCtrl& list = *view->TheList();
     EXPECT_EQ(list.GetRowCount(), 20);
     ASSERT_TRUE(rig.PumpUntil([&] { return IcomRig::Cell(list, 2, 1) == "OK"; }, 20s)) << IcomRig::Cell(list, 2, 1);

@@ -30,8 +30,10 @@
 #include "model/MEROeditDoc.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
-#include "shell/UnbuiltViewGate.h"
+#include "shell/History.h"
+#include "shell/ToolBarLayout.h"
 #include "shell/gui/MainFrame.h"
+#include "ui/AcceleratorTable.h"
 #include "ui/Context.h"
 #include "ui/ListViewFrame.h"
 #include "ui/MenuTable.h"
@@ -201,35 +203,62 @@ void ForEachMenuCommand(const MenuItem& menu, const std::function<void(int)>& vi
 
 } // namespace
 
-TEST_F(FrameRouting, EveryMenuCommandButHelpHasAHandlerOrWaitsForItsTarget)
+TEST_F(FrameRouting, EveryCommandTheOperatorReachesButHelpHasAHandler)
 {
     // A list view is active: it carries the print commands.
     auto* list = new CarryListView(doc);
     frame->SetActiveViewForTests(list);
     const std::set<int> help = {57667, 57668, 57669};
-    const std::set<int> neverOffered = {32809, 32854, 32856, 32934, 32933}; // the menu always drops them
-    ForEachMenuCommand(MainMenuTable(), [&](int id) {
+    // The menu always drops these; the navigation bars take their buttons off.
+    std::set<int> neverOffered = {32809};
+    neverOffered.insert(UnofferedNavigationCommands().begin(), UnofferedNavigationCommands().end());
+    // The tool bar's Fonts and Toolbars drop-down buttons carry no command yet.
+    const std::set<int> dropDownsToCome = {33015, 33018};
+    // Every command the operator can reach: the menus, the four tool bars
+    // and the keys.
+    std::set<int> reachable;
+    ForEachMenuCommand(MainMenuTable(), [&](int id) { reachable.insert(id); });
+    for (int bar : {kBarStandard, kBarStandard2, kBarNavigation, kBarNavigation2})
+        for (int id : ToolBarResourceButtons(bar))
+            if (id != 0)
+                reachable.insert(id);
+    for (const Accelerator& key : AcceleratorTable())
+        reachable.insert(key.commandId);
+    std::set<int> unhandled;
+    for (int id : reachable) {
         SCOPED_TRACE(id);
-        if (neverOffered.count(id))
-            return;
+        if (neverOffered.count(id) || dropDownsToCome.count(id))
+            continue;
         if (help.count(id)) {
             EXPECT_FALSE(frame->IsCommandHandled(id)) << "no help system on this platform";
             EXPECT_FALSE(frame->IsCommandAvailable(id));
-            return;
+            continue;
         }
-        EXPECT_TRUE(frame->IsCommandHandled(id) || IsTargetUnbuilt(id));
-    });
+        if (!frame->IsCommandHandled(id))
+            unhandled.insert(id);
+    }
     // The SNMP, Ethernet and logging dialogs, the diagnostic windows,
     // Configure Gains and the key assignment palette are built and carried
     // out by the frame.
     for (int id : {33051, 32984, 33066, 32848, 32981, 32979, 32836, 32835, 32881, 32944})
-        EXPECT_TRUE(frame->IsCommandHandled(id) && !IsTargetUnbuilt(id)) << id;
+        EXPECT_TRUE(frame->IsCommandHandled(id)) << id;
     EXPECT_EQ(frame->IsCommandHandled(57607), true);
     list->OnDestroy();
     frame->SetActiveViewForTests(new RecordingView);
     EXPECT_TRUE(frame->IsCommandHandled(57607)) << "every form view prints";
     frame->RefreshCurrentView(); // the empty first view again
     EXPECT_FALSE(frame->IsCommandHandled(57607)) << "the empty first view prints nothing";
+
+    // The keys of a view (the keypanel views' levels, the page moves) are
+    // carried out by the views that claim them: each has one of the
+    // program's views that does.
+    for (int kind = 0; kind < kViewKindCount && !unhandled.empty(); ++kind) {
+        if (IsViewlessKind(kind))
+            continue;
+        frame->OpenView(kind, 0);
+        std::erase_if(unhandled, [&](int id) { return frame->IsCommandHandled(id); });
+    }
+    EXPECT_EQ(unhandled, std::set<int>{});
 }
 
 TEST_F(FrameRouting, TheActiveViewIsOfferedACommandFirstAndItsRulesApply)

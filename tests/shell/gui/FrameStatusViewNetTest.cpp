@@ -25,7 +25,6 @@
 #include "diagnostics/gui/StatusView.h"
 #include "emulator/EmuSeededSetup.h"
 #include "icom/Intercom.h"
-#include "shell/UnbuiltViewGate.h"
 #include "ui/gui/ZunListCtrl.h"
 
 namespace {
@@ -141,12 +140,6 @@ void AnswerClearDialog(DialogSeen& seen, const std::function<void(CDlgPortClearC
 }
 
 } // namespace
-
-TEST(FrameStatusView, StatusCommandsAreNoLongerGated)
-{
-    for (int id : {32982, 32828, 32786, 32783, 32862, 32784, 32785, 32787})
-        EXPECT_FALSE(CommandsWithUnbuiltTargets().contains(id)) << id;
-}
 
 TEST(FrameStatusView, PortStatusShowsFailuresAndClearsTheChosenCounters)
 {

@@ -23,7 +23,6 @@
 #include "diagnostics/TrunkInspectResult.h"
 #include "diagnostics/gui/TrunkInspectView.h"
 #include "emulator/EmuSeededSetup.h"
-#include "shell/UnbuiltViewGate.h"
 #include "ui/Context.h"
 #include "ui/gui/ZunBitmapMatrix.h"
 #include "ui/gui/ZunListCtrl.h"
@@ -165,7 +164,6 @@ TEST(TrunkInspectLamps, SidesAndPictures)
 
 TEST(FrameTrunkInspectView, ListsTrunkPortsAndShowsWhatRunsOverThem)
 {
-    EXPECT_FALSE(CommandsWithUnbuiltTargets().contains(kCmdTrunkPorts));
     TrunkRig rig;
     CTrunkInspectView* view = rig.Open();
     ASSERT_NE(view, nullptr);

@@ -20,7 +20,6 @@
 #include "emulator/EmuSeededSetup.h"
 #include "icom/Intercom.h"
 #include "icom/Preferences.h"
-#include "shell/UnbuiltViewGate.h"
 #include "ui/gui/MultiListView.h"
 #include "ui/gui/ZunListCtrl.h"
 
@@ -129,12 +128,6 @@ struct ViewsRig : FrameNetRig {
 };
 
 } // namespace
-
-TEST(FrameVersionViews, CommandsAreNoLongerGated)
-{
-    for (int id : {32849, 32885, 32886, 32887, 33074, 32935})
-        EXPECT_FALSE(CommandsWithUnbuiltTargets().contains(id)) << id;
-}
 
 TEST(FrameVersionViews, KeypanelVersionsComeFromTheIntercom)
 {

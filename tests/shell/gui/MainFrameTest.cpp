@@ -2,17 +2,17 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QLabel>
 #include <QMenuBar>
 #include <QToolBar>
 
 #include "Screenshot.h"
 #include "icom/Intercom.h"
+#include "model/MEROeditDoc.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
 #include "ui/ToolBarState.h"
-#include "shell/UnbuiltViewGate.h"
 #include "shell/gui/MainFrame.h"
+#include "ui/Context.h"
 #include <QDialog> // ToolBarEx.h leans on it
 #include "ui/gui/ToolBarEx.h"
 
@@ -75,9 +75,29 @@ TEST(MainFrame, CommandsFollowTheirRules)
     CIntercom::Current() = saved;
 }
 
-TEST(MainFrame, PlaceholderViewsAndHistory)
-{
+namespace {
+
+// A frame over a fresh document; the intercom description is put back after.
+struct FrameWithDocument {
+    struct IntercomBack {
+        CIntercom saved = CIntercom::Current();
+        ~IntercomBack() { CIntercom::Current() = saved; }
+    } intercomBack;
+    CMEROeditDoc doc;
     CMainFrame frame;
+    FrameWithDocument()
+    {
+        EXPECT_EQ(doc.CreateDocumentData(0), 1);
+        frame.SetDocument(&doc);
+    }
+};
+
+} // namespace
+
+TEST(MainFrame, HistoryFollowsTheOpenedViews)
+{
+    FrameWithDocument f;
+    CMainFrame& frame = f.frame;
     frame.show();
     frame.OpenView(kViewKindKeypanel, 0);
     EXPECT_EQ(frame.CurrentViewKind(), kViewKindKeypanel);
@@ -89,13 +109,35 @@ TEST(MainFrame, PlaceholderViewsAndHistory)
     EXPECT_EQ(frame.CurrentViewKind(), kViewKindKeypanel);
     frame.GoForward();
     EXPECT_EQ(frame.CurrentViewKind(), 3);
-    frame.OpenView(22, 0); // a kind without a view leaves the view in place
-    EXPECT_EQ(frame.CurrentViewKind(), 3);
+}
+
+// Without a document no view can be built: opening one leaves the shown
+// view, the places, the history and the title as they were.
+TEST(MainFrame, AViewNothingCanBuildChangesNothing)
+{
+    CMainFrame frame;
+    frame.show();
     QApplication::processEvents();
-    const auto* label = frame.ActiveView()->findChild<QLabel*>();
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->text(), QStringLiteral("This view (kind 3) is not available in this version."));
-    SaveScreenshot(frame, QStringLiteral("main-frame-placeholder-view"));
+    QWidget* const shown = frame.ActiveView();
+    ASSERT_NE(shown, nullptr);
+    const QString title = frame.windowTitle();
+    const std::string back = frame.HistoryPrompt(false), forward = frame.HistoryPrompt(true);
+    for (int kind : {kViewKindKeypanel, 2, 3, 12, 21, 38}) {
+        SCOPED_TRACE(kind);
+        CContext* place = frame.Contexts().Of(kind);
+        ASSERT_NE(place, nullptr);
+        const CContext before = *place;
+        frame.OpenView(kind, 5);
+        QApplication::processEvents();
+        EXPECT_EQ(frame.ActiveView(), shown);
+        EXPECT_EQ(frame.CurrentViewKind(), kViewKindSplash);
+        EXPECT_EQ(frame.windowTitle(), title);
+        EXPECT_EQ(frame.HistoryPrompt(false), back);
+        EXPECT_EQ(frame.HistoryPrompt(true), forward);
+        EXPECT_TRUE(place->IsSamePlace(before));
+    }
+    frame.UpdateCommands();
+    EXPECT_FALSE(frame.Action(32877)->isEnabled()) << "nothing to go back to";
 }
 
 TEST(MainFrame, ToolBarCommandsToggleTheirBars)
@@ -153,7 +195,8 @@ TEST(MainFrame, HiddenBarsGetTheirButtonsWhenFirstShown)
 
 TEST(MainFrame, OpenViewFollowsTheSelectedAssignment)
 {
-    CMainFrame frame;
+    FrameWithDocument f;
+    CMainFrame& frame = f.frame;
     frame.OpenView(kViewKindKeypanel, 0);
     frame.History().ClearHistory();
     // The keypanel view has party line 12 selected on key 3.
