@@ -16,12 +16,12 @@ std::set<std::string> Names(const Registry& reg, const std::string& path)
     return {names.begin(), names.end()};
 }
 
+// The value names of the capabilities section: bit 71's is the empty one.
 std::set<std::string> CapabilityNames()
 {
     std::set<std::string> names;
     for (int bit = 0; bit < kCapabilityCount; ++bit)
-        if (!CCapabilityStrings::Instance().GetAt(bit).empty())
-            names.insert(CCapabilityStrings::Instance().GetAt(bit));
+        names.insert(CCapabilityStrings::Instance().GetAt(bit));
     return names;
 }
 
@@ -48,7 +48,7 @@ TEST_F(IntercomRegistry, CapabilityNamesAndDefaults)
     EXPECT_EQ(names.GetAt(93), "NotReserved");
     EXPECT_EQ(names.GetAt(100), "NoPGMListenSource");
     EXPECT_EQ(names.GetAt(101), "");
-    EXPECT_EQ(CapabilityNames().size(), 100u);
+    EXPECT_EQ(CapabilityNames().size(), 101u);
     int absent = 0;
     for (int bit = 0; bit < kCapabilityCount; ++bit)
         absent += !IsCapabilityPresentByDefault(bit);
@@ -75,9 +75,7 @@ TEST_F(IntercomRegistry, EmptySectionLoadsTheDefaults)
     // Every value was written with its default, bit 71 as the section's
     // unnamed value.
     const std::string path = Path("capabilities");
-    std::set<std::string> all = CapabilityNames();
-    all.insert("");
-    EXPECT_EQ(Names(Reg(), path), all);
+    EXPECT_EQ(Names(Reg(), path), CapabilityNames());
     EXPECT_EQ(Reg().GetInt(path, "NotReserved"), 1);
     EXPECT_EQ(Reg().GetInt(path, "NoVolumes"), 0);
     EXPECT_EQ(Reg().GetInt(path, ""), 0);
@@ -123,7 +121,6 @@ TEST_F(IntercomRegistry, CapabilityRules)
     // no bit at all: the family flags stay as they were.
     for (const auto& name : CapabilityNames())
         SetInt("capabilities", name.c_str(), 1);
-    SetInt("capabilities", "", 1);
     CIntercom none;
     none.isVirn = 1;
     none.LoadCapabilities();
@@ -176,6 +173,8 @@ TEST_F(IntercomRegistry, StoredAndLoadedIsWhatTheProfileGivesBack)
         Reg().DeleteKey(std::string(kProfileRoot) + "\\Intercoms\\Studio");
         CIntercom connected = live();
         c.change(connected);
+        // The gains are the profile's, as the program loaded them at its start.
+        connected.LoadGains();
         const std::string before = Reg().Serialize();
         const CIntercom expected = CIntercom::AsStoredAndLoaded(connected);
         EXPECT_EQ(Reg().Serialize(), before) << "the settings are not touched";
@@ -194,6 +193,7 @@ TEST_F(IntercomRegistry, StoredAndLoadedIsWhatTheProfileGivesBack)
     }
     // A real difference still shows.
     CIntercom connected = live();
+    connected.LoadGains();
     connected.SaveToRegistry();
     CIntercom saved;
     saved.LoadFromRegistry();

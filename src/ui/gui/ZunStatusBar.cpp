@@ -23,7 +23,7 @@ void CZunStatusBar::SetIndicators(std::span<const int> ids)
 {
     m_panes.clear();
     for (const int id : ids)
-        m_panes.push_back(Pane{id, 0, 0, QString()});
+        m_panes.push_back(Pane{id, 0, 0, QString(), QStringList()});
     update();
 }
 

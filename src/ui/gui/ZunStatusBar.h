@@ -58,8 +58,8 @@ public:
 
     virtual void SetPaneWidthFromString(int index, int id, uint32_t style, int stringId);
     virtual void SetPaneWidthFromText(int index, int id, uint32_t style, const QString& text);
-    virtual // Wide enough for the widest of texts, measured in the font in use.
-    virtual void SetPaneWidthFromTexts(int index, int id, uint32_t style, const QStringList& texts);
+    // Wide enough for the widest of texts, measured in the font in use.
+    void SetPaneWidthFromTexts(int index, int id, uint32_t style, const QStringList& texts);
     // A new text sizes the pane to it (growOnly: never narrower); answers
     // whether the text changed.
     virtual bool SetPaneTextAutoWidth(int index, const QString& text, bool growOnly);
