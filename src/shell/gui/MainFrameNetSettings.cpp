@@ -58,9 +58,11 @@ void CMainFrame::OnEthernetSetup()
 {
     CommandPreamble();
     // Which controller is active only marks it in the dialog: without that
-    // answer the Ethernet settings are still read.
-    if (HasCapability(kCapActiveController))
-        SendRequestAndWait(kRequestActiveController, kAnswerWaitSeconds, 0);
+    // answer the question is withdrawn (the link would otherwise go on
+    // repeating it ahead of the Ethernet read) and the settings are still read.
+    if (HasCapability(kCapActiveController) && !SendRequestAndWait(kRequestActiveController, kAnswerWaitSeconds, 0) &&
+        m_comm)
+        m_comm->SetControlRequest(kRequestActiveController, 0, false);
     if (!SendRequestAndWait(kRequestControllerNetwork, kAnswerWaitSeconds, 0)) {
         ReportUnanswered();
         return;

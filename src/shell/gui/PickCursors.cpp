@@ -48,6 +48,22 @@ QPixmap DrawPickCursor(int number)
     return picture;
 }
 
+// The modifiers held once the key event is over: the event of a modifier
+// key itself may carry the state from before it.
+Qt::KeyboardModifiers ModifiersAfter(const QKeyEvent& event)
+{
+    Qt::KeyboardModifiers modifiers = event.modifiers();
+    Qt::KeyboardModifier own = Qt::NoModifier;
+    switch (event.key()) {
+    case Qt::Key_Shift: own = Qt::ShiftModifier; break;
+    case Qt::Key_Control: own = Qt::ControlModifier; break;
+    case Qt::Key_Alt: own = Qt::AltModifier; break;
+    default: return modifiers;
+    }
+    modifiers.setFlag(own, event.type() == QEvent::KeyPress);
+    return modifiers;
+}
+
 } // namespace
 
 QCursor PickCursor(int number)
@@ -111,7 +127,7 @@ bool CPickCursorWatch::eventFilter(QObject*, QEvent* event)
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
         if (m_shown || CAssnEdit::IsPickMode())
-            Update(static_cast<QKeyEvent*>(event)->modifiers());
+            Update(ModifiersAfter(*static_cast<QKeyEvent*>(event)));
         break;
     case QEvent::MouseMove:
     case QEvent::MouseButtonRelease:

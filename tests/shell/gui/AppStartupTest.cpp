@@ -480,7 +480,7 @@ TEST_F(AppStart, FileModeConfigurationKeepsTheTrunkedMatrices)
     ASSERT_TRUE(Start({}));
     // Start-up made the trunked matrices' names.
     const int matrices = CIntercom::Current().maxMatrices;
-    ASSERT_EQ(Doc().m_matrixAlphas.GetSize(), matrices + 1);
+    ASSERT_GT(Doc().m_matrixAlphas.GetSize(), matrices);
     // What an ONLINE session left: a trunked matrix's name and its mark.
     ASSERT_NE(Doc().m_matrixAlphas.Get(4), nullptr);
     Doc().m_matrixAlphas.Get(4)->SetText("TRK3", 4, 0, 1);

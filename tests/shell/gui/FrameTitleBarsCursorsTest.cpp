@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -19,6 +20,7 @@
 #include "icom/Intercom.h"
 #include "keypanel/gui/AssnEdit.h"
 #include "model/MEROeditDoc.h"
+#include "resources/gui/PartyLineView.h"
 #include "shell/AppMode.h"
 #include "shell/gui/MainFrame.h"
 #include "shell/gui/PickCursors.h"
@@ -29,7 +31,6 @@
 
 namespace {
 
-constexpr int kViewKindPartyLines = 12;
 constexpr int kCmdFonts = 33015;
 constexpr int kCmdToolbars = 33018;
 constexpr int kCmdReleaseNotes = 32951;
@@ -80,8 +81,8 @@ private:
 
 TEST_F(FrameAroundViews, TitleNamesTheView)
 {
-    frame.OpenView(kViewKindPartyLines, 0);
-    ASSERT_EQ(frame.CurrentViewKind(), kViewKindPartyLines);
+    frame.OpenView(CPartyLineView::kViewKind, 0);
+    ASSERT_EQ(frame.CurrentViewKind(), CPartyLineView::kViewKind);
     EXPECT_EQ(frame.windowTitle(), QStringLiteral("Qorvix - [Untitled] - Party Lines"));
 
     frame.OpenView(kViewKindKeypanel, 0);
@@ -136,6 +137,7 @@ TEST_F(FrameAroundViews, PickCursorsOverTheClientAreaOnly)
             break;
     }
     ASSERT_TRUE(CAssnEdit::IsPickMode());
+    QApplication::processEvents();
     QCursor::setPos(frame.mapToGlobal(frame.rect().center()));
 
     struct Case {
@@ -144,15 +146,18 @@ TEST_F(FrameAroundViews, PickCursorsOverTheClientAreaOnly)
         int key;
         int cursor;
     };
+    // Each case presses its last key with the others held (the event of a
+    // modifier key carries the state from before it, as on X11).
     const Case cases[] = {
-        {"Ctrl+Shift", Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Shift, 3},
-        {"Ctrl+Alt", Qt::ControlModifier | Qt::AltModifier, Qt::Key_Alt, 2},
-        {"Ctrl alone", Qt::ControlModifier, Qt::Key_Control, 1},
-        {"no key", Qt::NoModifier, Qt::Key_Control, 1},
+        {"Ctrl+Shift", Qt::ControlModifier, Qt::Key_Shift, 3},
+        {"Ctrl+Alt", Qt::ControlModifier, Qt::Key_Alt, 2},
+        {"Ctrl alone", Qt::NoModifier, Qt::Key_Control, 1},
+        {"a letter with nothing held", Qt::NoModifier, Qt::Key_A, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QTest::keyPress(frame.ActiveView(), Qt::Key(c.key), c.modifiers);
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
+        QApplication::sendEvent(frame.ActiveView(), &press);
         EXPECT_EQ(frame.ShownPickCursor(), c.cursor);
         ASSERT_NE(QApplication::overrideCursor(), nullptr);
         EXPECT_EQ(QApplication::overrideCursor()->pixmap().toImage(), PickCursor(c.cursor).pixmap().toImage());
@@ -160,17 +165,23 @@ TEST_F(FrameAroundViews, PickCursorsOverTheClientAreaOnly)
 
     // Over the menu bar the cursor is the menu's own.
     QMenuBar* menu = frame.menuBar();
+    QKeyEvent ctrlShift(QEvent::KeyPress, Qt::Key_Shift, Qt::ControlModifier);
     QCursor::setPos(menu->mapToGlobal(menu->rect().center()));
-    QTest::keyPress(frame.ActiveView(), Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::sendEvent(frame.ActiveView(), &ctrlShift);
     EXPECT_EQ(frame.ShownPickCursor(), 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     QCursor::setPos(frame.mapToGlobal(frame.rect().center()));
-    QTest::keyPress(frame.ActiveView(), Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::sendEvent(frame.ActiveView(), &ctrlShift);
     EXPECT_EQ(frame.ShownPickCursor(), 3);
+    // Shift let go: Ctrl alone.
+    QKeyEvent shiftUp(QEvent::KeyRelease, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::sendEvent(frame.ActiveView(), &shiftUp);
+    EXPECT_EQ(frame.ShownPickCursor(), 1);
 
     // The pick mode ends: the cursor goes with it.
     CAssnEdit::EndPickMode();
-    QTest::keyRelease(frame.ActiveView(), Qt::Key_Shift, Qt::ControlModifier);
+    QKeyEvent ctrlUp(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
+    QApplication::sendEvent(frame.ActiveView(), &ctrlUp);
     EXPECT_EQ(frame.ShownPickCursor(), 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QDialog>
 
@@ -28,13 +30,16 @@ constexpr int kRequestSNMPSettings = 35;
 constexpr int kRequestReadAuthTable = 30;
 constexpr const char* kUnanswered = "The intercom did not answer in time, so its settings cannot be shown.";
 
-// The frame's wait clock moves a second on at every look, so a five-second
-// wait for a silent intercom passes at once.
-void HurryWaits(CMainFrame& frame)
+// Once sent() holds, the frame's wait clock moves a second on at every look
+// until it is `ahead` in front of the real one: the five-second wait for the
+// silent intercom passes at once, later waits take real time. The clock
+// never runs backwards.
+void HurryOneWait(CMainFrame& frame, std::function<bool()> sent, std::chrono::seconds ahead = 6s)
 {
     auto extra = std::make_shared<std::chrono::nanoseconds>(0);
-    frame.SetPollClock([extra] {
-        *extra += 1s;
+    frame.SetPollClock([extra, sent = std::move(sent), ahead] {
+        if (*extra < ahead && sent())
+            *extra += 1s;
         return std::chrono::steady_clock::now() + *extra;
     });
 }
@@ -61,7 +66,7 @@ TEST(FrameUnansweredReadsNet, AnUnansweredReadSaysSo)
     FrameUdpRig rig(CapabilityHello());
     rig.emu.SetReply(93, EmuCapabilityReply({1, 68, 86, 91}));
     ASSERT_TRUE(rig.Start());
-    HurryWaits(*rig.frame);
+    int dropped = 0;
     // A dialog that opens anyway is closed and counted.
     int opened = 0;
     WindowShownWatch close([&] {
@@ -74,9 +79,13 @@ TEST(FrameUnansweredReadsNet, AnUnansweredReadSaysSo)
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(rig.frame->IsCommandAvailable(c.command));
         ScriptedPrompt prompt;
-        rig.emu.AddFault(EmuFault(EmuFaultKind::Drop, ControlSlotCode(c.request)).Count(1000));
+        dropped = ControlSlotCode(c.request);
+        rig.emu.ClearReceived();
+        rig.emu.AddFault(EmuFault(EmuFaultKind::Drop, dropped).Count(1000));
+        HurryOneWait(*rig.frame, [&] { return !rig.emu.ReceivedFrames(dropped).empty(); });
         rig.frame->OnCommand(c.command);
         rig.emu.ClearFaults();
+        EXPECT_FALSE(rig.emu.ReceivedFrames(dropped).empty()) << "the read was sent";
         EXPECT_EQ(opened, 0) << "no dialog without the intercom's values";
         ASSERT_EQ(prompt.asked.size(), 1u);
         EXPECT_EQ(prompt.asked[0].text.rfind(kUnanswered, 0), 0u) << prompt.asked[0].text;
@@ -88,11 +97,20 @@ TEST(FrameUnansweredReadsNet, EthernetSetupOpensOnTheEthernetAnswerAlone)
 {
     FrameUdpRig rig(CapabilityHello());
     rig.emu.SetReply(93, EmuCapabilityReply({1, 2, 68, 69}));
+    // Both controllers answer, each with DHCP off and no addresses.
+    std::vector<uint8_t> controllers(1 + 2 * 21, 0);
+    controllers[0] = 3;
+    rig.emu.SetReply(ControlSlotCode(kRequestControllerNetwork), controllers);
     ASSERT_TRUE(rig.Start());
-    HurryWaits(*rig.frame);
+    ASSERT_TRUE(FrameUdpRig::PumpUntil([&] { return rig.frame->IsCommandAvailable(kCmdEthernetSetup); }));
+    // Only the wait for the unanswered question is cut short.
+    const int active = ControlSlotCode(kRequestActiveController);
+    const int ethernet = ControlSlotCode(kRequestControllerNetwork);
+    HurryOneWait(*rig.frame, [&] { return !rig.emu.ReceivedFrames(active).empty(); });
     ScriptedPrompt prompt;
-    // Which controller is active is never answered.
-    rig.emu.AddFault(EmuFault(EmuFaultKind::Drop, ControlSlotCode(kRequestActiveController)).Count(1000));
+    // The intercom replies to the question which controller is active
+    // without telling it: the question stays unanswered.
+    rig.emu.SetReply(active, {});
     rig.emu.ClearReceived();
     bool opened = false;
     WindowShownWatch close([&] {
@@ -103,10 +121,9 @@ TEST(FrameUnansweredReadsNet, EthernetSetupOpensOnTheEthernetAnswerAlone)
         dialog->reject();
     });
     rig.frame->OnCommand(kCmdEthernetSetup);
-    rig.emu.ClearFaults();
     EXPECT_TRUE(opened) << "the dialog opens on the Ethernet answer";
-    EXPECT_FALSE(rig.emu.ReceivedFrames(ControlSlotCode(kRequestActiveController)).empty());
-    EXPECT_FALSE(rig.emu.ReceivedFrames(ControlSlotCode(kRequestControllerNetwork)).empty())
+    EXPECT_FALSE(rig.emu.ReceivedFrames(active).empty());
+    EXPECT_FALSE(rig.emu.ReceivedFrames(ethernet).empty())
         << "the Ethernet read is sent after the unanswered question";
     EXPECT_TRUE(prompt.asked.empty());
 }
