@@ -296,9 +296,13 @@ bool OnHelloReply(CMERODualMsg& pair, ReplyContext& context, int longForm)
         if (frame.MainWindow())
             frame.MainWindow()->Post(kMsgConfigChanged, 1, 0);
     } else {
+        // Both sides as a store and load leave them: what the profile has no
+        // value for (or keeps only under a capability) cannot make an
+        // intercom whose description was made the default differ again.
         CIntercom saved;
         saved.LoadFromRegistry();
-        if (!CIntercom::IsSameAs(saved, next) && frame.MainWindow())
+        if (!CIntercom::IsSameAs(CIntercom::AsStoredAndLoaded(saved), CIntercom::AsStoredAndLoaded(next)) &&
+            frame.MainWindow())
             frame.MainWindow()->Post(kMsgConfigChanged, 0, 0);
     }
 

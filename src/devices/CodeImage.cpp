@@ -1,6 +1,7 @@
 #include "devices/CodeImage.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/MessageTarget.h"
@@ -26,7 +27,20 @@ bool CFirmwareFile::Open(const std::string& path)
 
 size_t CFirmwareFile::Read(uint8_t* out, size_t count)
 {
-    return m_file ? std::fread(out, 1, count, m_file) : 0;
+    if (!m_file)
+        return 0;
+    const size_t n = std::fread(out, 1, count, m_file);
+    if (n < count)
+        NoteReadError();
+    return n;
+}
+
+void CFirmwareFile::NoteReadError()
+{
+    // A short read is either the end of the file or a failure; only the
+    // failure is kept, with the first cause.
+    if (m_readError == 0 && std::ferror(m_file))
+        m_readError = errno ? errno : EIO;
 }
 
 bool CFirmwareFile::ReadLine(std::string& line, size_t maxChars)
@@ -45,6 +59,8 @@ bool CFirmwareFile::ReadLine(std::string& line, size_t maxChars)
         else if (line.size() == maxChars)
             line.push_back('\0'); // marks the cut; the record then fails its length test
     }
+    if (c == EOF)
+        NoteReadError();
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return any;

@@ -31,9 +31,15 @@ public:
     uint64_t Length() const;
     uint64_t Position() const;
     void SeekToStart();
+    // The errno of the first read that failed (not the end of the file);
+    // 0 while every read worked.
+    int ReadError() const { return m_readError; }
 
 private:
+    void NoteReadError();
+
     std::FILE* m_file = nullptr;
+    int m_readError = 0;
 };
 
 class CCodeImage {

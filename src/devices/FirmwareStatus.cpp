@@ -38,6 +38,13 @@ constexpr Entry kTexts[] = {
 };
 } // namespace
 
+uint32_t CardAnswerStatus(uint32_t word)
+{
+    if (word >= FirmwareStatus::kCorruptHeader && word <= FirmwareStatus::kAlreadyDownloading)
+        return word;
+    return FirmwareStatus::kUnknown;
+}
+
 std::string FirmwareStatusText(uint32_t code, int target)
 {
     for (const Entry& e : kTexts) {

@@ -45,5 +45,10 @@ constexpr uint32_t kNoConnect = 0xDEADFF02;
 constexpr uint32_t kSendError = 0xDEADFF03;
 } // namespace FirmwareStatus
 
+// The dialog's code for a word a card answered instead of its acceptance or
+// saved word: its own failure words as they are, any other word unknown.
+// Card words and the dialog's steps never share a code.
+uint32_t CardAnswerStatus(uint32_t word);
+
 // The status line for code, "%1" filled with target when it is not 0.
 std::string FirmwareStatusText(uint32_t code, int target);

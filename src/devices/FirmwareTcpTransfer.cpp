@@ -139,7 +139,7 @@ bool CFirmwareTcpTransfer::SendTarget(const TcpFirmwareTarget& target)
     if (!ReceiveWord(m_socket, word))
         return fail(FirmwareStatus::kReceiveError);
     if (word != kAcceptWord)
-        return fail(word);
+        return fail(CardAnswerStatus(word));
 
     // Every byte of the image in order: data chunks and fill runs alike,
     // a long run in several pieces.
@@ -157,7 +157,7 @@ bool CFirmwareTcpTransfer::SendTarget(const TcpFirmwareTarget& target)
     if (!ReceiveWord(m_socket, word))
         return fail(FirmwareStatus::kReceiveError);
     if (word != kSavedWord)
-        return fail(word);
+        return fail(CardAnswerStatus(word));
     return true;
 }
 

@@ -110,9 +110,13 @@ void CLUMOStatusReceiver::Run()
             return;
         sockaddr_in from{};
         socklen_t fromLength = sizeof from;
-        const ssize_t n = ready > 0 ? ::recvfrom(m_socket, buffer, sizeof buffer, MSG_DONTWAIT,
+        // MSG_TRUNC answers the datagram's whole length, so a longer one
+        // than the buffer is known and dropped rather than read cut short.
+        const ssize_t n = ready > 0 ? ::recvfrom(m_socket, buffer, sizeof buffer, MSG_DONTWAIT | MSG_TRUNC,
                                                  reinterpret_cast<sockaddr*>(&from), &fromLength)
                                     : -1;
+        if (n > ssize_t(sizeof buffer))
+            continue;
         // Errors and empty datagrams are retried after a pause, until the
         // sheet closes: a silent or failing card leaves the pages as they are.
         if (n <= 0) {

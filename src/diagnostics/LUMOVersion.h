@@ -8,7 +8,8 @@
 #include <span>
 #include <string>
 
-constexpr uint16_t kLUMOManagementPort = 2079;
+#include "diagnostics/LUMOProtocol.h"
+
 constexpr size_t kLUMOVersionRequestSize = 7;
 // Items a reply may name.
 constexpr int kLUMOVersionMaxItem = 1024;

@@ -4,7 +4,8 @@
 
 namespace {
 
-// Bit number and value name; bit 71 has none.
+// Bit number and value name; bit 71 has none and is kept as the section's
+// unnamed value.
 constexpr std::pair<int, const char*> kNames[] = {
     {0, "NoDeviceDownload"},
     {1, "NoActiveMCQuery"},

@@ -47,7 +47,7 @@ enum Bit : int {
     CardTypes = 64,
     DalvexIntercom = 65,
     SlaveRWSS = 70,
-    Unnamed71 = 71, // has no value name: never read from nor written to the settings
+    Unnamed71 = 71, // has no value name: stored as the section's unnamed value
     SplitTallies = 72,
     AssignmentGroups = 73,
     IFBSpecialLists = 75,

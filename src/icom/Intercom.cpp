@@ -8,6 +8,7 @@
 #include "icom/SysConfig.h"
 #include "icom/XptGainTable.h"
 #include "platform/Profile.h"
+#include "platform/Registry.h"
 #include "platform/TextFormat.h"
 
 namespace {
@@ -150,6 +151,15 @@ void ClampCrosspointRange(CIntercom& icom)
         icom.maxCrosspointLevel = table.unityIndex;
     if (icom.minCrosspointLevel > table.unityIndex)
         icom.minCrosspointLevel = table.unityIndex;
+}
+
+// The trim range takes in both unity trims; the crosspoint range stays in
+// the gain table.
+void ClampGains(CIntercom& icom)
+{
+    icom.maxTrim = std::max({icom.maxTrim, icom.unityInputTrim, icom.unityOutputTrim});
+    icom.minTrim = std::min({icom.minTrim, icom.unityInputTrim, icom.unityOutputTrim});
+    ClampCrosspointRange(icom);
 }
 
 } // namespace
@@ -451,6 +461,32 @@ void CIntercom::LoadFromRegistry()
     ResetFiguresBeyondLimits(*this);
 }
 
+CIntercom CIntercom::AsStoredAndLoaded(const CIntercom& description)
+{
+    Registry scratch;
+    CIntercom back;
+    {
+        ScopedProfileRegistry use(scratch);
+        description.SaveToRegistry();
+        back.LoadCapabilities();
+        back.LoadOptions();
+        back.LoadResources();
+        back.LoadKeypanels();
+        back.LoadPriorities();
+        ResetFiguresBeyondLimits(back);
+    }
+    // A store leaves the gains out; a load reads the profile's, which the
+    // description already holds, and keeps them in range.
+    back.unityInputTrim = description.unityInputTrim;
+    back.unityOutputTrim = description.unityOutputTrim;
+    back.maxTrim = description.maxTrim;
+    back.minTrim = description.minTrim;
+    back.maxCrosspointLevel = description.maxCrosspointLevel;
+    back.minCrosspointLevel = description.minCrosspointLevel;
+    ClampGains(back);
+    return back;
+}
+
 void CIntercom::SaveToRegistry() const
 {
     ProfileBatch batch;
@@ -467,13 +503,8 @@ void CIntercom::LoadCapabilities()
     const std::string section = IntercomSection(kCapabilitiesSection);
     const CCapabilityStrings& names = CCapabilityStrings::Instance();
     for (int bit = 0; bit < kCapabilityCount; ++bit) {
+        // Bit 71 has no name of its own: it is the section's unnamed value.
         const std::string& name = names.GetAt(bit);
-        if (name.empty()) {
-            // A bit without a value name has nothing in the settings to
-            // come from: it takes its default.
-            SetCapability(bit, IsCapabilityPresentByDefault(bit));
-            continue;
-        }
         const int32_t value = GetProfileInt(section, name, IsCapabilityPresentByDefault(bit) ? 0 : 1);
         // KLC support is only ever reported by the intercom or a setup file.
         if (bit != Capability::KLCSupport)
@@ -501,9 +532,7 @@ void CIntercom::SaveCapabilities() const
     const std::string section = IntercomSection(kCapabilitiesSection);
     const CCapabilityStrings& names = CCapabilityStrings::Instance();
     for (int bit = 0; bit < kCapabilityCount; ++bit) {
-        const std::string& name = names.GetAt(bit);
-        if (!name.empty())
-            WriteProfileInt(section, name, HasCapability(bit) ? 0 : 1);
+        WriteProfileInt(section, names.GetAt(bit), HasCapability(bit) ? 0 : 1);
     }
 }
 
@@ -525,9 +554,7 @@ void CIntercom::LoadGains()
     minCrosspointLevel = uint8_t(GetProfileInt(section, "MinCrosspointVolume", 0));
 
     // The clamped values stay in memory only; the profile keeps what it holds.
-    maxTrim = std::max({maxTrim, unityInputTrim, unityOutputTrim});
-    minTrim = std::min({minTrim, unityInputTrim, unityOutputTrim});
-    ClampCrosspointRange(*this);
+    ClampGains(*this);
 }
 
 void CIntercom::LoadOptions()

@@ -116,6 +116,10 @@ public:
     void LoadKeypanels();
     void LoadPriorities();
     void SaveToRegistry() const;
+    // The description as storing it as the profile's default and loading it
+    // again would give it back (settings the profile has no value for take
+    // their defaults); the settings file is not touched.
+    static CIntercom AsStoredAndLoaded(const CIntercom& description);
     void SaveCapabilities() const;
     void SaveOptions() const;
     void SaveResources() const;

@@ -113,6 +113,10 @@ Registry& ProfileRegistry() { return g_registry ? *g_registry : Registry::Curren
 
 void SetProfileRegistry(Registry* registry) { g_registry = registry; }
 
+ScopedProfileRegistry::ScopedProfileRegistry(Registry& registry) : m_previous(g_registry) { g_registry = &registry; }
+
+ScopedProfileRegistry::~ScopedProfileRegistry() { g_registry = m_previous; }
+
 std::string GetProfileString(std::string_view section, std::string_view entry, std::string_view deflt)
 {
     return ProfileRegistry().ReadString(FullPath(section), entry, deflt);

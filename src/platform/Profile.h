@@ -54,6 +54,20 @@ std::string IntercomSection(std::string_view section);
 Registry& ProfileRegistry();
 void SetProfileRegistry(Registry* registry);
 
+// Points the profile at another settings tree while alive, then back at the
+// one it used before: a store and load into a scratch tree touches nothing
+// the program keeps.
+class ScopedProfileRegistry {
+public:
+    explicit ScopedProfileRegistry(Registry& registry);
+    ~ScopedProfileRegistry();
+    ScopedProfileRegistry(const ScopedProfileRegistry&) = delete;
+    ScopedProfileRegistry& operator=(const ScopedProfileRegistry&) = delete;
+
+private:
+    Registry* m_previous;
+};
+
 // Readers that write the value read, or the default when there is none (or
 // it has another type), back at once.
 std::string GetProfileString(std::string_view section, std::string_view entry, std::string_view deflt);

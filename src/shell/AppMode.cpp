@@ -1,34 +1,55 @@
 #include "shell/AppMode.h"
 
+namespace {
+constexpr const char* kModeServer = "SERVER";
+constexpr const char* kModeView = "VIEW";
+constexpr const char* kModeOnline = "ONLINE";
+constexpr const char* kModeFile = "FILE";
+constexpr const char* kTypeUnconfigured = "----";
+constexpr const char* kTypeVariant = "KTE";
+constexpr const char* kTypeMero = "MERO";
+constexpr const char* kTypeDalvex = "DALVEX";
+constexpr const char* kTypeVirn = "VIRN";
+constexpr const char* kTypeRn9x = "RN9X";
+constexpr const char* kTypeLocal = "LOCL";
+} // namespace
+
+std::vector<std::string> ModePaneTexts() { return {kModeServer, kModeView, kModeOnline, kModeFile}; }
+
+std::vector<std::string> IntercomTypePaneTexts()
+{
+    return {kTypeUnconfigured, kTypeVariant, kTypeMero, kTypeDalvex, kTypeVirn, kTypeRn9x, kTypeLocal};
+}
+
 std::string ModePaneText(const AppModeState& state)
 {
     if (state.server)
-        return "SERVER";
+        return kModeServer;
     if (state.view)
-        return "VIEW";
+        return kModeView;
     if (state.appMode == kAppModeOnline)
-        return "ONLINE";
-    return "FILE";
+        return kModeOnline;
+    return kModeFile;
 }
 
 std::string IntercomTypePaneText(const AppModeState& state, const FamilyFlags& family,
                                  const std::string* localMatrixAlpha)
 {
     if (!state.configured)
-        return "----";
-    if (state.appMode == kAppModeOnline && localMatrixAlpha && *localMatrixAlpha != "LOCL")
+        return kTypeUnconfigured;
+    if (state.appMode == kAppModeOnline && localMatrixAlpha && *localMatrixAlpha != kTypeLocal)
         return *localMatrixAlpha;
     if (family.mero && family.meroVariant)
-        return "KTE";
+        return kTypeVariant;
     if (family.mero)
-        return "MERO";
+        return kTypeMero;
     if (family.dalvex)
-        return "DALVEX";
+        return kTypeDalvex;
     if (family.virn)
-        return "VIRN";
+        return kTypeVirn;
     if (family.rn9x)
-        return "RN9X";
-    return "LOCL";
+        return kTypeRn9x;
+    return kTypeLocal;
 }
 
 std::string StatusMessageText(const AppModeState& state, int linkState, bool uploadingAlphas,

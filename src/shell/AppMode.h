@@ -3,6 +3,7 @@
 // and VIEW flags, and the texts the status bar shows for them.
 
 #include <string>
+#include <vector>
 
 #include "model/MEROeditDoc.h"
 
@@ -39,6 +40,10 @@ struct FamilyFlags {
 // matrix 1 when ONLINE, the local matrix is defined and its alpha is not "LOCL".
 std::string IntercomTypePaneText(const AppModeState& state, const FamilyFlags& family,
                                  const std::string* localMatrixAlpha);
+// Every text the mode pane and the intercom type pane show by themselves (a
+// local matrix alpha aside): the panes are made wide enough for each.
+std::vector<std::string> ModePaneTexts();
+std::vector<std::string> IntercomTypePaneTexts();
 
 // Link states of the link driver the progress text looks at.
 constexpr int kLinkStateConnecting = 1;

@@ -19,6 +19,10 @@ namespace {
 constexpr mode_t kShortcutMode = 0755;
 // A desktop folder made for the first shortcut: the desktop lists it to all.
 constexpr mode_t kDesktopFolderMode = 0755;
+// Where the application picture goes below the data home, and its file.
+constexpr const char* kAppIconFolder = "icons/hicolor/scalable/apps";
+constexpr const char* kAppIconFile = "meroedit.svg";
+constexpr mode_t kAppIconMode = 0644;
 
 std::string Env(const char* name)
 {
@@ -88,6 +92,33 @@ std::string EscapeValue(std::string_view s)
     return out;
 }
 
+// Makes folder and its parents as needed; false with error naming the
+// part that could not be made or is no folder.
+bool MakeFolders(const std::string& folder, std::string& error)
+{
+    std::string made;
+    size_t pos = 0;
+    while (pos != std::string::npos) {
+        pos = folder.find('/', pos + 1);
+        made = folder.substr(0, pos);
+        if (made.empty())
+            continue;
+        if (::mkdir(made.c_str(), kDesktopFolderMode) != 0 && errno != EEXIST) {
+            error = Failure(made, errno);
+            return false;
+        }
+    }
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) {
+        error = Failure(folder, errno);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        error = Failure(folder, ENOTDIR);
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -185,29 +216,39 @@ std::string CShellLink::DesktopPath(std::string_view name)
     return DesktopFolder() + "/" + std::string(name) + kShortcutExtension;
 }
 
-bool CShellLink::MakeDesktopFolder(std::string& error)
+bool CShellLink::MakeDesktopFolder(std::string& error) { return MakeFolders(DesktopFolder(), error); }
+
+std::string CShellLink::AppIconPath()
 {
-    const std::string folder = DesktopFolder();
-    std::string made;
-    size_t pos = 0;
-    while (pos != std::string::npos) {
-        pos = folder.find('/', pos + 1);
-        made = folder.substr(0, pos);
-        if (made.empty())
-            continue;
-        if (::mkdir(made.c_str(), kDesktopFolderMode) != 0 && errno != EEXIST) {
-            error = Failure(made, errno);
-            return false;
-        }
-    }
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0) {
-        error = Failure(folder, errno);
+    std::string data = Env("XDG_DATA_HOME");
+    if (data.empty())
+        data = HomeFolder() + "/.local/share";
+    return data + "/" + kAppIconFolder + "/" + kAppIconFile;
+}
+
+bool CShellLink::SaveAppIcon(std::string& error)
+{
+    const std::string path = AppIconPath();
+    if (!MakeFolders(path.substr(0, path.rfind('/')), error))
         return false;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-        error = Failure(folder, ENOTDIR);
+    const AtomicWriteResult written = ReplaceFileAtomically(path, path + ".XXXXXX", kAppIconMode, [](int fd) {
+        return WriteAllToFd(fd, kAppPictureSvg.data(), kAppPictureSvg.size());
+    });
+    if (!written) {
+        error = Failure(path, written.error);
         return false;
     }
     return true;
 }
+
+const std::string_view kAppPictureSvg =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\" viewBox=\"0 0 48 48\" fill=\"none\" "
+    "stroke=\"#2f3b45\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\">"
+    "<rect x=\"4\" y=\"8\" width=\"40\" height=\"32\" rx=\"4\" fill=\"#dbe7f3\"/>"
+    "<rect x=\"9\" y=\"13\" width=\"30\" height=\"8\" rx=\"1.5\" fill=\"#3d7fc4\"/>"
+    "<rect x=\"9\" y=\"26\" width=\"6\" height=\"8\" rx=\"1\" fill=\"#f2c230\"/>"
+    "<rect x=\"17\" y=\"26\" width=\"6\" height=\"8\" rx=\"1\" fill=\"#ffffff\"/>"
+    "<rect x=\"25\" y=\"26\" width=\"6\" height=\"8\" rx=\"1\" fill=\"#f2c230\"/>"
+    "<rect x=\"33\" y=\"26\" width=\"6\" height=\"8\" rx=\"1\" fill=\"#ffffff\"/>"
+    "<path d=\"M13 17h10M27 17h8\" stroke=\"#ffffff\"/>"
+    "</svg>\n";

@@ -40,6 +40,14 @@ public:
     // with error naming the path when it cannot be made.
     static bool MakeDesktopFolder(std::string& error);
 
+    // The program's application picture, the one its desktop entries name:
+    // <data home>/icons/hicolor/scalable/apps/meroedit.svg, the data home
+    // being $XDG_DATA_HOME, else <home>/.local/share.
+    static std::string AppIconPath();
+    // Writes the picture there (making the folders); false with error
+    // naming the path when it cannot be written.
+    static bool SaveAppIcon(std::string& error);
+
     // The file's contents for a shortcut shown as name; nothing when refused.
     static std::optional<std::string> BuildEntry(const CShellLinkInfo& info, std::string_view name);
     // One argument of the Exec line, quoted (and escaped for the file).
@@ -47,3 +55,7 @@ public:
 };
 
 constexpr const char* kShortcutExtension = ".desktop";
+
+// The application picture as SVG, drawn like the tool-bar pictures: a
+// keypanel with its display and a row of lit keys.
+extern const std::string_view kAppPictureSvg;

@@ -16,12 +16,12 @@ std::set<std::string> Names(const Registry& reg, const std::string& path)
     return {names.begin(), names.end()};
 }
 
+// The value names of the capabilities section: bit 71's is the empty one.
 std::set<std::string> CapabilityNames()
 {
     std::set<std::string> names;
     for (int bit = 0; bit < kCapabilityCount; ++bit)
-        if (!CCapabilityStrings::Instance().GetAt(bit).empty())
-            names.insert(CCapabilityStrings::Instance().GetAt(bit));
+        names.insert(CCapabilityStrings::Instance().GetAt(bit));
     return names;
 }
 
@@ -48,7 +48,7 @@ TEST_F(IntercomRegistry, CapabilityNamesAndDefaults)
     EXPECT_EQ(names.GetAt(93), "NotReserved");
     EXPECT_EQ(names.GetAt(100), "NoPGMListenSource");
     EXPECT_EQ(names.GetAt(101), "");
-    EXPECT_EQ(CapabilityNames().size(), 100u);
+    EXPECT_EQ(CapabilityNames().size(), 101u);
     int absent = 0;
     for (int bit = 0; bit < kCapabilityCount; ++bit)
         absent += !IsCapabilityPresentByDefault(bit);
@@ -72,12 +72,13 @@ TEST_F(IntercomRegistry, EmptySectionLoadsTheDefaults)
     }
     EXPECT_EQ(icom.isMero, 1);
     EXPECT_EQ(icom.isVirn + icom.isDalvex, 0);
-    // Every named value was written with its default; bit 71 has no value.
+    // Every value was written with its default, bit 71 as the section's
+    // unnamed value.
     const std::string path = Path("capabilities");
     EXPECT_EQ(Names(Reg(), path), CapabilityNames());
     EXPECT_EQ(Reg().GetInt(path, "NotReserved"), 1);
     EXPECT_EQ(Reg().GetInt(path, "NoVolumes"), 0);
-    EXPECT_FALSE(Reg().GetValue(path, "").has_value());
+    EXPECT_EQ(Reg().GetInt(path, ""), 0);
 }
 
 TEST_F(IntercomRegistry, CapabilityRules)
@@ -116,26 +117,88 @@ TEST_F(IntercomRegistry, CapabilityRules)
         EXPECT_EQ(icom.isRn9x, c.mero);
     }
 
-    // A profile that says every feature is missing still has the unnamed
-    // bit at its default, so the description is a MERO one.
+    // A profile that says every feature is missing, bit 71 included, loads
+    // no bit at all: the family flags stay as they were.
     for (const auto& name : CapabilityNames())
         SetInt("capabilities", name.c_str(), 1);
     CIntercom none;
     none.isVirn = 1;
     none.LoadCapabilities();
-    EXPECT_EQ(none.capabilities.GetCount(), 1);
-    EXPECT_EQ(none.isVirn, 0);
-    EXPECT_EQ(none.isMero, 1);
+    EXPECT_EQ(none.capabilities.GetCount(), 0);
+    EXPECT_EQ(none.isVirn, 1);
 }
 
-TEST_F(IntercomRegistry, UnnamedBitIsNeitherReadNorWritten)
+TEST_F(IntercomRegistry, UnnamedBitIsTheSectionsOwnValue)
 {
-    CIntercom icom;
-    icom.SetCapability(Capability::Unnamed71, false);
-    icom.SaveCapabilities();
-    EXPECT_EQ(Names(Reg(), Path("capabilities")), CapabilityNames());
-    icom.LoadCapabilities();
-    EXPECT_TRUE(icom.HasCapability(Capability::Unnamed71));
+    for (const bool present : {false, true}) {
+        SCOPED_TRACE(present);
+        CIntercom icom;
+        icom.SetCapability(Capability::Unnamed71, present);
+        icom.SaveCapabilities();
+        EXPECT_EQ(Reg().GetInt(Path("capabilities"), ""), present ? 0 : 1);
+        CIntercom back;
+        back.LoadCapabilities();
+        EXPECT_EQ(back.HasCapability(Capability::Unnamed71), present);
+    }
+}
+
+TEST_F(IntercomRegistry, StoredAndLoadedIsWhatTheProfileGivesBack)
+{
+    // A connected intercom's description as the reply handling leaves it.
+    const auto live = [] {
+        CIntercom icom;
+        icom.ResetCapabilities(0);
+        icom.numSLFunctions = 6;
+        icom.options = IntercomOption::KLCLinks | 0x0200 | 0x0400 | IntercomOption::ReduceTallies;
+        icom.numUPLStatements = 300;
+        icom.numUPLResources = 100;
+        icom.numGroups = 20;
+        icom.numIFBSpecialLists = 12;
+        icom.alphaSize = 8;
+        icom.numCardSlots = 9;
+        icom.SetCapability(Capability::KLCSupport, true);
+        return icom;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(CIntercom&)> change;
+    };
+    const Case cases[] = {
+        {"no capabilities", [](CIntercom&) {}},
+        {"every capability", [](CIntercom& i) { i.capabilities.SetAll(true); }},
+        {"capabilities of a MERO profile", [](CIntercom& i) { i.ResetCapabilities(1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reg().DeleteKey(std::string(kProfileRoot) + "\\Intercoms\\Studio");
+        CIntercom connected = live();
+        c.change(connected);
+        // The gains are the profile's, as the program loaded them at its start.
+        connected.LoadGains();
+        const std::string before = Reg().Serialize();
+        const CIntercom expected = CIntercom::AsStoredAndLoaded(connected);
+        EXPECT_EQ(Reg().Serialize(), before) << "the settings are not touched";
+
+        // "Yes": the description is stored; a new run loads it.
+        connected.SaveToRegistry();
+        CIntercom saved;
+        saved.LoadFromRegistry();
+        EXPECT_TRUE(CIntercom::IsSameAs(saved, expected));
+        EXPECT_TRUE(CIntercom::IsSameAs(CIntercom::AsStoredAndLoaded(saved), expected));
+        EXPECT_EQ(expected.numSLFunctions, 4);
+        EXPECT_EQ(expected.options & (IntercomOption::KLCLinks | 0x0600), 0);
+        EXPECT_FALSE(expected.HasCapability(Capability::KLCSupport));
+        // The raw descriptions differ, as they did before.
+        EXPECT_FALSE(CIntercom::IsSameAs(saved, connected));
+    }
+    // A real difference still shows.
+    CIntercom connected = live();
+    connected.LoadGains();
+    connected.SaveToRegistry();
+    CIntercom saved;
+    saved.LoadFromRegistry();
+    connected.numIFBs = 40;
+    EXPECT_FALSE(CIntercom::IsSameAs(CIntercom::AsStoredAndLoaded(saved), CIntercom::AsStoredAndLoaded(connected)));
 }
 
 TEST_F(IntercomRegistry, SaveCapabilitiesOfAShortArray)

@@ -55,11 +55,18 @@ CDlgIcomStatus::CDlgIcomStatus(QWidget* parent) : CZunDialog(kTemplateId, parent
 void CDlgIcomStatus::OnInitDialog()
 {
     CZunDialog::OnInitDialog();
-    // The state starts unset, so the dialog always opens in the lost state.
-    SetConnected(false);
+    // The state starts unset, so a first show always opens in the lost
+    // state and counts that loss; a dialog shown again for the same loss
+    // opens as the link is now.
+    if (m_shownAgain != kStateUnset)
+        ApplyState(m_shownAgain == kStateRestored, false);
+    else
+        SetConnected(false);
 }
 
-void CDlgIcomStatus::SetConnected(bool restored)
+void CDlgIcomStatus::SetConnected(bool restored) { ApplyState(restored, true); }
+
+void CDlgIcomStatus::ApplyState(bool restored, bool countLoss)
 {
     const int state = restored ? kStateRestored : kStateLost;
     if (state == m_nState)
@@ -73,7 +80,8 @@ void CDlgIcomStatus::SetConnected(bool restored)
         m_text->setText(QString::fromLatin1(kRestoredText));
         m_icon = kIconLinkRestored;
     } else {
-        AddLinkLoss();
+        if (countLoss)
+            AddLinkLoss();
         m_text->setText(QString::fromLatin1(kLostText));
         m_icon = kIconLinkLost;
     }

@@ -31,6 +31,10 @@ public:
     // The link was lost (false) or restored (true); nothing when the state
     // is already that one. A loss adds one to the process-wide loss count.
     void SetConnected(bool restored);
+    // Before DoModal: the dialog is shown again for the same loss (the
+    // operator kept the unsent changes) and opens in the state the link is
+    // in now, counting no loss of its own.
+    void SetShownAgain(bool restored) { m_shownAgain = restored ? kStateRestored : kStateLost; }
 
     int State() const { return m_nState; }
     QLabel* Text() const { return m_text; }
@@ -49,8 +53,11 @@ protected:
 
 private:
     void OnTimerTick(int timerId);
+    void ApplyState(bool restored, bool countLoss);
 
     int m_nState = kStateUnset;
+    // The state a dialog shown again opens in; unset for a first show.
+    int m_shownAgain = kStateUnset;
     int m_icon = 0;
     int m_restoredCloseMs = kRestoredCloseMs;
     CWndTimer m_timer;

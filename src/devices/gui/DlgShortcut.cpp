@@ -168,7 +168,11 @@ void CDlgShortcut::accept()
     if (std::filesystem::exists(std::filesystem::symlink_status(path, ec)) &&
         ShowMessage(kShortcutExistsText, PromptButtons::YesNo, PromptIcon::Question) != AnswerYes)
         return;
+    // The entry names the program's picture; without it the desktop shows
+    // its own, and the shortcut still works.
     std::string error;
+    if (CShellLink::SaveAppIcon(error))
+        link.info.iconPath = CShellLink::AppIconPath();
     if (!CShellLink::MakeDesktopFolder(error) || !link.Save(path, error)) {
         ShowMessage(FormatText(kShortcutSaveFailedText, {error}), PromptButtons::Ok, PromptIcon::Error);
         return;

@@ -36,6 +36,7 @@ constexpr const char* kTextAbort = "&Abort";
 constexpr const char* kTextOk = "OK";
 constexpr const char* kTextLoading = "Loading Image...";
 constexpr const char* kTextOpenFailed = "Could not open firmware file:\n%1";
+constexpr const char* kTextReadFailed = "Could not read firmware file:\n%1";
 constexpr const char* kTextMaster = "Master Controller";
 constexpr const char* kTextIOCard = "I/O Card";
 constexpr const char* kTextKeypanel = "Keypanel";
@@ -297,6 +298,15 @@ void CDlgDownLoad::OnBeginDownload()
     }
     m_image.SetMessagePump({});
     m_bLoading = false;
+    if (const int error = file.ReadError()) {
+        // Whatever the image made of the part it read, the file failed.
+        m_bAbort = 0;
+        ReportFileError(m_strPath, FileErrorCauseFromErrno(error), kTextReadFailed);
+        m_progress.Clear();
+        ShowStatus(kTextIdle);
+        ResetButtons();
+        return;
+    }
     if (m_bAbort) {
         m_bAbort = 0;
         m_progress.Clear();

@@ -190,8 +190,10 @@ void CVersionView::OnLumoReplies()
         return;
     CMEROeditDoc& doc = Document();
     for (const LUMOQueuedReply& queued : m_lumo->TakeReplies()) {
+        // Each item is asked of its own device: a reply from any other host
+        // is dropped.
         LUMOVersionReply reply;
-        if (!ParseLUMOVersionReply(queued.bytes, queued.from, reply))
+        if (!ParseLUMOVersionReply(queued.bytes, queued.from, reply) || queued.from != LumoDeviceAddress(reply.item))
             continue;
         m_unansweredPolls[size_t(reply.item - 1)] = 0;
         std::string& stored = doc.m_versionTexts[(kLumoKeyKind << 16) | uint32_t(reply.item)];

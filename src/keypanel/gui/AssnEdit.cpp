@@ -48,7 +48,6 @@ void CAssnEdit::EndPickMode()
     if (!Pick().on)
         return;
     Pick().on = false;
-    QApplication::restoreOverrideCursor();
 }
 
 void CAssnEdit::OnPickClick(Qt::KeyboardModifiers)
@@ -68,8 +67,7 @@ void CAssnEdit::mouseDoubleClickEvent(QMouseEvent* event)
     // Picks the assignment up: clicks on other edits apply it.
     event->accept();
     m_dragArmed = false;
-    if (!Pick().on)
-        QApplication::setOverrideCursor(Qt::PointingHandCursor);
+    // The frame shows the pick cursor while the mode lasts.
     Pick().on = true;
     Pick().held = m_assignment;
     setFocus();

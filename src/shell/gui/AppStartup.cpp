@@ -311,8 +311,9 @@ bool CAppSession::Start(const std::vector<std::string>& args, bool unattended)
         frame.show();
     if (!unattended)
         CSplash::Start(cmdInfo, [shown = QPointer<CMainFrame>(&frame)] { return shown && shown->isVisible(); });
-    // The setup the program starts with: the default one of the description.
-    document.CreateDocumentData(0);
+    // The setup the program starts with: the default one of the
+    // description, the trunked matrices included.
+    document.CreateDocumentData(1);
     // Without a restrictions file the remembered login decides the rights.
     if (CheckLoginRestrictions(restrictions, CurrentLogin()))
         frame.RebuildMenu();

@@ -19,8 +19,10 @@ ConfigSheetHooks MakeFrameConfigHooks(CMainFrame& frame)
     ConfigSheetHooks hooks;
     hooks.rebuildMenu = [f] { f->RebuildMenu(); };
     hooks.rebuildDocument = [f] {
+        // The trunked matrices' names and marks stay as the last ONLINE
+        // session left them: the sheet resizes only the local intercom.
         if (CMEROeditDoc* doc = f->Document())
-            doc->CreateDocumentData(1);
+            doc->CreateDocumentData(0);
     };
     hooks.clearUndoAndHistory = [f] {
         f->ClearUndo();

@@ -1,4 +1,9 @@
 #include "shell/gui/MainFrame.h"
+
+#include "platform/TextFormat.h"
+#include "ui/UiStrings.h"
+#include "ui/gui/ZunFormView.h"
+#include "shell/gui/PickCursors.h"
 #include "shell/gui/ToolBarIcons.h"
 #include "shell/gui/ViewKindFactory.h"
 
@@ -15,6 +20,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QShortcut>
+#include <QToolButton>
 #include <QUrl>
 #include <QMetaObject>
 
@@ -63,6 +69,7 @@ constexpr int kCmdHelpTopics = 57667;
 constexpr int kErrorHelpBase = 0x30000;
 // The release notes beside the program.
 constexpr const char* kReleaseNotesFile = "WHATSNEW.HTM";
+constexpr const char* kReleaseNotesMissingText = "The release notes cannot be shown: this file is missing.\n\n%1";
 // The dock layout's value in the user's "Toolbars" section.
 constexpr const char* kDockLayoutValue = "BarState";
 
@@ -195,6 +202,7 @@ CMainFrame::CMainFrame(QWidget* parent)
       m_errors([this] { m_target.Post(CtlMsg::Command, kCmdErrorInformation, 0); }, [] { QApplication::beep(); })
 {
     setObjectName(QStringLiteral("MainFrame"));
+    m_pickCursors = new CPickCursorWatch(*this);
     // View font size: the screen's default unless a usable size is stored.
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int width = screen ? screen->geometry().width() : 1024;
@@ -375,6 +383,22 @@ void CMainFrame::FillDropDownMenu(int menuId, QMenu& menu)
     TrimMenu(&menu);
 }
 
+int CMainFrame::ShownPickCursor() const { return m_pickCursors->Shown(); }
+
+void CMainFrame::OpenToolBarDropDown(int commandId)
+{
+    for (CToolBarEx* bar : m_toolBars) {
+        if (!bar || !bar->isVisible())
+            continue;
+        QAction* action = bar->ActionOf(commandId);
+        auto* button = action ? qobject_cast<QToolButton*>(bar->widgetForAction(action)) : nullptr;
+        if (button && button->isVisible() && button->menu()) {
+            button->showMenu();
+            return;
+        }
+    }
+}
+
 void CMainFrame::BuildStatusBar()
 {
     m_statusBar = new CZunStatusBar(this);
@@ -396,6 +420,18 @@ void CMainFrame::BuildStatusBar()
         else
             m_statusBar->SetPaneInfo(i, p.id, p.style, p.width);
     }
+    // The mode and type panes fit every text they show, not only the
+    // first: "SERVER" and "DALVEX" are wider than "ONLINE" and "LOCL".
+    const auto texts = [](const std::vector<std::string>& list) {
+        QStringList out;
+        for (const std::string& text : list)
+            out << QString::fromStdString(text);
+        return out;
+    };
+    m_statusBar->SetPaneWidthFromTexts(kPaneMode, panes[kPaneMode].id, panes[kPaneMode].style,
+                                       texts(ModePaneTexts()));
+    m_statusBar->SetPaneWidthFromTexts(kPaneIntercomType, panes[kPaneIntercomType].id,
+                                       panes[kPaneIntercomType].style, texts(IntercomTypePaneTexts()));
 }
 
 CToolBarEx* CMainFrame::FindToolBar(int commandId) const
@@ -568,7 +604,13 @@ void CMainFrame::SetDocumentName(const std::string& name)
 
 void CMainFrame::UpdateFrameTitle()
 {
-    setWindowTitle(QString::fromStdString(FrameTitle(CurrentIntercomName(), CurrentUserName(), m_documentName, "")));
+    // The view's own title follows, except for the splash view.
+    std::string viewTitle;
+    const auto* formView = qobject_cast<const CZunFormView*>(m_view);
+    if (formView && m_viewKind != kViewKindSplash)
+        viewTitle = StringText(formView->GetTitleStringId());
+    setWindowTitle(
+        QString::fromStdString(FrameTitle(CurrentIntercomName(), CurrentUserName(), m_documentName, viewTitle)));
 }
 
 void CMainFrame::UpdateModePanes()
@@ -834,9 +876,12 @@ void CMainFrame::ShowWelcome()
 void CMainFrame::OpenReleaseNotes()
 {
     const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromUtf8(kReleaseNotesFile));
-    // Like the shell's "open": nothing happens when the file is not there.
-    if (QFileInfo::exists(path))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (!QFileInfo::exists(path)) {
+        ShowMessage(FormatText(kReleaseNotesMissingText, {QDir::toNativeSeparators(path).toStdString()}),
+                    PromptButtons::Ok, PromptIcon::Warning);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 bool CMainFrame::IsRestricted(int commandId) const { return ::IsCommandRestricted(commandId); }

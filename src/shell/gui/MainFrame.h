@@ -92,6 +92,8 @@ public:
     ViewContexts& Contexts() { return m_contexts; }
     int CurrentViewKind() const { return m_viewKind; }
     QWidget* ActiveView() const { return m_view; }
+    // The pick cursor shown now: 0 none, else 1 to 3.
+    int ShownPickCursor() const;
     const QFont& ToolBarFont() const { return m_toolBarFont; }
     CWndTimer& PollTimer(int index) { return m_pollTimers[size_t(index)]; }
     // A stored placement was usable: the frame opens there, not maximized.
@@ -211,6 +213,9 @@ public:
     // Queues a control request and pumps messages until it is answered or
     // the time (whole seconds) has passed; true at once outside ONLINE.
     bool SendRequestAndWait(int request, int timeoutSeconds, uint32_t data);
+    // The box that tells the operator the intercom did not answer a read a
+    // dialog waits for.
+    void ReportUnanswered();
     // An immediate tick of the frame timer (the going-online step).
     void PostImmediateTick();
     // One tick of the frame timer (1, 50), a poll timer (56..59) or a lamp
@@ -543,6 +548,9 @@ private:
     void ShowWelcome();
     void OpenReleaseNotes();
     void ApplyStoredPlacement();
+    // The whole drop-down buttons (Fonts, Toolbars): their command opens the
+    // button's menu on the first shown bar that carries it.
+    void OpenToolBarDropDown(int commandId);
     void FillDropDownMenu(int menuId, QMenu& menu);
 
     WidgetMessageTarget m_target;
@@ -593,6 +601,8 @@ private:
     void RegisterPaletteHandlers();
     PaletteSwitch PaletteBeforeSwitch(int viewKind) const;
     void PaletteAfterSwitch(const PaletteSwitch& step, int viewKind);
+    // The pick-mode cursors over the client area.
+    class CPickCursorWatch* m_pickCursors = nullptr;
     void PaletteLeavingPanelView(int oldViewKind, int newViewKind);
     CKeyAssnGrid* m_palette = nullptr;
     void RegisterKeypanelSearchHandlers();

@@ -34,6 +34,8 @@ constexpr int kCmdOtherAlphas = 25;
 constexpr int kCmdAdvancedAlphaCopy = 32909;
 constexpr int kCmdDisplayVersions = 32849;
 constexpr int kCmdGrow = 32852;
+constexpr int kCmdFontsDropDown = 33015;
+constexpr int kCmdToolbarsDropDown = 33018;
 constexpr int kCmdShrink = 32853;
 // Private message from the keypanel view: re-create the current view.
 constexpr uint32_t kMsgRecreateView = 0x8417;
@@ -88,6 +90,10 @@ void CMainFrame::RegisterCommandTable()
         SetCommandHandler(id, [this, id] { OnEditCommand(id); });
     for (int id : {20064, 20067, 20068})
         SetCommandHandler(id, [this, id] { OnFirmwareDownload(id); });
+    // Pressing a whole drop-down button opens its menu without running its
+    // command; the command itself opens the same menu.
+    for (int id : {kCmdFontsDropDown, kCmdToolbarsDropDown})
+        SetCommandHandler(id, [this, id] { OpenToolBarDropDown(id); });
     SetCommandHandler(kCmdGrow, [this] { CanGrowFont(true); });
     SetCommandHandler(kCmdShrink, [this] { CanShrinkFont(true); });
     SetCommandHandler(kCmdIntercomConfiguration, [this] { OnIntercomConfiguration(); });

@@ -229,13 +229,14 @@ void CMainFrame::OnLinkResult(bool up)
     case kAppModeOnline: {
         if (m_statusDialog)
             return;
-        for (bool restored = false;;) {
+        for (bool shownAgain = false, restored = false;;) {
             int answer = 0;
             {
                 PumpingWait wait(*this);
                 CDlgIcomStatus dialog(this);
                 m_statusDialog = &dialog;
-                dialog.SetConnected(restored);
+                if (shownAgain)
+                    dialog.SetShownAgain(restored);
                 answer = dialog.DoModal();
                 m_statusDialog = nullptr;
             }
@@ -245,6 +246,7 @@ void CMainFrame::OnLinkResult(bool up)
             // first, and Cancel goes on waiting for the link.
             if (!m_document || !m_document->HasPendingChanges() || ConfirmLosingChanges(LinkText::kUnsentChangesLost))
                 break;
+            shownAgain = true;
             restored = m_comm && m_comm->IsOnline();
         }
         ClearUndo();

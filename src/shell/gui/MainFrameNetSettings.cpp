@@ -44,8 +44,10 @@ void CMainFrame::RegisterNetSettingsHandlers()
 void CMainFrame::OnSNMPConfiguration()
 {
     CommandPreamble();
-    if (AppMode() == kAppModeOnline && !SendRequestAndWait(kRequestSNMPSettings, kAnswerWaitSeconds, 0))
+    if (AppMode() == kAppModeOnline && !SendRequestAndWait(kRequestSNMPSettings, kAnswerWaitSeconds, 0)) {
+        ReportUnanswered();
         return;
+    }
     CDlgSNMPConfig dialog(
         g_SNMPSettings, [this] { return AppMode(); },
         [this](int slot, int seconds) { return SendRequestAndWait(slot, seconds, 0); }, this);
@@ -55,10 +57,16 @@ void CMainFrame::OnSNMPConfiguration()
 void CMainFrame::OnEthernetSetup()
 {
     CommandPreamble();
-    if (HasCapability(kCapActiveController) && !SendRequestAndWait(kRequestActiveController, kAnswerWaitSeconds, 0))
+    // Which controller is active only marks it in the dialog: without that
+    // answer the question is withdrawn (the link would otherwise go on
+    // repeating it ahead of the Ethernet read) and the settings are still read.
+    if (HasCapability(kCapActiveController) && !SendRequestAndWait(kRequestActiveController, kAnswerWaitSeconds, 0) &&
+        m_comm)
+        m_comm->SetControlRequest(kRequestActiveController, 0, false);
+    if (!SendRequestAndWait(kRequestControllerNetwork, kAnswerWaitSeconds, 0)) {
+        ReportUnanswered();
         return;
-    if (!SendRequestAndWait(kRequestControllerNetwork, kAnswerWaitSeconds, 0))
-        return;
+    }
     const int active = m_document ? m_document->m_frameStatus[0] : 0;
     CDlgIPConfig dialog(
         Comm(), active, [this](int slot, int seconds) { return SendRequestAndWait(slot, seconds, 0); }, this);

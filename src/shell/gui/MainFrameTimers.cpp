@@ -25,6 +25,10 @@
 #include "ui/gui/ZunStatusBar.h"
 
 namespace {
+// A read a dialog needs was not answered within its wait.
+constexpr const char* kUnansweredText =
+    "The intercom did not answer in time, so its settings cannot be shown.\n\n"
+    "Check the connection to the intercom and try again.";
 // The timer tick as a posted message (wParam the timer id): Connect and
 // Change Intercom post it to run the going-online step at once.
 constexpr uint32_t kMsgTimerTick = 0x0113;
@@ -378,6 +382,11 @@ int CMainFrame::RequestNextRemoteAlphas()
 }
 
 // ---- send and wait
+
+void CMainFrame::ReportUnanswered()
+{
+    ShowMessage(kUnansweredText, PromptButtons::Ok, PromptIcon::Warning);
+}
 
 bool CMainFrame::SendRequestAndWait(int request, int timeoutSeconds, uint32_t data)
 {

@@ -243,8 +243,10 @@ void CMainFrame::OnAuthConfiguration()
     CommandPreamble();
     if (!HasCapability(kCapAuthentication))
         return;
-    if (!SendRequestAndWait(kRequestReadAuthTable, kAnswerWaitSeconds, 0))
+    if (!SendRequestAndWait(kRequestReadAuthTable, kAnswerWaitSeconds, 0)) {
+        ReportUnanswered();
         return;
+    }
     CDlgAuthConfig dialog(CurrentAuthTable(), Comm(), [this] { return AppMode(); }, this);
     dialog.DoModal();
 }

@@ -266,7 +266,13 @@ intptr_t CZunFormView::Paste(bool perform, bool special)
 
 void CZunFormView::RunLayout(int width, int height)
 {
-    m_layoutState = RecalcLayout(m_previousWidth, m_previousHeight, width, height, m_layoutState);
+    BeforeLayout();
+    m_layoutState = RecalcLayout(m_previousWidth, m_previousHeight, width, height - ReservedBottom(), m_layoutState);
+    if (AfterLayout(width, height)) {
+        BeforeLayout();
+        m_layoutState = RecalcLayout(width, height, width, height - ReservedBottom(), m_layoutState);
+        AfterLayout(width, height);
+    }
     m_previousWidth = width;
     m_previousHeight = height;
 }

@@ -112,6 +112,20 @@ protected:
 
     int m_titleStringId = 0;
 
+    // Around every layout: a view that scrolls its controls sideways puts
+    // them back to their unscrolled places before RecalcLayout and scrolls
+    // them again after; AfterLayout answers true when the room the view
+    // keeps at its bottom (ReservedBottom, taken off the height RecalcLayout
+    // gets) changed, and the layout runs once more.
+    virtual void BeforeLayout() {}
+    virtual bool AfterLayout(int width, int height)
+    {
+        (void)width;
+        (void)height;
+        return false;
+    }
+    virtual int ReservedBottom() const { return 0; }
+
 private:
     intptr_t Cut(bool perform);
     intptr_t Copy(bool perform);

@@ -26,6 +26,10 @@ CZunPropertySheet::CZunPropertySheet(uint16_t sheetId, const QString& caption, Q
     layout->addWidget(m_tabs);
     if (m_wizard)
         m_tabs->tabBar()->hide();
+    // Every tab shows its whole caption: no scroll arrows, no cut texts; the
+    // sheet is at least as wide as its tabs in the font in use.
+    m_tabs->setUsesScrollButtons(false);
+    m_tabs->setElideMode(Qt::ElideNone);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     layout->addLayout(row);

@@ -23,7 +23,7 @@ void CZunStatusBar::SetIndicators(std::span<const int> ids)
 {
     m_panes.clear();
     for (const int id : ids)
-        m_panes.push_back(Pane{id, 0, 0, QString()});
+        m_panes.push_back(Pane{id, 0, 0, QString(), QStringList()});
     update();
 }
 
@@ -35,6 +35,7 @@ void CZunStatusBar::SetPaneInfo(int index, int id, uint32_t style, int width)
     pane.id = id;
     pane.style = style;
     pane.width = std::max(width, 0);
+    pane.fitTexts.clear();
     update();
 }
 
@@ -48,7 +49,7 @@ void CZunStatusBar::GetPaneInfo(int index, int& id, uint32_t& style, int& width)
     const Pane& pane = m_panes[size_t(index)];
     id = pane.id;
     style = pane.style;
-    width = pane.width;
+    width = PaneWidth(pane);
 }
 
 int CZunStatusBar::GetItemId(int index) const
@@ -81,6 +82,16 @@ QString CZunStatusBar::GetPaneText(int index) const
 
 int CZunStatusBar::TextWidth(const QString& text) const { return fontMetrics().horizontalAdvance(text); }
 
+int CZunStatusBar::PaneWidth(const Pane& pane) const
+{
+    if (pane.fitTexts.isEmpty())
+        return pane.width;
+    int widest = 0;
+    for (const QString& text : pane.fitTexts)
+        widest = std::max(widest, TextWidth(text));
+    return widest;
+}
+
 std::vector<QRect> CZunStatusBar::PaneRects() const
 {
     std::vector<QRect> rects;
@@ -93,14 +104,14 @@ std::vector<QRect> CZunStatusBar::PaneRects() const
         if ((pane.style & PaneStyle::Stretch) && stretch < 0)
             stretch = i;
         else
-            fixed += pane.width + 2 * kPaneBorder;
+            fixed += PaneWidth(pane) + 2 * kPaneBorder;
     }
     const int available = width() - 2 * kMargin - kPaneGap * std::max(GetCount() - 1, 0);
     int x = kMargin;
     for (int i = 0; i < GetCount(); ++i) {
         const Pane& pane = m_panes[size_t(i)];
-        const int w = i == stretch ? std::max(available - fixed, pane.width + 2 * kPaneBorder)
-                                   : pane.width + 2 * kPaneBorder;
+        const int w = i == stretch ? std::max(available - fixed, PaneWidth(pane) + 2 * kPaneBorder)
+                                   : PaneWidth(pane) + 2 * kPaneBorder;
         rects.emplace_back(x, top, w, h);
         x += w + kPaneGap;
     }
@@ -146,7 +157,14 @@ void CZunStatusBar::SetPaneWidthFromString(int index, int id, uint32_t style, in
 
 void CZunStatusBar::SetPaneWidthFromText(int index, int id, uint32_t style, const QString& text)
 {
-    SetPaneInfo(index, id, style, TextWidth(text));
+    SetPaneWidthFromTexts(index, id, style, {text});
+}
+
+void CZunStatusBar::SetPaneWidthFromTexts(int index, int id, uint32_t style, const QStringList& texts)
+{
+    SetPaneInfo(index, id, style, 0);
+    if (index >= 0 && index < GetCount())
+        m_panes[size_t(index)].fitTexts = texts;
 }
 
 bool CZunStatusBar::SetPaneTextAutoWidth(int index, const QString& text, bool growOnly)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QStatusBar>
+#include <QStringList>
 
 // Pane styles.
 namespace PaneStyle {
@@ -57,6 +58,8 @@ public:
 
     virtual void SetPaneWidthFromString(int index, int id, uint32_t style, int stringId);
     virtual void SetPaneWidthFromText(int index, int id, uint32_t style, const QString& text);
+    // Wide enough for the widest of texts, measured in the font in use.
+    void SetPaneWidthFromTexts(int index, int id, uint32_t style, const QStringList& texts);
     // A new text sizes the pane to it (growOnly: never narrower); answers
     // whether the text changed.
     virtual bool SetPaneTextAutoWidth(int index, const QString& text, bool growOnly);
@@ -78,7 +81,11 @@ private:
         uint32_t style = 0;
         int width = 0;
         QString text;
+        // The texts the pane was sized to fit: they are measured again in the
+        // font in use, so a later font change never cuts the pane's text.
+        QStringList fitTexts;
     };
+    int PaneWidth(const Pane& pane) const;
     std::vector<QRect> PaneRects() const;
     int PaneAt(const QPoint& point) const;
     int TextWidth(const QString& text) const;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QIcon>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include "devices/LinkLossCount.h"
 #include "devices/gui/DlgIcomStatus.h"
 #include "devices/gui/DlgShortcut.h"
+#include "ui/DesktopShortcut.h"
 #include "devices/gui/DlgShowUsers.h"
 #include "prefs/OnlineUserList.h"
 
@@ -178,6 +180,12 @@ protected:
         if (old)
             oldDesktop = old;
         setenv("XDG_DESKTOP_DIR", desktop.Path().c_str(), 1);
+        // The application picture goes below the data home.
+        const char* oldData = getenv("XDG_DATA_HOME");
+        hadData = oldData != nullptr;
+        if (oldData)
+            oldDataHome = oldData;
+        setenv("XDG_DATA_HOME", dataHome.Path().c_str(), 1);
     }
     void TearDown() override
     {
@@ -185,6 +193,10 @@ protected:
             setenv("XDG_DESKTOP_DIR", oldDesktop.c_str(), 1);
         else
             unsetenv("XDG_DESKTOP_DIR");
+        if (hadData)
+            setenv("XDG_DATA_HOME", oldDataHome.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
     }
     static std::string Read(const std::string& path)
     {
@@ -206,9 +218,12 @@ protected:
     }
 
     TempDir desktop;
+    TempDir dataHome;
     ScriptedPrompt prompt;
     bool hadDesktop = false;
+    bool hadData = false;
     std::string oldDesktop;
+    std::string oldDataHome;
 };
 } // namespace
 
@@ -236,6 +251,11 @@ TEST_F(ShortcutDialog, ChecksRebuildTheNameAndOkWritesTheLauncher)
     EXPECT_EQ(dialog.SavedPath(), desktop.File("Qorvix.desktop"));
     const std::string text = Read(desktop.File("Qorvix.desktop"));
     EXPECT_NE(text.find("\nExec=\"/opt/meroedit/meroedit\"\n"), std::string::npos) << text;
+    // The entry names the program's own picture, written below the data home.
+    const std::string icon = dataHome.File("icons/hicolor/scalable/apps/meroedit.svg");
+    EXPECT_NE(text.find("\nIcon=" + icon + "\n"), std::string::npos) << text;
+    EXPECT_EQ(Read(icon), std::string(kAppPictureSvg));
+    EXPECT_FALSE(QIcon(QString::fromStdString(icon)).pixmap(48, 48).isNull()) << "a picture the desktop can draw";
     EXPECT_TRUE(prompt.asked.empty());
 }
 

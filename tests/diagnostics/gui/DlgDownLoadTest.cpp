@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -146,6 +147,22 @@ TEST_F(DlgDownLoadTest, LoadFailuresAndCancelKeepTheDialogIdle)
     EXPECT_EQ(prompt.asked[0].icon, PromptIcon::Error);
     EXPECT_EQ(dialog->CancelButton()->text().toStdString(), "&Cancel");
     EXPECT_TRUE(dialog->DownloadButton()->isEnabled());
+
+    // A file that opens but cannot be read: a folder opens for reading, and
+    // every read of it fails.
+    const std::string unreadable = dir.File("folder.mot");
+    ASSERT_TRUE(std::filesystem::create_directory(unreadable));
+    dialog = Open(9, 0, {0}, unreadable);
+    dialog->DownloadButton()->click();
+    ASSERT_EQ(prompt.asked.size(), 2u);
+    EXPECT_EQ(prompt.asked[1].text.rfind("Could not read firmware file:\n" + unreadable, 0), 0u)
+        << prompt.asked[1].text;
+    EXPECT_EQ(prompt.asked[1].icon, PromptIcon::Error);
+    EXPECT_EQ(Status(*dialog), "Idle...");
+    EXPECT_EQ(dialog->CancelButton()->text().toStdString(), "&Cancel");
+    EXPECT_TRUE(dialog->DownloadButton()->isEnabled());
+    EXPECT_FALSE(dialog->IsRunning());
+    prompt.asked.pop_back();
 
     // Cancel while a long file loads: no box, idle again, nothing sent.
     const std::string big = dir.File("big.mot");
@@ -472,35 +489,51 @@ TEST_F(DlgDownLoadTcpTest, AFailureStopsTheRunBeforeTheNextTarget)
 {
     Bytes image;
     const std::string path = CardImage(image);
+    constexpr uint32_t kAccept = CFirmwareTcpTransfer::kAcceptWord;
+    constexpr uint32_t kSaved = CFirmwareTcpTransfer::kSavedWord;
     struct Case {
         const char* name;
         std::vector<int> targets;
         std::optional<uint32_t> answer;
+        std::optional<uint32_t> afterImage;
         const char* status;
         size_t connections;
     };
+    // Words that are the dialog's own step numbers (1 contacting, 4
+    // complete, 5 aborted, 7 the worker's end) are a card's unknown words.
     const Case cases[] = {
-        {"too big", {0, 2}, FirmwareStatus::kImageTooBig, "Image size too big for target 1.", 1},
-        {"unknown word", {0, 2}, 0x12345678, "Unknown error.", 1},
-        {"no card record", {1, 2}, std::nullopt, "Target 2 is not an LUMO device.", 0},
+        {"too big", {0, 2}, FirmwareStatus::kImageTooBig, std::nullopt, "Image size too big for target 1.", 1},
+        {"unknown word", {0, 2}, 0x12345678, std::nullopt, "Unknown error.", 1},
+        {"saved word after the header", {0, 2}, kSaved, std::nullopt, "Unknown error.", 1},
+        {"word 1", {0, 2}, 1, std::nullopt, "Unknown error.", 1},
+        {"word 4", {0, 2}, 4, std::nullopt, "Unknown error.", 1},
+        {"word 5", {0, 2}, 5, std::nullopt, "Unknown error.", 1},
+        {"word 7", {0, 2}, 7, std::nullopt, "Unknown error.", 1},
+        {"word 4 after the image", {0, 2}, kAccept, 4, "Unknown error.", 1},
+        {"acceptance after the image", {0, 2}, kAccept, kAccept, "Unknown error.", 1},
+        {"flash full after the image", {0, 2}, kAccept, FirmwareStatus::kNoFlashSpace,
+         "Insufficient free flash space on target 1.", 1},
+        {"no card record", {1, 2}, std::nullopt, std::nullopt, "Target 2 is not an LUMO device.", 0},
     };
     size_t seen = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<FakeFirmwareSink::Answers> script(seen, {CFirmwareTcpTransfer::kAcceptWord,
-                                                             CFirmwareTcpTransfer::kSavedWord});
-        script.push_back({c.answer, std::nullopt});
+        std::vector<FakeFirmwareSink::Answers> script(seen, {kAccept, kSaved});
+        script.push_back({c.answer, c.afterImage});
         sink.Script(script);
         auto dialog = Open(1, 5, c.targets, path);
+        StatusLog log(dialog.get());
         dialog->DownloadButton()->click();
         ASSERT_TRUE(PumpEventsUntil([&] { return !dialog->IsRunning(); }, 30s));
         EXPECT_EQ(Status(*dialog), c.status);
         EXPECT_EQ(sink.Connections().size(), seen + c.connections) << "the later target is not tried";
         seen = sink.Connections().size();
+        EXPECT_FALSE(log.Saw(0, FirmwareStatus::kComplete));
+        EXPECT_TRUE(dialog->isVisible()) << "the dialog stays with the failure on its status line";
         EXPECT_EQ(dialog->CancelButton()->text().toStdString(), "&Cancel");
         EXPECT_TRUE(dialog->DownloadButton()->isEnabled());
     }
-    EXPECT_TRUE(prompt.asked.empty());
+    EXPECT_TRUE(prompt.asked.empty()) << "no success box";
 }
 
 TEST_F(DlgDownLoadTcpTest, CancelWhileTheCardSavesEndsAtOnce)

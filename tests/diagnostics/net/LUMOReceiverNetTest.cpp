@@ -129,3 +129,26 @@ TEST(LUMOReceiverNet, OnePostUntilTheWindowTakesTheQueueWhichStaysBounded)
     EXPECT_FALSE(receiver.IsOpen());
     card.SetFlood(false);
 }
+
+TEST(LUMOReceiverNet, DropsADatagramLongerThanItsBuffer)
+{
+    FakeLUMOCard card;
+    RecordingMessageTarget window;
+    CLUMOStatusReceiver receiver(window);
+    // Every datagram of the card passes the filter: only the length decides.
+    receiver.SetFilter([](uint32_t sender, std::span<const uint8_t>) { return sender == kFakeCardLoopback; });
+    ASSERT_TRUE(receiver.Open());
+    ASSERT_TRUE(receiver.SendTo(kFakeCardLoopback, card.port, BuildLUMOPoll(2, 4, 0)));
+    ASSERT_TRUE(card.WaitForPolls(1));
+
+    Bytes overlong(kLUMOMaxDatagram + 89, 0x41);
+    overlong[0] = 3;
+    const Bytes exact(kLUMOMaxDatagram, 0x42);
+    for (const Bytes& bytes : {overlong, exact, Reply(2, 4)})
+        card.SendToPoller(bytes);
+    const std::vector<LUMOQueuedReply> replies = Collect(receiver, 2);
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(replies[0].bytes, exact) << "a datagram of the buffer's size is whole";
+    EXPECT_EQ(replies[1].bytes, Reply(2, 4));
+    receiver.Stop();
+}

@@ -389,6 +389,32 @@ TEST_F(PreferencesSheetTest, StartupApplySendsLocalCommSettingsOnce)
     EXPECT_TRUE(CurrentPreferences().startup.AutoSetAdvancedComm);
 }
 
+TEST_F(PreferencesSheetTest, EveryTabShowsItsWholeCaption)
+{
+    for (const int points : {9, 14}) {
+        SCOPED_TRACE(points);
+        auto sheet = Open(true);
+        QFont font = sheet->font();
+        font.setPointSize(points);
+        sheet->setFont(font);
+        sheet->adjustSize();
+        QApplication::processEvents();
+        QTabBar* tabs = sheet->TabBar();
+        ASSERT_GE(tabs->count(), 5);
+        EXPECT_FALSE(tabs->usesScrollButtons());
+        const QFontMetrics metrics(tabs->font());
+        for (int i = 0; i < tabs->count(); ++i) {
+            SCOPED_TRACE(tabs->tabText(i).toStdString());
+            const QRect tab = tabs->tabRect(i);
+            EXPECT_TRUE(tabs->rect().contains(tab)) << "the tab lies inside the bar";
+            EXPECT_GT(tab.width(), metrics.horizontalAdvance(QString(tabs->tabText(i)).remove(QLatin1Char('&'))));
+        }
+        EXPECT_LE(tabs->mapTo(sheet.get(), tabs->tabRect(tabs->count() - 1).topRight()).x(), sheet->width());
+        SaveScreenshot(*sheet, QStringLiteral("preferences-tabs-%1pt").arg(points));
+        sheet->reject();
+    }
+}
+
 TEST_F(PreferencesSheetTest, ScreenshotsOfEveryPage)
 {
     auto sheet = Open(true);

@@ -474,6 +474,34 @@ TEST_F(AppStart, IntercomConfigurationOkForgetsTheFile)
     }
 }
 
+TEST_F(AppStart, FileModeConfigurationKeepsTheTrunkedMatrices)
+{
+    AddUser("Default", "Default");
+    ASSERT_TRUE(Start({}));
+    // Start-up made the trunked matrices' names.
+    const int matrices = CIntercom::Current().maxMatrices;
+    ASSERT_GT(Doc().m_matrixAlphas.GetSize(), matrices);
+    // What an ONLINE session left: a trunked matrix's name and its mark.
+    ASSERT_NE(Doc().m_matrixAlphas.Get(4), nullptr);
+    Doc().m_matrixAlphas.Get(4)->SetText("TRK3", 4, 0, 1);
+    Doc().m_definedMatrices.SetAt(3, true);
+
+    prompt.Answer(AnswerOk); // the warning that the configuration changes the setup
+    ModalScript script;
+    script.Then([](QWidget* w) {
+        auto* sheet = qobject_cast<CConfigurationSheet*>(w);
+        if (!sheet)
+            return false;
+        sheet->Button(CZunPropertySheet::kIdOk)->click();
+        return true;
+    });
+    Frame().OnCommand(kCmdIntercomConfiguration);
+    ASSERT_TRUE(script.Done());
+    ASSERT_NE(Doc().m_matrixAlphas.Get(4), nullptr);
+    EXPECT_EQ(Doc().m_matrixAlphas.Get(4)->GetText(4, 0), "TRK3");
+    EXPECT_EQ(Doc().IsMatrixDefined(3), 1);
+}
+
 TEST_F(AppStart, PreferencesApplyAndOkRefreshTheView)
 {
     AddUser("Default", "Default");

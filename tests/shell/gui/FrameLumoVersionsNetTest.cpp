@@ -10,6 +10,11 @@
 #include <QCheckBox>
 #include <QMenuBar>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "FakeLUMOCard.h"
 #include "FrameNetFixture.h"
 #include "Screenshot.h"
@@ -111,6 +116,60 @@ TEST(FrameLumoVersionsNet, ChannelDevicesAnswerTheirVersionsWithTheirAddress)
     rig.frame->OnCommand(CVersionView::kCmdLumoVersions);
     EXPECT_FALSE(view->ShowsLumoVersions());
     EXPECT_FALSE(view->LumoBox()->isChecked());
+}
+
+// A version reply sent from another host on the loopback network.
+void SendFromHost(const char* host, uint16_t toPort, const Bytes& bytes)
+{
+    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, host, &local.sin_addr);
+    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(kFakeCardLoopback);
+    to.sin_port = htons(toPort);
+    ::sendto(s, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    ::close(s);
+}
+
+TEST(FrameLumoVersionsNet, AVersionIsTakenOnlyFromTheDeviceItWasAskedOf)
+{
+    LumoRig rig;
+    FakeLUMOCard card;
+    CVersionView::LumoPort() = card.port;
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.Online());
+    PlaceLUMOCards(rig.document, {1});
+    LUMOCardConfig& config = *rig.document.GetLUMOCardConfig(1, 0);
+    // Port 1's device is the fake card's address; port 2's another host.
+    config.deviceAddress[0] = kFakeCardLoopback;
+    config.deviceAddress[1] = 0x7F000003;
+
+    rig.frame->OnCommand(kCmdKeypanelVersions);
+    QApplication::processEvents();
+    auto* view = qobject_cast<CVersionView*>(rig.frame->ActiveView());
+    ASSERT_NE(view, nullptr);
+    rig.frame->OnCommand(CVersionView::kCmdLumoVersions);
+    ASSERT_TRUE(LumoRig::PumpUntil([&] { return view->ShowsLumoVersions(); }));
+    ASSERT_TRUE(card.WaitForPolls(1));
+
+    CZunListCtrl& list = *view->TheList();
+    const auto shows = [&](int key, const char* text) {
+        return LumoRig::PumpUntil([&] { return LumoRig::Cell(list, key) == text; }, 10s);
+    };
+    card.SendToPoller(Reply(1, 0, "L1 3.1"));
+    ASSERT_TRUE(shows(0, "L1 3.1, IP=127.0.0.1")) << LumoRig::Cell(list, 0);
+    // Port 2's version from a host nobody asked and from the card's address;
+    // port 1's from a host nobody asked. Then port 1's device again, which
+    // comes after them.
+    SendFromHost("127.0.0.2", view->LumoLocalPort(), Reply(2, 0, "nobody asked"));
+    card.SendToPoller(Reply(2, 0, "asked of 127.0.0.3"));
+    SendFromHost("127.0.0.2", view->LumoLocalPort(), Reply(1, 0, "not this one"));
+    card.SendToPoller(Reply(1, 0, "L1 3.2"));
+    ASSERT_TRUE(shows(0, "L1 3.2, IP=127.0.0.1")) << LumoRig::Cell(list, 0);
+    EXPECT_EQ(LumoRig::Cell(list, 1), "n/a");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include "ListViewTestSupport.h"
@@ -223,13 +224,17 @@ TEST_F(ItemViewTest, TwoMemberListsUnderTheirCaptionAtMinimumWidthAndWider)
         CZunListCtrl* own = view.GetListCtrl(1);
         CZunListCtrl* second = view.GetListCtrl(0);
         QLabel* caption = view.CaptionLabel();
+        QScrollBar* bar = view.HorizontalScrollBar();
         ASSERT_NE(caption, nullptr);
         EXPECT_EQ(caption->text(), QStringLiteral("Is &Talking To..."));
         EXPECT_EQ(caption->buddy(), second);
-        // The caption sits over the lists; the lists fill the height below it.
+        EXPECT_EQ(bar->isVisible(), c.atMinimum) << "a scroll bar only while the lists do not fit";
+        const int barHeight = c.atMinimum ? bar->height() : 0;
+        // The caption sits over the lists; the lists fill the height below
+        // it, above the scroll bar.
         EXPECT_EQ(caption->geometry().bottom() + 1, own->y());
         EXPECT_EQ(own->y(), second->y());
-        EXPECT_EQ(own->height(), 440 - caption->height() - 16);
+        EXPECT_EQ(own->height(), 440 - caption->height() - 16 - barHeight);
         EXPECT_FALSE(view.SelectAllButton()->isVisible()) << "no button column beside two lists";
 
         const int minimum = 20 * 9;
@@ -238,11 +243,22 @@ TEST_F(ItemViewTest, TwoMemberListsUnderTheirCaptionAtMinimumWidthAndWider)
         EXPECT_EQ(caption->x(), own->x());
         if (c.atMinimum) {
             // Too narrow to share out: the lists keep their minimum width,
-            // one pixel apart.
+            // one pixel apart; the view scrolls to the second list's right edge.
             EXPECT_EQ(own->width(), minimum);
             EXPECT_EQ(second->width(), minimum);
             EXPECT_EQ(own->x(), frameRight + 1);
             EXPECT_EQ(second->x(), own->x() + minimum + 1);
+            const int extent = second->x() + minimum;
+            EXPECT_EQ(bar->maximum(), extent - c.width);
+            EXPECT_EQ(bar->geometry(), QRect(0, 440 - barHeight, c.width, barHeight));
+            bar->setValue(bar->maximum());
+            EXPECT_EQ(second->x() + second->width(), c.width) << "the second list is reached";
+            EXPECT_EQ(own->x(), frameRight + 1 - bar->maximum());
+            EXPECT_EQ(bar->geometry(), QRect(0, 440 - barHeight, c.width, barHeight)) << "the bar stays put";
+            // A new layout keeps the scroll position.
+            view.resize(c.width + 10, 440);
+            QApplication::processEvents();
+            EXPECT_EQ(second->x() + second->width(), c.width + 10);
         } else {
             // Wider: the lists share the width, 16 pixels apart and from the edge.
             EXPECT_GT(own->width(), minimum);
@@ -252,9 +268,50 @@ TEST_F(ItemViewTest, TwoMemberListsUnderTheirCaptionAtMinimumWidthAndWider)
             EXPECT_NEAR(second->x() + second->width(), c.width - 16, 1);
         }
         const QImage shot = view.grab().toImage();
-        EXPECT_NE(shot.pixelColor(own->geometry().center()), shot.pixelColor(QPoint(2, 438))) << "the list is drawn";
+        EXPECT_NE(shot.pixelColor(second->geometry().center()), shot.pixelColor(QPoint(2, 2))) << "the list is drawn";
         SaveScreenshot(view, QStringLiteral("item-view-two-lists-%1").arg(QString::fromUtf8(c.name)));
     }
+}
+
+TEST_F(ItemViewTest, NarrowViewScrollsToSelectAll)
+{
+    auto view = OpenView();
+    view->SetFontPointSize(9);
+    QPushButton* selectAll = view->SelectAllButton();
+    QScrollBar* bar = view->HorizontalScrollBar();
+    CZunListCtrl& list = *view->TheList();
+    view->resize(1000, 420);
+    QApplication::processEvents();
+    EXPECT_FALSE(bar->isVisible());
+    const int wideListHeight = list.height();
+
+    view->resize(300, 420);
+    QApplication::processEvents();
+    ASSERT_TRUE(bar->isVisible());
+    const int extent = selectAll->geometry().right() + 1;
+    EXPECT_GT(extent, 300);
+    EXPECT_EQ(bar->maximum(), extent - 300);
+    EXPECT_EQ(list.height(), wideListHeight - bar->height()) << "the list ends above the bar";
+    EXPECT_LE(selectAll->geometry().bottom(), bar->y()) << "Select All is not under the bar";
+
+    // Scrolled to the end: Select All ends at the view's right edge, every
+    // button of the column can be clicked.
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(selectAll->geometry().right() + 1, 300);
+    view->TheList()->ClearSelection();
+    QTest::mouseClick(selectAll, Qt::LeftButton);
+    EXPECT_EQ(int(list.selectionModel()->selectedRows().size()), list.GetRowCount());
+    const QImage shot = view->grab().toImage();
+    EXPECT_NE(shot.pixelColor(selectAll->geometry().center()), shot.pixelColor(QPoint(2, 2)))
+        << "the button is drawn where it stands";
+    SaveScreenshot(*view, QStringLiteral("item-view-scrolled-to-select-all"));
+
+    // Wide again: no bar, nothing scrolled.
+    view->resize(1000, 420);
+    QApplication::processEvents();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(list.height(), wideListHeight);
+    EXPECT_EQ(selectAll->x(), list.geometry().right() + 1 + 16);
 }
 
 TEST_F(ItemViewTest, RemoveActsWhenEveryRowIsRestrictedMakeAndInvertDoNot)
