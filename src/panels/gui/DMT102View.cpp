@@ -475,8 +475,8 @@ int CDMT102View::RecalcLayout(int, int, int width, int height, int state)
         block |= rect;
     SetScrollSizes(block.size());
     const QPoint scrolled = ScrollOffset();
-    const int dx = std::max(0, (width - block.width()) / 2) - scrolled.x();
-    const int dy = std::max(0, (height - block.height()) / 2) - scrolled.y();
+    const int dx = std::max(0, (width - block.width()) / 2) - block.left() - scrolled.x();
+    const int dy = std::max(0, (height - block.height()) / 2) - block.top() - scrolled.y();
     for (auto& [widget, rect] : places)
         widget->setGeometry(rect.translated(dx, dy));
     for (QGroupBox* box : m_pageBoxes)

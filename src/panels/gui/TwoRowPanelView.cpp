@@ -711,13 +711,15 @@ int CTwoRowPanelView::RecalcLayout(int, int, int width, int height, int state)
     const int physicalLeft = totalWidth - comboWidth - 16;
     places.push_back({m_physicalGroup, QRect(physicalLeft, 0, comboWidth + 16, topHeight)});
     places.push_back({m_physicalCombo, QRect(physicalLeft + 8, 18, comboWidth, m_keyHeight)});
-    const int totalHeight = setTop + setHeight;
-    // Centred in a larger window; in a smaller one the block starts at the
-    // top left and scrolls.
-    SetScrollSizes(QSize(totalWidth, totalHeight));
+    // The block is what the controls cover. Centred in a larger window; in a
+    // smaller one it starts at the top left and scrolls.
+    QRect block;
+    for (const auto& [widget, rect] : places)
+        block |= rect;
+    SetScrollSizes(block.size());
     const QPoint scrolled = ScrollOffset();
-    const int dx = std::max(0, (width - totalWidth) / 2) - scrolled.x();
-    const int dy = std::max(0, (height - totalHeight) / 2) - scrolled.y();
+    const int dx = std::max(0, (width - block.width()) / 2) - block.left() - scrolled.x();
+    const int dy = std::max(0, (height - block.height()) / 2) - block.top() - scrolled.y();
     for (auto& [widget, rect] : places)
         widget->setGeometry(rect.translated(dx, dy));
     for (QGroupBox* group : {m_setGroup[0], m_setGroup[1], m_panelGroup, m_physicalGroup})
