@@ -155,7 +155,7 @@ TEST(TwoRowOnline, AFullRefreshUnderWayLeavesThePanelCombosAlone)
     const auto listed = [&] {
         for (int i = 0; i < view->PanelNameCombo()->count(); ++i)
             if (view->PanelNameCombo()->GetItemValue(i) == 2)
-                return view->PanelNameCombo()->itemText(i).toStdString();
+                return view->PanelNameCombo()->itemText(i).trimmed().toStdString();
         return std::string("<none>");
     };
     ASSERT_NE(listed(), "STUDIO B");

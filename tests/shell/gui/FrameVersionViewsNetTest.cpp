@@ -194,11 +194,14 @@ private:
     std::shared_ptr<Record> m_record = std::make_shared<Record>();
 };
 
-std::vector<int> Range(int first, int count)
+// Items first to first + count - 1; port 5 does not answer its status, so
+// the link never asks its version.
+std::vector<int> AnsweringItems(int first, int count)
 {
     std::vector<int> items;
     for (int item = first; item < first + count; ++item)
-        items.push_back(item);
+        if (item != 5)
+            items.push_back(item);
     return items;
 }
 
@@ -222,10 +225,10 @@ TEST(FrameVersionViews, FirstPassAsksEveryRowThenOnlyTheRowsOnScreen)
     ASSERT_TRUE(rig.PumpUntil([&] { return versions.Passes().size() >= 2; }, 60s));
     std::vector<int> first = versions.Passes()[0];
     std::sort(first.begin(), first.end());
-    EXPECT_EQ(first, Range(1, 1024));
+    EXPECT_EQ(first, AnsweringItems(1, 1024));
 
     // The passes after it: only the rows on screen, each once.
-    const auto onScreen = [&] { return Range(list.TopRow() + 1, std::min(list.RowsPerPage(), 1024 - list.TopRow())); };
+    const auto onScreen = [&] { return AnsweringItems(list.TopRow() + 1, std::min(list.RowsPerPage(), 1024 - list.TopRow())); };
     ASSERT_TRUE(rig.PumpUntil([&] { return versions.Passes().size() >= 4 && quiet(); }, 60s));
     const auto passes = versions.Passes();
     ASSERT_GT(list.RowsPerPage(), 1);
