@@ -70,6 +70,11 @@ CKLBLinkView::CKLBLinkView(CMEROeditDoc& doc, std::function<CMEROComm*()> link, 
     SetRefreshTimer(kRefreshTimerId, kRefreshPeriodMs);
 }
 
+uint32_t CKLBLinkView::GetViewId() const
+{
+    return CIntercom::Current().HasCapability(kCapThreeLinks) ? kHelpIdKLC : kHelpIdKLB;
+}
+
 void CKLBLinkView::OnInitialUpdate()
 {
     m_threeLinks = CIntercom::Current().HasCapability(kCapThreeLinks);

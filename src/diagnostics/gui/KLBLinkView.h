@@ -21,6 +21,8 @@ public:
     static constexpr int kRefreshPeriodMs = 5000;
     // KLC cards with three links.
     static constexpr int kCapThreeLinks = 93;
+    // The help of the KLB and of the KLC list.
+    static constexpr uint32_t kHelpIdKLB = 331, kHelpIdKLC = 332;
     // Card types a download names.
     static constexpr int kCardTypeKLB = 3;
     static constexpr int kCardTypeKLC = 7;
@@ -33,6 +35,7 @@ public:
 
     void OnInitialUpdate() override;
     CContext* GetViewContext() override { return CurrentContext(); }
+    uint32_t GetViewId() const override;
     bool GetRowText(int row, std::string& text) override;
     int GetItemCount() override;
     void LoadItems() override;

@@ -43,8 +43,6 @@ constexpr int kCmdPrintDirect = 32889;
 // 8-character alphas in the log records.
 constexpr int kCapAlphaSizes = 57;
 constexpr int kCapEightCharacterLog = 67;
-// The print dialog's page range: every page may be asked for.
-constexpr int kPrintMaxPage = 0xFFFF;
 // Print layout in line heights: the header line, the rule, the first line,
 // and the height kept free of lines on each page.
 constexpr double kHeaderLine = 2.0;
@@ -361,12 +359,11 @@ bool CLogView::OnCommand(int commandId)
     case kCmdPrintDirect: {
         if (IsServerState())
             return true;
-        // All pages or the selected lines. Printing to a file stays offered:
-        // on this platform it is how a PDF is made, and Print Setup offers it.
+        // All pages or the selected lines.
         QPrinter& printer = ProgramPrinter();
         CZunPrintDialog dialog(&printer, window());
         dialog.setOption(QAbstractPrintDialog::PrintSelection, m_list->selectionModel()->hasSelection());
-        dialog.setMinMax(1, kPrintMaxPage);
+        dialog.setMinMax(1, kReportMaxPage);
         if (dialog.exec() == QDialog::Accepted)
             PrintLines(printer);
         return true;

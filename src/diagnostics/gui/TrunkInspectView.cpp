@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <any>
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -188,6 +189,20 @@ void CTrunkInspectView::OnUpdate(int hint, int)
         List()->viewport()->update();
 }
 
+void CTrunkInspectView::ReloadTrunkPortsWhenFree()
+{
+    // New trunk ports wait until an item edit of the list is over; a reply
+    // that comes during one is shown after it.
+    if (!m_trunkPortsArrived || IsBusy())
+        return;
+    m_trunkPortsArrived = false;
+    if (InPrintPreview() || !IsOnline())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ReloadKeepingPort(false);
+    QApplication::restoreOverrideCursor();
+}
+
 void CTrunkInspectView::ReloadKeepingPort(bool rebuild)
 {
     CZunListCtrl* list = List();
@@ -338,9 +353,10 @@ intptr_t CTrunkInspectView::OnPrivateMessage(uint32_t msg, uintptr_t wParam, int
         } else if (wParam == kCodeInspection) {
             SetRefreshPending(true);
             ShowResult();
-        } else if (wParam == kCodeTrunkPorts && !InPrintPreview() && IsOnline()) {
-            ReloadKeepingPort(false);
+        } else if (wParam == kCodeTrunkPorts) {
+            m_trunkPortsArrived = true;
         }
+        ReloadTrunkPortsWhenFree();
         return 0;
     case ListViewMsg::kCancelChanges:
     case ListViewMsg::kHasChanges:

@@ -78,6 +78,8 @@ private:
     std::string EntryText(const KeyAssn& entry) const;
     void GoToTrunkPort(int viewKind);
     void ReloadKeepingPort(bool rebuild);
+    // Shows the trunk ports that arrived once no item edit is running.
+    void ReloadTrunkPortsWhenFree();
 
     std::function<CMEROComm*()> m_link;
     std::array<KeyAssn, kRows> m_entryCopies{};
@@ -91,4 +93,5 @@ private:
     std::array<QLabel*, kRows> m_endRows{};
     CZBMTLStatus* m_startLamps;
     CZBMTLStatus* m_endLamps;
+    bool m_trunkPortsArrived = false; // a trunk-port set not shown yet
 };

@@ -1,5 +1,6 @@
 #include "diagnostics/gui/VersionView.h"
 
+#include <algorithm>
 #include <climits>
 #include <mutex>
 
@@ -75,10 +76,13 @@ KindInfo InfoOf(int statusKind)
 
 } // namespace
 
+bool CVersionView::s_firstRefresh = true;
+
 CVersionView::CVersionView(CMEROeditDoc& doc, int statusKind, std::function<CMEROComm*()> link,
                            NetDeviceEndpoints endpoints, QWidget* parent)
     : CMultiListView(kFormId, doc, statusKind, parent), m_link(std::move(link)), m_endpoints(endpoints), m_target(this)
 {
+    s_firstRefresh = true;
     const KindInfo info = InfoOf(statusKind);
     m_titleStringId = info.titleId;
     m_itemKind = info.itemKind;
@@ -162,8 +166,11 @@ void CVersionView::LoadItems()
         return;
     }
     // The devices are asked directly, not through the link: the view asks
-    // again at its next refresh tick.
-    PollLumoVersions();
+    // again at its next refresh tick. The first pass asks nothing.
+    if (s_firstRefresh)
+        s_firstRefresh = false;
+    else
+        PollLumoVersions();
     SetRefreshPending(true);
 }
 
@@ -350,14 +357,60 @@ void CVersionView::RequestItemRefresh(int item)
     if (link && link->AreManagersBuilt()) {
         link->RequestItem(uint32_t(item - 1), kSlotStatus);
         link->RequestItem(uint32_t(item - 1), kSlotVersion);
-        const CIntercom& icom = CIntercom::Current();
-        if (m_viewKind == 1 && icom.HasCapability(kCapCardTypes))
+        if (m_viewKind == 1 && CIntercom::Current().HasCapability(kCapCardTypes)) {
             link->RequestItem(uint32_t(item - 1), kSlotCardTypes);
-        if (m_viewKind == 9 && icom.HasCapability(kCapPXB16))
-            link->QueuePXB16Unit(item);
+            if (Document().IsLUMOSlot(item))
+                link->QueueNetCardRecord(item);
+        }
     }
-    if (m_viewKind != 9)
+    s_firstRefresh = false;
+}
+
+void CVersionView::RequestAllItems()
+{
+    CMEROComm* link = Link();
+    const int count = GetItemCount();
+    if (s_firstRefresh) {
+        s_firstRefresh = false;
+        if (!link || !link->AreManagersBuilt())
+            return;
+        link->RequestItemsUpTo(uint32_t(count), kSlotStatus);
+        link->RequestItemsUpTo(uint32_t(count), kSlotVersion);
+        if (m_viewKind == 1 && CIntercom::Current().HasCapability(kCapCardTypes))
+            link->RequestItemsUpTo(uint32_t(count), kSlotCardTypes);
         return;
+    }
+    // Only the rows on screen, from the top row.
+    CZunListCtrl* list = List();
+    if (!list)
+        return;
+    const int rows = list->GetRowCount();
+    const int top = list->TopRow();
+    const int last = std::min(top + list->RowsPerPage(), rows);
+    for (int row = top; row < last; ++row) {
+        const int item = list->GetRowKey(row) + 1;
+        if (item >= 1 && item <= count)
+            RequestShownItem(item);
+    }
+}
+
+void CVersionView::RequestShownItem(int item)
+{
+    CMEROComm* link = Link();
+    const CIntercom& icom = CIntercom::Current();
+    if (link && link->AreManagersBuilt()) {
+        link->RequestItem(uint32_t(item - 1), kSlotStatus);
+        link->RequestItem(uint32_t(item - 1), kSlotVersion);
+        if (m_viewKind == 1 && icom.HasCapability(kCapCardTypes)) {
+            link->QueueCode214(item);
+            if (Document().IsLUMOSlot(item))
+                link->QueueNetCardRecord(item);
+        }
+    }
+    if (m_viewKind != 9 || !icom.HasCapability(kCapPXB16))
+        return;
+    if (link && link->AreManagersBuilt())
+        link->QueuePXB16Unit(item);
     const uint32_t address = UnitAddress(item);
     if (address == 0 || !m_socket.IsOpen())
         return;

@@ -66,7 +66,13 @@ public:
     CContext* GetViewContext() override { return CurrentContext(); }
     bool GetRowText(int item, std::string& text) override;
     int GetItemCount() override;
+    // One row: its status and version; for an I/O card its card type and,
+    // on a network audio card, the card's record.
     void RequestItemRefresh(int item) override;
+    // The first pass asks for every row; later passes only for the rows
+    // on screen.
+    bool UsesBulkLoad() override { return true; }
+    void RequestAllItems() override;
     intptr_t OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
     // The version menu: port info and the downloads the selection takes.
     QMenu* CreateContextMenu() override;
@@ -86,6 +92,9 @@ public:
     const PXB16NameCache& PXB16Versions() const { return m_pxb16Versions; }
 
 private:
+    // A row of a later pass: as one item, and a PXB-16 unit asked again
+    // directly, its text blanked once its last answer is too old.
+    void RequestShownItem(int item);
     uint32_t UnitAddress(int item) const;
     void OnDeviceReply();
     void RedrawRowsOf(uint32_t address);
@@ -98,6 +107,9 @@ private:
     void PollLumoVersions();
     void OnLumoReplies();
     void RemoveMenuItems();
+
+    // Set when a version view is made; the first request pass clears it.
+    static bool s_firstRefresh;
 
     bool m_hasSecondColumn = false;
     std::function<CMEROComm*()> m_link;

@@ -1,5 +1,7 @@
 #include "panels/gui/DMT102View.h"
 
+#include <vector>
+
 #include <QGroupBox>
 #include <QLabel>
 #include <QMimeData>
@@ -374,7 +376,6 @@ void CDMT102View::MoveByArrow(CPanelAssnEdit* edit, int direction)
     }
 }
 
-void CDMT102View::FocusMainControl() { m_panelNumberCombo->setFocus(); }
 void CDMT102View::FocusSecondaryControl() { m_keys[0]->setFocus(); }
 
 // ---------------------------------------------------------------- clipboard
@@ -445,30 +446,41 @@ int CDMT102View::RecalcLayout(int, int, int width, int height, int state)
     const int top = 8 + 3 * m_keyHeight;
     auto columnX = [&](int c) { return 8 + c * step + (c >= 4 ? 4 : 0) + (c >= 8 ? 8 : 0) + (c >= 12 ? 4 : 0); };
     const int blockWidth = columnX(15) + m_keyWidth + 16;
-    const int blockHeight = top + 4 * rowHeight + 8;
-    const int dx = std::max(0, (width - blockWidth) / 2);
-    const int dy = std::max(0, (height - blockHeight) / 2);
+    // Places from the block's top left corner; the block is centred at the end.
+    std::vector<std::pair<QWidget*, QRect>> places;
     // Panel and mode choosers above the pages.
     const int comboWidth = 5 * m_keyWidth / 2;
-    m_panelGroup->setGeometry(dx, dy, 3 * comboWidth + 40, 2 * m_keyHeight + 8);
-    m_panelNumberCombo->setGeometry(dx + 8, dy + m_keyHeight - 4, comboWidth, m_keyHeight);
-    m_panelNameCombo->setGeometry(dx + 16 + comboWidth, dy + m_keyHeight - 4, 3 * comboWidth / 2, m_keyHeight);
-    m_lamp->setGeometry(dx + 24 + comboWidth + 3 * comboWidth / 2, dy + m_keyHeight, 16, 16);
-    const int modeX = dx + 3 * comboWidth + 56;
-    m_modeGroup->setGeometry(modeX, dy, std::max(blockWidth - (modeX - dx), 5 * comboWidth / 2 + 200),
-                             2 * m_keyHeight + 8);
-    m_modeCombo->setGeometry(modeX + 8, dy + m_keyHeight - 4, 3 * comboWidth / 2, m_keyHeight);
-    m_enabledBox->setGeometry(modeX + 16 + 3 * comboWidth / 2, dy + m_keyHeight - 4, 90, m_keyHeight);
-    m_changeSetup->setGeometry(modeX + 112 + 3 * comboWidth / 2, dy + m_keyHeight - 4, 120, m_keyHeight);
+    const int comboY = m_keyHeight - 4;
+    places.push_back({m_panelGroup, QRect(0, 0, 3 * comboWidth + 40, 2 * m_keyHeight + 8)});
+    places.push_back({m_panelNumberCombo, QRect(8, comboY, comboWidth, m_keyHeight)});
+    places.push_back({m_panelNameCombo, QRect(16 + comboWidth, comboY, 3 * comboWidth / 2, m_keyHeight)});
+    places.push_back({m_lamp, QRect(24 + comboWidth + 3 * comboWidth / 2, m_keyHeight, 16, 16)});
+    const int modeX = 3 * comboWidth + 56;
+    places.push_back({m_modeGroup, QRect(modeX, 0, std::max(blockWidth - modeX, 5 * comboWidth / 2 + 200),
+                                         2 * m_keyHeight + 8)});
+    places.push_back({m_modeCombo, QRect(modeX + 8, comboY, 3 * comboWidth / 2, m_keyHeight)});
+    places.push_back({m_enabledBox, QRect(modeX + 16 + 3 * comboWidth / 2, comboY, 90, m_keyHeight)});
+    places.push_back({m_changeSetup, QRect(modeX + 112 + 3 * comboWidth / 2, comboY, 120, m_keyHeight)});
     for (int c = 0; c < 16; ++c)
-        m_columnLabels[size_t(c)]->setGeometry(dx + columnX(c), dy + top - m_keyHeight + 6, m_keyWidth, m_keyHeight);
+        places.push_back({m_columnLabels[size_t(c)], QRect(columnX(c), top - m_keyHeight + 6, m_keyWidth, m_keyHeight)});
     for (int page = 0; page < 4; ++page) {
-        const int y = dy + top + page * rowHeight;
-        m_pageBoxes[size_t(page)]->setGeometry(dx, y, blockWidth, rowHeight - 4);
-        m_pageBoxes[size_t(page)]->lower();
+        const int y = top + page * rowHeight;
+        places.push_back({m_pageBoxes[size_t(page)], QRect(0, y, blockWidth, rowHeight - 4)});
         for (int c = 0; c < 16; ++c)
-            m_keys[size_t(page * 16 + c)]->setGeometry(dx + columnX(c), y + 20, m_keyWidth, m_keyHeight);
+            places.push_back({m_keys[size_t(page * 16 + c)], QRect(columnX(c), y + 20, m_keyWidth, m_keyHeight)});
     }
+    // The block is what the controls cover, the mode group's width included.
+    QRect block;
+    for (const auto& [widget, rect] : places)
+        block |= rect;
+    SetScrollSizes(block.size());
+    const QPoint scrolled = ScrollOffset();
+    const int dx = std::max(0, (width - block.width()) / 2) - block.left() - scrolled.x();
+    const int dy = std::max(0, (height - block.height()) / 2) - block.top() - scrolled.y();
+    for (auto& [widget, rect] : places)
+        widget->setGeometry(rect.translated(dx, dy));
+    for (QGroupBox* box : m_pageBoxes)
+        box->lower();
     return state;
 }
 

@@ -35,7 +35,6 @@ public:
     void OnUpdate(int hint, int hintObject) override;
     using CPanelFamilyView::OnUpdate;
     int RecalcLayout(int previousWidth, int previousHeight, int width, int height, int state) override;
-    void FocusMainControl() override;
     void FocusSecondaryControl() override;
     bool ClaimsCommand(int commandId) const override;
     CommandState UpdateCommand(int commandId) override;

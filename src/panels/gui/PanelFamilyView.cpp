@@ -6,12 +6,15 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGroupBox>
+#include <QMouseEvent>
 #include <QTimerEvent>
 
 #include "comm/MEROComm.h"
 #include "icom/Intercom.h"
 #include "icom/ItemKind.h"
+#include "icom/Preferences.h"
 #include "icom/Rights.h"
+#include "keypanel/gui/AssnEdit.h"
 #include "panels/PanelKeyRules.h"
 #include "panels/gui/PanelAssnEdit.h"
 #include "panels/gui/PanelViewSupport.h"
@@ -150,6 +153,15 @@ void CPanelFamilyView::UpdatePanelSelectors()
     }
 }
 
+void CPanelFamilyView::FocusMainControl()
+{
+    // Operators who list by number start in the number combo, the others by name.
+    if (CurrentAlphaPreferences().AlphaSortMode == 3)
+        m_panelNumberCombo->setFocus();
+    else
+        m_panelNameCombo->setFocus();
+}
+
 void CPanelFamilyView::SelectPanelCombos()
 {
     SelectComboValue(m_panelNumberCombo, m_panel);
@@ -234,6 +246,20 @@ void CPanelFamilyView::RequestPanelData()
     m_link.PostImmediateTick();
 }
 
+bool CPanelFamilyView::IsFullRefreshOutstanding() const
+{
+    const CMEROComm* comm = m_link.Comm();
+    return comm && (comm->IsUploadOrProgress() || comm->HasPendingUploadRequests());
+}
+
+void CPanelFamilyView::mousePressEvent(QMouseEvent* event)
+{
+    // A click on the background puts a picked-up assignment down.
+    if (event->button() == Qt::LeftButton)
+        CAssnEdit::EndPickMode();
+    CZunFormView::mousePressEvent(event);
+}
+
 void CPanelFamilyView::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() != m_timerId) {
@@ -289,7 +315,10 @@ intptr_t CPanelFamilyView::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intp
         if (!CurrentListViewFrame().IsActiveView(this) || InPrintPreview())
             return 0;
         if (wParam == 9) {
-            FillPanelList();
+            // The names are read again by a full refresh still under way or
+            // waiting; the one that ends it says so again.
+            if (!IsFullRefreshOutstanding())
+                FillPanelList();
         } else if (wParam == 1025) {
             SetRefreshPending(true);
             RefreshScreen();

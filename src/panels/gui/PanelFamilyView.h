@@ -44,6 +44,8 @@ public:
     void OnUpdate(DocumentObserver* sender, int hint, void* hintObject) override;
     using CZunFormView::OnUpdate;
     CContext* GetViewContext() override;
+    // The number combo when the operator lists by number, else the name combo.
+    void FocusMainControl() override;
     int GetSelectedResource(int listIndex, const CContext& place) override;
     bool ClaimsCommand(int commandId) const override;
     CommandState UpdateCommand(int commandId) override;
@@ -111,7 +113,11 @@ protected:
     int PanelCount() const;
     CMEROeditDoc& Doc() const { return m_doc; }
 
+    // A full refresh of the intercom's setup under way or waiting.
+    bool IsFullRefreshOutstanding() const;
+
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;

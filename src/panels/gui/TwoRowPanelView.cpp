@@ -54,14 +54,6 @@ QString ModeMenuText(bool byPanel)
     return byPanel ? QStringLiteral("View by Setup Page\tCtrl+Tab") : QStringLiteral("View by Panel Type\tCtrl+Tab");
 }
 
-
-// The chooser's remembered state per family and set.
-AssnSelectMemory& ChooserMemory(PanelFamily family, bool firstSet)
-{
-    static AssnSelectMemory memory[2][2];
-    return memory[family == PanelFamily::RWS32 ? 0 : 1][firstSet ? 0 : 1];
-}
-
 } // namespace
 
 CTwoRowPanelView::CTwoRowPanelView(const TwoRowFamily& family, const TwoRowControlIds& ids, CMEROeditDoc& doc,
@@ -102,7 +94,7 @@ void CTwoRowPanelView::BuildControls()
         m_pageLock[s] = new CZunCheckBox(QStringLiteral(" Page Lock"), this, m_ids.pageLock[s]);
         for (int k = 0; k < 16; ++k) {
             const int index = int(s) * 16 + k;
-            auto* button = new CZunCheckBox(k == 0 ? QStringLiteral("R") : QString(), this, kFirstRestrictId + index);
+            auto* button = new CZunCheckBox(k == 0 || k == 8 ? QStringLiteral("R") : QString(), this, kFirstRestrictId + index);
             button->installEventFilter(this);
             m_restrict[s][size_t(k)] = button;
             connect(button, &QAbstractButton::clicked, this,
@@ -135,13 +127,6 @@ bool CTwoRowPanelView::eventFilter(QObject* watched, QEvent* event)
         qobject_cast<CZunCheckBox*>(watched))
         m_clickModifiers = static_cast<QMouseEvent*>(event)->modifiers();
     return CPanelFamilyView::eventFilter(watched, event);
-}
-
-void CTwoRowPanelView::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton)
-        CAssnEdit::EndPickMode();
-    CZunFormView::mousePressEvent(event);
 }
 
 CTwoRowAssnEdit* CTwoRowPanelView::TwoRowKeyEdit(bool firstSet, int key) const
@@ -359,6 +344,7 @@ void CTwoRowPanelView::RefreshSet(bool firstSet, const TwoRowLocks& locks)
             button->setEnabled(false);
             edit->SetPendingChangeLook(false);
             edit->SetRestrictedLook(false);
+            edit->SetMarked(false);
             edit->SetLocked(false);
             edit->setReadOnly(true);
             edit->setEnabled(false);
@@ -375,6 +361,10 @@ void CTwoRowPanelView::RefreshSet(bool firstSet, const TwoRowLocks& locks)
         edit->setEnabled(valid);
         const KeyAssn& assignment = edit->Assignment();
         edit->SetRestrictedLook(!assignment.IsEmpty() && rights.IsAssignmentRestricted(assignment, true));
+        // A restricted key shows its text in the negative mark colour.
+        const bool keyRestricted = valid && edit->IsKeyRestricted();
+        edit->SetMarked(keyRestricted);
+        edit->SetMarkKind(!keyRestricted);
     }
     CZunCheckBox* lock = m_pageLock[s];
     const CAssignmentPanel* object = PanelObject(m_panel);
@@ -559,15 +549,12 @@ void CTwoRowPanelView::ChooseSelectedKey()
                                                                                : AssnSelectMode::PanelPorts;
     CDlgKeyAssnSelect dialog(m_doc, mode, nullptr, this);
     dialog.SetAlphaLength(CPanelAssnEdit::kAlphaLength);
-    AssnSelectMemory& memory = ChooserMemory(m_family.family, edit->firstSet);
-    dialog.RestoreState(memory, 0);
-    dialog.SetInitialAssn(edit->Assignment());
-    const int result = dialog.DoModal();
-    dialog.SaveState(0, memory);
-    if (result != AnswerOk)
+    // The chooser starts where the last choice for this set left it, in
+    // whichever panel view that was.
+    const std::optional<KeyAssn> picked = dialog.ChooseForKey(PanelChooserMemory(edit->firstSet), edit->Assignment());
+    if (!picked)
         return;
-    KeyAssn chosen = dialog.Assignment(0);
-    chosen.assnClass = uint16_t(AssignableClassOf(chosen.assnClass));
+    const KeyAssn chosen = *picked;
     if (CurrentRights().IsAssignmentRestricted(chosen, false))
         return;
     RunPlainDrop(*edit, chosen, MakePanelUndo(m_doc, m_family.itemKind, m_panel));
@@ -591,7 +578,8 @@ void CTwoRowPanelView::StepPage(bool forwards)
     CZunComboBoxEx* combo = m_physicalCombo;
     if (!ByPanel()) {
         const int id = ControlIdOf(QApplication::focusWidget());
-        const bool secondSet = (id >= kFirstRestrictId + 16 && id < kFirstKeyId) || id >= kFirstKeyId + 16 ||
+        const bool secondSet = (id >= kFirstRestrictId + 16 && id < kFirstKeyId) ||
+                               (id >= kFirstKeyId + 16 && id < kFirstKeyId + 32) ||
                                id == kPhysicalComboId || id == m_ids.pageCombo[1] || id == m_ids.pageLock[1] ||
                                id == m_ids.mapButton[1];
         combo = m_pageCombo[secondSet ? 1 : 0];
@@ -655,14 +643,6 @@ bool CTwoRowPanelView::OnCommand(int commandId)
     case kCmdChoose: ChooseSelectedKey(); return true;
     default: return CPanelFamilyView::OnCommand(commandId);
     }
-}
-
-void CTwoRowPanelView::FocusMainControl()
-{
-    if (CurrentAlphaPreferences().AlphaSortMode == 3)
-        m_panelNumberCombo->setFocus();
-    else
-        m_panelNameCombo->setFocus();
 }
 
 void CTwoRowPanelView::FocusSecondaryControl() { m_keys[0][0]->setFocus(); }
@@ -731,9 +711,15 @@ int CTwoRowPanelView::RecalcLayout(int, int, int width, int height, int state)
     const int physicalLeft = totalWidth - comboWidth - 16;
     places.push_back({m_physicalGroup, QRect(physicalLeft, 0, comboWidth + 16, topHeight)});
     places.push_back({m_physicalCombo, QRect(physicalLeft + 8, 18, comboWidth, m_keyHeight)});
-    const int totalHeight = setTop + setHeight;
-    const int dx = std::max(0, (width - totalWidth) / 2);
-    const int dy = std::max(0, (height - totalHeight) / 2);
+    // The block is what the controls cover. Centred in a larger window; in a
+    // smaller one it starts at the top left and scrolls.
+    QRect block;
+    for (const auto& [widget, rect] : places)
+        block |= rect;
+    SetScrollSizes(block.size());
+    const QPoint scrolled = ScrollOffset();
+    const int dx = std::max(0, (width - block.width()) / 2) - block.left() - scrolled.x();
+    const int dy = std::max(0, (height - block.height()) / 2) - block.top() - scrolled.y();
     for (auto& [widget, rect] : places)
         widget->setGeometry(rect.translated(dx, dy));
     for (QGroupBox* group : {m_setGroup[0], m_setGroup[1], m_panelGroup, m_physicalGroup})

@@ -44,7 +44,6 @@ public:
     void OnUpdate(int hint, int hintObject) override;
     using CPanelFamilyView::OnUpdate;
     int RecalcLayout(int previousWidth, int previousHeight, int width, int height, int state) override;
-    void FocusMainControl() override;
     void FocusSecondaryControl() override;
     int64_t MapHelpId(int64_t helpId) override;
     int GetTitleStringId() const override { return m_family.titleId; }
@@ -121,7 +120,6 @@ protected:
     void DropOnKey(int effect, CPanelAssnEdit& target, const KeyAssn& dragged) override;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     static size_t SetIndex(bool firstSet) { return firstSet ? 0 : 1; }

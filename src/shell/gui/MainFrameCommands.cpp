@@ -418,7 +418,10 @@ void CMainFrame::OnPrintSetup()
     // nothing is printed here.
     CZunPrintDialog dialog(&ProgramPrinter(), this);
     dialog.setWindowTitle(QStringLiteral("Print Setup"));
-    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    // No page range to choose; printing to a file stays offered, as in
+    // every print dialog of the program.
+    dialog.setOptions(dialog.options() & QAbstractPrintDialog::PrintToFile);
+    dialog.setOption(QAbstractPrintDialog::PrintShowPageSize, true);
     if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
         if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
             ok->setText(QStringLiteral("OK"));

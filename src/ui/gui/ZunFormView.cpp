@@ -1,5 +1,7 @@
 #include "ui/gui/ZunFormView.h"
 
+#include <algorithm>
+
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -9,6 +11,9 @@
 #include <QMimeData>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QWheelEvent>
 
 #include "platform/WindowMessages.h"
 #include "ui/AppState.h"
@@ -124,6 +129,7 @@ bool CZunFormView::FilePrint()
         return false;
     QPrinter& printer = ProgramPrinter();
     CZunPrintDialog dialog(&printer, window());
+    dialog.setMinMax(1, kReportMaxPage);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     PrintView(printer);
@@ -264,17 +270,102 @@ intptr_t CZunFormView::Paste(bool perform, bool special)
     return 0;
 }
 
-void CZunFormView::RunLayout(int width, int height)
+void CZunFormView::RunLayout(int, int)
 {
-    BeforeLayout();
-    m_layoutState = RecalcLayout(m_previousWidth, m_previousHeight, width, height - ReservedBottom(), m_layoutState);
-    if (AfterLayout(width, height)) {
+    if (m_inLayout)
+        return;
+    m_inLayout = true;
+    // Bars that come or go change the room, and the block may follow the
+    // room: a second pass settles it.
+    // A view that scrolls its controls sideways itself (BeforeLayout and
+    // AfterLayout) may change the room it keeps at its bottom: that, too,
+    // takes a second pass.
+    for (int pass = 0; pass < 2; ++pass) {
+        const QSize room = ViewportSize();
+        const QPoint offset = ScrollOffset();
         BeforeLayout();
-        m_layoutState = RecalcLayout(width, height, width, height - ReservedBottom(), m_layoutState);
-        AfterLayout(width, height);
+        m_layoutState = RecalcLayout(m_previousWidth, m_previousHeight, room.width(),
+                                     room.height() - ReservedBottom(), m_layoutState);
+        const bool bottomChanged = AfterLayout(room.width(), room.height());
+        m_previousWidth = room.width();
+        m_previousHeight = room.height();
+        if (!m_scrollSizes.isEmpty())
+            UpdateScrollBars();
+        if (!bottomChanged && ViewportSize() == room && ScrollOffset() == offset)
+            break;
     }
-    m_previousWidth = width;
-    m_previousHeight = height;
+    m_inLayout = false;
+}
+
+void CZunFormView::SetScrollSizes(const QSize& content)
+{
+    m_scrollSizes = content;
+    for (int i = 0; i < 2; ++i) {
+        if (m_scrollBars[i])
+            continue;
+        auto* bar = new QScrollBar(i == 0 ? Qt::Horizontal : Qt::Vertical, this);
+        bar->hide();
+        connect(bar, &QAbstractSlider::valueChanged, this, [this] { RunLayout(width(), height()); });
+        m_scrollBars[i] = bar;
+    }
+    // Outside a layout pass the bars follow at once.
+    if (!m_inLayout) {
+        const QSize room = ViewportSize();
+        const QPoint offset = ScrollOffset();
+        UpdateScrollBars();
+        if (ViewportSize() != room || ScrollOffset() != offset)
+            RunLayout(width(), height());
+    }
+}
+
+QPoint CZunFormView::ScrollOffset() const
+{
+    QPoint offset;
+    if (m_scrollBars[0] && !m_scrollBars[0]->isHidden())
+        offset.setX(m_scrollBars[0]->value());
+    if (m_scrollBars[1] && !m_scrollBars[1]->isHidden())
+        offset.setY(m_scrollBars[1]->value());
+    return offset;
+}
+
+QSize CZunFormView::ViewportSize() const
+{
+    QSize room = size();
+    if (m_scrollBars[1] && !m_scrollBars[1]->isHidden())
+        room.rwidth() -= m_scrollBars[1]->width();
+    if (m_scrollBars[0] && !m_scrollBars[0]->isHidden())
+        room.rheight() -= m_scrollBars[0]->height();
+    return room.expandedTo(QSize(0, 0));
+}
+
+void CZunFormView::UpdateScrollBars()
+{
+    if (!m_scrollBars[0])
+        return;
+    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int w = width(), h = height();
+    bool needH = m_scrollSizes.width() > w;
+    bool needV = m_scrollSizes.height() > h;
+    if (needH && !needV)
+        needV = m_scrollSizes.height() > h - extent;
+    if (needV && !needH)
+        needH = m_scrollSizes.width() > w - extent;
+    const QSize room(std::max(w - (needV ? extent : 0), 0), std::max(h - (needH ? extent : 0), 0));
+    const bool needed[2] = {needH, needV};
+    const int overflow[2] = {m_scrollSizes.width() - room.width(), m_scrollSizes.height() - room.height()};
+    const int page[2] = {room.width(), room.height()};
+    for (int i = 0; i < 2; ++i) {
+        QScrollBar* bar = m_scrollBars[i];
+        const QSignalBlocker quiet(bar);
+        bar->setRange(0, needed[i] ? std::max(overflow[i], 0) : 0);
+        bar->setPageStep(std::max(page[i], 1));
+        bar->setSingleStep(16);
+        if (!needed[i])
+            bar->setValue(0);
+        bar->setGeometry(i == 0 ? QRect(0, h - extent, room.width(), extent) : QRect(w - extent, 0, extent, room.height()));
+        bar->setVisible(needed[i]);
+        bar->raise();
+    }
 }
 
 bool CZunFormView::event(QEvent* event)
@@ -307,6 +398,19 @@ void CZunFormView::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void CZunFormView::wheelEvent(QWheelEvent* event)
+{
+    // The wheel over the background scrolls the view when it scrolls.
+    QScrollBar* bar = m_scrollBars[1] && !m_scrollBars[1]->isHidden() ? m_scrollBars[1]
+                      : m_scrollBars[0] && !m_scrollBars[0]->isHidden() ? m_scrollBars[0]
+                                                                        : nullptr;
+    if (bar) {
+        QCoreApplication::sendEvent(bar, event);
+        return;
+    }
+    QWidget::wheelEvent(event);
 }
 
 void CZunFormView::contextMenuEvent(QContextMenuEvent* event)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <span>
 
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -18,6 +19,7 @@
 class CContext;
 class QMenu;
 class QPrinter;
+class QScrollBar;
 
 // The MIME type under which a registered clipboard format travels.
 QString ClipboardFormatMimeType(int format);
@@ -95,6 +97,17 @@ public:
 
     intptr_t OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
 
+    // Scrolling. A view that lays its controls out as one block gives the
+    // block's size from its RecalcLayout; when the window is smaller than
+    // the block, scroll bars show and RecalcLayout gets the room left
+    // beside them, and the view places its controls ScrollOffset() up and
+    // to the left. A view that never gives a size does not scroll.
+    void SetScrollSizes(const QSize& content);
+    QSize ScrollSizes() const { return m_scrollSizes; }
+    QPoint ScrollOffset() const;
+    QScrollBar* HorizontalScrollBar() const { return m_scrollBars[0]; }
+    QScrollBar* VerticalScrollBar() const { return m_scrollBars[1]; }
+
     bool IsRefreshPending() const { return m_refreshPending; }
     void SetRefreshPending(bool pending) { m_refreshPending = pending; }
     int LayoutState() const { return m_layoutState; }
@@ -109,6 +122,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
     int m_titleStringId = 0;
 
@@ -131,6 +145,10 @@ private:
     intptr_t Copy(bool perform);
     intptr_t Paste(bool perform, bool special);
     void RunLayout(int width, int height);
+    // The room left for the view's controls beside the shown scroll bars.
+    QSize ViewportSize() const;
+    // Shows the scroll bars the block needs at the view's size.
+    void UpdateScrollBars();
 
     uint32_t m_viewId;
     int m_fontPointSize = 0;
@@ -139,4 +157,7 @@ private:
     int m_previousHeight = -1;
     int m_layoutState = 0;
     bool m_refreshPending = true;
+    QSize m_scrollSizes;                         // empty: the view does not scroll
+    QScrollBar* m_scrollBars[2] = {nullptr, nullptr}; // horizontal, vertical
+    bool m_inLayout = false;
 };

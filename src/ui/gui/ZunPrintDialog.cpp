@@ -27,6 +27,7 @@ CZunPrintDialog::CZunPrintDialog(QPrinter* printer, QWidget* parent, uint16_t id
     : QPrintDialog(printer, parent), m_id(id)
 {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setOption(QAbstractPrintDialog::PrintToFile, true);
     new WindowBodyDrag(this);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The print dialog of the program: it opens where the print dialog was last
-// closed in this run and can be dragged by its body.
+// closed in this run and can be dragged by its body. Every one of them offers
+// printing to a file: on a machine without a printer that is the only way
+// to print (to a PDF).
 
 #include <QPrintDialog>
 
@@ -8,6 +10,8 @@
 
 // No caller names its print dialog, so all of them share one remembered place.
 constexpr uint16_t kPrintDialogPositionId = 0;
+// The last page a report's print dialog lets the operator ask for.
+constexpr int kReportMaxPage = 0xFFFF;
 
 class QPrinter;
 

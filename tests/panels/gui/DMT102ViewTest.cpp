@@ -325,3 +325,36 @@ TEST_F(DMT102ViewGui, SearchFromAKeyFollowsTheSearchWindowsRight)
     rights.loaded = false; // restrictions in force, no profile loaded
     EXPECT_FALSE(frame->IsCommandAvailable(kCmdSearchKey));
 }
+
+TEST_F(DMT102ViewGui, FirstFocusFollowsTheAlphaDisplayAndABackgroundClickEndsPickUp)
+{
+    struct Case {
+        int alphaDisplay;
+        bool numberCombo;
+    };
+    for (const Case c : {Case{3, true}, Case{0, false}, Case{1, false}}) {
+        SCOPED_TRACE(c.alphaDisplay);
+        frame.reset();
+        OpenFrame(); // the frame reads the preferences
+        CurrentAlphaPreferences().AlphaSortMode = c.alphaDisplay;
+        frame->OnCommand(kCmdDmt102);
+        ASSERT_TRUE(PumpEventsUntil([&] { return qobject_cast<CDMT102View*>(frame->ActiveView()) != nullptr; }));
+        auto* view = qobject_cast<CDMT102View*>(frame->ActiveView());
+        frame->activateWindow();
+        QWidget* expected = c.numberCombo ? static_cast<QWidget*>(view->PanelNumberCombo()) : view->PanelNameCombo();
+        EXPECT_TRUE(PumpEventsUntil([&] { return expected->hasFocus(); }));
+    }
+
+    // A double click picks a key's assignment up; a click beside the keys puts it down.
+    SetAlpha(ItemKind::IFB, 2, "IFBX");
+    CDMT102View* view = qobject_cast<CDMT102View*>(frame->ActiveView());
+    ASSERT_NE(view, nullptr);
+    Type(view->DMTKeyEdit(0), "IFBX");
+    ASSERT_EQ(Key(1, 1, 0, 0), 2u);
+    QTest::mouseDClick(view->DMTKeyEdit(0), Qt::LeftButton);
+    ASSERT_TRUE(CAssnEdit::IsPickMode());
+    const QPoint background(2, 2);
+    ASSERT_EQ(view->childAt(background), nullptr);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, background);
+    EXPECT_FALSE(CAssnEdit::IsPickMode());
+}

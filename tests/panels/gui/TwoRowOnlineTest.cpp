@@ -17,9 +17,12 @@
 #include "icom/ItemKind.h"
 #include "icom/Preferences.h"
 #include "icom/SystemAlpha.h"
+#include "model/SystemDesc.h"
+#include "platform/gui/WidgetMessageTarget.h"
 #include "panels/AssignmentPanel.h"
 #include "panels/gui/MFL32View.h"
 #include "panels/gui/RWS32View.h"
+#include "ui/gui/ZunComboBoxEx.h"
 
 namespace {
 
@@ -130,4 +133,41 @@ TEST(TwoRowOnline, TheViewsReadTheirPanelEveryCycleAndSendATypedKey)
         EXPECT_TRUE(rig.emu.WaitUntil([&] { return EmulatorHoldsKey(rig.emu, c.writeCode, typed); },
                                       std::chrono::seconds(30)));
     }
+}
+
+TEST(TwoRowOnline, AFullRefreshUnderWayLeavesThePanelCombosAlone)
+{
+    EmuHelloConfig hello;
+    hello.statusFlags = kEmuHelloCapabilities;
+    hello.numPanels = 12;
+    FrameUdpRig rig(hello);
+    ScriptedPrompt prompt;
+    EmuSeedSetup(rig.emu, {74});
+    ASSERT_TRUE(rig.Start());
+    rig.frame->show();
+    ASSERT_TRUE(rig.PumpUntil([&] { return !rig.frame->IsRefreshInProgress(); }));
+    rig.frame->OnCommand(33005);
+    ASSERT_TRUE(rig.PumpUntil([&] { return qobject_cast<CTwoRowPanelView*>(rig.frame->ActiveView()); }));
+    auto* view = qobject_cast<CTwoRowPanelView*>(rig.frame->ActiveView());
+    CSystemDesc* description = rig.document.FindDescObject(2, ItemKind::RWS);
+    ASSERT_NE(description, nullptr);
+    description->SetText("STUDIO B");
+    const auto listed = [&] {
+        for (int i = 0; i < view->PanelNameCombo()->count(); ++i)
+            if (view->PanelNameCombo()->GetItemValue(i) == 2)
+                return view->PanelNameCombo()->itemText(i).trimmed().toStdString();
+        return std::string("<none>");
+    };
+    ASSERT_NE(listed(), "STUDIO B");
+
+    // The frame's "refresh finished" while a transfer still runs: the names stay.
+    WidgetMessageTarget toView(view);
+    rig.frame->Comm()->SetProgress(true);
+    toView.Send(0x8401, 9, 0);
+    EXPECT_NE(listed(), "STUDIO B");
+    // Once it is over the same message refills them.
+    rig.frame->Comm()->SetProgress(false);
+    ASSERT_TRUE(rig.PumpUntil([&] { return !rig.frame->Comm()->HasPendingUploadRequests(); }));
+    toView.Send(0x8401, 9, 0);
+    EXPECT_EQ(listed(), "STUDIO B");
 }

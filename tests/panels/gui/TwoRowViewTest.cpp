@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include "../../keypanel/gui/KeypanelFrameFixture.h"
@@ -21,10 +22,12 @@
 #include "Screenshot.h"
 #include "icom/ItemKind.h"
 #include "icom/Rights.h"
+#include "keypanel/KeyAssnSelect.h"
 #include "keypanel/KeyDragData.h"
 #include "keypanel/gui/DlgKeyAssnSelect.h"
 #include "panels/MFL32.h"
 #include "panels/RWS32.h"
+#include "panels/gui/DMT102View.h"
 #include "panels/gui/MFL32View.h"
 #include "panels/gui/RWS32View.h"
 #include "shell/ClipboardFormats.h"
@@ -36,7 +39,7 @@
 
 namespace {
 
-constexpr int kCmdRws32 = 33005, kCmdMfl32 = 33006;
+constexpr int kCmdRws32 = 33005, kCmdMfl32 = 33006, kCmdDmt102 = 32890;
 constexpr int kCmdCopy = 57634, kCmdPaste = 57637;
 constexpr int kCmdNextPage = 1473, kCmdPreviousPage = 1474, kCmdNextPanel = 32895, kCmdSwitchMode = 32914;
 
@@ -49,6 +52,14 @@ protected:
     {
         CRWS32View::s_byPanel = true;
         CMFL32View::s_byPanel = true;
+        ForgetChoices();
+    }
+    ~TwoRowViewGui() override { ForgetChoices(); }
+    // The panel views' chooser memory lives for the run.
+    static void ForgetChoices()
+    {
+        PanelChooserMemory(true) = AssnSelectMemory();
+        PanelChooserMemory(false) = AssnSelectMemory();
     }
     template <class View>
     View* Open(int command)
@@ -221,6 +232,12 @@ TEST_F(TwoRowViewGui, RestrictButtonsPageMapAndPageLock)
         EXPECT_EQ(panel->IsRestrictChanged(0, key, 1) != 0, expected);
         EXPECT_EQ(view->RestrictButton(true, key)->GetCheck() != 0, expected);
         EXPECT_EQ(view->RestrictButton(true, key)->IsHighlighted(), expected);
+        // The key's edit shows its restricted state.
+        CTwoRowAssnEdit* edit = view->TwoRowKeyEdit(true, key);
+        EXPECT_EQ(edit->IsMarked() && !edit->GetMarkKind(), expected);
+        // The first button of each row carries "R".
+        for (bool first : {true, false})
+            EXPECT_EQ(view->RestrictButton(first, key)->text(), key == 0 || key == 8 ? "R" : "");
     }
 
     // Refused in VIEW state and without the key restrict right.
@@ -494,4 +511,137 @@ TEST_F(TwoRowViewGui, CtrlEnterInAKeyOpensTheChooserForThatKey)
     ASSERT_TRUE(PumpEventsUntil([&] { return opened; }));
     EXPECT_EQ(Key(Mfl(1), true, 0, 2), Port(5));
     EXPECT_EQ(frame->UndoCount(), undoBefore + 1);
+}
+
+TEST_F(TwoRowViewGui, PageKeysStepThePageOfTheFocusedSet)
+{
+    CRWS32View::s_byPanel = false;
+    CRWS32View* view = Open<CRWS32View>(kCmdRws32);
+    ASSERT_NE(view, nullptr);
+    ASSERT_FALSE(view->IsByPanel());
+    struct Case {
+        const char* name;
+        QWidget* control;
+        bool secondSet;
+    };
+    const Case cases[] = {
+        {"set 1 page combo", view->PageCombo(true), false},
+        {"set 1 page lock", view->PageLockBox(true), false},
+        {"set 1 \"...\"", view->PageMapButton(true), false},
+        {"panel name combo", view->PanelNameCombo(), false},
+        {"set 1 key 3", view->TwoRowKeyEdit(true, 2), false},
+        {"set 2 key 3", view->TwoRowKeyEdit(false, 2), true},
+        {"set 2 R button 12", view->RestrictButton(false, 11), true},
+        {"set 2 page combo", view->PageCombo(false), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChooseInCombo(view->PageCombo(true), 0);
+        ChooseInCombo(view->PageCombo(false), 0);
+        frame->activateWindow();
+        c.control->setFocus();
+        ASSERT_TRUE(PumpEventsUntil([&] { return c.control->hasFocus(); }));
+        QTest::keyClick(c.control, Qt::Key_PageDown);
+        EXPECT_EQ(view->ShownPage(true), c.secondSet ? 0 : 1);
+        EXPECT_EQ(view->ShownPage(false), c.secondSet ? 1 : 0);
+    }
+}
+
+TEST_F(TwoRowViewGui, ChooserMemoryOfASetIsSharedByThePanelViews)
+{
+    RegisterClipboardFormats();
+    SetAlpha(ItemKind::IFB, 3, "IFB3");
+    CRWS32View* rws = Open<CRWS32View>(kCmdRws32);
+    ASSERT_NE(rws, nullptr);
+    rws->TwoRowKeyEdit(false, 4)->setFocus();
+    ASSERT_TRUE(PumpEventsUntil([&] { return rws->SelectedKey() == rws->TwoRowKeyEdit(false, 4); }));
+    listtest::WhenModalShown<CDlgKeyAssnSelect>(
+        [&](CDlgKeyAssnSelect& dialog) { PickInChooser(dialog, ItemKind::IFB, 3); });
+    frame->OnCommand(20024);
+    ASSERT_EQ(Key(Rws(1), false, 0, 4), Ifb(3));
+
+    // The DMT-102 view in its IFB mode opens an empty key's chooser where set 2 left it.
+    frame->OnCommand(kCmdDmt102);
+    ASSERT_TRUE(PumpEventsUntil([&] { return qobject_cast<CDMT102View*>(frame->ActiveView()) != nullptr; }));
+    auto* dmt = qobject_cast<CDMT102View*>(frame->ActiveView());
+    ASSERT_EQ(dmt->ShownMode(), 1);
+    frame->activateWindow();
+    dmt->DMTKeyEdit(0)->setFocus();
+    ASSERT_TRUE(PumpEventsUntil([&] { return dmt->SelectedKey() == dmt->DMTKeyEdit(0); }));
+    KeyAssn startedAt = KeyAssn::Cleared();
+    listtest::WhenModalShown<CDlgKeyAssnSelect>([&](CDlgKeyAssnSelect& dialog) {
+        startedAt = dialog.Assignment(0);
+        dialog.reject();
+    });
+    frame->OnCommand(20024);
+    EXPECT_EQ(startedAt, Ifb(3));
+
+    // Set 1 of an MFL-32 view starts where set 1 of the RWS-32 view left it.
+    PanelChooserMemory(true).assignment = Port(7);
+    CMFL32View* mfl = Open<CMFL32View>(kCmdMfl32);
+    ASSERT_NE(mfl, nullptr);
+    mfl->TwoRowKeyEdit(true, 1)->setFocus();
+    ASSERT_TRUE(PumpEventsUntil([&] { return mfl->SelectedKey() == mfl->TwoRowKeyEdit(true, 1); }));
+    startedAt = KeyAssn::Cleared();
+    listtest::WhenModalShown<CDlgKeyAssnSelect>([&](CDlgKeyAssnSelect& dialog) {
+        startedAt = dialog.Assignment(0);
+        dialog.reject();
+    });
+    frame->OnCommand(20024);
+    EXPECT_EQ(startedAt, Port(7));
+}
+
+TEST_F(TwoRowViewGui, ViewIsCentredInALargeWindowAndScrollsInASmallOne)
+{
+    CRWS32View* view = Open<CRWS32View>(kCmdRws32);
+    ASSERT_NE(view, nullptr);
+    const QSize block = view->ScrollSizes();
+    ASSERT_FALSE(block.isEmpty());
+    // The rectangle the view's controls cover, in view coordinates.
+    const auto covered = [&] {
+        QRect r;
+        for (QWidget* child : view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!child->isHidden() && !qobject_cast<QScrollBar*>(child))
+                r |= child->geometry();
+        return r;
+    };
+
+    // Larger than the layout: the block sits in the middle, the bands around
+    // it even, and nothing scrolls.
+    frame->resize(1600, 1000);
+    ASSERT_TRUE(PumpEventsUntil([&] { return view->width() > block.width() + 100; }));
+    QApplication::processEvents();
+    SaveScreenshot(*frame, "rws32-view-large");
+    const QRect large = covered();
+    EXPECT_EQ(large.size(), view->ScrollSizes());
+    EXPECT_LE(std::abs(large.left() - (view->width() - large.right() - 1)), 1) << large.left();
+    EXPECT_LE(std::abs(large.top() - (view->height() - large.bottom() - 1)), 1) << large.top();
+    EXPECT_TRUE(view->HorizontalScrollBar()->isHidden());
+    EXPECT_TRUE(view->VerticalScrollBar()->isHidden());
+
+    // Smaller than the layout: the block starts at the top left and both bars
+    // reach its far corner.
+    frame->resize(420, 300);
+    ASSERT_TRUE(PumpEventsUntil([&] { return view->width() < block.width(); }));
+    QApplication::processEvents();
+    SaveScreenshot(*frame, "rws32-view-small");
+    ASSERT_TRUE(view->VerticalScrollBar()->isVisible());
+    ASSERT_TRUE(view->HorizontalScrollBar()->isVisible());
+    EXPECT_EQ(covered().topLeft(), QPoint(0, 0));
+    QScrollBar* across = view->HorizontalScrollBar();
+    QScrollBar* down = view->VerticalScrollBar();
+    across->setValue(across->maximum());
+    down->setValue(down->maximum());
+    QApplication::processEvents();
+    SaveScreenshot(*frame, "rws32-view-small-scrolled");
+    const QRect scrolled = covered();
+    EXPECT_EQ(scrolled.right() + 1, down->x()) << "the right edge of the block meets the vertical bar";
+    EXPECT_EQ(scrolled.bottom() + 1, across->y()) << "the bottom of the block meets the horizontal bar";
+    // Set 2's last key is reachable: inside the room beside the bars.
+    const QRect lastKey = view->TwoRowKeyEdit(false, 7)->geometry();
+    EXPECT_TRUE(QRect(0, 0, down->x(), across->y()).contains(lastKey)) << lastKey.x() << "," << lastKey.y();
+    across->setValue(0);
+    down->setValue(0);
+    QApplication::processEvents();
+    EXPECT_EQ(covered().topLeft(), QPoint(0, 0));
 }

@@ -9,7 +9,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTimer>
+
+#include <memory>
+#include <mutex>
 
 #include "FakePXB16Unit.h"
 #include "FrameNetFixture.h"
@@ -27,6 +31,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
+constexpr int kCmdCardVersions = 32886;
 constexpr int kCmdKeypanelVersions = 32887;
 constexpr int kCmdPXB16Versions = 33074;
 constexpr int kCmdLinks = 32935;
@@ -35,11 +40,13 @@ constexpr int kCodeStatus = 35;
 constexpr int kCodeVersion = 38;
 constexpr int kCodeLinks = 196;
 constexpr int kCodePXB16Units = 276;
+constexpr int kCodeCardTypes = 214;
+constexpr int kCodeNetCardRecord = 212;
 // The bus expander cards' I/O card indexes in the test intercom.
 constexpr int kCards[] = {7, 8, 9, 10};
 
 struct ViewsRig : FrameNetRig {
-    explicit ViewsRig(std::initializer_list<int> capabilities) : FrameNetRig(Hello())
+    explicit ViewsRig(std::initializer_list<int> capabilities, uint16_t ports = 136) : FrameNetRig(Hello(ports))
     {
         emu.SetReply(93, EmuCapabilityReply(capabilities));
         // Every device answers but port 5.
@@ -62,10 +69,11 @@ struct ViewsRig : FrameNetRig {
             return answer;
         });
     }
-    static EmuHelloConfig Hello()
+    static EmuHelloConfig Hello(uint16_t ports)
     {
         EmuHelloConfig hello;
         hello.statusFlags = kEmuHelloCapabilities;
+        hello.numPorts = ports;
         return hello;
     }
     bool Up()
@@ -127,7 +135,156 @@ struct ViewsRig : FrameNetRig {
     }
 };
 
+// The version requests the emulator answers, grouped into the view's
+// passes: a pass goes out at once, the next one a refresh tick (2 s) later.
+class VersionPasses {
+public:
+    explicit VersionPasses(IntercomEmulator& emu)
+    {
+        // The handler keeps the record alive: the emulator may outlive this object.
+        emu.SetHandler(kCodeVersion, [record = m_record](EmuSetupStore&, const EmuFrame& request) {
+            EmuAnswer answer;
+            if (request.data.size() < 3)
+                return answer;
+            const int item = (request.data[1] << 8 | request.data[2]) + 1;
+            {
+                std::lock_guard guard(record->lock);
+                record->asked.push_back({std::chrono::steady_clock::now(), item});
+            }
+            const std::string text = "V" + std::to_string(item);
+            answer.data.assign(text.begin(), text.end());
+            return answer;
+        });
+    }
+    // The items each pass asked for, in order; a pass ends where the
+    // requests paused for a second.
+    std::vector<std::vector<int>> Passes() const
+    {
+        std::lock_guard guard(m_record->lock);
+        const auto& asked = m_record->asked;
+        std::vector<std::vector<int>> passes;
+        for (size_t i = 0; i < asked.size(); ++i) {
+            if (i == 0 || asked[i].at - asked[i - 1].at > std::chrono::seconds(1))
+                passes.emplace_back();
+            passes.back().push_back(asked[i].item);
+        }
+        return passes;
+    }
+    std::chrono::steady_clock::time_point LastAsked() const
+    {
+        std::lock_guard guard(m_record->lock);
+        return m_record->asked.empty() ? std::chrono::steady_clock::time_point{} : m_record->asked.back().at;
+    }
+    void Forget()
+    {
+        std::lock_guard guard(m_record->lock);
+        m_record->asked.clear();
+    }
+
+private:
+    struct Asked {
+        std::chrono::steady_clock::time_point at;
+        int item;
+    };
+    struct Record {
+        std::mutex lock; // guards asked, written by the emulator's thread
+        std::vector<Asked> asked;
+    };
+    std::shared_ptr<Record> m_record = std::make_shared<Record>();
+};
+
+// Items first to first + count - 1; port 5 does not answer its status, so
+// the link never asks its version.
+std::vector<int> AnsweringItems(int first, int count)
+{
+    std::vector<int> items;
+    for (int item = first; item < first + count; ++item)
+        if (item != 5)
+            items.push_back(item);
+    return items;
+}
+
 } // namespace
+
+TEST(FrameVersionViews, FirstPassAsksEveryRowThenOnlyTheRowsOnScreen)
+{
+    ViewsRig rig({0}, 1024);
+    VersionPasses versions(rig.emu);
+    ASSERT_TRUE(rig.Up());
+    ASSERT_EQ(CIntercom::Current().numPorts, 1024);
+    // The start-up read asks no versions; what comes is the view's.
+    ASSERT_TRUE(rig.PumpUntil([&] { return !rig.frame->IsRefreshInProgress(); }, 60s));
+    versions.Forget();
+    auto* view = rig.Open<CVersionView>(kCmdKeypanelVersions);
+    ASSERT_NE(view, nullptr);
+    CZunListCtrl& list = *view->TheList();
+    const auto quiet = [&] { return std::chrono::steady_clock::now() - versions.LastAsked() > 1500ms; };
+
+    // The first pass: every row once.
+    ASSERT_TRUE(rig.PumpUntil([&] { return versions.Passes().size() >= 2; }, 60s));
+    std::vector<int> first = versions.Passes()[0];
+    std::sort(first.begin(), first.end());
+    EXPECT_EQ(first, AnsweringItems(1, 1024));
+
+    // The passes after it: only the rows on screen, each once.
+    const auto onScreen = [&] { return AnsweringItems(list.TopRow() + 1, std::min(list.RowsPerPage(), 1024 - list.TopRow())); };
+    ASSERT_TRUE(rig.PumpUntil([&] { return versions.Passes().size() >= 4 && quiet(); }, 60s));
+    const auto passes = versions.Passes();
+    ASSERT_GT(list.RowsPerPage(), 1);
+    for (size_t pass = 1; pass < passes.size(); ++pass) {
+        SCOPED_TRACE(pass);
+        std::vector<int> asked = passes[pass];
+        std::sort(asked.begin(), asked.end());
+        EXPECT_EQ(asked, onScreen());
+    }
+
+    // Scrolled down: the next passes ask the rows then on screen.
+    list.verticalScrollBar()->setValue(500);
+    QApplication::processEvents();
+    ASSERT_EQ(list.TopRow(), 500);
+    ASSERT_TRUE(rig.PumpUntil([&] { return quiet(); }, 20s));
+    versions.Forget();
+    ASSERT_TRUE(rig.PumpUntil([&] { return versions.Passes().size() >= 2 && quiet(); }, 60s));
+    for (std::vector<int> asked : versions.Passes()) {
+        std::sort(asked.begin(), asked.end());
+        EXPECT_EQ(asked, onScreen());
+    }
+}
+
+TEST(FrameVersionViews, CardVersionsQueueTheRecordOfANetworkAudioCard)
+{
+    ViewsRig rig({0, 63, 64});
+    // Slot 3 holds a network audio card, the other slots plain cards.
+    rig.emu.SetHandler(kCodeCardTypes, [](EmuSetupStore&, const EmuFrame& request) {
+        EmuAnswer answer;
+        if (request.data.size() != 4)
+            return answer;
+        const int first = (request.data[0] << 8 | request.data[1]) + 1;
+        const int count = request.data[2] << 8 | request.data[3];
+        for (int slot = first; slot < first + count; ++slot)
+            answer.data.insert(answer.data.end(), {uint8_t(slot == 3 ? 5 : 1), 0, 8, 0, 0});
+        return answer;
+    });
+    ASSERT_TRUE(rig.Up());
+    ASSERT_TRUE(rig.PumpUntil([&] { return rig.document.IsLUMOSlot(3); }, 30s));
+    ASSERT_TRUE(rig.PumpUntil([&] { return !rig.frame->IsRefreshInProgress(); }, 60s));
+    rig.emu.ClearReceived();
+    auto* view = rig.Open<CVersionView>(kCmdCardVersions);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->ViewKind(), 1);
+    // The passes after the first ask the card's record, and no other slot's.
+    ASSERT_TRUE(rig.PumpUntil([&] { return !rig.emu.ReceivedFrames(kCodeNetCardRecord).empty(); }, 30s));
+    for (const EmuFrame& f : rig.emu.ReceivedFrames(kCodeNetCardRecord)) {
+        ASSERT_GE(f.data.size(), 2u);
+        EXPECT_EQ(f.data[0] << 8 | f.data[1], 2) << "slot 3, sent one lower";
+    }
+}
+
+TEST(FrameVersionViews, CommandsAreNoLongerGated)
+{
+    for (int id : {32849, 32885, 32886, 32887, 33074, 32935})
+        EXPECT_FALSE(CommandsWithUnbuiltTargets().contains(id)) << id;
+}
 
 TEST(FrameVersionViews, KeypanelVersionsComeFromTheIntercom)
 {
@@ -171,6 +328,7 @@ TEST(FrameVersionViews, PXB16VersionsComeFromTheUnitAndAge)
     auto* view = rig.Open<CVersionView>(kCmdPXB16Versions);
     ASSERT_NE(view, nullptr);
     CZunListCtrl& list = *view->TheList();
+    EXPECT_EQ(list.GetColumnHeading(0).toStdString(), "KYB");
     ASSERT_TRUE(rig.PumpUntil([&] { return ViewsRig::Cell(list, 0, 2) == "PXB-16 2.10"; }, 20s))
         << ViewsRig::Cell(list, 0, 2);
     EXPECT_EQ(ViewsRig::Cell(list, 0, 1), "127.0.0.1");
