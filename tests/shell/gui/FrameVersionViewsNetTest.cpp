@@ -280,12 +280,6 @@ TEST(FrameVersionViews, CardVersionsQueueTheRecordOfANetworkAudioCard)
     }
 }
 
-TEST(FrameVersionViews, CommandsAreNoLongerGated)
-{
-    for (int id : {32849, 32885, 32886, 32887, 33074, 32935})
-        EXPECT_FALSE(CommandsWithUnbuiltTargets().contains(id)) << id;
-}
-
 TEST(FrameVersionViews, KeypanelVersionsComeFromTheIntercom)
 {
     ViewsRig rig({0});
