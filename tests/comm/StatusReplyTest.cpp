@@ -225,10 +225,10 @@ TEST(StatusReplies, CardFlagsReachThePortsOfTheirOwnCard)
 // changed it; the code itself is always passed on.
 TEST(StatusReplies, BusExpanderLinksAnnounceOnlyAChangedRecord)
 {
+    const CIntercom before = CIntercom::Current();
     struct Dispatching : ReplyFixtureBase {
         Dispatching() { RegisterStatusReplies(table); }
     } f;
-    const CIntercom before = CIntercom::Current();
     // Card 3: active 1, standby 0, 8 channels on A and 4 on B, first
     // channels 1 and 17, link word 0x1234, hops 2 and 3.
     const std::vector<uint8_t> shortForm = {1, 0, 0, 8, 0x80, 4, 0, 0, 0, 16, 0x12, 0x34, 2, 3};

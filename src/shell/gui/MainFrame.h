@@ -92,6 +92,8 @@ public:
     ViewContexts& Contexts() { return m_contexts; }
     int CurrentViewKind() const { return m_viewKind; }
     QWidget* ActiveView() const { return m_view; }
+    // The last link result the frame was told: up, or lost.
+    bool IsLinkUp() const { return m_linkUp; }
     // The pick cursor shown now: 0 none, else 1 to 3.
     int ShownPickCursor() const;
     const QFont& ToolBarFont() const { return m_toolBarFont; }
@@ -654,6 +656,8 @@ private:
     QPointer<QWidget> m_progressWindow;
     LinkAttempt m_attempt;
     CDlgIcomStatus* m_statusDialog = nullptr;
+    // What the last link result said: the link is up (or lost).
+    bool m_linkUp = false;
     bool m_autoServerPending = false;
     bool m_configurationRefused = false;  // the hello refused the device
     bool m_descriptionSynchronised = false; // a description arrived on this connection

@@ -184,6 +184,7 @@ void CMainFrame::ResetLinkAttempt()
 
 void CMainFrame::OnLinkResult(bool up)
 {
+    m_linkUp = up;
     if (m_statusDialog)
         m_statusDialog->SetConnected(up);
     // Only an automatic start asks whether the user may serve files.
@@ -246,8 +247,10 @@ void CMainFrame::OnLinkResult(bool up)
             // first, and Cancel goes on waiting for the link.
             if (!m_document || !m_document->HasPendingChanges() || ConfirmLosingChanges(LinkText::kUnsentChangesLost))
                 break;
+            // Shown again as the link is now, by the last result the frame
+            // was told while the question was open.
             shownAgain = true;
-            restored = m_comm && m_comm->IsOnline();
+            restored = m_linkUp;
         }
         ClearUndo();
         History().ClearHistory();

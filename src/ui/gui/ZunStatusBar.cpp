@@ -174,8 +174,10 @@ bool CZunStatusBar::SetPaneTextAutoWidth(int index, const QString& text, bool gr
     Pane& pane = m_panes[size_t(index)];
     if (pane.text == text)
         return false;
+    // From now on the pane is as wide as its own text.
     const int measured = TextWidth(text);
-    pane.width = growOnly ? std::max(pane.width, measured) : measured;
+    pane.width = growOnly ? std::max(PaneWidth(pane), measured) : measured;
+    pane.fitTexts.clear();
     pane.text = text;
     update();
     return true;

@@ -92,10 +92,13 @@ private:
 
 TEST_F(FrameCommands, ZeroCountBoxesAndOnlineOnlyViews)
 {
-    CMainFrame frame;
     CIntercom& icom = CIntercom::Current();
     icom.numPartyLines = 0;
     icom.numGPIInputs = 2;
+    CMEROeditDoc doc;
+    ASSERT_EQ(doc.CreateDocumentData(0), 1);
+    CMainFrame frame;
+    frame.SetDocument(&doc);
     const int start = frame.CurrentViewKind();
 
     frame.OnViewCommand(32775); // Party Line with none
@@ -155,7 +158,10 @@ TEST_F(FrameCommands, ZeroCountBoxesAndOnlineOnlyViews)
 
 TEST_F(FrameCommands, RestrictedDiagnosticsReportTheirKinds)
 {
+    CMEROeditDoc doc;
+    ASSERT_EQ(doc.CreateDocumentData(0), 1);
     CMainFrame frame;
+    frame.SetDocument(&doc);
     CurrentPreferences().advanced.AllowDebugTerminal = true;
     CIntercom::Current().SetCapability(66, true);
     struct Case {

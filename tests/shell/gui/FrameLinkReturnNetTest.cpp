@@ -145,7 +145,7 @@ TEST(FrameLinkReturnNet, StatusDialogShownAgainShowsTheLinkAsItIs)
             if (!linkBack)
                 return;
             rig.emu.ClearFaults();
-            EXPECT_TRUE(FrameNetRig::PumpUntil([&] { return rig.frame->Comm()->IsOnline(); }, 60s));
+            EXPECT_TRUE(FrameNetRig::PumpUntil([&] { return rig.frame->IsLinkUp(); }, 60s));
         });
         const uint32_t before = LinkLossCount();
         rig.emu.AddFault(EmuFault(EmuFaultKind::Drop, kEmuAnyCode).Count(1000000));
