@@ -200,7 +200,7 @@ TEST(AlphasViewOnline, EditSendChangeInTheIntercomAndCancel)
     // Every row shows its value again once the reads are in.
     ASSERT_TRUE(rig.PumpUntil([&] {
         for (int port : kChangedPorts)
-            if (list.GetCellText(list.FindRowByKey(port - 1), 1) != QString::fromStdString("ICM" + std::to_string(port)))
+            if (list.GetCellText(list.FindRowByKey(port - 1), 1) != "ICM" + std::to_string(port))
                 return false;
         return true;
     }));
