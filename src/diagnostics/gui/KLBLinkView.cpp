@@ -249,3 +249,8 @@ void CKLBLinkView::StartFirmwareDownload()
     job.targetListMode = true;
     CMultiListView::PickAndDownloadFirmware(kFirmwareFilter, std::move(job), window());
 }
+
+uint32_t CKLBLinkView::GetViewId() const
+{
+    return CIntercom::Current().HasCapability(kCapThreeLinks) ? kHelpIdKLC : kHelpIdKLB;
+}

@@ -21,6 +21,9 @@ public:
     static constexpr int kRefreshPeriodMs = 5000;
     // KLC cards with three links.
     static constexpr int kCapThreeLinks = 93;
+    // The help topics of the two kinds of bus expander cards.
+    static constexpr uint32_t kHelpIdKLB = 331;
+    static constexpr uint32_t kHelpIdKLC = 332;
     // Card types a download names.
     static constexpr int kCardTypeKLB = 3;
     static constexpr int kCardTypeKLC = 7;
@@ -32,6 +35,7 @@ public:
     CKLBLinkView(CMEROeditDoc& doc, std::function<CMEROComm*()> link, QWidget* parent = nullptr);
 
     void OnInitialUpdate() override;
+    uint32_t GetViewId() const override;
     CContext* GetViewContext() override { return CurrentContext(); }
     bool GetRowText(int row, std::string& text) override;
     int GetItemCount() override;

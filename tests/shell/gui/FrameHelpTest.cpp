@@ -18,6 +18,72 @@
 #include "Screenshot.h"
 #include "ScriptedPrompt.h"
 #include "comm/gui/DlgCommunications.h"
+#include "comm/gui/DlgKeyLabelFailures.h"
+#include "comm/gui/DlgModifyAssns.h"
+#include "comm/gui/DlgSendProgress.h"
+#include "comm/gui/ExclCtlRetry.h"
+#include "devices/gui/DlgGPIOBrowse.h"
+#include "devices/gui/DlgGPIOConfig.h"
+#include "devices/gui/DlgIPConfig.h"
+#include "devices/gui/DlgIcomStatus.h"
+#include "devices/gui/DlgLUMOConfig.h"
+#include "devices/gui/DlgLogConfig.h"
+#include "devices/gui/DlgPXB16Edit.h"
+#include "devices/gui/DlgSearchForIcom.h"
+#include "devices/gui/DlgShortcut.h"
+#include "devices/gui/DlgShowUsers.h"
+#include "diagnostics/gui/DlgDownLoad.h"
+#include "diagnostics/gui/DlgIcomComm.h"
+#include "diagnostics/gui/DlgPortClearConfirm.h"
+#include "diagnostics/gui/LUMOStatSheet.h"
+#include "diagnostics/gui/MsgSniff.h"
+#include "icom/Rights.h"
+#include "keypanel/gui/DlgKeyAssnSelect.h"
+#include "keypanel/gui/DlgKeypanelConfig.h"
+#include "keypanel/gui/DlgKeypanelOptions.h"
+#include "keypanel/gui/DlgPasteSpecial.h"
+#include "keypanel/gui/DlgPrintOptions.h"
+#include "keypanel/gui/DlgVol.h"
+#include "keypanel/gui/DlgWarnIFBBus.h"
+#include "keypanel/gui/SearchEx.h"
+#include "panels/gui/DlgDMTSetup.h"
+#include "prefs/gui/DlgAddIcom.h"
+#include "prefs/gui/DlgAddUser.h"
+#include "prefs/gui/DlgAuthConfig.h"
+#include "prefs/gui/DlgEditUser.h"
+#include "prefs/gui/DlgPrefPass.h"
+#include "prefs/gui/PreferencesSheet.h"
+#include "resources/gui/DlgAlphaDescEdit.h"
+#include "resources/gui/DlgDIEdit.h"
+#include "resources/gui/DlgIFBEdit.h"
+#include "resources/gui/DlgISOEdit.h"
+#include "resources/gui/DlgRYEdit.h"
+#include "resources/gui/DlgUPLEdit.h"
+#include "resources/gui/DlgXptInspectResults.h"
+#include "resources/gui/UPLResourceView.h"
+#include "setup/gui/ConfigSheet.h"
+#include "setup/gui/DlgFileDescription.h"
+#include "setup/gui/DlgIcomSizeTest.h"
+#include "setup/gui/DlgPartialSave.h"
+#include "setup/gui/DlgPartialSaveAdvanced.h"
+#include "setup/gui/DlgSNMPConfig.h"
+#include "setup/gui/DlgUnknownSig.h"
+#include "setup/gui/SizingWizard.h"
+#include "shell/gui/AboutDlg.h"
+#include "shell/gui/DlgFirstBirthday.h"
+#include "shell/gui/DlgIcomSizeConfirm.h"
+#include "shell/gui/DlgImportReg.h"
+#include "shell/gui/DlgOtherAlphas.h"
+#include "shell/gui/DlgPasteAlphas.h"
+#include "shell/gui/DlgRestrictedList.h"
+#include "shell/gui/DlgSaveAsConfirmOnline.h"
+#include "shell/gui/DlgSelectDevice.h"
+#include "shell/gui/DlgSelectItem.h"
+#include "shell/gui/DlgSendAllList.h"
+#include "shell/gui/DlgWarnCapabilities.h"
+#include "shell/gui/DlgWarnIcomConfigChange.h"
+#include "ui/gui/DlgPasteScroll.h"
+#include "ui/gui/ZunStatusBar.h"
 #include "shell/HelpTopics.h"
 #include "shell/gui/AppHelp.h"
 #include "shell/gui/HelpViewer.h"
@@ -201,4 +267,207 @@ TEST(FrameHelp, WhatsThisThenAClickOnAControlOfTheCrosspointTableShowsTheViewsPo
     Pump();
     EXPECT_EQ(f.help->Popup(), nullptr);
     EXPECT_FALSE(f.Viewer() && f.Viewer()->isVisible());
+}
+
+TEST(FrameHelp, EveryViewKindAndEveryDialogOfTheMenusHasATopicOfItsOwn)
+{
+    HelpFrame f;
+    // Every view kind the frame can show, as F1 in it opens its topic.
+    std::set<uint32_t> viewIds;
+    for (int kind = 0; kind <= 48; ++kind) {
+        SCOPED_TRACE(kind);
+        f.frame->SwitchView(0, kind);
+        Pump();
+        CZunFormView* view = f.View();
+        if (!view || view->GetViewId() == 0)
+            continue;
+        viewIds.insert(view->GetViewId());
+        view->setFocus();
+        f.PressF1(view);
+        EXPECT_TRUE(f.ViewerShows(TopicOf(*view))) << "view id " << view->GetViewId() << " falls back to "
+                                                   << (f.Viewer() ? f.Viewer()->CurrentTopic().toStdString() : "");
+    }
+    EXPECT_GE(viewIds.size(), 35u) << "the walk reached the views";
+
+    // Every dialog and property sheet a menu, a view's button or a context
+    // menu opens: its F1 topic and its controls' popups are its own.
+    const uint32_t dialogs[] = {
+        CDlgPartialSave::kTemplateId, CDlgPartialSaveAdvanced::kTemplateId, CDlgFileDescription::kTemplateId,
+        CDlgUnknownSig::kTemplateId, CDlgSaveAsConfirmOnline::kTemplateId, CDlgSelectItem::kTemplateId,
+        292 /* the intercom list of the select dialog */, CDlgAddIcom::kTemplateId, CDlgAddUser::kTemplateId,
+        CDlgImportReg::kTemplateId, CDlgShortcut::kTemplateId, CDlgPrintOptions::kTemplateId, CAboutDlg::kTemplateId,
+        CWelcomeDlg::kTemplateId, CDlgCommunications::kTemplateId, CDlgSearchForIcom::kTemplateId,
+        CDlgSendAllList::kTemplateId, CDlgSendProgress::kTemplateId, CDlgKeyLabelFailures::kTemplateId,
+        CDlgModifyAssns::kTemplateId, CExclCtlRetry::kTemplateId, CDlgIcomStatus::kTemplateId,
+        CDlgSelectDevice::kTemplateId, CDlgPasteSpecial::kTemplateId, CDlgPasteScroll::kTemplateId,
+        CSearchEx::kTemplateId, CDlgKeyAssnSelect::kTemplateId, CDlgPasteAlphas::kTemplateId,
+        CDlgOtherAlphas::kTemplateId, 263, 295 /* the duplicate alphas list and its choice */,
+        CDlgAlphaDescEdit::kTemplate, CDlgIFBEdit::kTemplateId, CDlgISOEdit::kTemplateId, CDlgDIEdit::kTemplateId,
+        CDlgRYEdit::kTemplateId, CDlgUPLEdit::kTemplateId, CDlgUREdit::kTemplateId, CDlgPXB16Edit::kTemplateId,
+        CDlgGPIOBrowse::kTemplateId, CDlgDMTSetup::kTemplateId, CKeypanelPropertySheet::kSheetId, CDlgVol::kTemplateId,
+        CDlgVolumeResetConfirmation::kTemplateId, CDlgWarnIFBBus::kTemplateId, CDlgXptInspectResults::kTemplateId,
+        256, 330 /* the gains choice, with and without trims */, CDlgKPPasswords::kTemplateId,
+        CDlgKPScreenSaver::kTemplateId, CDlgDalvexPassword::kTemplateId, CPreferencesSheet::kSheetId,
+        CDlgPrefPass::kTemplateId, CConfigurationSheet::kSheetId, CConfigurationWizard::kSheetId,
+        CDlgIcomSizeTest::kTemplateId, CDlgIcomSizeConfirm::kTemplateId, CDlgWarnIcomConfigChange::kTemplateId,
+        CDlgWarnCapabilities::kTemplateId, CDlgFirstBirthday::kTemplateId, CDlgIPConfig::kTemplateId,
+        CDlgSNMPConfig::kTemplateId, CDlgGPIOConfig::kTemplateId, CDlgLogConfig::kTemplateId,
+        CDlgLUMOConfig::kTemplateId, CLUMOStatSheet::kSheetId, CDlgIcomComm::kTemplateId, CMsgSniff::kTemplateId,
+        CDlgDownLoad::kTemplateId, CDlgPortClearConfirm::kTemplateId, CDlgAuthConfig::kTemplateId,
+        CDlgEditUser::kTemplateId, CDlgShowUsers::kTemplateId, CDlgRestrictedList::kTemplateId,
+    };
+    std::set<uint32_t> seen(viewIds);
+    for (uint32_t id : dialogs) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(seen.insert(id).second) << "two windows share a help id";
+        ShowAppHelp(TopicHelpId(id), HelpCommand::Topic);
+        EXPECT_TRUE(f.ViewerShows(QString::number(id))) << "falls back to " << f.Viewer()->CurrentTopic().toStdString();
+        ShowAppHelp(DialogControlHelpId(id, 1001), HelpCommand::Popup);
+        ASSERT_NE(f.help->Popup(), nullptr);
+        EXPECT_EQ(f.help->Popup()->Text(), CHelpViewer::FirstParagraph(QString::number(id)));
+        f.help->Popup()->close();
+    }
+    // Each topic says what needs ONLINE, and the contents reach it.
+    const QString contents = f.Viewer()->Browser()->document()->toHtml();
+    for (uint32_t id : seen) {
+        SCOPED_TRACE(id);
+        f.Viewer()->ShowTopic(QString::number(id));
+        EXPECT_TRUE(f.Viewer()->Browser()->toPlainText().contains("ONLINE"));
+        f.Viewer()->ShowContents();
+        EXPECT_NE(ContentsEntry(*f.Viewer()->ContentsTree(), QString::number(id)), nullptr) << "not in the contents";
+    }
+    Pump();
+}
+
+TEST(FrameHelp, TheOtherHelpIdsFallBackByFamily)
+{
+    HelpFrame f;
+    f.frame->OnCommand(kCmdPartyLine);
+    Pump();
+    CZunFormView* view = f.View();
+    ASSERT_NE(view, nullptr);
+    const QString viewTopic = TopicOf(*view);
+    const QString viewFirst = CHelpViewer::FirstParagraph(viewTopic);
+    struct Case { const char* name; uint32_t id; HelpCommand command; QString topic; bool popup; } const cases[] = {
+        {"print preview", TopicHelpId(kPrintPreviewHelpId), HelpCommand::Topic, viewTopic, false},
+        {"a status pane", 0x10000 + 14, HelpCommand::Popup, viewTopic, true},
+        {"the status bar outside its panes", 0x50000, HelpCommand::Popup, viewTopic, true},
+        {"Error Information raised over the view", 0x30000 + 3, HelpCommand::Popup, viewTopic, false},
+        {"a message box of the view", 4567, HelpCommand::Topic, viewTopic, false},
+        {"an item view's mapped control", 0x60000 + 1428, HelpCommand::Popup, viewTopic, true},
+        {"the open file picker", TopicHelpId(kOpenFilePickerHelpId), HelpCommand::Topic, "file-commands", false},
+        {"a control of the save file picker", DialogControlHelpId(kSaveFilePickerHelpId, 1), HelpCommand::Popup, "file-commands", true},
+        {"a keyword search without a context", 0, HelpCommand::KeywordSearch, "contents", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowAppHelp(c.id, c.command);
+        Pump();
+        if (c.popup) {
+            ASSERT_NE(f.help->Popup(), nullptr);
+            EXPECT_EQ(f.help->Popup()->Text(), CHelpViewer::FirstParagraph(c.topic));
+            f.help->Popup()->close();
+            Pump();
+        } else {
+            EXPECT_TRUE(f.ViewerShows(c.topic)) << f.Viewer()->CurrentTopic().toStdString();
+        }
+    }
+    // A message box of a dialog: the dialog's topic. A tab of a property
+    // sheet: the sheet's topic.
+    QString boxTopic, tabTopic;
+    WhenModal([&](QWidget* window) {
+        ShowAppHelp(4567, HelpCommand::Topic);
+        boxTopic = f.Viewer()->CurrentTopic();
+        window->close();
+    });
+    {
+        CDlgCommunications dialog(f.frame.get());
+        dialog.exec();
+    }
+    EXPECT_EQ(boxTopic, QString::number(CDlgCommunications::kTemplateId));
+    WhenModal([&](QWidget* window) {
+        auto* sheet = qobject_cast<CZunPropertySheet*>(window);
+        ASSERT_NE(sheet, nullptr);
+        ShowAppHelp(TopicHelpId(sheet->GetPage(0)->HelpId()), HelpCommand::Topic);
+        tabTopic = f.Viewer()->CurrentTopic();
+        sheet->reject();
+    });
+    f.frame->OnCommand(32793); // Preferences
+    EXPECT_EQ(tabTopic, QString::number(CPreferencesSheet::kSheetId));
+}
+
+TEST(FrameHelp, LaunchHelpOffOpensNothingAndTheIdBoxStillShows)
+{
+    HelpFrame f;
+    ScriptedPrompt prompt;
+    CurrentPreferences().startup.LaunchHelp = 0;
+    CurrentPreferences().startup.PopupHelpID = 1;
+    f.frame->OnCommand(kCmdPartyLine);
+    Pump();
+    CZunFormView* view = f.View();
+    ASSERT_NE(view, nullptr);
+    view->setFocus();
+    f.PressF1(view);
+    f.frame->OnCommand(kCmdHelpTopics);
+    Pump();
+    EXPECT_EQ(f.Viewer(), nullptr);
+    ASSERT_EQ(prompt.asked.size(), 1u) << "the id box of the view's topic; Help Topics shows none";
+    EXPECT_EQ(prompt.asked[0].text, "Help ID: " + QString::number(TopicHelpId(view->GetViewId()), 16).toStdString() + " - Style: 1");
+}
+
+TEST(FrameHelp, RestrictedHelpDoesNothingAtAll)
+{
+    HelpFrame f;
+    f.frame->UpdateModePanes();
+    EXPECT_EQ(f.frame->StatusBar().GetPaneText(0), "For Help, press F1");
+    ScriptedPrompt prompt;
+    FakeRights rights;
+    rights.RestrictCommand(kCmdHelpTopics);
+    rights.WithholdFeature(FindFeature("Menus.All"));
+    CurrentPreferences().startup.PopupHelpID = 1;
+    f.frame->OnCommand(kCmdPartyLine);
+    Pump();
+    CZunFormView* view = f.View();
+    ASSERT_NE(view, nullptr);
+    view->setFocus();
+    f.PressF1(view);
+    ShowAppHelp(0, HelpCommand::Contents);
+    Pump();
+    EXPECT_EQ(f.Viewer(), nullptr);
+    EXPECT_TRUE(prompt.asked.empty()) << "not even the id box";
+    EXPECT_FALSE(f.frame->IsCommandAvailable(kCmdHelpTopics));
+    f.frame->UpdateModePanes();
+    EXPECT_EQ(f.frame->StatusBar().GetPaneText(0), "") << "no idle prompt";
+}
+
+TEST(FrameHelp, ScreenshotOfTheKeypanelViewsTopic)
+{
+    HelpFrame f;
+    f.frame->OnCommand(kCmdKeypanel);
+    Pump();
+    CZunFormView* view = f.View();
+    ASSERT_NE(view, nullptr);
+    view->setFocus();
+    f.PressF1(view);
+    ASSERT_TRUE(f.ViewerShows(TopicOf(*view)));
+    CHelpViewer& viewer = *f.Viewer();
+    EXPECT_EQ(viewer.windowTitle(), "Qorvix Help");
+    EXPECT_EQ(viewer.TopicTitle(), "Keypanel Assignment");
+    const QString text = viewer.Browser()->toPlainText();
+    for (const char* part : {"Keypanel Assignment", "Editing", "Keys", "ONLINE", "F2"})
+        EXPECT_TRUE(text.contains(part)) << part;
+    QTreeWidgetItem* current = viewer.ContentsTree()->currentItem();
+    ASSERT_NE(current, nullptr) << "the contents mark the topic shown";
+    EXPECT_EQ(current->text(0), "Keypanel Assignment");
+    EXPECT_EQ(current->parent() ? current->parent()->text(0) : QString(), "Configure");
+    const QImage shot = viewer.grab().toImage();
+    EXPECT_EQ(shot.size(), viewer.size());
+    // The topic's text is drawn: the browser's area is not one plain colour.
+    const QRect area(viewer.Browser()->mapTo(&viewer, QPoint(0, 0)), viewer.Browser()->size());
+    std::set<QRgb> colours;
+    for (int y = area.top(); y < area.bottom(); y += 3)
+        for (int x = area.left(); x < area.right(); x += 3)
+            colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 2u);
+    SaveScreenshot(viewer, QStringLiteral("help-keypanel-topic"));
 }

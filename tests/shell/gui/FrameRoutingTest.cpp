@@ -206,17 +206,11 @@ TEST_F(FrameRouting, EveryMenuCommandButHelpHasAHandlerOrWaitsForItsTarget)
     // A list view is active: it carries the print commands.
     auto* list = new CarryListView(doc);
     frame->SetActiveViewForTests(list);
-    const std::set<int> help = {57667, 57668, 57669};
     const std::set<int> neverOffered = {32809, 32854, 32856, 32934, 32933}; // the menu always drops them
     ForEachMenuCommand(MainMenuTable(), [&](int id) {
         SCOPED_TRACE(id);
         if (neverOffered.count(id))
             return;
-        if (help.count(id)) {
-            EXPECT_FALSE(frame->IsCommandHandled(id)) << "no help system on this platform";
-            EXPECT_FALSE(frame->IsCommandAvailable(id));
-            return;
-        }
         EXPECT_TRUE(frame->IsCommandHandled(id) || IsTargetUnbuilt(id));
     });
     // The SNMP, Ethernet and logging dialogs, the diagnostic windows,
