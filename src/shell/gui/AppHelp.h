@@ -8,11 +8,10 @@
 
 #include <QPointer>
 
+#include "shell/gui/HelpViewer.h"
 #include "ui/Help.h"
 
 class QWidget;
-class CHelpViewer;
-class CHelpPopup;
 struct HelpTarget;
 
 class CAppHelp : public HelpService {

@@ -13,6 +13,7 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -138,11 +139,9 @@ void CHelpViewer::OnSourceChanged(const QUrl& url)
 {
     m_current = QFileInfo(url.path()).completeBaseName();
     // The contents follow the topic shown.
-    const QList<QTreeWidgetItem*> found =
-        m_tree->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive);
-    for (QTreeWidgetItem* item : found)
-        if (item->data(0, Qt::UserRole).toString() == m_current) {
-            m_tree->setCurrentItem(item);
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+        if ((*it)->data(0, Qt::UserRole).toString() == m_current) {
+            m_tree->setCurrentItem(*it);
             return;
         }
     m_tree->clearSelection();
