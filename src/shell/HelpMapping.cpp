@@ -5,7 +5,7 @@ HelpAction MapHelpRequest(uint32_t id, uint32_t command, const HelpRequestState&
     HelpAction action;
     if (state.restrictionsOn && (!state.restrictionsLoaded || !state.helpAllowed))
         return action;
-    if (command == kHelpFinder || command == kHelpOnHelp) {
+    if (command == kHelpFinder || command == kHelpOnHelp || command == kHelpKeyword) {
         action.launch = state.launchHelp;
         action.id = id;
         action.command = command;

@@ -24,6 +24,8 @@ struct HelpAction {
 
 constexpr uint32_t kHelpFinder = 11;
 constexpr uint32_t kHelpOnHelp = 4;
+// A keyword search; without a context it opens the contents.
+constexpr uint32_t kHelpKeyword = 0x105;
 constexpr uint32_t kHelpContext = 1;
 constexpr uint32_t kHelpContextPopup = 8;
 

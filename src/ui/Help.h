@@ -7,6 +7,8 @@
 
 enum class HelpCommand : int {
     Topic = 1,             // the topic of an id
+    HelpOnHelp = 4,        // the topic on using the help
+    Contents = 11,         // the contents
     Popup = 8,             // the popup text of one control
     KeywordSearch = 0x105, // the keyword search (an empty key opens the index)
 };

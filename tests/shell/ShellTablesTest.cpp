@@ -188,6 +188,8 @@ TEST(HelpMapping, RequestsEndOnTheirTopic)
         {"popup id", 0x40A30005, 8, plain, false, true, 0x40A30005, kHelpContextPopup},
         {"id box without launching", 0x20150, 1, idBox, true, false, 0x20150, kHelpContext},
         {"finder passed on", 0, kHelpFinder, plain, false, true, 0, kHelpFinder},
+        {"keyword search passed on", 0, kHelpKeyword, plain, false, true, 0, kHelpKeyword},
+        {"finder with the id box only", 0, kHelpFinder, idBox, false, false, 0, kHelpFinder},
         {"refused by the rights", 0x20150, 1, refused, false, false, 0, 0},
         {"id 0 launches nothing", 0, 1, plain, false, false, 0, kHelpContextPopup},
     };

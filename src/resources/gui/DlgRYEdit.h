@@ -14,7 +14,9 @@ class QLabel;
 class CDlgRYEdit : public CEditDialog {
     Q_OBJECT
 public:
-    static constexpr uint16_t kTemplateId = 160;
+    // Its own id: the IFB view's form is 160, and the help topics and
+    // the remembered dialog positions are keyed by these ids.
+    static constexpr uint16_t kTemplateId = 168;
     static constexpr int kScrollGroup = 1780;
     // What is missing: an output for a set input, or the other way round.
     enum Completeness { kComplete = 0, kInputMissing = 1, kOutputMissing = 2 };

@@ -253,6 +253,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     RegisterAlphaHandlers();
     RegisterPaletteHandlers();
     RegisterKeypanelSearchHandlers();
+    RegisterHelpHandlers();
     SetMessageHandler(kMsgSelectionCarry, [this](uintptr_t flag, intptr_t value) -> intptr_t {
         m_carryFlag = int(flag);
         m_carryValue = value;

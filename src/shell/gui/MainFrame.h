@@ -526,6 +526,7 @@ protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildMenus();
@@ -608,6 +609,7 @@ private:
     void PaletteLeavingPanelView(int oldViewKind, int newViewKind);
     CKeyAssnGrid* m_palette = nullptr;
     void RegisterKeypanelSearchHandlers();
+    void RegisterHelpHandlers();
     std::shared_ptr<struct KeypanelSearchState> m_searchState;
     void OnEditCurrentAlpha();
     void OnCheckDuplicateAlphas();

@@ -203,17 +203,14 @@ void ForEachMenuCommand(const MenuItem& menu, const std::function<void(int)>& vi
 
 } // namespace
 
-TEST_F(FrameRouting, EveryCommandTheOperatorReachesButHelpHasAHandler)
+TEST_F(FrameRouting, EveryCommandTheOperatorReachesHasAHandler)
 {
     // A list view is active: it carries the print commands.
     auto* list = new CarryListView(doc);
     frame->SetActiveViewForTests(list);
-    const std::set<int> help = {57667, 57668, 57669};
     // The menu always drops these; the navigation bars take their buttons off.
     std::set<int> neverOffered = {32809};
     neverOffered.insert(UnofferedNavigationCommands().begin(), UnofferedNavigationCommands().end());
-    // The tool bar's Fonts and Toolbars drop-down buttons carry no command yet.
-    const std::set<int> dropDownsToCome = {33015, 33018};
     // Every command the operator can reach: the menus, the four tool bars
     // and the keys.
     std::set<int> reachable;
@@ -227,13 +224,8 @@ TEST_F(FrameRouting, EveryCommandTheOperatorReachesButHelpHasAHandler)
     std::set<int> unhandled;
     for (int id : reachable) {
         SCOPED_TRACE(id);
-        if (neverOffered.count(id) || dropDownsToCome.count(id))
+        if (neverOffered.count(id))
             continue;
-        if (help.count(id)) {
-            EXPECT_FALSE(frame->IsCommandHandled(id)) << "no help system on this platform";
-            EXPECT_FALSE(frame->IsCommandAvailable(id));
-            continue;
-        }
         if (!frame->IsCommandHandled(id))
             unhandled.insert(id);
     }

@@ -1,0 +1,59 @@
+#pragma once
+// The program's help window: the contents, grouped as the menus are, beside
+// the text of one topic. The topics are compiled into the program. The
+// window stays usable while a modal dialog that asked for help is open.
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QTextBrowser;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class CHelpViewer : public QWidget {
+    Q_OBJECT
+public:
+    explicit CHelpViewer(QWidget* parent = nullptr);
+
+    // True when a topic of that name ships with the program.
+    static bool HasTopic(const QString& name);
+    // The first paragraph of a topic, as its popup shows it.
+    static QString FirstParagraph(const QString& name);
+
+    void ShowContents();
+    void ShowUsingHelp();
+    void ShowTopic(const QString& name);
+
+    // The name of the topic shown ("contents" for the contents page).
+    QString CurrentTopic() const { return m_current; }
+    QString TopicTitle() const;
+    QTextBrowser* Browser() const { return m_browser; }
+    QTreeWidget* ContentsTree() const { return m_tree; }
+
+private:
+    void Open(const QString& name);
+    void Present();
+    void FillContents();
+    void OnSourceChanged(const QUrl& url);
+
+    QTreeWidget* m_tree;
+    QTextBrowser* m_browser;
+    QString m_current;
+};
+
+// A small window at the cursor with the first paragraph of a topic; it
+// closes at the next click or key.
+class CHelpPopup : public QWidget {
+    Q_OBJECT
+public:
+    CHelpPopup(const QString& text, QWidget* parent);
+    QString Text() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QLabel* m_label;
+};

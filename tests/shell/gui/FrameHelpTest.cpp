@@ -1,0 +1,475 @@
+// The program's help through the real frame: F1 in views and dialogs, the
+// Help menu, What's This? on a view's control, the help window while a
+// modal dialog is open, the fallbacks of the other help ids, and the
+// preferences and restrictions that keep help closed.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QWhatsThis>
+#include <QWindow>
+
+#include "FakeRights.h"
+#include "GainFrameRig.h"
+#include "ModalHelper.h"
+#include "Screenshot.h"
+#include "ScriptedPrompt.h"
+#include "comm/gui/DlgCommunications.h"
+#include "comm/gui/DlgKeyLabelFailures.h"
+#include "comm/gui/DlgModifyAssns.h"
+#include "comm/gui/DlgSendProgress.h"
+#include "comm/gui/ExclCtlRetry.h"
+#include "devices/gui/DlgGPIOBrowse.h"
+#include "devices/gui/DlgGPIOConfig.h"
+#include "devices/gui/DlgIPConfig.h"
+#include "devices/gui/DlgIcomStatus.h"
+#include "devices/gui/DlgLUMOConfig.h"
+#include "devices/gui/DlgLogConfig.h"
+#include "devices/gui/DlgPXB16Edit.h"
+#include "devices/gui/DlgSearchForIcom.h"
+#include "devices/gui/DlgShortcut.h"
+#include "devices/gui/DlgShowUsers.h"
+#include "diagnostics/gui/DlgDownLoad.h"
+#include "diagnostics/gui/DlgIcomComm.h"
+#include "diagnostics/gui/DlgPortClearConfirm.h"
+#include "diagnostics/gui/LUMOStatSheet.h"
+#include "diagnostics/gui/MsgSniff.h"
+#include "icom/Rights.h"
+#include "keypanel/gui/DlgKeyAssnSelect.h"
+#include "keypanel/gui/DlgKeypanelConfig.h"
+#include "keypanel/gui/DlgKeypanelOptions.h"
+#include "keypanel/gui/DlgPasteSpecial.h"
+#include "keypanel/gui/DlgPrintOptions.h"
+#include "keypanel/gui/DlgVol.h"
+#include "keypanel/gui/DlgWarnIFBBus.h"
+#include "keypanel/gui/SearchEx.h"
+#include "panels/gui/DlgDMTSetup.h"
+#include "prefs/gui/DlgAddIcom.h"
+#include "prefs/gui/DlgAddUser.h"
+#include "prefs/gui/DlgAuthConfig.h"
+#include "prefs/gui/DlgEditUser.h"
+#include "prefs/gui/DlgPrefPass.h"
+#include "prefs/gui/PreferencesSheet.h"
+#include "resources/gui/DlgAlphaDescEdit.h"
+#include "resources/gui/DlgDIEdit.h"
+#include "resources/gui/DlgIFBEdit.h"
+#include "resources/gui/DlgISOEdit.h"
+#include "resources/gui/DlgRYEdit.h"
+#include "resources/gui/DlgUPLEdit.h"
+#include "resources/gui/DlgXptInspectResults.h"
+#include "resources/gui/UPLResourceView.h"
+#include "setup/gui/ConfigSheet.h"
+#include "setup/gui/DlgFileDescription.h"
+#include "setup/gui/DlgIcomSizeTest.h"
+#include "setup/gui/DlgPartialSave.h"
+#include "setup/gui/DlgPartialSaveAdvanced.h"
+#include "setup/gui/DlgSNMPConfig.h"
+#include "setup/gui/DlgUnknownSig.h"
+#include "setup/gui/SizingWizard.h"
+#include "shell/gui/AboutDlg.h"
+#include "shell/gui/DlgFirstBirthday.h"
+#include "shell/gui/DlgIcomSizeConfirm.h"
+#include "shell/gui/DlgImportReg.h"
+#include "shell/gui/DlgOtherAlphas.h"
+#include "shell/gui/DlgPasteAlphas.h"
+#include "shell/gui/DlgRestrictedList.h"
+#include "shell/gui/DlgSaveAsConfirmOnline.h"
+#include "shell/gui/DlgSelectDevice.h"
+#include "shell/gui/DlgSelectItem.h"
+#include "shell/gui/DlgSendAllList.h"
+#include "shell/gui/DlgWarnCapabilities.h"
+#include "shell/gui/DlgWarnIcomConfigChange.h"
+#include "ui/gui/DlgPasteScroll.h"
+#include "ui/gui/ZunStatusBar.h"
+#include "shell/HelpTopics.h"
+#include "shell/gui/AppHelp.h"
+#include "shell/gui/HelpViewer.h"
+#include "ui/gui/ZunFormView.h"
+
+namespace {
+
+constexpr int kCmdKeypanel = 32772;
+constexpr int kCmdPartyLine = 32775;
+constexpr int kCmdCommunications = 32796;
+constexpr int kCmdHelpTopics = 57667;
+constexpr int kCmdUsingHelp = 57668;
+constexpr int kCmdWhatsThis = 57669;
+
+// A frame in FILE mode with the application's help registered as the
+// program's start-up registers it.
+struct HelpFrame : FileFrame {
+    HelpFrame() : FileFrame({3, 42, 83, 13, 22, 73, 75}) { help = std::make_unique<CAppHelp>([this] { return frame->ActiveView(); }); }
+    ~HelpFrame()
+    {
+        if (QWhatsThis::inWhatsThisMode())
+            QWhatsThis::leaveWhatsThisMode();
+        help.reset();
+    }
+    CZunFormView* View() const { return qobject_cast<CZunFormView*>(frame->ActiveView()); }
+    CHelpViewer* Viewer() const { return help->Viewer(); }
+    bool ViewerShows(const QString& topic) const { return Viewer() && Viewer()->isVisible() && Viewer()->CurrentTopic() == topic; }
+    // F1 where the focus is, as the operator presses it.
+    void PressF1(QWidget* target)
+    {
+        QWidget* focus = target->focusWidget() ? target->focusWidget() : target;
+        QTest::keyClick(focus, Qt::Key_F1);
+        Pump();
+    }
+    std::unique_ptr<CAppHelp> help;
+};
+
+QString TopicOf(const CZunFormView& view) { return QString::fromStdString(HelpTopicName(view.GetViewId())); }
+
+// A click through the window system, so a window a modal dialog blocks
+// does not get it.
+void ClickInWindow(QWidget* widget, const QPoint& at)
+{
+    QWindow* window = widget->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, {}, widget->mapTo(widget->window(), at));
+}
+
+QTreeWidgetItem* ContentsEntry(QTreeWidget& tree, const QString& topic)
+{
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it)
+        if ((*it)->data(0, Qt::UserRole).toString() == topic)
+            return *it;
+    return nullptr;
+}
+
+// A click on an entry of the contents, as the operator scrolls to it.
+void ClickContentsEntry(QTreeWidget& tree, QTreeWidgetItem* entry)
+{
+    ASSERT_NE(entry, nullptr);
+    tree.scrollToItem(entry);
+    ClickInWindow(tree.viewport(), tree.visualItemRect(entry).center());
+}
+
+} // namespace
+
+TEST(FrameHelp, F1InAViewOrADialogOpensItsOwnTopicAndTheWindowTakesInputBesideTheDialog)
+{
+    HelpFrame f;
+    struct Case { int command; const char* title; } const views[] = {
+        {kCmdKeypanel, "Keypanel Assignment"},
+        {kCmdPartyLine, "Party Lines"},
+    };
+    for (const Case& c : views) {
+        SCOPED_TRACE(c.title);
+        f.frame->OnCommand(c.command);
+        Pump();
+        CZunFormView* view = f.View();
+        ASSERT_NE(view, nullptr);
+        view->setFocus();
+        f.PressF1(view);
+        ASSERT_TRUE(f.ViewerShows(TopicOf(*view)));
+        EXPECT_EQ(f.Viewer()->TopicTitle(), c.title);
+        EXPECT_FALSE(f.Viewer()->Browser()->toPlainText().isEmpty());
+    }
+
+    // F1 in the Communications dialog; the help window answers a click
+    // while the dialog stays open and modal.
+    bool dialogStayedOpen = false;
+    QString title, afterClick;
+    WhenModal([&](QWidget* window) {
+        auto* dialog = qobject_cast<CDlgCommunications*>(window);
+        ASSERT_NE(dialog, nullptr);
+        f.PressF1(dialog);
+        ASSERT_TRUE(f.ViewerShows(QString::number(CDlgCommunications::kTemplateId)));
+        title = f.Viewer()->TopicTitle();
+        QTreeWidget& tree = *f.Viewer()->ContentsTree();
+        ClickContentsEntry(tree, ContentsEntry(tree, QStringLiteral("using-help")));
+        Pump();
+        afterClick = f.Viewer()->CurrentTopic();
+        dialogStayedOpen = dialog->isVisible() && QApplication::activeModalWidget() == dialog;
+        f.Viewer()->close();
+        dialog->reject();
+    });
+    f.frame->OnCommand(kCmdCommunications);
+    EXPECT_EQ(title, "Communications");
+    EXPECT_EQ(afterClick, "using-help") << "the help window is not blocked by the dialog";
+    EXPECT_TRUE(dialogStayedOpen);
+}
+
+TEST(FrameHelp, TheHelpMenuOpensTheContentsAndUsingHelp)
+{
+    HelpFrame f;
+    f.frame->OnCommand(kCmdPartyLine);
+    Pump();
+    for (int id : {kCmdHelpTopics, kCmdUsingHelp, kCmdWhatsThis})
+        EXPECT_TRUE(f.frame->IsCommandAvailable(id)) << id;
+    f.frame->OnCommand(kCmdHelpTopics);
+    Pump();
+    ASSERT_TRUE(f.ViewerShows("contents"));
+    // The contents are grouped as the menus are.
+    QTreeWidget& tree = *f.Viewer()->ContentsTree();
+    QStringList groups;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        groups << tree.topLevelItem(i)->text(0);
+    for (const char* menu : {"File", "Online", "View", "Edit", "Configure", "Alphas", "Status", "Options", "Authentication", "Help"})
+        EXPECT_TRUE(groups.contains(menu)) << menu << " in " << groups.join(", ").toStdString();
+    // A contents entry opens its topic.
+    ClickContentsEntry(tree, ContentsEntry(tree, QStringLiteral("131")));
+    Pump();
+    EXPECT_EQ(f.Viewer()->TopicTitle(), "Party Lines");
+
+    f.frame->OnCommand(kCmdUsingHelp);
+    Pump();
+    EXPECT_TRUE(f.ViewerShows("using-help"));
+    EXPECT_EQ(f.Viewer()->TopicTitle(), "Using Help");
+
+    // F1 with the focus on the frame itself: the active view's topic.
+    f.frame->menuBar()->setFocus();
+    QTest::keyClick(f.frame->menuBar(), Qt::Key_F1);
+    Pump();
+    EXPECT_TRUE(f.ViewerShows(TopicOf(*f.View())));
+}
+
+TEST(FrameHelp, WhatsThisThenAClickOnAControlOfTheCrosspointTableShowsTheViewsPopup)
+{
+    HelpFrame f;
+    f.frame->OnCommand(kCmdXpt);
+    Pump();
+    CZunFormView* view = f.View();
+    ASSERT_NE(view, nullptr);
+    QWidget* control = nullptr;
+    for (QWidget* child : view->findChildren<QWidget*>())
+        if (child->isVisible() && view->HelpHitTest(child->mapTo(view, child->rect().center())) != -1) {
+            control = child;
+            break;
+        }
+    ASSERT_NE(control, nullptr);
+
+    f.frame->OnCommand(kCmdWhatsThis);
+    EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
+    ClickInWindow(control, control->rect().center());
+    Pump();
+    CHelpPopup* popup = f.help->Popup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->Text(), CHelpViewer::FirstParagraph(TopicOf(*view)));
+    EXPECT_FALSE(popup->Text().isEmpty());
+    EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
+    popup->close();
+    Pump();
+
+    // On the view's background: nothing.
+    f.frame->OnCommand(kCmdWhatsThis);
+    QPoint empty;
+    bool found = false;
+    for (int y = view->height() - 2; y > 0 && !found; y -= 4)
+        for (int x = view->width() - 2; x > 0 && !found; x -= 4)
+            if (!view->childAt(x, y)) {
+                empty = {x, y};
+                found = true;
+            }
+    ASSERT_TRUE(found);
+    ClickInWindow(view, empty);
+    Pump();
+    EXPECT_EQ(f.help->Popup(), nullptr);
+    EXPECT_FALSE(f.Viewer() && f.Viewer()->isVisible());
+}
+
+TEST(FrameHelp, EveryViewKindAndEveryDialogOfTheMenusHasATopicOfItsOwn)
+{
+    HelpFrame f;
+    // Every view kind the frame can show, as F1 in it opens its topic.
+    std::set<uint32_t> viewIds;
+    for (int kind = 0; kind <= 48; ++kind) {
+        SCOPED_TRACE(kind);
+        f.frame->SwitchView(0, kind);
+        Pump();
+        CZunFormView* view = f.View();
+        if (!view || view->GetViewId() == 0)
+            continue;
+        viewIds.insert(view->GetViewId());
+        view->setFocus();
+        f.PressF1(view);
+        EXPECT_TRUE(f.ViewerShows(TopicOf(*view))) << "view id " << view->GetViewId() << " falls back to "
+                                                   << (f.Viewer() ? f.Viewer()->CurrentTopic().toStdString() : "");
+    }
+    EXPECT_GE(viewIds.size(), 30u) << "the walk reached the views";
+
+    // Every dialog and property sheet a menu, a view's button or a context
+    // menu opens: its F1 topic and its controls' popups are its own.
+    const uint32_t dialogs[] = {
+        CDlgPartialSave::kTemplateId, CDlgPartialSaveAdvanced::kTemplateId, CDlgFileDescription::kTemplateId,
+        CDlgUnknownSig::kTemplateId, CDlgSaveAsConfirmOnline::kTemplateId, CDlgSelectItem::kTemplateId,
+        292 /* the intercom list of the select dialog */, CDlgAddIcom::kTemplateId, CDlgAddUser::kTemplateId,
+        CDlgImportReg::kTemplateId, CDlgShortcut::kTemplateId, CDlgPrintOptions::kTemplateId, CAboutDlg::kTemplateId,
+        CWelcomeDlg::kTemplateId, CDlgCommunications::kTemplateId, CDlgSearchForIcom::kTemplateId,
+        CDlgSendAllList::kTemplateId, CDlgSendProgress::kTemplateId, CDlgKeyLabelFailures::kTemplateId,
+        CDlgModifyAssns::kTemplateId, CExclCtlRetry::kTemplateId, CDlgIcomStatus::kTemplateId,
+        CDlgSelectDevice::kTemplateId, CDlgPasteSpecial::kTemplateId, CDlgPasteScroll::kTemplateId,
+        CSearchEx::kTemplateId, CDlgKeyAssnSelect::kTemplateId, CDlgPasteAlphas::kTemplateId,
+        CDlgOtherAlphas::kTemplateId, 263, 295 /* the duplicate alphas list and its choice */,
+        CDlgAlphaDescEdit::kTemplate, CDlgIFBEdit::kTemplateId, CDlgISOEdit::kTemplateId, CDlgDIEdit::kTemplateId,
+        CDlgRYEdit::kTemplateId, CDlgUPLEdit::kTemplateId, CDlgUREdit::kTemplateId, CDlgPXB16Edit::kTemplateId,
+        CDlgGPIOBrowse::kTemplateId, CDlgDMTSetup::kTemplateId, CKeypanelPropertySheet::kSheetId, CDlgVol::kTemplateId,
+        CDlgVolumeResetConfirmation::kTemplateId, CDlgWarnIFBBus::kTemplateId, CDlgXptInspectResults::kTemplateId,
+        256, 330 /* the gains choice, with and without trims */, CDlgKPPasswords::kTemplateId,
+        CDlgKPScreenSaver::kTemplateId, CDlgDalvexPassword::kTemplateId, CPreferencesSheet::kSheetId,
+        CDlgPrefPass::kTemplateId, CConfigurationSheet::kSheetId, CConfigurationWizard::kSheetId,
+        CDlgIcomSizeTest::kTemplateId, CDlgIcomSizeConfirm::kTemplateId, CDlgWarnIcomConfigChange::kTemplateId,
+        CDlgWarnCapabilities::kTemplateId, CDlgFirstBirthday::kTemplateId, CDlgIPConfig::kTemplateId,
+        CDlgSNMPConfig::kTemplateId, CDlgGPIOConfig::kTemplateId, CDlgLogConfig::kTemplateId,
+        CDlgLUMOConfig::kTemplateId, CLUMOStatSheet::kSheetId, CDlgIcomComm::kTemplateId, CMsgSniff::kTemplateId,
+        CDlgDownLoad::kTemplateId, CDlgPortClearConfirm::kTemplateId, CDlgAuthConfig::kTemplateId,
+        CDlgEditUser::kTemplateId, CDlgShowUsers::kTemplateId, CDlgRestrictedList::kTemplateId,
+    };
+    std::set<uint32_t> seen(viewIds);
+    for (uint32_t id : dialogs) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(seen.insert(id).second) << "two windows share a help id";
+        ShowAppHelp(TopicHelpId(id), HelpCommand::Topic);
+        EXPECT_TRUE(f.ViewerShows(QString::number(id))) << "falls back to " << f.Viewer()->CurrentTopic().toStdString();
+        ShowAppHelp(DialogControlHelpId(id, 1001), HelpCommand::Popup);
+        ASSERT_NE(f.help->Popup(), nullptr);
+        EXPECT_EQ(f.help->Popup()->Text(), CHelpViewer::FirstParagraph(QString::number(id)));
+        f.help->Popup()->close();
+    }
+    // Each topic says what needs ONLINE, and the contents reach it.
+    for (uint32_t id : seen) {
+        SCOPED_TRACE(id);
+        f.Viewer()->ShowTopic(QString::number(id));
+        EXPECT_TRUE(f.Viewer()->Browser()->toPlainText().contains("ONLINE"));
+        f.Viewer()->ShowContents();
+        EXPECT_NE(ContentsEntry(*f.Viewer()->ContentsTree(), QString::number(id)), nullptr) << "not in the contents";
+    }
+    Pump();
+}
+
+TEST(FrameHelp, TheOtherHelpIdsFallBackByFamily)
+{
+    HelpFrame f;
+    f.frame->OnCommand(kCmdPartyLine);
+    Pump();
+    CZunFormView* view = f.View();
+    ASSERT_NE(view, nullptr);
+    const QString viewTopic = TopicOf(*view);
+    const QString viewFirst = CHelpViewer::FirstParagraph(viewTopic);
+    struct Case { const char* name; uint32_t id; HelpCommand command; QString topic; bool popup; } const cases[] = {
+        {"print preview", TopicHelpId(kPrintPreviewHelpId), HelpCommand::Topic, viewTopic, false},
+        {"a status pane", 0x10000 + 14, HelpCommand::Popup, viewTopic, true},
+        {"the status bar outside its panes", 0x50000, HelpCommand::Popup, viewTopic, true},
+        {"Error Information raised over the view", 0x30000 + 3, HelpCommand::Popup, viewTopic, false},
+        {"a message box of the view", 4567, HelpCommand::Topic, viewTopic, false},
+        {"an item view's mapped control", 0x60000 + 1428, HelpCommand::Popup, viewTopic, true},
+        {"the open file picker", TopicHelpId(kOpenFilePickerHelpId), HelpCommand::Topic, "file-commands", false},
+        {"a control of the save file picker", DialogControlHelpId(kSaveFilePickerHelpId, 1), HelpCommand::Popup, "file-commands", true},
+        {"a keyword search without a context", 0, HelpCommand::KeywordSearch, "contents", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowAppHelp(c.id, c.command);
+        Pump();
+        if (c.popup) {
+            ASSERT_NE(f.help->Popup(), nullptr);
+            EXPECT_EQ(f.help->Popup()->Text(), CHelpViewer::FirstParagraph(c.topic));
+            f.help->Popup()->close();
+            Pump();
+        } else {
+            EXPECT_TRUE(f.ViewerShows(c.topic)) << f.Viewer()->CurrentTopic().toStdString();
+        }
+    }
+    // A message box of a dialog: the dialog's topic. A tab of a property
+    // sheet: the sheet's topic.
+    QString boxTopic, tabTopic;
+    WhenModal([&](QWidget* window) {
+        ShowAppHelp(4567, HelpCommand::Topic);
+        boxTopic = f.Viewer()->CurrentTopic();
+        window->close();
+    });
+    f.frame->OnCommand(kCmdCommunications);
+    EXPECT_EQ(boxTopic, QString::number(CDlgCommunications::kTemplateId));
+    WhenModal([&](QWidget* window) {
+        auto* sheet = qobject_cast<CZunPropertySheet*>(window);
+        ASSERT_NE(sheet, nullptr);
+        ShowAppHelp(TopicHelpId(sheet->GetPage(0)->HelpId()), HelpCommand::Topic);
+        tabTopic = f.Viewer()->CurrentTopic();
+        sheet->reject();
+    });
+    f.frame->OnCommand(32793); // Preferences
+    EXPECT_EQ(tabTopic, QString::number(CPreferencesSheet::kSheetId));
+}
+
+TEST(FrameHelp, LaunchHelpOffOpensNothingAndTheIdBoxStillShows)
+{
+    HelpFrame f;
+    ScriptedPrompt prompt;
+    CurrentPreferences().startup.LaunchHelp = 0;
+    CurrentPreferences().startup.PopupHelpID = 1;
+    f.frame->OnCommand(kCmdPartyLine);
+    Pump();
+    CZunFormView* view = f.View();
+    ASSERT_NE(view, nullptr);
+    view->setFocus();
+    f.PressF1(view);
+    f.frame->OnCommand(kCmdHelpTopics);
+    Pump();
+    EXPECT_EQ(f.Viewer(), nullptr);
+    ASSERT_EQ(prompt.asked.size(), 1u) << "the id box of the view's topic; Help Topics shows none";
+    EXPECT_EQ(prompt.asked[0].text, "Help ID: " + QString::number(TopicHelpId(view->GetViewId()), 16).toStdString() + " - Style: 1");
+}
+
+TEST(FrameHelp, RestrictedHelpDoesNothingAtAll)
+{
+    HelpFrame f;
+    f.frame->UpdateModePanes();
+    EXPECT_EQ(f.frame->StatusBar().GetPaneText(0), "For Help, press F1");
+    ScriptedPrompt prompt;
+    FakeRights rights;
+    rights.RestrictCommand(kCmdHelpTopics);
+    rights.WithholdFeature(FindFeature("Menus.All"));
+    CurrentPreferences().startup.PopupHelpID = 1;
+    f.frame->OnCommand(kCmdPartyLine);
+    Pump();
+    CZunFormView* view = f.View();
+    ASSERT_NE(view, nullptr);
+    view->setFocus();
+    f.PressF1(view);
+    ShowAppHelp(0, HelpCommand::Contents);
+    Pump();
+    EXPECT_EQ(f.Viewer(), nullptr);
+    EXPECT_TRUE(prompt.asked.empty()) << "not even the id box";
+    EXPECT_FALSE(f.frame->IsCommandAvailable(kCmdHelpTopics));
+    f.frame->UpdateModePanes();
+    EXPECT_EQ(f.frame->StatusBar().GetPaneText(0), "") << "no idle prompt";
+}
+
+TEST(FrameHelp, ScreenshotOfTheKeypanelViewsTopic)
+{
+    HelpFrame f;
+    f.frame->OnCommand(kCmdKeypanel);
+    Pump();
+    CZunFormView* view = f.View();
+    ASSERT_NE(view, nullptr);
+    view->setFocus();
+    f.PressF1(view);
+    ASSERT_TRUE(f.ViewerShows(TopicOf(*view)));
+    CHelpViewer& viewer = *f.Viewer();
+    EXPECT_EQ(viewer.windowTitle(), "Qorvix Help");
+    EXPECT_EQ(viewer.TopicTitle(), "Keypanel Assignment");
+    const QString text = viewer.Browser()->toPlainText();
+    for (const char* part : {"Keypanel Assignment", "Editing", "Keys", "ONLINE", "F2"})
+        EXPECT_TRUE(text.contains(part)) << part;
+    QTreeWidgetItem* current = viewer.ContentsTree()->currentItem();
+    ASSERT_NE(current, nullptr) << "the contents mark the topic shown";
+    EXPECT_EQ(current->text(0), "Keypanel Assignment");
+    EXPECT_EQ(current->parent() ? current->parent()->text(0) : QString(), "Configure");
+    const QImage shot = viewer.grab().toImage();
+    EXPECT_EQ(shot.size(), viewer.size());
+    // The topic's text is drawn: the browser's area is not one plain colour.
+    const QRect area(viewer.Browser()->mapTo(&viewer, QPoint(0, 0)), viewer.Browser()->size());
+    std::set<QRgb> colours;
+    for (int y = area.top(); y < area.bottom(); y += 3)
+        for (int x = area.left(); x < area.right(); x += 3)
+            colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 2u);
+    SaveScreenshot(viewer, QStringLiteral("help-keypanel-topic"));
+}
