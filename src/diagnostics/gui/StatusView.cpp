@@ -38,19 +38,29 @@
 
 namespace {
 
-// Our numbers of the kinds' titles in the string table.
-constexpr int kStrTitleFirst = 4845;
+// The kinds' titles under the program's numbers for them; the title of any
+// other kind has a number of its own.
+constexpr int kStrTitleMC = 4045;
+constexpr int kStrTitleCards = 4044;
+constexpr int kStrTitlePorts = 4043;
+constexpr int kStrTitleRWS = 4046;
+constexpr int kStrTitleStandby = 4049;
+constexpr int kStrTitleTrunkMasters = 4048;
+constexpr int kStrTitleKYB = 4047;
+constexpr int kStrTitleRWSDMT = 4054;
+constexpr int kStrTitleXC = 4055;
+constexpr int kStrTitleMachine = 4053;
 const StringEntry kStatusStrings[] = {
-    {kStrTitleFirst + 0, "Master Controller Status"},
-    {kStrTitleFirst + 1, "I/O Card Status"},
-    {kStrTitleFirst + 2, "Port Status"},
-    {kStrTitleFirst + 3, "RWS Status"},
-    {kStrTitleFirst + 4, "Standby Master Controller Status"},
-    {kStrTitleFirst + 5, "Trunk Master Status"},
-    {kStrTitleFirst + 6, "KYB Status"},
-    {kStrTitleFirst + 7, "RWS and DMT Status"},
-    {kStrTitleFirst + 8, "Crosspoint Controller Status"},
-    {kStrTitleFirst + 9, "Machine Status"},
+    {kStrTitleMC, "Master Controller Status"},
+    {kStrTitleCards, "I/O Card Status"},
+    {kStrTitlePorts, "Port Status"},
+    {kStrTitleRWS, "RWS Status"},
+    {kStrTitleStandby, "Standby Master Controller Status"},
+    {kStrTitleTrunkMasters, "Trunk Master Status"},
+    {kStrTitleKYB, "KYB Status"},
+    {kStrTitleRWSDMT, "RWS and DMT Status"},
+    {kStrTitleXC, "Crosspoint Controller Status"},
+    {kStrTitleMachine, "Machine Status"},
     {4735, "View Error Rates/Counters\tCtrl+Tab"},
     {4736, "View Port Information\tCtrl+Tab"},
     {4737, "Clear..."},
@@ -116,7 +126,7 @@ constexpr uint8_t kMachineOk = 0x80;
 constexpr const char* kDash = "\x06-";
 
 struct KindInfo {
-    int titleOffset;
+    int titleId;
     int itemKind; // of the descriptions; -1 none
     const char* heading;
 };
@@ -124,16 +134,16 @@ struct KindInfo {
 KindInfo InfoOf(int kind)
 {
     switch (kind) {
-    case 0: return {0, 58, "MC"};
-    case 1: return {1, 59, "Slot"};
-    case 2: return {2, 0, "Port"};
-    case 3: return {3, 55, "RWS"};
-    case 5: return {4, 58, "Stdby MC"};
-    case 8: return {5, 57, "TM"};
-    case 9: return {6, 56, "KYB"};
-    case 10: return {7, 55, "RWS / DMT"};
-    case 12: return {8, 48, "XC"};
-    default: return {9, -1, CStatusView::kOtherKindHeading};
+    case 0: return {kStrTitleMC, 58, "MC"};
+    case 1: return {kStrTitleCards, 59, "Slot"};
+    case 2: return {kStrTitlePorts, 0, "Port"};
+    case 3: return {kStrTitleRWS, 55, "RWS"};
+    case 5: return {kStrTitleStandby, 58, "Stdby MC"};
+    case 8: return {kStrTitleTrunkMasters, 57, "TM"};
+    case 9: return {kStrTitleKYB, 56, "KYB"};
+    case 10: return {kStrTitleRWSDMT, 55, "RWS / DMT"};
+    case 12: return {kStrTitleXC, 48, "XC"};
+    default: return {kStrTitleMachine, -1, CStatusView::kOtherKindHeading};
     }
 }
 
@@ -177,7 +187,7 @@ CStatusView::CStatusView(CMEROeditDoc& doc, int statusKind, std::function<CMEROC
 {
     RegisterStatusStrings();
     const KindInfo info = InfoOf(statusKind);
-    m_titleStringId = kStrTitleFirst + info.titleOffset;
+    m_titleStringId = info.titleId;
     m_itemKind = info.itemKind;
     m_clearButton = new QPushButton(tr("&Clear Errors"), this);
     SetControlId(m_clearButton, kIdClear);

@@ -103,8 +103,9 @@ void EditPort(FrameUdpRig& rig, CZunListCtrl& list, int port, const char* text)
         QTest::keyClicks(field, text);
         dialog->DoneButton()->click();
     }));
+    // The list passes Enter on once the key has been handled.
     QTest::keyClick(&list, Qt::Key_Return);
-    ASSERT_TRUE(watch.Watch().Acted()) << "port " << port << "'s dialog opened";
+    ASSERT_TRUE(rig.PumpUntil([&] { return watch.Watch().Acted(); })) << "port " << port << "'s dialog opened";
     ASSERT_TRUE(rig.PumpUntil([&] { return AlphaOf(rig, port) == text; })) << port;
 }
 
@@ -200,7 +201,7 @@ TEST(AlphasViewOnline, EditSendChangeInTheIntercomAndCancel)
     // Every row shows its value again once the reads are in.
     ASSERT_TRUE(rig.PumpUntil([&] {
         for (int port : kChangedPorts)
-            if (list.GetCellText(list.FindRowByKey(port - 1), 1) != QString::fromStdString("ICM" + std::to_string(port)))
+            if (list.GetCellText(list.FindRowByKey(port - 1), 1) != "ICM" + std::to_string(port))
                 return false;
         return true;
     }));
