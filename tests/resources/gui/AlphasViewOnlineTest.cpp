@@ -103,8 +103,9 @@ void EditPort(FrameUdpRig& rig, CZunListCtrl& list, int port, const char* text)
         QTest::keyClicks(field, text);
         dialog->DoneButton()->click();
     }));
+    // The list passes Enter on once the key has been handled.
     QTest::keyClick(&list, Qt::Key_Return);
-    ASSERT_TRUE(watch.Watch().Acted()) << "port " << port << "'s dialog opened";
+    ASSERT_TRUE(rig.PumpUntil([&] { return watch.Watch().Acted(); })) << "port " << port << "'s dialog opened";
     ASSERT_TRUE(rig.PumpUntil([&] { return AlphaOf(rig, port) == text; })) << port;
 }
 

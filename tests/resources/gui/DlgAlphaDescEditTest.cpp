@@ -254,13 +254,9 @@ TEST(DlgAlphaDescEdit, NotFromOtherViewsWhenThePreferenceIsOff)
     CurrentPreferences().alphas.AllowAlphaEditFromAllViews = false;
     ASSERT_NE(rig.Open(1), nullptr);
     rig.frame->Contexts().Of(13)->item2 = 2;
-    bool opened = false;
-    WhenModal([&opened](QWidget* window) {
-        opened = true;
-        window->close();
-    });
+    const ModalWatchScope watch(WhenModal([](QWidget* window) { window->close(); }));
     rig.frame->OnCommand(kCmdEditAlpha);
     QApplication::processEvents();
     QApplication::processEvents();
-    EXPECT_FALSE(opened);
+    EXPECT_FALSE(watch.Watch().Acted());
 }
