@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include <QPoint>
 
@@ -23,6 +24,14 @@ namespace AssnEditMsg {
 constexpr uint32_t CompleteDragBlock = 0x8517; // sent; wParam the edit, lParam the block
 constexpr uint32_t Pressed = 0x8516;           // posted: the view ends its gains display
 } // namespace AssnEditMsg
+
+class QDrag;
+
+// Carries a drag to its end and answers the action its target took: the
+// window system's drag loop, unless another was installed (tests deliver the
+// drag's events to a target themselves, as the window system would).
+using AssnDragLoop = std::function<Qt::DropAction(QDrag& drag, Qt::DropActions actions)>;
+AssnDragLoop SetAssnDragLoop(AssnDragLoop loop);
 
 // Asked of the owner view on Ctrl+Enter after a resolve: choose the key's assignment.
 constexpr int kCmdChooseKeyAssignment = 20024;
@@ -53,6 +62,9 @@ public:
     static const KeyAssn& HeldAssignment();
     static void EndPickMode();
 
+    // The edit whose drag is under way; null when none is.
+    static CAssnEdit* DraggingEdit();
+
     // Typed text not yet resolved into an assignment.
     bool IsTypingPending() const { return m_typingPending; }
 
@@ -78,6 +90,12 @@ protected:
     // pressed inside it); true when it ran and the text was taken.
     bool ResolveOnce();
     virtual void OnShiftEnter() {}
+    // Backspace and Delete edit the text as typing does: the text becomes
+    // pending (the key keeps no assignment the edit no longer shows) and
+    // the owner commits other edits. True when the text is now empty.
+    bool EditTextByKey(QKeyEvent* event);
+    // The status bar names what the edit shows; a label edit names nothing.
+    void ShowStatusItem();
     // Starts the drag of the assignment; false when none may start.
     bool StartDrag();
     // An arrow key without modifiers goes to the owner as 0x8421 (wParam 1

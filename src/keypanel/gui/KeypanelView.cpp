@@ -86,6 +86,8 @@ constexpr int kLevelButtonWidth = 17, kLevelButtonHeight = 19, kGainsToggleWidth
 
 // Scroll bits of a port: a set bit disables that scrolling.
 constexpr int kScrollLocal = 0x01, kScrollTrunk = 0x02, kScrollProgram = 0x04, kScrollPanel = 0x08;
+// The frame's view kind of this view.
+constexpr int kKeypanelViewKind = 0;
 
 // Rights the view asks by feature number.
 namespace Right {
@@ -182,6 +184,7 @@ CKeypanelView::CKeypanelView(CMEROeditDoc& doc, std::unique_ptr<KeypanelViewHost
 
 CKeypanelView::~CKeypanelView()
 {
+    RemoveViewMenuItems();
     m_doc.RemoveObserver(this);
     if (m_timerId)
         killTimer(m_timerId);
@@ -330,6 +333,11 @@ void CKeypanelView::BuildControls()
         if (port > 0)
             SelectPort(port);
     });
+    // Closing the list without a choice keeps the shown port.
+    connect(m_portCombo, &CZunComboBoxEx::closeUp, this, [this](int) {
+        if (!m_filling)
+            ReselectShownPort();
+    });
     // Leaving the port edit commits the number typed, as Enter does.
     connect(m_portEdit, &QLineEdit::editingFinished, this, [this] {
         if (m_portEditDirty)
@@ -394,7 +402,7 @@ void CKeypanelView::OnInitialUpdate()
     m_statusStrip->SetupGrid();
 
     // Under the layout-kind flag the trunk scroll is the local one by another name.
-    if (icom.isMero && !icom.HasCapability(47)) {
+    if (icom.isVirn && !icom.HasCapability(47)) {
         m_trunkScrollCheck->hide();
         m_trunkScrollCheck->setEnabled(false);
         m_programScrollCheck->hide();
@@ -403,6 +411,7 @@ void CKeypanelView::OnInitialUpdate()
     }
     (void)eh;
     CZunFormView::OnInitialUpdate();
+    AddViewMenuItems();
     FillPortCombo();
     SetBandCaptions();
     if (!icom.HasCapability(KpCapability::Volumes))
@@ -479,7 +488,10 @@ bool CKeypanelView::ClaimsCommand(int commandId) const
 
 bool CKeypanelView::OnCommand(int commandId)
 {
-    ClearBlockSelection();
+    // Showing another listen level keeps the selected block; every other
+    // command starts without one.
+    if (!IsListenLevelCommand(commandId))
+        ClearBlockSelection();
     switch (commandId) {
     case kCmdPressLatchBox:
         if (CKeyAssnEdit* edit = FocusedKeyEdit())
@@ -514,13 +526,24 @@ intptr_t CKeypanelView::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_
             requested = 1;
         if (requested == m_port && wParam == 0)
             return 0;
-        if (requested != m_port)
-            m_warnIfbBus = true;
+        if (requested != m_port) {
+            KeyLabelLimitWarningEnabled = 1;
+            m_keyOffset = 0;
+        }
+        // The new port opens on its main panel's page, not the old port's.
+        Context().item = requested;
+        Context().subIndex = -1;
         m_port = requested;
+        m_setupPage = -1;
+        m_portEdit->setText(QString::number(m_port));
+        m_portEditDirty = false;
+        ShowPortChangedMark();
+        m_warnIfbBus = lParam != 0;
+        RequestPanelData();
         return ShowPort();
     }
     case KeypanelMsg::ReloadItem:
-        if (RefreshKeyRows(false) == 0)
+        if (ShowPort() == 0)
             ShowPortChangedMark();
         return 0;
     case KeypanelMsg::AssignmentCommitted:
@@ -530,7 +553,10 @@ intptr_t CKeypanelView::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_
         OnArrow(int(wParam), KeyEditOfParam(lParam));
         return 0;
     case CtlMsg::FieldEnter:
-        if (int(wParam) == kIdPortEdit && QApplication::activeWindow() && !m_host->IsBusy())
+        // Only while this view is the frame's current one: a focus loss
+        // while another view is being shown commits nothing.
+        if (int(wParam) == kIdPortEdit && QApplication::activeWindow() && !m_host->IsBusy() &&
+            CurrentListViewFrame().CurrentViewKind() == kKeypanelViewKind)
             OnPortFieldEnter();
         return 0;
     case CtlMsg::FieldEscape:
@@ -571,15 +597,34 @@ void CKeypanelView::timerEvent(QTimerEvent* event)
 
 void CKeypanelView::SelectPort(int port)
 {
-    if (port < 1 || port > CIntercom::Current().numPorts)
+    if (port < 1 || port > CIntercom::Current().numPorts || port == m_port)
         return;
-    if (port != m_port)
-        m_warnIfbBus = true;
-    m_port = port;
+    // Every road to another port ends here: Go Back returns to the old
+    // place, and the new port opens on its main panel's page with its
+    // latest data asked for at once.
+    CurrentListViewFrame().PushHistory(*GetViewContext());
     Context().item = port;
+    Context().subIndex = -1;
+    m_setupPage = -1;
+    m_port = port;
     m_keyOffset = 0;
+    m_portEdit->setText(QString::number(m_port));
+    ShowPortChangedMark();
+    m_warnIfbBus = true;
+    KeyLabelLimitWarningEnabled = 1;
     RequestPanelData();
     ShowPort();
+}
+
+void CKeypanelView::ReselectShownPort()
+{
+    const int index = m_portCombo->FindItemByValue(m_port);
+    if (index < 0 || m_portCombo->GetCurSel() == index)
+        return;
+    m_filling = true;
+    m_portCombo->SetCurSel(index);
+    m_filling = false;
+    m_portCombo->update();
 }
 
 void CKeypanelView::SelectPageEntry(int index)
@@ -633,7 +678,7 @@ int CKeypanelView::ShowPort()
 {
     const CIntercom& icom = CIntercom::Current();
     const bool trunking = CurrentAlphaPreferences().EnableTrunkingSupport &&
-                          (!icom.isMero || icom.HasCapability(47));
+                          (!icom.isVirn || icom.HasCapability(47));
     m_trunkScrollCheck->setEnabled(trunking);
     m_programScrollCheck->setEnabled(trunking);
     if (!icom.HasCapability(40)) {
@@ -1214,6 +1259,8 @@ void CKeypanelView::OnScrollBox(int bit)
         changed = m_doc.SetTrunkScrollFlag(spec, disabled, 1);
     else if (bit == kScrollProgram)
         changed = m_doc.SetProgramScrollFlag(spec, disabled, 1);
+    else
+        changed = m_doc.SetPanelScrollFlag(spec, disabled, 1);
     if (changed)
         CurrentListViewFrame().PushUndoRecord(std::move(undo));
     ShowPortScrollFlags();

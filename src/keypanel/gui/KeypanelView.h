@@ -25,6 +25,7 @@
 #include "ui/gui/ZunFormView.h"
 
 #include <QFont>
+#include <QPointer>
 
 class CKeyAssnEdit;
 class CMEROComm;
@@ -132,6 +133,8 @@ public:
     CKeyAssnEdit* KeyEditFromPoint(const QPoint& point) const;
     // Shows another port (1..port count).
     void SelectPort(int port);
+    // The port combo shows the shown port again.
+    void ReselectShownPort();
     // Shows another entry of the page chooser.
     void SelectPageEntry(int index);
 
@@ -179,6 +182,8 @@ public:
     // Text of the view-mode item (Edit menu).
     std::string ViewModeMenuText() const;
     void AddViewMenuItems() override;
+    // Takes the view's items off the Edit menu again.
+    void RemoveViewMenuItems();
     // The gains dialog of the shown port (1291, 0x840F) and the keypanel
     // configuration sheet of the port (1292).
     void OpenGainsDialog();
@@ -290,6 +295,7 @@ private:
     void OnScrollBox(int bit);
     // Commands and messages of the view's navigation.
     static bool IsNavigationCommand(int commandId);
+    static bool IsListenLevelCommand(int commandId);
     bool OnNavigationCommand(int commandId);
     CKeyAssnEdit* FocusedKeyEdit() const;
     // The view's key edit a message names; null for any other value.
@@ -390,6 +396,9 @@ private:
     QRubberBand* m_rubberBand = nullptr;
     KeyBlockInfo m_keyBlock;
     uint32_t m_dropEffect = 0; // the last drag over's answer
+    // The Edit menu's separator and view-mode item this view added; a menu
+    // rebuild deletes them with the old menu bar, and the view adds them again.
+    QPointer<QAction> m_menuSeparator, m_menuItem;
     std::vector<int> m_printPorts; // 1-based ports to print or paste onto
     // Print options, kept for the life of the view.
     bool m_printStrips = false;       // designation strips, else the assignment report
