@@ -18,6 +18,7 @@
 #include "keypanel/KeypanelViewState.h"
 #include "model/MEROeditDoc.h"
 #include "platform/Profile.h"
+#include "platform/WindowMessages.h"
 #include "shell/ClipboardFormats.h"
 #include "ui/AppState.h"
 #include "ui/ControlMessages.h"

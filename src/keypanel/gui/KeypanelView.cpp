@@ -330,7 +330,7 @@ void CKeypanelView::BuildControls()
         if (m_filling)
             return;
         const int port = m_portCombo->GetItemValue(m_portCombo->GetCurSel());
-        if (port > 0)
+        if (port > 0 && port != m_port)
             SelectPort(port);
     });
     // Closing the list without a choice keeps the shown port.
@@ -597,8 +597,13 @@ void CKeypanelView::timerEvent(QTimerEvent* event)
 
 void CKeypanelView::SelectPort(int port)
 {
-    if (port < 1 || port > CIntercom::Current().numPorts || port == m_port)
+    if (port < 1 || port > CIntercom::Current().numPorts)
         return;
+    if (port == m_port) {
+        RequestPanelData();
+        ShowPort();
+        return;
+    }
     // Every road to another port ends here: Go Back returns to the old
     // place, and the new port opens on its main panel's page with its
     // latest data asked for at once.

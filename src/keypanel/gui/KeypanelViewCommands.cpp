@@ -302,7 +302,7 @@ std::string CKeypanelView::ViewModeMenuText() const
 
 void CKeypanelView::AddViewMenuItems()
 {
-    if (m_menuItem || !CIntercom::Current().HasCapability(KpCapability::KeypanelTypeInfo))
+    if (!CIntercom::Current().HasCapability(KpCapability::KeypanelTypeInfo))
         return;
     auto* frame = qobject_cast<QMainWindow*>(window());
     if (!frame || !frame->menuBar())
@@ -311,6 +311,10 @@ void CKeypanelView::AddViewMenuItems()
     if (menus.size() <= kEditMenuIndex || !menus[kEditMenuIndex]->menu())
         return;
     QMenu* edit = menus[kEditMenuIndex]->menu();
+    if (m_menuItem && m_menuItem->parent() == edit)
+        return;
+    // A rebuilt menu bar replaces the old one only later: its items go now.
+    RemoveViewMenuItems();
     m_menuSeparator = edit->addSeparator();
     m_menuItem = edit->addAction(QString::fromStdString(ViewModeMenuText()));
     m_menuItem->setData(kCmdViewMode);

@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -20,7 +23,6 @@
 #include "FakeRights.h"
 #include "KeyDragDriver.h"
 #include "KeypanelEditFixture.h"
-#include "TempDir.h"
 #include "icom/Intercom.h"
 #include "icom/ItemKind.h"
 #include "icom/Preferences.h"
@@ -31,9 +33,9 @@
 #include "model/Keypanel.h"
 #include "model/MEROeditDoc.h"
 #include "model/Port.h"
-#include "setup/FileContents.h"
-#include "setup/SetupFileIO.h"
+#include "resources/IFB.h"
 #include "ui/gui/NumEdit.h"
+#include "ui/gui/ZunCheckBox.h"
 
 namespace {
 
@@ -80,7 +82,8 @@ protected:
         int count = 0;
         if (QMenu* menu = EditMenu())
             for (const QAction* action : menu->actions())
-                count += action->data().toInt() == kCmdViewMode;
+                count += action->data().toInt() == kCmdViewMode &&
+                         action->text().startsWith(QStringLiteral("View by"));
         return count;
     }
     // Opens the Edit menu as its shortcut does and closes it again.
@@ -102,8 +105,12 @@ protected:
 TEST_F(KeypanelEditing, TheViewModeItemLivesExactlyAsLongAsTheView)
 {
     CIntercom::Current().SetCapability(kCapKeypanelTypeInfo, true);
+    QPointer<CKeypanelView> first = View();
     frame->OnCommand(kCmdPartyLines);
-    ASSERT_TRUE(PumpEventsUntil([&] { return !qobject_cast<CKeypanelView*>(frame->ActiveView()); }));
+    ASSERT_TRUE(PumpEventsUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // as the event loop does
+        return !first;
+    }));
     EXPECT_EQ(ViewModeItems(), 0);
     frame->OnCommand(kCmdKeypanels);
     ASSERT_NE(View(), nullptr);
@@ -112,8 +119,12 @@ TEST_F(KeypanelEditing, TheViewModeItemLivesExactlyAsLongAsTheView)
     frame->RebuildMenu(); // as Preferences OK, a file open or a link loss do
     EXPECT_EQ(ViewModeItems(), 1);
     OpenEditMenu();
+    QPointer<CKeypanelView> old = View();
     frame->OnCommand(kCmdPartyLines);
-    ASSERT_TRUE(PumpEventsUntil([&] { return !qobject_cast<CKeypanelView*>(frame->ActiveView()); }));
+    ASSERT_TRUE(PumpEventsUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !old;
+    })) << "the keypanel view goes";
     EXPECT_EQ(ViewModeItems(), 0) << "gone with the view";
     OpenEditMenu(); // nothing may call into the deleted view
 
@@ -261,7 +272,7 @@ TEST_F(KeypanelEditing, APastedBlockEndsWithTheNextCommand)
     Edit(kCmdCopy);
     View()->SelectPort(2);
     Edit(kCmdPaste);
-    EXPECT_TRUE(View()->CanCut()) << "the pasted block is the view's block";
+    EXPECT_EQ(Key(2, page, 0), Port(20));
     SetKey(3, page, 0, Port(25));
     frame->OnCommand(kCmdNextPort);
     ASSERT_EQ(View()->ShownPort(), 3);
@@ -269,38 +280,40 @@ TEST_F(KeypanelEditing, APastedBlockEndsWithTheNextCommand)
     EXPECT_FALSE(frame->IsCommandAvailable(kCmdCut));
     Edit(kCmdCut);
     EXPECT_EQ(Key(3, page, 0), Port(25)) << "nothing cut on the port shown later";
+    // A later copy carries no block: pasted on port 4 it is a whole panel.
+    Edit(kCmdCopy);
+    View()->SelectPort(4);
+    Edit(kCmdPaste);
+    EXPECT_NE(frame->UndoPrompt(false).find("Undo Paste"), std::string::npos);
+    EXPECT_EQ(frame->UndoPrompt(false).find("Key Block"), std::string::npos) << frame->UndoPrompt(false);
 }
 
-TEST_F(KeypanelEditing, TheRwsDmtBoxTogglesBitThreeAndIsSaved)
+TEST_F(KeypanelEditing, TheRwsDmtBoxTogglesBitThreeOfTheSentRecord)
 {
     CIntercom::Current().SetCapability(40, true);
     frame->OnCommand(kCmdPartyLines);
     frame->OnCommand(kCmdKeypanels);
     CKeypanelView* view = View();
     ASSERT_NE(view, nullptr);
-    auto* box = view->findChild<QAbstractButton*>(QStringLiteral("1469"));
-    if (!box)
-        for (QAbstractButton* b : view->findChildren<QAbstractButton*>())
-            if (b->text() == QStringLiteral(" RWS / DMT"))
-                box = b;
+    CZunCheckBox* box = nullptr;
+    for (CZunCheckBox* b : view->findChildren<CZunCheckBox*>())
+        if (b->text() == QStringLiteral(" RWS / DMT"))
+            box = b;
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(box->isVisible());
-    const bool checked = box->isChecked();
+    CPort* port = doc.m_ports.Get(1);
+    ASSERT_EQ(port->scrollFlags & 0x08, 0);
+    ASSERT_EQ(box->GetCheck(), 1) << "a checked box allows the scrolling";
     QTest::mouseClick(box, Qt::LeftButton);
     QApplication::processEvents();
-    EXPECT_EQ(box->isChecked(), !checked) << "the box stays as clicked";
-    CPort* port = doc.m_ports.Get(1);
-    EXPECT_EQ((port->scrollFlags & 0x08) != 0, checked) << "a checked box allows the scrolling";
+    EXPECT_EQ(box->GetCheck(), 0) << "the box stays as clicked";
+    EXPECT_EQ(port->scrollFlags & 0x08, 0x08);
     EXPECT_TRUE(port->scrollChanged & 0x08);
+    // What Send Changes sends: the port record's scroll byte.
+    std::array<uint8_t, CPort::kRecordSize> record{};
+    ASSERT_TRUE(port->Encode(record, 0, 0, CIntercom::Current()));
+    EXPECT_EQ(record[0] & 0x08, 0x08);
 
-    TempDir dir;
-    const std::string path = dir.File("rws.mro");
-    ASSERT_EQ(WriteSetupFileWithProgress(path, 0, doc, 1), 1);
-    CFileContents contents(CIntercom::Current());
-    ASSERT_EQ(ScanSetupFile(path, contents), kSetupFileDone);
-    CMEROeditDoc reopened;
-    ASSERT_EQ(ReadSetupFileWithProgress(path, 1, reopened, contents), kSetupFileDone);
-    EXPECT_EQ(reopened.m_ports.Get(1)->scrollFlags & 0x08, port->scrollFlags & 0x08);
 }
 
 TEST_F(KeypanelEditing, CtrlPageDownOpensTheNextPortOnItsMainPageWithItsWarning)
