@@ -686,10 +686,11 @@ int CKeypanelView::ShowPort()
                           (!icom.isVirn || icom.HasCapability(47));
     m_trunkScrollCheck->setEnabled(trunking);
     m_programScrollCheck->setEnabled(trunking);
-    if (!icom.HasCapability(40)) {
-        m_panelScrollCheck->hide();
-        m_panelScrollCheck->setEnabled(false);
-    }
+    // The description may change under the view (a connect reads the
+    // intercom's capabilities), so the box follows it both ways.
+    const bool panelLists = icom.HasCapability(40);
+    m_panelScrollCheck->setVisible(panelLists);
+    m_panelScrollCheck->setEnabled(panelLists);
     ShowPortScrollFlags();
     if (!m_portEdit->IsChanged() || m_portEdit->text().toInt() != m_port)
         m_portEdit->setText(QString::number(m_port));

@@ -15,10 +15,10 @@
 #include <QMenuBar>
 #include <QPointer>
 
-#include <array>
 #include <string>
 #include <vector>
 
+#include "../../shell/gui/FrameFileScript.h"
 #include "EventPump.h"
 #include "FakeRights.h"
 #include "KeyDragDriver.h"
@@ -288,17 +288,18 @@ TEST_F(KeypanelEditing, APastedBlockEndsWithTheNextCommand)
     EXPECT_EQ(frame->UndoPrompt(false).find("Key Block"), std::string::npos) << frame->UndoPrompt(false);
 }
 
-TEST_F(KeypanelEditing, TheRwsDmtBoxTogglesBitThreeOfTheSentRecord)
+TEST_F(KeypanelEditing, TheRwsDmtBoxTogglesBitThreeAndSurvivesASaveAndReopen)
 {
     CIntercom::Current().SetCapability(40, true);
     frame->OnCommand(kCmdPartyLines);
     frame->OnCommand(kCmdKeypanels);
-    CKeypanelView* view = View();
-    ASSERT_NE(view, nullptr);
-    CZunCheckBox* box = nullptr;
-    for (CZunCheckBox* b : view->findChildren<CZunCheckBox*>())
-        if (b->text() == QStringLiteral(" RWS / DMT"))
-            box = b;
+    const auto panelBox = [&]() -> CZunCheckBox* {
+        for (CZunCheckBox* b : View()->findChildren<CZunCheckBox*>())
+            if (b->text() == QStringLiteral(" RWS / DMT"))
+                return b;
+        return nullptr;
+    };
+    CZunCheckBox* box = panelBox();
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(box->isVisible());
     CPort* port = doc.m_ports.Get(1);
@@ -309,11 +310,27 @@ TEST_F(KeypanelEditing, TheRwsDmtBoxTogglesBitThreeOfTheSentRecord)
     EXPECT_EQ(box->GetCheck(), 0) << "the box stays as clicked";
     EXPECT_EQ(port->scrollFlags & 0x08, 0x08);
     EXPECT_TRUE(port->scrollChanged & 0x08);
-    // What Send Changes sends: the port record's scroll byte.
-    std::array<uint8_t, CPort::kRecordSize> record{};
-    ASSERT_TRUE(port->Encode(record, 0, 0, CIntercom::Current()));
-    EXPECT_EQ(record[0] & 0x08, 0x08);
-
+    // Saved through the frame and opened again: the flag comes back.
+    TempDir dir;
+    const std::string path = dir.File("rws.mro");
+    {
+        ModalScript script;
+        script.Pick(path);
+        frame->SaveCommand(false, true);
+        ASSERT_TRUE(script.Done());
+    }
+    QTest::mouseClick(box, Qt::LeftButton);
+    ASSERT_EQ(port->scrollFlags & 0x08, 0);
+    prompt.Answer(AnswerOk);
+    {
+        ModalScript script;
+        script.Pick(path);
+        frame->OnFileOpen();
+        ASSERT_TRUE(script.Done());
+    }
+    EXPECT_EQ(doc.m_ports.Get(1)->scrollFlags, 0x0E);
+    ASSERT_NE(panelBox(), nullptr);
+    EXPECT_EQ(panelBox()->GetCheck(), 0) << "the reopened port shows its flag";
 }
 
 TEST_F(KeypanelEditing, CtrlPageDownOpensTheNextPortOnItsMainPageWithItsWarning)

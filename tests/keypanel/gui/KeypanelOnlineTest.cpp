@@ -8,20 +8,27 @@
 #include <QTest>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "../../shell/gui/FrameUdpRig.h"
 #include "ScriptedPrompt.h"
 #include "comm/MsgCatalogue.h"
+#include "emulator/EmuSeededSetup.h"
 #include "icom/ItemKind.h"
 #include "icom/Preferences.h"
 #include "keypanel/KeypanelViewState.h"
 #include "keypanel/gui/KeyAssnEdit.h"
 #include "keypanel/gui/KeypanelView.h"
+#include "model/Port.h"
+#include "ui/gui/ZunCheckBox.h"
 
 namespace {
 
 constexpr int kCmdKeypanels = 32772;
 constexpr int kCmdKeyOn = 10135;
+constexpr int kCodeSetScrollFlags = 24;
+constexpr int kCapPanelScroll = 40;
 
 // A key write of the port that carries the assignment's wire bytes.
 bool EmulatorKeypanelHolds(const IntercomEmulator& emu, int port, const KeyAssn& assignment)
@@ -38,7 +45,73 @@ bool EmulatorKeypanelHolds(const IntercomEmulator& emu, int port, const KeyAssn&
     return false;
 }
 
+// The changed and value bytes a scroll flag write carries for port, or
+// {-1, -1}: kind << 12 | first - 1, the count, a presence bit per item, then
+// two bytes for each present item.
+std::pair<int, int> WrittenPortScroll(const std::vector<uint8_t>& d, int port)
+{
+    if (d.size() < 4 || d[0] >> 4 != 0)
+        return {-1, -1};
+    const int first = ((d[0] & 0x0F) << 8 | d[1]) + 1, count = d[2] << 8 | d[3];
+    const size_t bitmap = size_t(count + 7) / 8;
+    size_t at = 4 + bitmap;
+    for (int i = 0; i < count && 4 + size_t(i / 8) < d.size(); ++i) {
+        if (!((d[4 + size_t(i / 8)] >> (i % 8)) & 1))
+            continue;
+        if (first + i == port)
+            return at + 1 < d.size() ? std::pair<int, int>{d[at], d[at + 1]} : std::pair<int, int>{-1, -1};
+        at += 2;
+    }
+    return {-1, -1};
+}
+
+CKeypanelView* ShowKeypanels(FrameUdpRig& rig)
+{
+    rig.frame->OnCommand(kCmdKeypanels);
+    EXPECT_TRUE(rig.PumpUntil([&] {
+        return !rig.frame->IsViewSwitchDeferred() && qobject_cast<CKeypanelView*>(rig.frame->ActiveView());
+    }));
+    return qobject_cast<CKeypanelView*>(rig.frame->ActiveView());
+}
+
 } // namespace
+
+TEST(KeypanelOnline, TheRwsDmtBoxIsSentWithSendChanges)
+{
+    KeypanelShared() = KeypanelViewShared();
+    EmuHelloConfig hello;
+    hello.statusFlags = kEmuHelloCapabilities; // the capabilities are read
+    FrameUdpRig rig(hello);
+    rig.emu.SetReply(93, EmuCapabilityReply({kCapPanelScroll}));
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(rig.Start());
+    CurrentPreferences().general.PreviewChangesOnSend = false;
+    rig.frame->show();
+    CKeypanelView* view = ShowKeypanels(rig);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->ShownPort(), 1);
+    CZunCheckBox* box = nullptr;
+    for (CZunCheckBox* b : view->findChildren<CZunCheckBox*>())
+        if (b->text() == QStringLiteral(" RWS / DMT"))
+            box = b;
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isVisible());
+    const CPort& port = *rig.document.m_ports.Get(1);
+    const int before = port.scrollFlags & 0x08;
+    QTest::mouseClick(box, Qt::LeftButton);
+    ASSERT_NE(port.scrollFlags & 0x08, before);
+    rig.frame->OnSendChanges();
+    const auto sent = [&] {
+        for (const EmuWrite& w : rig.emu.AppliedWrites())
+            if (w.code == kCodeSetScrollFlags && WrittenPortScroll(w.data, 1).first >= 0)
+                return WrittenPortScroll(w.data, 1);
+        return std::pair<int, int>{-1, -1};
+    };
+    ASSERT_TRUE(rig.PumpUntil([&] { return sent().first >= 0; }));
+    EXPECT_EQ(sent().first, 0x08) << "only the RWS / DMT flag changed";
+    EXPECT_EQ(sent().second & 0x08, before ^ 0x08);
+    EXPECT_FALSE(rig.document.HasPendingChanges());
+}
 
 TEST(KeypanelOnline, ATypedAssignmentIsSentAndTheFocusedKeyTurnsOn)
 {
