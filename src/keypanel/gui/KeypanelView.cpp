@@ -4,6 +4,9 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QWheelEvent>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -80,6 +83,7 @@ constexpr int kBitmapLevelButton = 78, kBitmapGainsToggle = 82;
 // Layout in pixels.
 constexpr int kBandMargin = 10;   // the bands' left and right margin around the slots
 constexpr int kBandTitle = 18;    // room for a group box's title
+constexpr int kScrollLine = 16;   // pixels a scroll bar arrow moves the content
 constexpr int kRowGap = 3;
 constexpr int kLampWidth = 12;
 constexpr int kLevelButtonWidth = 17, kLevelButtonHeight = 19, kGainsToggleWidth = 19;
@@ -185,6 +189,8 @@ CKeypanelView::CKeypanelView(CMEROeditDoc& doc, std::unique_ptr<KeypanelViewHost
 CKeypanelView::~CKeypanelView()
 {
     RemoveViewMenuItems();
+    // The children's focus leaves while they go: nothing may scroll then.
+    QObject::disconnect(m_focusFollow);
     m_doc.RemoveObserver(this);
     if (m_timerId)
         killTimer(m_timerId);
@@ -1280,14 +1286,64 @@ int CKeypanelView::RecalcLayout(int, int, int width, int height, int)
 {
     if (m_minEditWidth == 0)
         return 0;
-    const int alphaLength = KeypanelShared().shownAlphaLength;
-    const int pitch = std::max(m_minEditWidth + 2,
-                               (width - 2 * kBandMargin - (alphaLength == 4 ? 6 : 0) - 18) / kKeySlots);
-    m_slotPitch = pitch;
     m_viewWidth = width;
     m_viewHeight = height;
     PlaceBands();
     return 1;
+}
+
+int CKeypanelView::SlotPitchFor(int width) const
+{
+    const int alphaLength = KeypanelShared().shownAlphaLength;
+    return std::max(m_minEditWidth + 2, (width - 2 * kBandMargin - (alphaLength == 4 ? 6 : 0) - 18) / kKeySlots);
+}
+
+QSize CKeypanelView::ScrollViewport() const
+{
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return QSize(m_viewWidth - (m_vScroll && !m_vScroll->isHidden() ? bar : 0),
+                 m_viewHeight - (m_hScroll && !m_hScroll->isHidden() ? bar : 0));
+}
+
+bool CKeypanelView::SetScrollSizes(int contentWidth, int contentHeight)
+{
+    if (!m_hScroll) {
+        // The view's own scroll bars: the content is placed by hand, so a
+        // scroll position is an offset of every control, as it is laid out.
+        m_hScroll = new QScrollBar(Qt::Horizontal, this);
+        m_vScroll = new QScrollBar(Qt::Vertical, this);
+        for (QScrollBar* bar : {m_hScroll, m_vScroll}) {
+            bar->setObjectName(bar == m_hScroll ? QStringLiteral("KeypanelHScroll") : QStringLiteral("KeypanelVScroll"));
+            bar->hide();
+            bar->setSingleStep(kScrollLine);
+            connect(bar, &QAbstractSlider::valueChanged, this, [this] { PlaceBands(); });
+        }
+        // A key reached by the keyboard outside the shown part is scrolled in.
+        m_focusFollow = connect(qApp, &QApplication::focusChanged, this,
+                                [this](QWidget*, QWidget* now) { ScrollIntoView(now); });
+    }
+    const bool hadH = !m_hScroll->isHidden(), hadV = !m_vScroll->isHidden();
+    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    // A view not sized yet shows no bars.
+    const bool sized = m_viewWidth > 0 && m_viewHeight > 0;
+    bool needH = sized && contentWidth > m_viewWidth, needV = sized && contentHeight > m_viewHeight;
+    // One bar takes room from the other direction.
+    needH = needH || (sized && needV && contentWidth > m_viewWidth - extent);
+    needV = needV || (sized && needH && contentHeight > m_viewHeight - extent);
+    const int viewportWidth = m_viewWidth - (needV ? extent : 0);
+    const int viewportHeight = m_viewHeight - (needH ? extent : 0);
+    const QSignalBlocker quietH(m_hScroll), quietV(m_vScroll);
+    m_hScroll->setRange(0, std::max(0, contentWidth - viewportWidth));
+    m_hScroll->setPageStep(std::max(1, viewportWidth));
+    m_vScroll->setRange(0, std::max(0, contentHeight - viewportHeight));
+    m_vScroll->setPageStep(std::max(1, viewportHeight));
+    m_hScroll->setGeometry(0, m_viewHeight - extent, std::max(0, viewportWidth), extent);
+    m_vScroll->setGeometry(m_viewWidth - extent, 0, extent, std::max(0, viewportHeight));
+    m_hScroll->setVisible(needH);
+    m_vScroll->setVisible(needV);
+    m_hScroll->raise();
+    m_vScroll->raise();
+    return needH != hadH || needV != hadV;
 }
 
 const CKeypanelView::StripWidths& CKeypanelView::MeasureStrip()
@@ -1314,7 +1370,9 @@ void CKeypanelView::PlaceBands()
         return;
     const int eh = m_editHeight;
     const int alphaLength = KeypanelShared().shownAlphaLength;
-    const int pitch = m_slotPitch > 0 ? m_slotPitch : m_minEditWidth + 2;
+    // The slots share the width the vertical scroll bar leaves.
+    const int pitch = SlotPitchFor(ScrollViewport().width());
+    m_slotPitch = pitch;
     const int boxHeight = m_slots[0].listenLatch->height();
     const int boxWidth = m_slots[0].listenLatch->width();
 
@@ -1375,7 +1433,8 @@ void CKeypanelView::PlaceBands()
     }
     const int bandsWidth = x - pitch + m_minEditWidth + kBandMargin;
     const int contentWidth = std::max(bandsWidth, stripWidth);
-    const int left = std::max(0, (m_viewWidth - contentWidth) / 2);
+    // Placed from the top left; centred and scrolled at the end.
+    const int left = 0;
 
     // Vertical places.
     int y = 0;
@@ -1473,13 +1532,60 @@ void CKeypanelView::PlaceBands()
         sx += group->width() + 4;
     }
 
-    // Centre the whole content vertically: everything above was placed
-    // from the top.
+    // The scroll sizes are the content's; a bar that came or went changes
+    // the room, so the slots are placed once more for it.
     const int contentHeight = bottom - top;
-    const int shift = std::max(0, (m_viewHeight - contentHeight) / 2);
-    if (shift > 0)
+    if (SetScrollSizes(contentWidth, contentHeight) && !m_placingAgain) {
+        m_placingAgain = true;
+        PlaceBands();
+        m_placingAgain = false;
+        return;
+    }
+    // Centre the content in the room the bars leave (its top at 0 when it is
+    // taller), less the scroll positions: everything above was placed from
+    // the top left.
+    const QSize room = ScrollViewport();
+    const int dx = std::max(0, (room.width() - contentWidth) / 2) - m_hScroll->value();
+    const int dy = std::max(0, (room.height() - contentHeight) / 2) - m_vScroll->value();
+    if (dx != 0 || dy != 0)
         for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            child->move(child->x(), child->y() + shift);
+            if (child != m_hScroll && child != m_vScroll && !child->isWindow())
+                child->move(child->x() + dx, child->y() + dy);
+    m_contentRect = QRect(dx, dy, contentWidth, contentHeight);
+}
+
+void CKeypanelView::ScrollIntoView(QWidget* widget)
+{
+    if (!widget || !isAncestorOf(widget) || widget == m_hScroll || widget == m_vScroll)
+        return;
+    const QRect shown(QPoint(0, 0), ScrollViewport());
+    const QRect at(widget->mapTo(this, QPoint(0, 0)), widget->size());
+    if (shown.contains(at))
+        return;
+    const auto step = [](int low, int high, int from, int to) {
+        // How far the content moves so that [from, to) lies within [low, high).
+        if (from < low)
+            return from - low;
+        if (to > high)
+            return std::min(to - high, from - low);
+        return 0;
+    };
+    if (!m_hScroll->isHidden())
+        m_hScroll->setValue(m_hScroll->value() + step(shown.left(), shown.right() + 1, at.left(), at.right() + 1));
+    if (!m_vScroll->isHidden())
+        m_vScroll->setValue(m_vScroll->value() + step(shown.top(), shown.bottom() + 1, at.top(), at.bottom() + 1));
+}
+
+void CKeypanelView::wheelEvent(QWheelEvent* event)
+{
+    QScrollBar* bar = m_vScroll && !m_vScroll->isHidden() ? m_vScroll
+                      : m_hScroll && !m_hScroll->isHidden() ? m_hScroll
+                                                            : nullptr;
+    if (!bar) {
+        CZunFormView::wheelEvent(event);
+        return;
+    }
+    QApplication::sendEvent(bar, event);
 }
 
 // ---------------------------------------------------------------------------

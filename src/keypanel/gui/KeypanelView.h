@@ -25,6 +25,7 @@
 #include "ui/gui/ZunFormView.h"
 
 #include <QFont>
+#include <QRect>
 #include <QPointer>
 
 class CKeyAssnEdit;
@@ -48,6 +49,8 @@ class QPrinter;
 struct KeypanelPrintState;
 class QPushButton;
 class QRubberBand;
+class QScrollBar;
+class QWheelEvent;
 
 // What the view needs of the main frame beyond the list views' services.
 class KeypanelViewHost {
@@ -225,6 +228,12 @@ public:
     int PrintPageCount() const;
     int PrintStripRows() const;
     int PrintStripFontPoints() const;
+    // Where the laid-out content sits in the view, and the view's scroll
+    // bars (shown when the view is smaller than the content).
+    QRect ContentRect() const { return m_contentRect; }
+    QScrollBar* HorizontalScrollBar() const { return m_hScroll; }
+    QScrollBar* VerticalScrollBar() const { return m_vScroll; }
+    CZunODButton* GainsToggle() const { return m_gainsToggle; }
     // The selected key block; a paste of a format that carries one replaces it.
     const KeyBlockInfo& KeyBlock() const { return m_keyBlock; }
     void SetKeyBlock(const KeyBlockInfo& block) { m_keyBlock = block; }
@@ -245,6 +254,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     struct Slot {
@@ -279,6 +289,12 @@ private:
     void DrawSlot(int s, int t, const PanelKeyRange& range, const SlotBinding& binding, bool portRestricted);
     void DrawBox(CZunCheckBox* box, const KeyEditBinding& binding, bool bound, bool restrictBox, bool readOnly);
     void PlaceBands();
+    int SlotPitchFor(int width) const;
+    // The view's scroll bars follow the content's size; true when one came
+    // or went. The viewport is the view less the bars shown.
+    bool SetScrollSizes(int contentWidth, int contentHeight);
+    QSize ScrollViewport() const;
+    void ScrollIntoView(QWidget* widget);
     // Widths of the top strip's fields, measured from their fixed texts.
     struct StripWidths {
         QFont font;
@@ -377,6 +393,11 @@ private:
     StripWidths m_stripWidths;
     bool m_keyRowsDrawn = false;
     int m_slotPitch = 0, m_viewWidth = 0, m_viewHeight = 0;
+    QScrollBar* m_hScroll = nullptr;
+    QScrollBar* m_vScroll = nullptr;
+    bool m_placingAgain = false;
+    QMetaObject::Connection m_focusFollow;
+    QRect m_contentRect; // where the content sits, in view coordinates
     int m_timerId = 0;
     int m_timerTicks = 0;
     bool m_filling = false;
