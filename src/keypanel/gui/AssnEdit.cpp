@@ -1,5 +1,7 @@
 #include "keypanel/gui/AssnEdit.h"
 
+#include "keypanel/gui/DragCursors.h"
+
 #include <QContextMenuEvent>
 
 #include <QApplication>
@@ -178,6 +180,11 @@ bool CAssnEdit::StartDrag()
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
     const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    // The cursors of the plain effects; a target that knows more about its
+    // drop (an insert) gives its effect through GiveFeedback.
+    m_drag = drag;
+    for (const uint32_t effect : {DropEffect::kCopy, DropEffect::kMove, DropEffect::kLink | DropEffect::kMove})
+        GiveFeedback(effect);
     // The owner knows its own key as the drag's source until the drag ends.
     Dragging() = this;
     Qt::DropAction result = Qt::IgnoreAction;
@@ -188,11 +195,24 @@ bool CAssnEdit::StartDrag()
         result = drag->exec(actions, Qt::CopyAction); // the drag deletes itself
     }
     Dragging() = nullptr;
+    m_drag = nullptr;
     // A move empties the source; an insert (the link effect) never does, as
     // the view that took it has already put the row in order.
     if (result == Qt::MoveAction && !dropReceived && !IsLocked())
         EmptyAfterMove();
     return true;
+}
+
+void CAssnEdit::GiveFeedback(uint32_t effect)
+{
+    if (!m_drag)
+        return;
+    const Qt::DropAction action = (effect & DropEffect::kLink)   ? Qt::LinkAction
+                                  : (effect & DropEffect::kMove) ? Qt::MoveAction
+                                  : (effect & DropEffect::kCopy) ? Qt::CopyAction
+                                                                 : Qt::IgnoreAction;
+    if (action != Qt::IgnoreAction)
+        m_drag->setDragCursor(DragCursorPicture(DropFeedbackCursor(effect, IsKeyEdit())), action);
 }
 
 bool CAssnEdit::PostArrowKey(QKeyEvent* event)

@@ -64,6 +64,9 @@ public:
 
     // The edit whose drag is under way; null when none is.
     static CAssnEdit* DraggingEdit();
+    // The drop effect the target under the mouse offers (copy 1, move 2,
+    // link 4, scroll as in DropEffect): the drag shows its cursor for it.
+    void GiveFeedback(uint32_t effect);
 
     // Typed text not yet resolved into an assignment.
     bool IsTypingPending() const { return m_typingPending; }
@@ -79,6 +82,9 @@ protected:
     // A move drag ended elsewhere: the source is emptied.
     virtual void EmptyAfterMove();
     virtual bool IsLabelEdit() const { return false; }
+    // The keypanel's key edits have two cursors of their own while the
+    // target scrolls.
+    virtual bool IsKeyEdit() const { return false; }
     // Resolves pending typed text; false when it was refused. An edit that
     // takes no typing has nothing to resolve.
     virtual bool ResolveTypedText() { return true; }
@@ -131,6 +137,7 @@ protected:
 private:
     QPoint m_pressPoint;
     bool m_dragArmed = false;
+    QDrag* m_drag = nullptr; // while StartDrag runs
 };
 
 // A cell of the key assignment palette: a source of drags and picks that

@@ -374,6 +374,9 @@ void CKeypanelView::dragMoveEvent(QDragMoveEvent* event)
     }
     event->setDropAction(DropActionOf(m_dropEffect));
     event->accept();
+    // The source shows the cursor of the effect offered (an insert's too).
+    if (CAssnEdit* source = CAssnEdit::DraggingEdit())
+        source->GiveFeedback(m_dropEffect & (kEffectCopy | kEffectMove | kEffectLink));
 }
 
 void CKeypanelView::dropEvent(QDropEvent* event)

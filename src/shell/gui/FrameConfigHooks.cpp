@@ -21,6 +21,8 @@ ConfigSheetHooks MakeFrameConfigHooks(CMainFrame& frame)
     hooks.rebuildDocument = [f] {
         if (CMEROeditDoc* doc = f->Document())
             doc->CreateDocumentData(1);
+        // The palette lists the items of the new configuration.
+        f->RefreshPalette();
     };
     hooks.clearUndoAndHistory = [f] {
         f->ClearUndo();
