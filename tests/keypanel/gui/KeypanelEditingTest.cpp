@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@
 #include "icom/Preferences.h"
 #include "icom/Rights.h"
 #include "keypanel/KeypanelClipboard.h"
+#include "keypanel/PasteSpecialRules.h"
+#include "keypanel/gui/DlgPasteSpecial.h"
 #include "keypanel/gui/KeyAssnEdit.h"
 #include "keypanel/gui/KeypanelView.h"
 #include "model/Keypanel.h"
@@ -35,6 +38,7 @@
 #include "model/Port.h"
 #include "resources/IFB.h"
 #include "ui/gui/NumEdit.h"
+#include "ui/gui/ZunListCtrl.h"
 #include "ui/gui/ZunCheckBox.h"
 
 namespace {
@@ -42,6 +46,7 @@ namespace {
 constexpr int kCmdCopy = 57634;
 constexpr int kCmdCut = 57635;
 constexpr int kCmdPaste = 57637;
+constexpr int kCmdPasteSpecial = 57639;
 constexpr int kCmdNextPort = 32895;
 constexpr int kCmdViewMode = 32914;
 constexpr int kCmdPartyLines = 32775;
@@ -258,6 +263,47 @@ TEST_F(KeypanelEditing, PastesOfARestrictedAssignmentLeaveThatLevelOrKeyEmpty)
     EXPECT_EQ(Key(6, page, 3), Port(21));
     EXPECT_EQ(Key(6, page, 4), KeyAssn::Empty()) << "the restricted key arrives empty";
     EXPECT_EQ(Key(6, page, 5), Port(23));
+}
+
+TEST_F(KeypanelEditing, PasteSpecialOfARestrictedAssignmentLeavesThatLevelEmpty)
+{
+    RememberedPasteSpecial() = PasteSpecialOptions::Initial();
+    const int page = Page();
+    doc.SetKeyAssignment(0, 0, Port(20), 1, page, 0, 1);
+    doc.SetKeyAssignment(0, 0, Port(21), 1, page, 1, 1);
+    SetKey(1, page, 1, Port(22));
+    SetKey(1, page, 2, Port(23));
+    Edit(kCmdCopy);
+
+    FakeRights rights;
+    rights.RestrictItem(AssignRightOfTable(ResourceTypeToRestrictionTable(ItemKind::Port)), 20);
+    rights.RestrictItem(AssignRightOfTable(ResourceTypeToRestrictionTable(ItemKind::Port)), 22);
+    bool pasted = false;
+    ModalScript script;
+    script.Then([&](QWidget* window) {
+        auto* dialog = qobject_cast<CDlgPasteSpecial*>(window);
+        if (!dialog)
+            return false;
+        CZunListCtrl* list = dialog->Destinations();
+        const QModelIndex row = list->model()->index(6, 0);
+        list->selectionModel()->select(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        dialog->PasteButton()->click();
+        pasted = true;
+        return true;
+    });
+    frame->OnEditCommand(kCmdPasteSpecial);
+    ASSERT_TRUE(PumpEventsUntil([&] { return script.Done() && !QApplication::activeModalWidget(); }));
+    ASSERT_TRUE(pasted);
+    int target = 0;
+    for (int port = 2; port <= 16 && !target; ++port)
+        if (Key(port, page, 2) == Port(23))
+            target = port;
+    ASSERT_NE(target, 0) << "the chosen port took the paste";
+    EXPECT_EQ(doc.GetPortKeyAssn(target, 1, page, 0, 0), Port(21)) << "the level closes up";
+    EXPECT_EQ(doc.GetPortKeyAssn(target, 1, page, 0, 1), KeyAssn::Empty());
+    EXPECT_EQ(Key(target, page, 1), KeyAssn::Empty()) << "the restricted key arrives empty";
+    EXPECT_EQ(Key(1, page, 1), Port(22)) << "the source keeps what it held";
+    RememberedPasteSpecial() = PasteSpecialOptions::Initial();
 }
 
 TEST_F(KeypanelEditing, APastedBlockEndsWithTheNextCommand)

@@ -20,6 +20,9 @@
 #include "keypanel/KeypanelViewState.h"
 #include "keypanel/gui/KeyAssnEdit.h"
 #include "keypanel/gui/KeypanelView.h"
+#include "model/Keypanel.h"
+#include "model/MEROeditDoc.h"
+#include "resources/IFB.h"
 #include "model/Port.h"
 #include "ui/gui/ZunCheckBox.h"
 
@@ -159,4 +162,54 @@ TEST(KeypanelOnline, ATypedAssignmentIsSentAndTheFocusedKeyTurnsOn)
     ASSERT_TRUE(rig.PumpUntil([&] { return !rig.emu.ReceivedFrames(int(MsgCode::SetKeyState)).empty(); }));
     const EmuFrame sent = rig.emu.ReceivedFrames(int(MsgCode::SetKeyState)).front();
     EXPECT_EQ(sent.data, (std::vector<uint8_t>{0x00, 0x0B, 0x03, 0x03, 0x02}));
+}
+
+TEST(KeypanelOnline, CtrlPageDownReadsTheNextPortAtOnceAndGoBackReturns)
+{
+    KeypanelShared() = KeypanelViewShared();
+    FrameUdpRig rig;
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(rig.Start());
+    std::vector<int> warned;
+    const IfbBusWarningRunner previous = SetIfbBusWarningRunner([&](QWidget*, int port) { warned.push_back(port); });
+    const bool warnBefore = CurrentPreferences().general.WarnOnEditIFBOutput;
+    CurrentPreferences().general.WarnOnEditIFBOutput = true;
+    rig.frame->show();
+    CKeypanelView* view = ShowKeypanels(rig);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->ShownPort(), 1);
+    // Port 2 is the output of an IFB.
+    rig.document.m_ifbs.Get(1)->outputPort = 2;
+    warned.clear();
+    ASSERT_TRUE(rig.PumpUntil([&] { return !rig.frame->Comm()->HasPendingUploadRequests(); }));
+    rig.emu.ClearReceived();
+
+    // Ctrl+Page Down as the operator presses it in a key.
+    rig.frame->activateWindow();
+    view->Edit(1, 0)->setFocus();
+    QTest::keyClick(view->Edit(1, 0), Qt::Key_PageDown, Qt::ControlModifier);
+    ASSERT_TRUE(rig.PumpUntil([&] {
+        view = qobject_cast<CKeypanelView*>(rig.frame->ActiveView());
+        return view && view->ShownPort() == 2 && !rig.frame->IsViewSwitchDeferred();
+    }));
+    // The next port's keys are asked for at once, not at the next poll.
+    const auto keysAsked = [&] {
+        for (const int code : {27, 179})
+            for (const EmuFrame& f : rig.emu.ReceivedFrames(code))
+                if (f.data.size() >= 2 && (f.data[0] << 8 | f.data[1]) == 1)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(rig.PumpUntil(keysAsked, std::chrono::seconds(10)));
+    EXPECT_EQ(view->ShownSetupPage(), rig.document.m_keypanels.Get(2)->pageMap[0])
+        << "the port opens on its main panel's page";
+    EXPECT_EQ(warned, std::vector<int>{2}) << "the IFB bus warning shows for the new port";
+
+    rig.frame->GoBack();
+    ASSERT_TRUE(rig.PumpUntil([&] {
+        view = qobject_cast<CKeypanelView*>(rig.frame->ActiveView());
+        return view && view->ShownPort() == 1;
+    }));
+    CurrentPreferences().general.WarnOnEditIFBOutput = warnBefore;
+    SetIfbBusWarningRunner(previous);
 }
