@@ -17,8 +17,11 @@
 #include "emulator/EmuSeededSetup.h"
 #include "icom/ItemKind.h"
 #include "icom/Preferences.h"
+#include "icom/SystemAlpha.h"
 #include "keypanel/KeypanelViewState.h"
+#include "keypanel/gui/AssnEdit.h"
 #include "keypanel/gui/KeyAssnEdit.h"
+#include "keypanel/gui/KeyAssnGrid.h"
 #include "keypanel/gui/KeypanelView.h"
 #include "model/Keypanel.h"
 #include "model/MEROeditDoc.h"
@@ -31,6 +34,8 @@ namespace {
 constexpr int kCmdKeypanels = 32772;
 constexpr int kCmdKeyOn = 10135;
 constexpr int kCodeSetScrollFlags = 24;
+constexpr int kCmdPalette = 32944;
+constexpr int kCmdRefreshAlphas = 32911;
 constexpr int kCapPanelScroll = 40;
 
 // A key write of the port that carries the assignment's wire bytes.
@@ -212,4 +217,49 @@ TEST(KeypanelOnline, CtrlPageDownReadsTheNextPortAtOnceAndGoBackReturns)
     }));
     CurrentPreferences().general.WarnOnEditIFBOutput = warnBefore;
     SetIfbBusWarningRunner(previous);
+}
+
+TEST(KeypanelOnline, AFullRefreshRefreshesThePalette)
+{
+    KeypanelShared() = KeypanelViewShared();
+    EmuHelloConfig hello;
+    hello.statusFlags = kEmuHelloCapabilities;
+    FrameUdpRig rig(hello);
+    EmuSeedSetup(rig.emu, {});
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.PumpUntil([&] { return !rig.frame->Comm()->HasPendingUploadRequests(); }));
+    rig.frame->show();
+    ASSERT_NE(ShowKeypanels(rig), nullptr);
+    rig.frame->OnCommand(kCmdPalette);
+    CKeyAssnGrid* palette = rig.frame->Palette();
+    ASSERT_TRUE(palette && palette->isVisible());
+    ASSERT_NE(palette->Cell(0)->text(), QStringLiteral("0000"));
+
+    // The intercom renames port 1; the next full refresh brings the name,
+    // and the palette lists it without being touched.
+    rig.emu.SetHandler(9, [](EmuSetupStore&, const EmuFrame& request) {
+        EmuAnswer answer;
+        const auto& d = request.data;
+        if (d.size() < 5)
+            return answer;
+        const int kind = d[1] >> 4;
+        const int first = ((d[1] & 0x0F) << 8 | d[2]) + 1;
+        const int selector = d[3] >> 4;
+        const int count = (d[3] & 0x03) << 8 | d[4];
+        const int size = selector == 2 ? 6 : selector == 3 ? 8 : 4;
+        const int last = first + count - 1;
+        answer.data = EmuSeedU16({uint16_t(last)});
+        for (int item = first; item <= last; ++item) {
+            const std::string text = kind == 0 && item == 1 ? std::string(size_t(size), '0')
+                                                            : EmuSeedAlpha(kind, item, size);
+            answer.data.insert(answer.data.end(), text.begin(), text.end());
+        }
+        return answer;
+    });
+    rig.frame->OnCommand(kCmdRefreshAlphas);
+    ASSERT_TRUE(rig.PumpUntil([&] { return rig.document.FindAlphaObject(0, 1, 0, 0)->GetText(4, 0) == "0000"; }));
+    ASSERT_TRUE(rig.PumpUntil([&] { return !rig.frame->IsRefreshInProgress(); }));
+    EXPECT_EQ(palette->Cell(0)->text(), QStringLiteral("0000")) << "sorted by alpha, the renamed port comes first";
+    EXPECT_EQ(palette->Cell(0)->Assignment(), (KeyAssn{0, 1, 0}));
 }
