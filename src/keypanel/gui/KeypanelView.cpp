@@ -179,6 +179,7 @@ CKeypanelView::CKeypanelView(CMEROeditDoc& doc, std::unique_ptr<KeypanelViewHost
     const CContext& context = Context();
     m_port = context.item;
     m_setupPage = context.subIndex;
+    MakeScrollBars();
     BuildControls();
     KeyLabelLimitWarningEnabled = 1;
     m_timerId = startTimer(kKeypanelViewTimerMs);
@@ -1305,23 +1306,28 @@ QSize CKeypanelView::ScrollViewport() const
                  m_viewHeight - (m_hScroll && !m_hScroll->isHidden() ? bar : 0));
 }
 
+void CKeypanelView::MakeScrollBars()
+{
+    // The view's own scroll bars: the content is placed by hand, so a scroll
+    // position is an offset of every control, as it is laid out. Made before
+    // the keys, they stand first in the focus chain and leave the keys'
+    // Tab order as the slots run.
+    m_hScroll = new QScrollBar(Qt::Horizontal, this);
+    m_vScroll = new QScrollBar(Qt::Vertical, this);
+    for (QScrollBar* bar : {m_hScroll, m_vScroll}) {
+        bar->setObjectName(bar == m_hScroll ? QStringLiteral("KeypanelHScroll") : QStringLiteral("KeypanelVScroll"));
+        bar->hide();
+        bar->setFocusPolicy(Qt::NoFocus);
+        bar->setSingleStep(kScrollLine);
+        connect(bar, &QAbstractSlider::valueChanged, this, [this] { PlaceBands(); });
+    }
+    // A key reached by the keyboard outside the shown part is scrolled in.
+    m_focusFollow = connect(qApp, &QApplication::focusChanged, this,
+                            [this](QWidget*, QWidget* now) { ScrollIntoView(now); });
+}
+
 bool CKeypanelView::SetScrollSizes(int contentWidth, int contentHeight)
 {
-    if (!m_hScroll) {
-        // The view's own scroll bars: the content is placed by hand, so a
-        // scroll position is an offset of every control, as it is laid out.
-        m_hScroll = new QScrollBar(Qt::Horizontal, this);
-        m_vScroll = new QScrollBar(Qt::Vertical, this);
-        for (QScrollBar* bar : {m_hScroll, m_vScroll}) {
-            bar->setObjectName(bar == m_hScroll ? QStringLiteral("KeypanelHScroll") : QStringLiteral("KeypanelVScroll"));
-            bar->hide();
-            bar->setSingleStep(kScrollLine);
-            connect(bar, &QAbstractSlider::valueChanged, this, [this] { PlaceBands(); });
-        }
-        // A key reached by the keyboard outside the shown part is scrolled in.
-        m_focusFollow = connect(qApp, &QApplication::focusChanged, this,
-                                [this](QWidget*, QWidget* now) { ScrollIntoView(now); });
-    }
     const bool hadH = !m_hScroll->isHidden(), hadV = !m_vScroll->isHidden();
     const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     // A view not sized yet shows no bars.

@@ -293,6 +293,7 @@ private:
     // The view's scroll bars follow the content's size; true when one came
     // or went. The viewport is the view less the bars shown.
     bool SetScrollSizes(int contentWidth, int contentHeight);
+    void MakeScrollBars();
     QSize ScrollViewport() const;
     void ScrollIntoView(QWidget* widget);
     // Widths of the top strip's fields, measured from their fixed texts.
