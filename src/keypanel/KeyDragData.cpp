@@ -124,3 +124,27 @@ std::array<uint8_t, kKeyDragDataSize> MakeAssignmentDragBlock(const KeyAssn& ass
     data.isLabel = isLabel ? 1 : 0;
     return EncodeKeyDragData(data);
 }
+
+int DropFeedbackCursor(uint32_t effect, bool keyEdit)
+{
+    using namespace DropEffect;
+    const bool scroll = (effect & kScroll) != 0;
+    if (keyEdit && scroll && !(effect & kLink)) {
+        if (effect & kCopy)
+            return 367;
+        if (effect & kMove)
+            return 365;
+    }
+    if (effect & kLink) {
+        if (effect & kMove)
+            return scroll ? 371 : 362;
+        if (effect & kCopy)
+            return scroll ? 370 : 361;
+        return 0;
+    }
+    if (effect & kMove)
+        return 363;
+    if (effect & kCopy)
+        return 364;
+    return 0;
+}

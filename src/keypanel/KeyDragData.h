@@ -49,3 +49,16 @@ bool ReadProfileDragBlock(std::span<const uint8_t> block, KeyDragData& out);
 // assignment edit's or a palette cell's drag); whole-key data is the owner's
 // to add.
 std::array<uint8_t, kKeyDragDataSize> MakeAssignmentDragBlock(const KeyAssn& assignment, bool isLabel);
+
+// The feedback a drag's source gives while it runs: the effect the target
+// under the mouse offers (copy, move, link, scroll bits as below) picks the
+// cursor picture (361 to 371), or 0 for the system's own cursors. Assignment
+// edits and palette cells use the base table; the keypanel's key edits
+// (keyEdit) show their own two cursors while the target scrolls.
+namespace DropEffect {
+constexpr uint32_t kCopy = 1;
+constexpr uint32_t kMove = 2;
+constexpr uint32_t kLink = 4;
+constexpr uint32_t kScroll = 0x80000000u;
+} // namespace DropEffect
+int DropFeedbackCursor(uint32_t effect, bool keyEdit);

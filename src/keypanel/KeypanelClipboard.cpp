@@ -239,9 +239,11 @@ void DecodeKeypanelBlock(const KeypanelBlockLayout& layout, std::span<const uint
             portObject->listenDestinationChanged = destinationChanged;
         }
     }
+    // Validated: an assignment the user may not use arrives as the empty one
+    // and the key's later levels close up.
     if (keypanel)
         keypanel->Decode(block.subspan(kPortSize, layout.keypanelSize), kKeypanelVariableForm,
-                         int(ItemKind::Keypanel), port, 0, 1, icom);
+                         int(ItemKind::Keypanel), port, 1, 1, icom);
     if (config && CarriesConfig(layout.type))
         config->Decode(block.subspan(layout.configOffset, kConfigSize), 0, int(ItemKind::KeypanelType),
                        port, 0, 1, icom);
@@ -254,8 +256,10 @@ void DecodeKeypanelBlock(const KeypanelBlockLayout& layout, std::span<const uint
 void DecodeKeypanelBlockSource(const KeypanelBlockLayout& layout, std::span<const uint8_t> block,
                                CKeypanel& scratch, const CIntercom& icom)
 {
+    // Validated: a key holding an assignment the user may not use pastes as
+    // an empty key.
     scratch.Decode(block.subspan(kPortSize, layout.keypanelSize), kKeypanelVariableForm, int(ItemKind::Keypanel), 0,
-                   0, 0, icom);
+                   1, 0, icom);
     scratch.keyLabelsEnabled = 1;
     if (CarriesLabels(layout.type))
         scratch.ReadKeyLabels(0, block.subspan(layout.labelOffset, layout.labelSize));

@@ -306,11 +306,12 @@ void DecodePasteSpecialSource(const KeypanelBlockLayout& layout, std::span<const
                               PasteSpecialSource& source, const CIntercom& icom)
 {
     source.formatType = layout.type;
-    // The source as it stands: not an edit of any port, so no right or
-    // restriction filters it here; the paste's setters do that per target.
+    // Not an edit of any port, so no right filters the source here (the
+    // paste's setters do that per target); but it is validated, so an
+    // assignment the user may not use arrives as the empty one.
     source.port->Decode(block.first(CPort::kRecordSize), 0, int(ItemKind::Port), 0, 0, 0, icom);
     source.keypanel->Decode(block.subspan(CPort::kRecordSize, layout.keypanelSize), kKeypanelVariableForm,
-                            int(ItemKind::Keypanel), 0, 0, 0, icom);
+                            int(ItemKind::Keypanel), 0, 1, 0, icom);
     if (layout.configOffset)
         source.config->Decode(block.subspan(layout.configOffset, CKeypanelConfiguration::kRecordSize), 0,
                               int(ItemKind::KeypanelType), 0, 0, 0, icom);

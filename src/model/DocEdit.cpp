@@ -631,6 +631,7 @@ int CMEROeditDoc::SetScrollFlag(const CItemSpec& spec, uint8_t bit, int value, i
     case CScrollableIcomObject::kLocalScroll: item->SetLocalScrollFlag(value, userEdit); break;
     case CScrollableIcomObject::kTrunkScroll: item->SetTrunkScrollFlag(value, userEdit); break;
     case CScrollableIcomObject::kProgramScroll: item->SetProgramScrollFlag(value, userEdit); break;
+    case CScrollableIcomObject::kPanelScroll: item->SetPanelScrollFlag(value, userEdit); break;
     default: return 0;
     }
     return 1;
@@ -649,6 +650,11 @@ int CMEROeditDoc::SetTrunkScrollFlag(const CItemSpec& spec, int value, int userE
 int CMEROeditDoc::SetProgramScrollFlag(const CItemSpec& spec, int value, int userEdit)
 {
     return SetScrollFlag(spec, CScrollableIcomObject::kProgramScroll, value, userEdit);
+}
+
+int CMEROeditDoc::SetPanelScrollFlag(const CItemSpec& spec, int value, int userEdit)
+{
+    return SetScrollFlag(spec, CScrollableIcomObject::kPanelScroll, value, userEdit);
 }
 
 int CMEROeditDoc::IsScrollFlagSet(const CItemSpec& spec, int bit) const

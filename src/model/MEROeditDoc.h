@@ -242,6 +242,8 @@ public:
     int SetLocalScrollFlag(const CItemSpec& spec, int value, int userEdit);
     int SetTrunkScrollFlag(const CItemSpec& spec, int value, int userEdit);
     int SetProgramScrollFlag(const CItemSpec& spec, int value, int userEdit);
+    // Bit 3: the item is left out of the DMT-102 and RWS panels' lists.
+    int SetPanelScrollFlag(const CItemSpec& spec, int value, int userEdit);
     int SetKeyAssignment(int key, int userEdit, const KeyAssn& assignment, int port, int setupPage, int level,
                          int talk);
     int SetPortKeyLabel(int userEdit, const std::string& text, int port, int flag, int setupPage, int key);

@@ -55,6 +55,9 @@ public:
     virtual void ShowItemStatus(const KeyAssn& assn) { (void)assn; }
     // Hands a key assignment to the frame's key-assignment search.
     virtual void SetSearchItem(const KeyAssn& assn) { (void)assn; }
+    // The alpha dialog closed: lists of alphas outside the views (the key
+    // assignment palette) read them again.
+    virtual void AlphasEdited() {}
     // The application's error report (kind, text).
     virtual void ReportError(int kind, const std::string& text) { (void)kind; (void)text; }
 

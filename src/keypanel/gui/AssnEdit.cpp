@@ -1,5 +1,7 @@
 #include "keypanel/gui/AssnEdit.h"
 
+#include "keypanel/gui/DragCursors.h"
+
 #include <QContextMenuEvent>
 
 #include <QApplication>
@@ -9,6 +11,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
+#include <utility>
+
 #include "icom/Intercom.h"
 #include "icom/Rights.h"
 #include "icom/SystemAlpha.h"
@@ -16,6 +20,7 @@
 #include "keypanel/KeypanelViewState.h"
 #include "model/MEROeditDoc.h"
 #include "platform/Profile.h"
+#include "platform/WindowMessages.h"
 #include "shell/ClipboardFormats.h"
 #include "ui/AppState.h"
 #include "ui/ControlMessages.h"
@@ -36,9 +41,29 @@ PickState& Pick()
     return state;
 }
 
+AssnDragLoop& DragLoop()
+{
+    static AssnDragLoop loop;
+    return loop;
+}
+
+// One drag runs at a time, application-wide.
+CAssnEdit*& Dragging()
+{
+    static CAssnEdit* edit = nullptr;
+    return edit;
+}
+
 } // namespace
 
-CAssnEdit::CAssnEdit(QWidget* parent, int controlId) : CZunEdit(parent, controlId) {}
+AssnDragLoop SetAssnDragLoop(AssnDragLoop loop) { return std::exchange(DragLoop(), std::move(loop)); }
+
+CAssnEdit* CAssnEdit::DraggingEdit() { return Dragging(); }
+
+CAssnEdit::CAssnEdit(QWidget* parent, int controlId) : CZunEdit(parent, controlId)
+{
+    setMouseTracking(true); // the status bar follows the mouse over the key
+}
 
 bool CAssnEdit::IsPickMode() { return Pick().on; }
 const KeyAssn& CAssnEdit::HeldAssignment() { return Pick().held; }
@@ -102,6 +127,9 @@ void CAssnEdit::mousePressEvent(QMouseEvent* event)
 
 void CAssnEdit::mouseMoveEvent(QMouseEvent* event)
 {
+    // Hovering a key names its assignment in the status bar.
+    if (!(event->buttons() & Qt::LeftButton))
+        ShowStatusItem();
     if (m_dragArmed && (event->buttons() & Qt::LeftButton) &&
         (event->position().toPoint() - m_pressPoint).manhattanLength() >= QApplication::startDragDistance()) {
         m_dragArmed = false;
@@ -149,10 +177,40 @@ bool CAssnEdit::StartDrag()
     dropReceived = false;
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
-    const Qt::DropAction result = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    // The cursors of the plain effects; a target that knows more about its
+    // drop (an insert) gives its effect through GiveFeedback.
+    m_drag = drag;
+    for (const uint32_t effect : {DropEffect::kCopy, DropEffect::kMove, DropEffect::kLink | DropEffect::kMove})
+        GiveFeedback(effect);
+    // The owner knows its own key as the drag's source until the drag ends.
+    Dragging() = this;
+    Qt::DropAction result = Qt::IgnoreAction;
+    if (DragLoop()) {
+        result = DragLoop()(*drag, actions);
+        drag->deleteLater();
+    } else {
+        result = drag->exec(actions, Qt::CopyAction); // the drag deletes itself
+    }
+    Dragging() = nullptr;
+    m_drag = nullptr;
+    // A move empties the source; an insert (the link effect) never does, as
+    // the view that took it has already put the row in order.
     if (result == Qt::MoveAction && !dropReceived && !IsLocked())
         EmptyAfterMove();
     return true;
+}
+
+void CAssnEdit::GiveFeedback(uint32_t effect)
+{
+    if (!m_drag)
+        return;
+    const Qt::DropAction action = (effect & DropEffect::kLink)   ? Qt::LinkAction
+                                  : (effect & DropEffect::kMove) ? Qt::MoveAction
+                                  : (effect & DropEffect::kCopy) ? Qt::CopyAction
+                                                                 : Qt::IgnoreAction;
+    if (action != Qt::IgnoreAction)
+        m_drag->setDragCursor(DragCursorPicture(DropFeedbackCursor(effect, IsKeyEdit())), action);
 }
 
 bool CAssnEdit::PostArrowKey(QKeyEvent* event)
@@ -247,10 +305,27 @@ bool CAssnEdit::ResolveOnce()
     return resolved;
 }
 
+bool CAssnEdit::EditTextByKey(QKeyEvent* event)
+{
+    CZunEdit::keyPressEvent(event);
+    m_typingPending = true;
+    SendToWidget(OwnerWindow(), Msg::CommitEdit, 0, 0);
+    return text().isEmpty();
+}
+
+void CAssnEdit::ShowStatusItem()
+{
+    CurrentListViewFrame().ShowItemStatus(IsLabelEdit() ? KeyAssn{0xFFFF, 0xFFFF, 0xFF} : m_assignment);
+}
+
 void CAssnEdit::OnEnterKey(QKeyEvent* event, bool refused)
 {
     event->accept();
-    if (refused || !ResolveOnce())
+    if (m_busy)
+        return;
+    // In VIEW or SERVER state (or on a locked key) nothing is resolved, but
+    // Enter still moves on.
+    if (!refused && !ResolveOnce())
         return;
     if (event->modifiers() & Qt::ControlModifier)
         SendToWidget(OwnerWindow(), CtlMsg::Command, kCmdChooseKeyAssignment, 0);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include <QPoint>
 
@@ -23,6 +24,14 @@ namespace AssnEditMsg {
 constexpr uint32_t CompleteDragBlock = 0x8517; // sent; wParam the edit, lParam the block
 constexpr uint32_t Pressed = 0x8516;           // posted: the view ends its gains display
 } // namespace AssnEditMsg
+
+class QDrag;
+
+// Carries a drag to its end and answers the action its target took: the
+// window system's drag loop, unless another was installed (tests deliver the
+// drag's events to a target themselves, as the window system would).
+using AssnDragLoop = std::function<Qt::DropAction(QDrag& drag, Qt::DropActions actions)>;
+AssnDragLoop SetAssnDragLoop(AssnDragLoop loop);
 
 // Asked of the owner view on Ctrl+Enter after a resolve: choose the key's assignment.
 constexpr int kCmdChooseKeyAssignment = 20024;
@@ -53,6 +62,12 @@ public:
     static const KeyAssn& HeldAssignment();
     static void EndPickMode();
 
+    // The edit whose drag is under way; null when none is.
+    static CAssnEdit* DraggingEdit();
+    // The drop effect the target under the mouse offers (copy 1, move 2,
+    // link 4, scroll as in DropEffect): the drag shows its cursor for it.
+    void GiveFeedback(uint32_t effect);
+
     // Typed text not yet resolved into an assignment.
     bool IsTypingPending() const { return m_typingPending; }
 
@@ -67,6 +82,9 @@ protected:
     // A move drag ended elsewhere: the source is emptied.
     virtual void EmptyAfterMove();
     virtual bool IsLabelEdit() const { return false; }
+    // The keypanel's key edits have two cursors of their own while the
+    // target scrolls.
+    virtual bool IsKeyEdit() const { return false; }
     // Resolves pending typed text; false when it was refused. An edit that
     // takes no typing has nothing to resolve.
     virtual bool ResolveTypedText() { return true; }
@@ -78,6 +96,12 @@ protected:
     // pressed inside it); true when it ran and the text was taken.
     bool ResolveOnce();
     virtual void OnShiftEnter() {}
+    // Backspace and Delete edit the text as typing does: the text becomes
+    // pending (the key keeps no assignment the edit no longer shows) and
+    // the owner commits other edits. True when the text is now empty.
+    bool EditTextByKey(QKeyEvent* event);
+    // The status bar names what the edit shows; a label edit names nothing.
+    void ShowStatusItem();
     // Starts the drag of the assignment; false when none may start.
     bool StartDrag();
     // An arrow key without modifiers goes to the owner as 0x8421 (wParam 1
@@ -113,6 +137,7 @@ protected:
 private:
     QPoint m_pressPoint;
     bool m_dragArmed = false;
+    QDrag* m_drag = nullptr; // while StartDrag runs
 };
 
 // A cell of the key assignment palette: a source of drags and picks that

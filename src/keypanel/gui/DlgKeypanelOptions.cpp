@@ -13,6 +13,7 @@
 #include "model/KPPassword.h"
 #include "model/MEROeditDoc.h"
 #include "resources/KPScreenSaver.h"
+#include "ui/ControlMessages.h"
 #include "ui/ListViewFrame.h"
 #include "ui/UndoObject.h"
 #include "ui/gui/AlphaEdit.h"
@@ -102,6 +103,15 @@ void CDlgKeypanelOption::OnInitDialog()
     }
     if (m_count > 0)
         m_edits[0]->setFocus();
+}
+
+intptr_t CDlgKeypanelOption::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam)
+{
+    if (msg == CtlMsg::FieldEscape) {
+        reject();
+        return 0;
+    }
+    return CZunDialog::OnPrivateMessage(msg, wParam, lParam);
 }
 
 void CDlgKeypanelOption::accept()

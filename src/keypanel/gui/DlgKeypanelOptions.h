@@ -39,6 +39,8 @@ protected:
 
     void OnInitDialog() override;
     void accept() override;
+    // Escape in a number field closes the dialog as Cancel does.
+    intptr_t OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
 
     // The text an edit starts with and whether it shows as changed.
     virtual std::string StoredText(int index) const = 0;

@@ -347,14 +347,14 @@ void CKeyAssnEdit::keyPressEvent(QKeyEvent* event)
         if (!refused)
             ShowAssignment();
         return;
+    case Qt::Key_Backspace:
+        event->accept();
+        if (!refused)
+            EditTextByKey(event);
+        return;
     case Qt::Key_Delete:
         event->accept();
-        if (refused)
-            return;
-        CZunEdit::keyPressEvent(event);
-        m_typingPending = true;
-        SendToWidget(OwnerWindow(), Msg::CommitEdit, 0, 0);
-        if (!text().isEmpty())
+        if (refused || !EditTextByKey(event))
             return;
         if (!labelMode && !MayAssignEmptyFunction()) {
             // Without the right to clear a key the old text comes back.

@@ -75,6 +75,7 @@ protected:
     void OnPickClick(Qt::KeyboardModifiers modifiers) override;
     void EmptyAfterMove() override;
     bool IsLabelEdit() const override { return labelMode; }
+    bool IsKeyEdit() const override { return true; }
 
 private:
     KeyTextTarget Target() const;

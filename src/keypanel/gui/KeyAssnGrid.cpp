@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QWheelEvent>
 
 #include "icom/Intercom.h"
@@ -485,8 +486,13 @@ void CKeyAssnGrid::SetGridFont(int pointSize)
     const CAssnDummyEdit* sample = m_cells.front();
     const QMargins margins = sample->textMargins();
     const int frame = sample->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, sample);
-    const int cellWidth = extent + margins.left() + margins.right() + 2 * frame + kCellExtra + 4;
+    int cellWidth = extent + margins.left() + margins.right() + 2 * frame + kCellExtra + 4;
     const int cellHeight = h + 12;
+    // The category combo is as wide as the grid: a grid too narrow for it
+    // widens its cells, so the combo shows every category's name whole.
+    const int barWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int columns = std::max(m_columns, 1);
+    cellWidth = std::max(cellWidth, (CategoryComboWidth() - barWidth + columns - 1) / columns);
     const PaletteRect desktop = Desktop();
     KeepPalettePixelSize(m_columns, m_rows, m_cellWidth, m_cellHeight, cellWidth, cellHeight, m_extraWidth,
                          m_extraHeight, desktop.Width(), desktop.Height());
@@ -495,6 +501,20 @@ void CKeyAssnGrid::SetGridFont(int pointSize)
     for (CAssnDummyEdit* cell : m_cells)
         cell->setFont(m_cellFont);
     RecalcLayout(false);
+}
+
+int CKeyAssnGrid::CategoryComboWidth() const
+{
+    // As the combo measures itself for its longest entry with its picture.
+    const QFontMetrics metrics = m_categoryCombo->fontMetrics();
+    int text = 0;
+    for (const PaletteCategory& category : PaletteCategories())
+        text = std::max(text, metrics.horizontalAdvance(QString::fromUtf8(category.text)));
+    const QSize contents(text + kIconSize + 4, std::max(metrics.height(), kIconSize) + 2);
+    QStyleOptionComboBox option;
+    option.initFrom(m_categoryCombo);
+    option.iconSize = QSize(kIconSize, kIconSize);
+    return m_categoryCombo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, m_categoryCombo).width();
 }
 
 void CKeyAssnGrid::RecalcLayout(bool redraw)

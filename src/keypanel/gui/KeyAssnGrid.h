@@ -125,6 +125,8 @@ private:
     void OnMatrixSelEndOk();
     int SelectComboData(QComboBox* combo, int data);
     PaletteRect WindowRect() const;
+    // The width the category combo needs to show its longest entry.
+    int CategoryComboWidth() const;
 
     const CMEROeditDoc& m_doc;
     std::function<QWidget*()> m_activeView;

@@ -4,6 +4,9 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QWheelEvent>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -80,12 +83,15 @@ constexpr int kBitmapLevelButton = 78, kBitmapGainsToggle = 82;
 // Layout in pixels.
 constexpr int kBandMargin = 10;   // the bands' left and right margin around the slots
 constexpr int kBandTitle = 18;    // room for a group box's title
+constexpr int kScrollLine = 16;   // pixels a scroll bar arrow moves the content
 constexpr int kRowGap = 3;
 constexpr int kLampWidth = 12;
 constexpr int kLevelButtonWidth = 17, kLevelButtonHeight = 19, kGainsToggleWidth = 19;
 
 // Scroll bits of a port: a set bit disables that scrolling.
 constexpr int kScrollLocal = 0x01, kScrollTrunk = 0x02, kScrollProgram = 0x04, kScrollPanel = 0x08;
+// The frame's view kind of this view.
+constexpr int kKeypanelViewKind = 0;
 
 // Rights the view asks by feature number.
 namespace Right {
@@ -173,6 +179,7 @@ CKeypanelView::CKeypanelView(CMEROeditDoc& doc, std::unique_ptr<KeypanelViewHost
     const CContext& context = Context();
     m_port = context.item;
     m_setupPage = context.subIndex;
+    MakeScrollBars();
     BuildControls();
     KeyLabelLimitWarningEnabled = 1;
     m_timerId = startTimer(kKeypanelViewTimerMs);
@@ -182,6 +189,9 @@ CKeypanelView::CKeypanelView(CMEROeditDoc& doc, std::unique_ptr<KeypanelViewHost
 
 CKeypanelView::~CKeypanelView()
 {
+    RemoveViewMenuItems();
+    // The children's focus leaves while they go: nothing may scroll then.
+    QObject::disconnect(m_focusFollow);
     m_doc.RemoveObserver(this);
     if (m_timerId)
         killTimer(m_timerId);
@@ -327,8 +337,13 @@ void CKeypanelView::BuildControls()
         if (m_filling)
             return;
         const int port = m_portCombo->GetItemValue(m_portCombo->GetCurSel());
-        if (port > 0)
+        if (port > 0 && port != m_port)
             SelectPort(port);
+    });
+    // Closing the list without a choice keeps the shown port.
+    connect(m_portCombo, &CZunComboBoxEx::closeUp, this, [this](int) {
+        if (!m_filling)
+            ReselectShownPort();
     });
     // Leaving the port edit commits the number typed, as Enter does.
     connect(m_portEdit, &QLineEdit::editingFinished, this, [this] {
@@ -393,7 +408,7 @@ void CKeypanelView::OnInitialUpdate()
     m_statusStrip->SetupGrid();
 
     // Under the layout-kind flag the trunk scroll is the local one by another name.
-    if (icom.isMero && !icom.HasCapability(47)) {
+    if (icom.isVirn && !icom.HasCapability(47)) {
         m_trunkScrollCheck->hide();
         m_trunkScrollCheck->setEnabled(false);
         m_programScrollCheck->hide();
@@ -401,6 +416,7 @@ void CKeypanelView::OnInitialUpdate()
         m_localScrollCheck->setText(QStringLiteral(" Enabled"));
     }
     CZunFormView::OnInitialUpdate();
+    AddViewMenuItems();
     FillPortCombo();
     SetBandCaptions();
     if (!icom.HasCapability(KpCapability::Volumes))
@@ -477,7 +493,10 @@ bool CKeypanelView::ClaimsCommand(int commandId) const
 
 bool CKeypanelView::OnCommand(int commandId)
 {
-    ClearBlockSelection();
+    // Showing another listen level keeps the selected block; every other
+    // command starts without one.
+    if (!IsListenLevelCommand(commandId))
+        ClearBlockSelection();
     switch (commandId) {
     case kCmdPressLatchBox:
         if (CKeyAssnEdit* edit = FocusedKeyEdit())
@@ -512,13 +531,24 @@ intptr_t CKeypanelView::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_
             requested = 1;
         if (requested == m_port && wParam == 0)
             return 0;
-        if (requested != m_port)
-            m_warnIfbBus = true;
+        if (requested != m_port) {
+            KeyLabelLimitWarningEnabled = 1;
+            m_keyOffset = 0;
+        }
+        // The new port opens on its main panel's page, not the old port's.
+        Context().item = requested;
+        Context().subIndex = -1;
         m_port = requested;
+        m_setupPage = -1;
+        m_portEdit->setText(QString::number(m_port));
+        m_portEditDirty = false;
+        ShowPortChangedMark();
+        m_warnIfbBus = lParam != 0;
+        RequestPanelData();
         return ShowPort();
     }
     case KeypanelMsg::ReloadItem:
-        if (RefreshKeyRows(false) == 0)
+        if (ShowPort() == 0)
             ShowPortChangedMark();
         return 0;
     case KeypanelMsg::AssignmentCommitted:
@@ -528,7 +558,10 @@ intptr_t CKeypanelView::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_
         OnArrow(int(wParam), KeyEditOfParam(lParam));
         return 0;
     case CtlMsg::FieldEnter:
-        if (int(wParam) == kIdPortEdit && QApplication::activeWindow() && !m_host->IsBusy())
+        // Only while this view is the frame's current one: a focus loss
+        // while another view is being shown commits nothing.
+        if (int(wParam) == kIdPortEdit && QApplication::activeWindow() && !m_host->IsBusy() &&
+            CurrentListViewFrame().CurrentViewKind() == kKeypanelViewKind)
             OnPortFieldEnter();
         return 0;
     case CtlMsg::FieldEscape:
@@ -571,13 +604,37 @@ void CKeypanelView::SelectPort(int port)
 {
     if (port < 1 || port > CIntercom::Current().numPorts)
         return;
-    if (port != m_port)
-        m_warnIfbBus = true;
-    m_port = port;
+    if (port == m_port) {
+        RequestPanelData();
+        ShowPort();
+        return;
+    }
+    // Every road to another port ends here: Go Back returns to the old
+    // place, and the new port opens on its main panel's page with its
+    // latest data asked for at once.
+    CurrentListViewFrame().PushHistory(*GetViewContext());
     Context().item = port;
+    Context().subIndex = -1;
+    m_setupPage = -1;
+    m_port = port;
     m_keyOffset = 0;
+    m_portEdit->setText(QString::number(m_port));
+    ShowPortChangedMark();
+    m_warnIfbBus = true;
+    KeyLabelLimitWarningEnabled = 1;
     RequestPanelData();
     ShowPort();
+}
+
+void CKeypanelView::ReselectShownPort()
+{
+    const int index = m_portCombo->FindItemByValue(m_port);
+    if (index < 0 || m_portCombo->GetCurSel() == index)
+        return;
+    m_filling = true;
+    m_portCombo->SetCurSel(index);
+    m_filling = false;
+    m_portCombo->update();
 }
 
 void CKeypanelView::SelectPageEntry(int index)
@@ -631,13 +688,14 @@ int CKeypanelView::ShowPort()
 {
     const CIntercom& icom = CIntercom::Current();
     const bool trunking = CurrentAlphaPreferences().EnableTrunkingSupport &&
-                          (!icom.isMero || icom.HasCapability(47));
+                          (!icom.isVirn || icom.HasCapability(47));
     m_trunkScrollCheck->setEnabled(trunking);
     m_programScrollCheck->setEnabled(trunking);
-    if (!icom.HasCapability(40)) {
-        m_panelScrollCheck->hide();
-        m_panelScrollCheck->setEnabled(false);
-    }
+    // The description may change under the view (a connect reads the
+    // intercom's capabilities), so the box follows it both ways.
+    const bool panelLists = icom.HasCapability(40);
+    m_panelScrollCheck->setVisible(panelLists);
+    m_panelScrollCheck->setEnabled(panelLists);
     ShowPortScrollFlags();
     if (!m_portEdit->IsChanged() || m_portEdit->text().toInt() != m_port)
         m_portEdit->setText(QString::number(m_port));
@@ -1204,6 +1262,8 @@ void CKeypanelView::OnScrollBox(int bit)
         changed = m_doc.SetTrunkScrollFlag(spec, disabled, 1);
     else if (bit == kScrollProgram)
         changed = m_doc.SetProgramScrollFlag(spec, disabled, 1);
+    else
+        changed = m_doc.SetPanelScrollFlag(spec, disabled, 1);
     if (changed)
         CurrentListViewFrame().PushUndoRecord(std::move(undo));
     ShowPortScrollFlags();
@@ -1217,14 +1277,69 @@ int CKeypanelView::RecalcLayout(int, int, int width, int height, int)
 {
     if (m_minEditWidth == 0)
         return 0;
-    const int alphaLength = KeypanelShared().shownAlphaLength;
-    const int pitch = std::max(m_minEditWidth + 2,
-                               (width - 2 * kBandMargin - (alphaLength == 4 ? 6 : 0) - 18) / kKeySlots);
-    m_slotPitch = pitch;
     m_viewWidth = width;
     m_viewHeight = height;
     PlaceBands();
     return 1;
+}
+
+int CKeypanelView::SlotPitchFor(int width) const
+{
+    const int alphaLength = KeypanelShared().shownAlphaLength;
+    return std::max(m_minEditWidth + 2, (width - 2 * kBandMargin - (alphaLength == 4 ? 6 : 0) - 18) / kKeySlots);
+}
+
+QSize CKeypanelView::ScrollViewport() const
+{
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return QSize(m_viewWidth - (m_vScroll && !m_vScroll->isHidden() ? bar : 0),
+                 m_viewHeight - (m_hScroll && !m_hScroll->isHidden() ? bar : 0));
+}
+
+void CKeypanelView::MakeScrollBars()
+{
+    // The view's own scroll bars: the content is placed by hand, so a scroll
+    // position is an offset of every control, as it is laid out. Made before
+    // the keys, they stand first in the focus chain and leave the keys'
+    // Tab order as the slots run.
+    m_hScroll = new QScrollBar(Qt::Horizontal, this);
+    m_vScroll = new QScrollBar(Qt::Vertical, this);
+    for (QScrollBar* bar : {m_hScroll, m_vScroll}) {
+        bar->setObjectName(bar == m_hScroll ? QStringLiteral("KeypanelHScroll") : QStringLiteral("KeypanelVScroll"));
+        bar->hide();
+        bar->setFocusPolicy(Qt::NoFocus);
+        bar->setSingleStep(kScrollLine);
+        connect(bar, &QAbstractSlider::valueChanged, this, [this] { PlaceBands(); });
+    }
+    // A key reached by the keyboard outside the shown part is scrolled in.
+    m_focusFollow = connect(qApp, &QApplication::focusChanged, this,
+                            [this](QWidget*, QWidget* now) { ScrollIntoView(now); });
+}
+
+bool CKeypanelView::SetScrollSizes(int contentWidth, int contentHeight)
+{
+    const bool hadH = !m_hScroll->isHidden(), hadV = !m_vScroll->isHidden();
+    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    // A view not sized yet shows no bars.
+    const bool sized = m_viewWidth > 0 && m_viewHeight > 0;
+    bool needH = sized && contentWidth > m_viewWidth, needV = sized && contentHeight > m_viewHeight;
+    // One bar takes room from the other direction.
+    needH = needH || (sized && needV && contentWidth > m_viewWidth - extent);
+    needV = needV || (sized && needH && contentHeight > m_viewHeight - extent);
+    const int viewportWidth = m_viewWidth - (needV ? extent : 0);
+    const int viewportHeight = m_viewHeight - (needH ? extent : 0);
+    const QSignalBlocker quietH(m_hScroll), quietV(m_vScroll);
+    m_hScroll->setRange(0, std::max(0, contentWidth - viewportWidth));
+    m_hScroll->setPageStep(std::max(1, viewportWidth));
+    m_vScroll->setRange(0, std::max(0, contentHeight - viewportHeight));
+    m_vScroll->setPageStep(std::max(1, viewportHeight));
+    m_hScroll->setGeometry(0, m_viewHeight - extent, std::max(0, viewportWidth), extent);
+    m_vScroll->setGeometry(m_viewWidth - extent, 0, extent, std::max(0, viewportHeight));
+    m_hScroll->setVisible(needH);
+    m_vScroll->setVisible(needV);
+    m_hScroll->raise();
+    m_vScroll->raise();
+    return needH != hadH || needV != hadV;
 }
 
 const CKeypanelView::StripWidths& CKeypanelView::MeasureStrip()
@@ -1251,7 +1366,9 @@ void CKeypanelView::PlaceBands()
         return;
     const int eh = m_editHeight;
     const int alphaLength = KeypanelShared().shownAlphaLength;
-    const int pitch = m_slotPitch > 0 ? m_slotPitch : m_minEditWidth + 2;
+    // The slots share the width the vertical scroll bar leaves.
+    const int pitch = SlotPitchFor(ScrollViewport().width());
+    m_slotPitch = pitch;
     const int boxHeight = m_slots[0].listenLatch->height();
     const int boxWidth = m_slots[0].listenLatch->width();
 
@@ -1312,7 +1429,8 @@ void CKeypanelView::PlaceBands()
     }
     const int bandsWidth = x - pitch + m_minEditWidth + kBandMargin;
     const int contentWidth = std::max(bandsWidth, stripWidth);
-    const int left = std::max(0, (m_viewWidth - contentWidth) / 2);
+    // Placed from the top left; centred and scrolled at the end.
+    const int left = 0;
 
     // Vertical places.
     int y = 0;
@@ -1410,13 +1528,60 @@ void CKeypanelView::PlaceBands()
         sx += group->width() + 4;
     }
 
-    // Centre the whole content vertically: everything above was placed
-    // from the top.
+    // The scroll sizes are the content's; a bar that came or went changes
+    // the room, so the slots are placed once more for it.
     const int contentHeight = bottom - top;
-    const int shift = std::max(0, (m_viewHeight - contentHeight) / 2);
-    if (shift > 0)
+    if (SetScrollSizes(contentWidth, contentHeight) && !m_placingAgain) {
+        m_placingAgain = true;
+        PlaceBands();
+        m_placingAgain = false;
+        return;
+    }
+    // Centre the content in the room the bars leave (its top at 0 when it is
+    // taller), less the scroll positions: everything above was placed from
+    // the top left.
+    const QSize room = ScrollViewport();
+    const int dx = std::max(0, (room.width() - contentWidth) / 2) - m_hScroll->value();
+    const int dy = std::max(0, (room.height() - contentHeight) / 2) - m_vScroll->value();
+    if (dx != 0 || dy != 0)
         for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            child->move(child->x(), child->y() + shift);
+            if (child != m_hScroll && child != m_vScroll && !child->isWindow())
+                child->move(child->x() + dx, child->y() + dy);
+    m_contentRect = QRect(dx, dy, contentWidth, contentHeight);
+}
+
+void CKeypanelView::ScrollIntoView(QWidget* widget)
+{
+    if (!widget || !isAncestorOf(widget) || widget == m_hScroll || widget == m_vScroll)
+        return;
+    const QRect shown(QPoint(0, 0), ScrollViewport());
+    const QRect at(widget->mapTo(this, QPoint(0, 0)), widget->size());
+    if (shown.contains(at))
+        return;
+    const auto step = [](int low, int high, int from, int to) {
+        // How far the content moves so that [from, to) lies within [low, high).
+        if (from < low)
+            return from - low;
+        if (to > high)
+            return std::min(to - high, from - low);
+        return 0;
+    };
+    if (!m_hScroll->isHidden())
+        m_hScroll->setValue(m_hScroll->value() + step(shown.left(), shown.right() + 1, at.left(), at.right() + 1));
+    if (!m_vScroll->isHidden())
+        m_vScroll->setValue(m_vScroll->value() + step(shown.top(), shown.bottom() + 1, at.top(), at.bottom() + 1));
+}
+
+void CKeypanelView::wheelEvent(QWheelEvent* event)
+{
+    QScrollBar* bar = m_vScroll && !m_vScroll->isHidden() ? m_vScroll
+                      : m_hScroll && !m_hScroll->isHidden() ? m_hScroll
+                                                            : nullptr;
+    if (!bar) {
+        CZunFormView::wheelEvent(event);
+        return;
+    }
+    QApplication::sendEvent(bar, event);
 }
 
 // ---------------------------------------------------------------------------

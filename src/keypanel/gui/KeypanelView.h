@@ -25,6 +25,8 @@
 #include "ui/gui/ZunFormView.h"
 
 #include <QFont>
+#include <QRect>
+#include <QPointer>
 
 class CKeyAssnEdit;
 class CMEROComm;
@@ -47,6 +49,8 @@ class QPrinter;
 struct KeypanelPrintState;
 class QPushButton;
 class QRubberBand;
+class QScrollBar;
+class QWheelEvent;
 
 // What the view needs of the main frame beyond the list views' services.
 class KeypanelViewHost {
@@ -133,6 +137,8 @@ public:
     CKeyAssnEdit* KeyEditFromPoint(const QPoint& point) const;
     // Shows another port (1..port count).
     void SelectPort(int port);
+    // The port combo shows the shown port again.
+    void ReselectShownPort();
     // Shows another entry of the page chooser.
     void SelectPageEntry(int index);
 
@@ -178,6 +184,8 @@ public:
     // Text of the view-mode item (Edit menu).
     std::string ViewModeMenuText() const;
     void AddViewMenuItems() override;
+    // Takes the view's items off the Edit menu again.
+    void RemoveViewMenuItems();
     // The gains dialog of the shown port (1291, 0x840F) and the keypanel
     // configuration sheet of the port (1292).
     void OpenGainsDialog();
@@ -219,6 +227,12 @@ public:
     int PrintPageCount() const;
     int PrintStripRows() const;
     int PrintStripFontPoints() const;
+    // Where the laid-out content sits in the view, and the view's scroll
+    // bars (shown when the view is smaller than the content).
+    QRect ContentRect() const { return m_contentRect; }
+    QScrollBar* HorizontalScrollBar() const { return m_hScroll; }
+    QScrollBar* VerticalScrollBar() const { return m_vScroll; }
+    CZunODButton* GainsToggle() const { return m_gainsToggle; }
     // The selected key block; a paste of a format that carries one replaces it.
     const KeyBlockInfo& KeyBlock() const { return m_keyBlock; }
     void SetKeyBlock(const KeyBlockInfo& block) { m_keyBlock = block; }
@@ -239,6 +253,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     struct Slot {
@@ -273,6 +288,13 @@ private:
     void DrawSlot(int s, int t, const PanelKeyRange& range, const SlotBinding& binding, bool portRestricted);
     void DrawBox(CZunCheckBox* box, const KeyEditBinding& binding, bool bound, bool restrictBox, bool readOnly);
     void PlaceBands();
+    int SlotPitchFor(int width) const;
+    // The view's scroll bars follow the content's size; true when one came
+    // or went. The viewport is the view less the bars shown.
+    bool SetScrollSizes(int contentWidth, int contentHeight);
+    void MakeScrollBars();
+    QSize ScrollViewport() const;
+    void ScrollIntoView(QWidget* widget);
     // Widths of the top strip's fields, measured from their fixed texts.
     struct StripWidths {
         QFont font;
@@ -289,6 +311,7 @@ private:
     void OnScrollBox(int bit);
     // Commands and messages of the view's navigation.
     static bool IsNavigationCommand(int commandId);
+    static bool IsListenLevelCommand(int commandId);
     bool OnNavigationCommand(int commandId);
     CKeyAssnEdit* FocusedKeyEdit() const;
     // The view's key edit a message names; null for any other value.
@@ -370,6 +393,11 @@ private:
     StripWidths m_stripWidths;
     bool m_keyRowsDrawn = false;
     int m_slotPitch = 0, m_viewWidth = 0, m_viewHeight = 0;
+    QScrollBar* m_hScroll = nullptr;
+    QScrollBar* m_vScroll = nullptr;
+    bool m_placingAgain = false;
+    QMetaObject::Connection m_focusFollow;
+    QRect m_contentRect; // where the content sits, in view coordinates
     int m_timerId = 0;
     int m_timerTicks = 0;
     bool m_filling = false;
@@ -389,6 +417,9 @@ private:
     QRubberBand* m_rubberBand = nullptr;
     KeyBlockInfo m_keyBlock;
     uint32_t m_dropEffect = 0; // the last drag over's answer
+    // The Edit menu's separator and view-mode item this view added; a menu
+    // rebuild deletes them with the old menu bar, and the view adds them again.
+    QPointer<QAction> m_menuSeparator, m_menuItem;
     std::vector<int> m_printPorts; // 1-based ports to print or paste onto
     // Print options, kept for the life of the view.
     bool m_printStrips = false;       // designation strips, else the assignment report

@@ -91,10 +91,12 @@ void CKeypanelView::EndRubberBand()
 void CKeypanelView::ClearBlockSelection()
 {
     EndRubberBand();
+    // A block a paste left selected goes too: it has no highlight, but Cut
+    // and Copy would still take its keys on whatever port is shown next.
+    m_keyBlock.active = false;
     if (!m_block.active)
         return;
     m_block.active = false;
-    m_keyBlock.active = false;
     for (int slot = 0; slot < kKeySlots; ++slot)
         SetSlotBlockLook(slot, false, false);
     m_blockBands = {};

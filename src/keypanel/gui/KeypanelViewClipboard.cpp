@@ -70,7 +70,7 @@ bool CKeypanelView::PasteFromClipboard(int formatIndex, std::span<const uint8_t>
     CKeypanel* keypanel = m_doc.m_keypanels.Get(m_port);
     CKeypanelConfiguration* config = m_doc.m_panelConfigurations.Get(m_port);
     CVoxSettings* vox = m_doc.m_voxSettings.Get(m_port);
-    if (IsPortRestricted() || !port || !keypanel || !config || !vox)
+    if (!CanPaste(formatIndex) || !port || !keypanel || !config || !vox)
         return false;
     const CIntercom& icom = CIntercom::Current();
     KeypanelBlockLayout layout;

@@ -134,6 +134,11 @@ bool CKeypanelView::CommitFocusedKeyEdit()
     return !edit || !edit->IsTypingPending() || edit->ResolveTypedText();
 }
 
+bool CKeypanelView::IsListenLevelCommand(int commandId)
+{
+    return commandId >= kCmdListenLevel1 && commandId < kCmdListenLevel1 + kHandledLevels;
+}
+
 bool CKeypanelView::OnNavigationCommand(int id)
 {
     const bool numberFirst = CurrentAlphaPreferences().AlphaSortMode == 3;
@@ -259,7 +264,6 @@ void CKeypanelView::OnPortFieldEnter()
         m_portEdit->setText(QString::number(m_port));
         m_portEdit->setFocus();
     } else if (typed != m_port) {
-        CurrentListViewFrame().PushHistory(*GetViewContext());
         SelectPort(typed);
     }
     m_portEditDirty = false;
@@ -307,15 +311,28 @@ void CKeypanelView::AddViewMenuItems()
     if (menus.size() <= kEditMenuIndex || !menus[kEditMenuIndex]->menu())
         return;
     QMenu* edit = menus[kEditMenuIndex]->menu();
-    edit->addSeparator();
-    QAction* item = edit->addAction(QString::fromStdString(ViewModeMenuText()));
-    item->setData(kCmdViewMode);
-    connect(item, &QAction::triggered, this, [this] { m_host->PostCommand(kCmdViewMode); });
-    // The text follows the shown port's mode each time the menu opens.
-    connect(edit, &QMenu::aboutToShow, item, [this, item] {
-        item->setText(QString::fromStdString(ViewModeMenuText()));
-        item->setEnabled(UpdateCommand(kCmdViewMode).enabled);
+    if (m_menuItem && m_menuItem->parent() == edit)
+        return;
+    // A rebuilt menu bar replaces the old one only later: its items go now.
+    RemoveViewMenuItems();
+    m_menuSeparator = edit->addSeparator();
+    m_menuItem = edit->addAction(QString::fromStdString(ViewModeMenuText()));
+    m_menuItem->setData(kCmdViewMode);
+    connect(m_menuItem, &QAction::triggered, this, [this] { m_host->PostCommand(kCmdViewMode); });
+    // The text follows the shown port's mode each time the menu opens. The
+    // view is the connection's context, so the connection ends with it.
+    connect(edit, &QMenu::aboutToShow, this, [this] {
+        if (!m_menuItem)
+            return;
+        m_menuItem->setText(QString::fromStdString(ViewModeMenuText()));
+        m_menuItem->setEnabled(UpdateCommand(kCmdViewMode).enabled);
     });
+}
+
+void CKeypanelView::RemoveViewMenuItems()
+{
+    delete m_menuItem.data();
+    delete m_menuSeparator.data();
 }
 
 bool CKeypanelView::MoveKeyWindow(bool forward)

@@ -27,6 +27,7 @@
 #include "platform/UserPrompt.h"
 #include "keypanel/KeypanelStrings.h"
 #include "shell/ClipboardFormats.h"
+#include "ui/AppState.h"
 #include "ui/ListViewFrame.h"
 #include "ui/UndoObject.h"
 #include "ui/gui/ZunFormView.h"
@@ -77,19 +78,29 @@ WholeKey ReadKey(const CMEROeditDoc& doc, int port, int page, int key)
     return k;
 }
 
-// Writes a whole key as user edits (the setters refuse what the user's
-// rights forbid); the label only while the port has labels.
+bool Holds(const char* right)
+{
+    const UserRights& rights = CurrentRights();
+    return !rights.IsEnabled() || rights.IsRightHeld(right);
+}
+
+// Writes a whole key as user edits. The document's setters check no rights,
+// so the assignments of a side are written only with that side's assign
+// right and the label only with the label or talk-assign right (and only
+// while the port has labels); the four bits go along as they are.
 void WriteKey(CMEROeditDoc& doc, int port, int page, int key, const WholeKey& k)
 {
-    for (size_t level = 0; level < k.talk.size(); ++level)
-        doc.SetKeyAssignment(key, 1, k.talk[level], port, page, int(level), 1);
-    for (size_t level = 0; level < k.listen.size(); ++level)
-        doc.SetKeyAssignment(key, 1, k.listen[level], port, page, int(level), 0);
+    if (Holds("KP.Talk.Assigns"))
+        for (size_t level = 0; level < k.talk.size(); ++level)
+            doc.SetKeyAssignment(key, 1, k.talk[level], port, page, int(level), 1);
+    if (Holds("KP.Listen.Assigns"))
+        for (size_t level = 0; level < k.listen.size(); ++level)
+            doc.SetKeyAssignment(key, 1, k.listen[level], port, page, int(level), 0);
     doc.SetKeyRestrict(port, 1, page, 1, key, k.talkRestrict);
     doc.SetKeyLatchDisable(port, 1, page, 1, key, k.talkLatch);
     doc.SetKeyRestrict(port, 0, page, 1, key, k.listenRestrict);
     doc.SetKeyLatchDisable(port, 0, page, 1, key, k.listenLatch);
-    if (doc.IsKeyLabelEnabled(port))
+    if (doc.IsKeyLabelEnabled(port) && (Holds("KP.Key.Labels") || Holds("KP.Talk.Assigns")))
         doc.SetPortKeyLabel(1, k.label, port, 0, page, key);
 }
 
@@ -109,12 +120,6 @@ bool IsFreeKey(const WholeKey& k)
 {
     return k.label == kBlankLabel && (k.talk.empty() || k.talk[0].IsEmpty()) &&
            (k.listen.empty() || k.listen[0].IsEmpty() || k.listen[0].assnClass == ItemKind::SpecialFunction);
-}
-
-bool Holds(const char* right)
-{
-    const UserRights& rights = CurrentRights();
-    return !rights.IsEnabled() || rights.IsRightHeld(right);
 }
 
 // The drag block of the data, when it is ours and of this profile.
@@ -171,7 +176,7 @@ uint32_t CKeypanelView::DragOverEffect(const QMimeData& mime, const QObject* sou
     if (!ReadDragBlock(mime, data))
         return 0;
     const CKeyAssnEdit* target = KeyEditFromPoint(point);
-    if (!target || bool(data.isLabel) != target->labelMode || IsPortRestricted())
+    if (!target || bool(data.isLabel) != target->labelMode || IsViewOrServerState() || IsPortRestricted())
         return 0;
     const bool allowed = target->labelMode ? Holds("KP.Key.Labels") || Holds("KP.Talk.Assigns")
                          : target->talk    ? Holds("KP.Talk.Assigns")
@@ -204,7 +209,8 @@ bool CKeypanelView::DropData(const QMimeData& mime, const QObject* source, const
 {
     KeyDragData data;
     CKeyAssnEdit* target = KeyEditFromPoint(point);
-    if (!target || !ReadDragBlock(mime, data) || !(effect & (kEffectCopy | kEffectMove)))
+    if (!target || !ReadDragBlock(mime, data) || !(effect & (kEffectCopy | kEffectMove)) || IsViewOrServerState() ||
+        IsPortRestricted())
         return false;
     CItemSpec spec;
     spec.kind = ItemKind::Keypanel;
@@ -354,9 +360,23 @@ bool CKeypanelView::InsertDrop(CKeyAssnEdit* target, const KeyDragData& data, co
 
 void CKeypanelView::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
+namespace {
+
+// The action Qt carries back to the drag's source: an insert travels as a
+// link, so the source never empties itself after the view put the row in
+// order; a plain drop is a copy or a move.
+Qt::DropAction DropActionOf(uint32_t effect)
+{
+    if (effect & kEffectLink)
+        return Qt::LinkAction;
+    return (effect & kEffectCopy) ? Qt::CopyAction : Qt::MoveAction;
+}
+
+} // namespace
+
 void CKeypanelView::dragMoveEvent(QDragMoveEvent* event)
 {
-    m_dropEffect = DragOverEffect(*event->mimeData(), event->source(), event->position().toPoint(),
+    m_dropEffect = DragOverEffect(*event->mimeData(), CAssnEdit::DraggingEdit(), event->position().toPoint(),
                                   event->modifiers());
     if (m_dropEffect == 0) {
         event->ignore();
@@ -364,11 +384,14 @@ void CKeypanelView::dragMoveEvent(QDragMoveEvent* event)
     }
     event->setDropAction(DropActionOf(m_dropEffect));
     event->accept();
+    // The source shows the cursor of the effect offered (an insert's too).
+    if (CAssnEdit* source = CAssnEdit::DraggingEdit())
+        source->GiveFeedback(m_dropEffect & (kEffectCopy | kEffectMove | kEffectLink));
 }
 
 void CKeypanelView::dropEvent(QDropEvent* event)
 {
-    if (DropData(*event->mimeData(), event->source(), event->position().toPoint(), m_dropEffect)) {
+    if (DropData(*event->mimeData(), CAssnEdit::DraggingEdit(), event->position().toPoint(), m_dropEffect)) {
         event->setDropAction(DropActionOf(m_dropEffect));
         event->accept();
     } else {

@@ -246,15 +246,25 @@ void CPanelAssnEdit::keyPressEvent(QKeyEvent* event)
         if (!refused)
             ShowAssignment();
         return;
-    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
         event->accept();
-        if (refused)
+        if (!refused)
+            EditTextByKey(event);
+        return;
+    case Qt::Key_Delete:
+        // Deletes as in any edit; the key is cleared only once no text is left.
+        event->accept();
+        if (refused || !EditTextByKey(event))
             return;
+        m_typingPending = false;
         if (MayAssignEmptyFunction()) {
             m_assignment = KeyAssn::Empty();
             CommitAssignment(true);
+        } else {
+            CommitAssignment(false); // the old assignment and its text come back
         }
         ShowAssignment();
+        selectAll();
         return;
     default: break;
     }
@@ -278,6 +288,9 @@ void CPanelAssnEdit::focusInEvent(QFocusEvent* event)
 void CPanelAssnEdit::focusOutEvent(QFocusEvent* event)
 {
     CAssnEdit::focusOutEvent(event);
+    if (m_busy)
+        return;
+    CurrentListViewFrame().ShowItemStatus(KeyAssn{0xFFFF, 0xFFFF, 0xFF});
     ResolveOnce();
 }
 

@@ -406,7 +406,8 @@ int CDlgAlphaDescEdit::ApplyChanges()
 
 void CDlgAlphaDescEdit::done(int result)
 {
-    // Every view shows the alphas as they now are.
+    // Every view shows the alphas as they now are, and so does the palette.
     Document().UpdateAllViews(nullptr, 1, nullptr);
+    CurrentListViewFrame().AlphasEdited();
     CEditDialog::done(result);
 }

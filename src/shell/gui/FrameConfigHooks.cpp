@@ -23,6 +23,8 @@ ConfigSheetHooks MakeFrameConfigHooks(CMainFrame& frame)
         // session left them: the sheet resizes only the local intercom.
         if (CMEROeditDoc* doc = f->Document())
             doc->CreateDocumentData(0);
+        // The palette lists the items of the new configuration.
+        f->RefreshPalette();
     };
     hooks.clearUndoAndHistory = [f] {
         f->ClearUndo();

@@ -59,6 +59,8 @@ void CFrameListViewServices::CarrySelection(bool on, int listIndex)
 
 void CFrameListViewServices::ShowItemStatus(const KeyAssn& assn) { m_frame.ShowItemStatus(assn); }
 
+void CFrameListViewServices::AlphasEdited() { m_frame.ReloadPaletteTexts(); }
+
 void CFrameListViewServices::ReportError(int kind, const std::string& text) { m_frame.ReportError(kind, text); }
 
 void CFrameListViewServices::SetStatusPort(int viewKind)

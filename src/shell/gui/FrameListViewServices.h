@@ -36,6 +36,8 @@ public:
 
     void ShowItemStatus(const KeyAssn& assn) override;
     void ReportError(int kind, const std::string& text) override;
+    // The palette reads its cell texts again.
+    void AlphasEdited() override;
 
     // The link polls the status entries of the kind the status view shows.
     void SetStatusPort(int viewKind) override;

@@ -503,9 +503,15 @@ public:
     // Command 32944: shows a hidden palette, hides a shown one, and keeps
     // the answer in "AutoShowGrid".
     void OnTogglePalette();
-    // After whole-setup changes (a file opened) and after undo and redo.
+    // After whole-setup changes (a file opened, a full refresh, a new
+    // configuration) and after undo and redo.
     void RefreshPalette();
     void RebuildPalette();
+    // The alpha dialog closed: the cells read their alphas again.
+    void ReloadPaletteTexts();
+    // The alpha length the palette takes beside a view kind; 0 for a kind
+    // that sets none.
+    static int PaletteAlphaLengthFor(int viewKind);
     // Before the intercom or the user changes, and with the new profile.
     void SavePalettePreferences();
     void ReloadPalettePreferences();

@@ -8,6 +8,7 @@
 
 #include <QMoveEvent>
 
+#include "icom/Intercom.h"
 #include "icom/Preferences.h"
 #include "keypanel/KeypanelViewState.h"
 #include "keypanel/gui/KeyAssnGrid.h"
@@ -16,6 +17,7 @@
 
 namespace {
 constexpr int kCmdKeyAssignmentGrid = 32944;
+constexpr int kViewKindAssignmentGroups = 35;
 }
 
 void CMainFrame::RegisterPaletteHandlers()
@@ -37,8 +39,9 @@ void CMainFrame::OnTogglePalette()
     CKeyAssnGrid* palette = Palette();
     if (!palette)
         return;
-    if (!palette->isVisible() && m_viewKind == kViewKindKeypanel)
-        palette->SetAlphaLength(KeypanelShared().shownAlphaLength);
+    const int length = PaletteAlphaLengthFor(m_viewKind);
+    if (!palette->isVisible() && length && palette->AlphaLength() != length)
+        palette->SetAlphaLength(length);
     palette->ShowPalette(!palette->isVisible());
     CurrentPreferences().startup.AutoShowGrid = palette->isVisible();
 }
@@ -47,6 +50,23 @@ void CMainFrame::RefreshPalette()
 {
     if (m_palette)
         m_palette->Refresh();
+}
+
+void CMainFrame::ReloadPaletteTexts()
+{
+    if (m_palette)
+        m_palette->LoadCellTexts();
+}
+
+int CMainFrame::PaletteAlphaLengthFor(int viewKind)
+{
+    // The keypanel view shows its keys at the length it chose for the port;
+    // the assignment group view lists its members at the intercom's.
+    if (viewKind == kViewKindKeypanel)
+        return KeypanelShared().shownAlphaLength;
+    if (viewKind == kViewKindAssignmentGroups)
+        return CIntercom::Current().GetAlphaSize();
+    return 0;
 }
 
 void CMainFrame::RebuildPalette()
@@ -88,9 +108,9 @@ void CMainFrame::PaletteAfterSwitch(const PaletteSwitch& step, int viewKind)
     CKeyAssnGrid* palette = Palette();
     if (!palette)
         return;
-    // The keypanel view shows its keys at the length it chose for the port.
-    if (viewKind == kViewKindKeypanel && palette->AlphaLength() != KeypanelShared().shownAlphaLength)
-        palette->SetAlphaLength(KeypanelShared().shownAlphaLength);
+    const int length = PaletteAlphaLengthFor(viewKind);
+    if (length && palette->AlphaLength() != length)
+        palette->SetAlphaLength(length);
     palette->ShowPalette(true);
 }
 

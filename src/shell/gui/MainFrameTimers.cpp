@@ -341,6 +341,8 @@ void CMainFrame::ClearRefreshFlags()
 
 void CMainFrame::NotifyRefreshFinished()
 {
+    // The palette lists what the whole refresh brought.
+    RefreshPalette();
     if (m_view)
         PostToWidget(m_view, kMsgRefreshView, kRefreshFinishedHint, 0);
 }

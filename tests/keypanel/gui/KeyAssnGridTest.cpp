@@ -20,6 +20,8 @@
 #include <memory>
 #include <string>
 
+#include "../../shell/gui/FrameFileScript.h"
+#include "KeyDragDriver.h"
 #include "KeypanelFrameFixture.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
@@ -31,6 +33,7 @@
 #include "keypanel/KeyDragData.h"
 #include "keypanel/KeypanelViewState.h"
 #include "keypanel/gui/AssnEdit.h"
+#include "keypanel/gui/DragCursors.h"
 #include "keypanel/gui/KeyAssnEdit.h"
 #include "keypanel/gui/KeyAssnGrid.h"
 #include "keypanel/gui/KeypanelView.h"
@@ -39,11 +42,16 @@
 #include "platform/Profile.h"
 #include "platform/gui/WidgetMessageTarget.h"
 #include "platform/Registry.h"
+#include "resources/gui/DlgAlphaDescEdit.h"
+#include "ui/gui/AlphaEdit.h"
+#include "ui/gui/ZunButton.h"
 #include "shell/gui/MainFrame.h"
 
 namespace {
 
 constexpr int kViewKindPartyLines = 1;
+constexpr int kViewKindAssignmentGroups = 35;
+constexpr int kCmdEditAlpha = 32884;
 
 // Opens the palette's right-click menu and chooses the item at path
 // ("&Font/&Large"); the texts shown are collected.
@@ -353,4 +361,142 @@ TEST_F(KeyAssnGridGui, OnlineWithTrunkingTheMatrixComboChoosesATrunkedMatrix)
     EXPECT_EQ(palette->Cell(0)->Assignment(), (KeyAssn{ItemKind::IFB, 4, 2}));
     EXPECT_EQ(palette->Cell(0)->text().trimmed(), "FAR");
     frame->Mode().appMode = kAppModeFile;
+}
+
+TEST_F(KeyAssnGridGui, AtFirstStartThePaletteHasItsStoredSizeAndItsCategorysTitle)
+{
+    OpenFrame();
+    SetAlpha(ItemKind::Port, 3, "DESK");
+    CKeyAssnGrid* palette = ShowPalette();
+    ASSERT_NE(palette, nullptr);
+    ASSERT_TRUE(palette->isVisible());
+    // No placement stored: one column of six cells ("GridXSize", "GridYSize"
+    // defaults) under the category combo, the scroll bar at the right.
+    EXPECT_EQ(palette->Columns(), 1);
+    EXPECT_EQ(palette->Rows(), 6);
+    EXPECT_EQ(palette->CellHeight(), palette->PointSize() * palette->logicalDpiY() / 72 + 12);
+    QComboBox* combo = palette->CategoryCombo();
+    EXPECT_EQ(palette->width(), palette->CellWidth() + palette->ScrollBar()->width());
+    EXPECT_EQ(palette->height(), 6 * palette->CellHeight() + combo->height());
+    EXPECT_EQ(palette->Cell(5)->geometry().bottom(), palette->height() - 1);
+    // The combo spans the palette and shows every category's name whole.
+    EXPECT_EQ(combo->width(), palette->width());
+    EXPECT_GE(combo->width(), combo->sizeHint().width());
+    EXPECT_EQ(combo->currentText(), "PP");
+    // Without trunking support the title is the listed category's name.
+    EXPECT_EQ(palette->windowTitle(), "PP");
+    EXPECT_EQ(palette->Cell(0)->text(), "DESK");
+    SaveScreenshot(*palette, QStringLiteral("key-assignment-palette-first-start"));
+}
+
+TEST_F(KeyAssnGridGui, ThePaletteFollowsTheAlphaDialogAndTheAssignmentGroupView)
+{
+    OpenFrame();
+    SetAlpha(ItemKind::Port, 3, "DESK");
+    CKeyAssnGrid* palette = ShowPalette();
+    ASSERT_NE(palette, nullptr);
+    ASSERT_EQ(palette->Cell(0)->text(), "DESK");
+
+    // Port 1's alpha edited through the frame's alpha command: the cells
+    // read the alphas again when the dialog closes.
+    CurrentPreferences().alphas.AllowAlphaEditFromAllViews = true;
+    bool edited = false;
+    ModalScript script;
+    script.Then([&](QWidget* window) {
+        auto* dialog = qobject_cast<CDlgAlphaDescEdit*>(window);
+        if (!dialog)
+            return false;
+        CAlphaEdit* field = dialog->FieldEdit(0);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, "ABLE");
+        dialog->DoneButton()->click();
+        edited = !dialog->isVisible();
+        return true;
+    });
+    frame->OnCommand(kCmdEditAlpha);
+    ASSERT_TRUE(script.Done());
+    ASSERT_TRUE(edited);
+    ASSERT_EQ(doc.FindAlphaObject(ItemKind::Port, 1, 0, 0)->GetText(4, 0), "ABLE");
+    EXPECT_EQ(palette->Cell(0)->text(), "ABLE") << "sorted by alpha, the edited port comes first";
+    EXPECT_EQ(palette->Cell(0)->Assignment(), (KeyAssn{0, 1, 0}));
+
+    // The assignment group view lists its members at the intercom's alpha
+    // size: the palette takes that length beside it.
+    CIntercom::Current().alphaSize = 8;
+    CurrentAlphaPreferences().PreferredAlphaSize = 8;
+    ASSERT_EQ(CIntercom::Current().GetAlphaSize(), 8);
+    ASSERT_EQ(palette->AlphaLength(), 4);
+    frame->OpenView(kViewKindAssignmentGroups, 0);
+    ASSERT_TRUE(PumpEventsUntil([&] { return !frame->IsViewSwitchDeferred(); }));
+    EXPECT_TRUE(palette->isVisible());
+    EXPECT_EQ(palette->AlphaLength(), 8);
+    EXPECT_EQ(palette->Cell(0)->text().size(), 8);
+    frame->OnCommand(kCmdKeypanels);
+    ASSERT_NE(View(), nullptr);
+    EXPECT_EQ(palette->AlphaLength(), KeypanelShared().shownAlphaLength) << "the keypanel view sets its own again";
+}
+
+TEST_F(KeyAssnGridGui, DragsShowTheCursorsOfTheirEffect)
+{
+    // The table: each effect's picture, or the system's cursor (0).
+    struct Case {
+        uint32_t effect;
+        bool keyEdit;
+        int cursor;
+    };
+    using namespace DropEffect;
+    const Case cases[] = {
+        {kCopy, false, 364},          {kMove, false, 363},
+        {kLink | kMove, false, 362},  {kLink | kCopy, false, 361},
+        {kLink, false, 0},            {0, false, 0},
+        {kLink | kMove | kScroll, false, 371}, {kLink | kCopy | kScroll, false, 370},
+        {kCopy | kScroll, false, 364}, {kCopy | kScroll, true, 367},
+        {kMove | kScroll, true, 365}, {kLink | kMove | kScroll, true, 371},
+        {kCopy, true, 364},           {kMove, true, 363},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DropFeedbackCursor(c.effect, c.keyEdit), c.cursor) << c.effect << " key edit " << c.keyEdit;
+    // Every picture is our own drawing, and each differs from the others.
+    std::vector<QImage> pictures;
+    for (int id : {361, 362, 363, 364, 365, 367, 370, 371}) {
+        const QPixmap picture = DragCursorPicture(id);
+        ASSERT_FALSE(picture.isNull()) << id;
+        for (const QImage& other : pictures)
+            EXPECT_NE(picture.toImage(), other) << id;
+        pictures.push_back(picture.toImage());
+    }
+    EXPECT_TRUE(DragCursorPicture(366).isNull());
+
+    // A real drag from a key to another: the cursor of the effect the view
+    // offers is the drag's, a Shift insert's too.
+    OpenFrame();
+    frame->OnCommand(kCmdKeypanels);
+    CKeypanelView* view = View();
+    ASSERT_NE(view, nullptr);
+    struct Seen {
+        Qt::KeyboardModifiers modifiers;
+        Qt::DropAction action;
+        int cursor;
+    };
+    const Seen drags[] = {{Qt::ControlModifier, Qt::CopyAction, 364},
+                          {Qt::NoModifier, Qt::MoveAction, 363},
+                          {Qt::ShiftModifier, Qt::LinkAction, 362}};
+    for (const Seen& d : drags) {
+        doc.SetKeyAssignment(0, 0, KeyAssn{0, 5, 0}, 1, view->Edit(1, 0)->setupPage, 0, 1);
+        view->RefreshKeyRows(false);
+        QImage shown;
+        KeyDragDriver driver;
+        const AssnDragLoop deliver = SetAssnDragLoop(nullptr);
+        SetAssnDragLoop([&](QDrag& drag, Qt::DropActions actions) {
+            const Qt::DropAction result = deliver(drag, actions);
+            shown = drag.dragCursor(result).toImage();
+            return result;
+        });
+        EXPECT_EQ(driver.Drag(view->Edit(1, 0), view->Edit(1, 3), d.modifiers), d.action);
+        SetAssnDragLoop(deliver);
+        EXPECT_EQ(shown, DragCursorPicture(d.cursor).toImage()) << d.cursor;
+        view = View();
+    }
 }

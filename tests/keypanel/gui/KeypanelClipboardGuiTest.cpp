@@ -108,7 +108,7 @@ TEST_F(KeypanelClipboardGui, AKeyBlockLandsAtTheFocusedKeyAndCutEmptiesItsPage)
     EXPECT_EQ(Key(7, page, 14), Port(33));
     EXPECT_EQ(Key(7, page, 15), Port(34));
     EXPECT_NE(frame->UndoPrompt(false).find("Undo Paste Key Block"), std::string::npos);
-    EXPECT_TRUE(View()->KeyBlock().active) << "the pasted block is the view's block";
+    EXPECT_FALSE(View()->KeyBlock().active) << "the commit the frame posted before the paste ends the pasted block";
 
     // Cut the block of setup page 3 on port 7: its keys there go, page 0's stay.
     SetKey(7, 3, 3, Port(50));

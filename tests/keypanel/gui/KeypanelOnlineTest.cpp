@@ -8,20 +8,35 @@
 #include <QTest>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "../../shell/gui/FrameUdpRig.h"
 #include "ScriptedPrompt.h"
 #include "comm/MsgCatalogue.h"
+#include "emulator/EmuSeededSetup.h"
 #include "icom/ItemKind.h"
 #include "icom/Preferences.h"
+#include "icom/SystemAlpha.h"
 #include "keypanel/KeypanelViewState.h"
+#include "keypanel/gui/AssnEdit.h"
 #include "keypanel/gui/KeyAssnEdit.h"
+#include "keypanel/gui/KeyAssnGrid.h"
 #include "keypanel/gui/KeypanelView.h"
+#include "model/Keypanel.h"
+#include "model/MEROeditDoc.h"
+#include "resources/IFB.h"
+#include "model/Port.h"
+#include "ui/gui/ZunCheckBox.h"
 
 namespace {
 
 constexpr int kCmdKeypanels = 32772;
 constexpr int kCmdKeyOn = 10135;
+constexpr int kCodeSetScrollFlags = 24;
+constexpr int kCmdPalette = 32944;
+constexpr int kCmdRefreshAlphas = 32911;
+constexpr int kCapPanelScroll = 40;
 
 // A key write of the port that carries the assignment's wire bytes.
 bool EmulatorKeypanelHolds(const IntercomEmulator& emu, int port, const KeyAssn& assignment)
@@ -38,7 +53,73 @@ bool EmulatorKeypanelHolds(const IntercomEmulator& emu, int port, const KeyAssn&
     return false;
 }
 
+// The changed and value bytes a scroll flag write carries for port, or
+// {-1, -1}: kind << 12 | first - 1, the count, a presence bit per item, then
+// two bytes for each present item.
+std::pair<int, int> WrittenPortScroll(const std::vector<uint8_t>& d, int port)
+{
+    if (d.size() < 4 || d[0] >> 4 != 0)
+        return {-1, -1};
+    const int first = ((d[0] & 0x0F) << 8 | d[1]) + 1, count = d[2] << 8 | d[3];
+    const size_t bitmap = size_t(count + 7) / 8;
+    size_t at = 4 + bitmap;
+    for (int i = 0; i < count && 4 + size_t(i / 8) < d.size(); ++i) {
+        if (!((d[4 + size_t(i / 8)] >> (i % 8)) & 1))
+            continue;
+        if (first + i == port)
+            return at + 1 < d.size() ? std::pair<int, int>{d[at], d[at + 1]} : std::pair<int, int>{-1, -1};
+        at += 2;
+    }
+    return {-1, -1};
+}
+
+CKeypanelView* ShowKeypanels(FrameUdpRig& rig)
+{
+    rig.frame->OnCommand(kCmdKeypanels);
+    EXPECT_TRUE(rig.PumpUntil([&] {
+        return !rig.frame->IsViewSwitchDeferred() && qobject_cast<CKeypanelView*>(rig.frame->ActiveView());
+    }));
+    return qobject_cast<CKeypanelView*>(rig.frame->ActiveView());
+}
+
 } // namespace
+
+TEST(KeypanelOnline, TheRwsDmtBoxIsSentWithSendChanges)
+{
+    KeypanelShared() = KeypanelViewShared();
+    EmuHelloConfig hello;
+    hello.statusFlags = kEmuHelloCapabilities; // the capabilities are read
+    FrameUdpRig rig(hello);
+    rig.emu.SetReply(93, EmuCapabilityReply({kCapPanelScroll}));
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(rig.Start());
+    CurrentPreferences().general.PreviewChangesOnSend = false;
+    rig.frame->show();
+    CKeypanelView* view = ShowKeypanels(rig);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->ShownPort(), 1);
+    CZunCheckBox* box = nullptr;
+    for (CZunCheckBox* b : view->findChildren<CZunCheckBox*>())
+        if (b->text() == QStringLiteral(" RWS / DMT"))
+            box = b;
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isVisible());
+    const CPort& port = *rig.document.m_ports.Get(1);
+    const int before = port.scrollFlags & 0x08;
+    QTest::mouseClick(box, Qt::LeftButton);
+    ASSERT_NE(port.scrollFlags & 0x08, before);
+    rig.frame->OnSendChanges();
+    const auto sent = [&] {
+        for (const EmuWrite& w : rig.emu.AppliedWrites())
+            if (w.code == kCodeSetScrollFlags && WrittenPortScroll(w.data, 1).first >= 0)
+                return WrittenPortScroll(w.data, 1);
+        return std::pair<int, int>{-1, -1};
+    };
+    ASSERT_TRUE(rig.PumpUntil([&] { return sent().first >= 0; }));
+    EXPECT_EQ(sent().first, 0x08) << "only the RWS / DMT flag changed";
+    EXPECT_EQ(sent().second & 0x08, before ^ 0x08);
+    EXPECT_FALSE(rig.document.HasPendingChanges());
+}
 
 TEST(KeypanelOnline, ATypedAssignmentIsSentAndTheFocusedKeyTurnsOn)
 {
@@ -86,4 +167,99 @@ TEST(KeypanelOnline, ATypedAssignmentIsSentAndTheFocusedKeyTurnsOn)
     ASSERT_TRUE(rig.PumpUntil([&] { return !rig.emu.ReceivedFrames(int(MsgCode::SetKeyState)).empty(); }));
     const EmuFrame sent = rig.emu.ReceivedFrames(int(MsgCode::SetKeyState)).front();
     EXPECT_EQ(sent.data, (std::vector<uint8_t>{0x00, 0x0B, 0x03, 0x03, 0x02}));
+}
+
+TEST(KeypanelOnline, CtrlPageDownReadsTheNextPortAtOnceAndGoBackReturns)
+{
+    KeypanelShared() = KeypanelViewShared();
+    FrameUdpRig rig;
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(rig.Start());
+    std::vector<int> warned;
+    const IfbBusWarningRunner previous = SetIfbBusWarningRunner([&](QWidget*, int port) { warned.push_back(port); });
+    const bool warnBefore = CurrentPreferences().general.WarnOnEditIFBOutput;
+    CurrentPreferences().general.WarnOnEditIFBOutput = true;
+    rig.frame->show();
+    CKeypanelView* view = ShowKeypanels(rig);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->ShownPort(), 1);
+    // Port 2 is the output of an IFB.
+    rig.document.m_ifbs.Get(1)->outputPort = 2;
+    warned.clear();
+    ASSERT_TRUE(rig.PumpUntil([&] { return !rig.frame->Comm()->HasPendingUploadRequests(); }));
+    rig.emu.ClearReceived();
+
+    // Ctrl+Page Down as the operator presses it in a key.
+    rig.frame->activateWindow();
+    view->Edit(1, 0)->setFocus();
+    QTest::keyClick(view->Edit(1, 0), Qt::Key_PageDown, Qt::ControlModifier);
+    ASSERT_TRUE(rig.PumpUntil([&] {
+        view = qobject_cast<CKeypanelView*>(rig.frame->ActiveView());
+        return view && view->ShownPort() == 2 && !rig.frame->IsViewSwitchDeferred();
+    }));
+    // The next port's keys are asked for at once, not at the next poll.
+    const auto keysAsked = [&] {
+        for (const int code : {27, 179})
+            for (const EmuFrame& f : rig.emu.ReceivedFrames(code))
+                if (f.data.size() >= 2 && (f.data[0] << 8 | f.data[1]) == 1)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(rig.PumpUntil(keysAsked, std::chrono::seconds(10)));
+    EXPECT_EQ(view->ShownSetupPage(), rig.document.m_keypanels.Get(2)->pageMap[0])
+        << "the port opens on its main panel's page";
+    EXPECT_EQ(warned, std::vector<int>{2}) << "the IFB bus warning shows for the new port";
+
+    rig.frame->GoBack();
+    ASSERT_TRUE(rig.PumpUntil([&] {
+        view = qobject_cast<CKeypanelView*>(rig.frame->ActiveView());
+        return view && view->ShownPort() == 1;
+    }));
+    CurrentPreferences().general.WarnOnEditIFBOutput = warnBefore;
+    SetIfbBusWarningRunner(previous);
+}
+
+TEST(KeypanelOnline, AFullRefreshRefreshesThePalette)
+{
+    KeypanelShared() = KeypanelViewShared();
+    EmuHelloConfig hello;
+    hello.statusFlags = kEmuHelloCapabilities;
+    FrameUdpRig rig(hello);
+    EmuSeedSetup(rig.emu, {});
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.PumpUntil([&] { return !rig.frame->Comm()->HasPendingUploadRequests(); }));
+    rig.frame->show();
+    ASSERT_NE(ShowKeypanels(rig), nullptr);
+    rig.frame->OnCommand(kCmdPalette);
+    CKeyAssnGrid* palette = rig.frame->Palette();
+    ASSERT_TRUE(palette && palette->isVisible());
+    ASSERT_NE(palette->Cell(0)->text(), QStringLiteral("0000"));
+
+    // The intercom renames port 1; the next full refresh brings the name,
+    // and the palette lists it without being touched.
+    rig.emu.SetHandler(9, [](EmuSetupStore&, const EmuFrame& request) {
+        EmuAnswer answer;
+        const auto& d = request.data;
+        if (d.size() < 5)
+            return answer;
+        const int kind = d[1] >> 4;
+        const int first = ((d[1] & 0x0F) << 8 | d[2]) + 1;
+        const int selector = d[3] >> 4;
+        const int count = (d[3] & 0x03) << 8 | d[4];
+        const int size = selector == 2 ? 6 : selector == 3 ? 8 : 4;
+        const int last = first + count - 1;
+        answer.data = EmuSeedU16({uint16_t(last)});
+        for (int item = first; item <= last; ++item) {
+            const std::string text = kind == 0 && item == 1 ? std::string(size_t(size), '0')
+                                                            : EmuSeedAlpha(kind, item, size);
+            answer.data.insert(answer.data.end(), text.begin(), text.end());
+        }
+        return answer;
+    });
+    rig.frame->OnCommand(kCmdRefreshAlphas);
+    ASSERT_TRUE(rig.PumpUntil([&] { return rig.document.FindAlphaObject(0, 1, 0, 0)->GetText(4, 0) == "0000"; }));
+    ASSERT_TRUE(rig.PumpUntil([&] { return !rig.frame->IsRefreshInProgress(); }));
+    EXPECT_EQ(palette->Cell(0)->text(), QStringLiteral("0000")) << "sorted by alpha, the renamed port comes first";
+    EXPECT_EQ(palette->Cell(0)->Assignment(), (KeyAssn{0, 1, 0}));
 }
