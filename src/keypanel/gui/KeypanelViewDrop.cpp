@@ -360,20 +360,6 @@ bool CKeypanelView::InsertDrop(CKeyAssnEdit* target, const KeyDragData& data, co
 
 void CKeypanelView::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
-namespace {
-
-// The action Qt carries back to the drag's source: an insert travels as a
-// link, so the source never empties itself after the view put the row in
-// order; a plain drop is a copy or a move.
-Qt::DropAction DropActionOf(uint32_t effect)
-{
-    if (effect & kEffectLink)
-        return Qt::LinkAction;
-    return (effect & kEffectCopy) ? Qt::CopyAction : Qt::MoveAction;
-}
-
-} // namespace
-
 void CKeypanelView::dragMoveEvent(QDragMoveEvent* event)
 {
     m_dropEffect = DragOverEffect(*event->mimeData(), CAssnEdit::DraggingEdit(), event->position().toPoint(),
