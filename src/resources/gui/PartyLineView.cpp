@@ -74,6 +74,7 @@ CPartyLineView::CPartyLineView(CMEROeditDoc& doc, ResourceViewLink link, QWidget
     : CItemView(kViewId, doc, parent), m_link(std::move(link))
 {
     RegisterPartyLineViewStrings();
+    DeselectAllButton()->setText(tr("&De-select All")); // this form's mnemonic is D
     m_itemKind = ItemKind::PartyLine;
     m_memberKind = ItemKind::Port;
     m_titleStringId = kStrTitle;

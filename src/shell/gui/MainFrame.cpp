@@ -272,6 +272,8 @@ CMainFrame::CMainFrame(QWidget* parent)
     BuildStatusBar();
     LoadToolbarState();
     SwitchView(0, kViewKindSplash);
+    // The search window exists, hidden, as long as the frame does.
+    SearchWindow();
     UpdateModePanes();
     UpdateFrameTitle();
     UpdateCommands();

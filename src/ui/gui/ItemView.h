@@ -132,6 +132,7 @@ public:
     CZunComboBoxEx* BrowseCombo() const { return m_browseCombo; }
     CZunCheckBox* ScrollBoxOf(int controlId) const;
     QPushButton* SelectAllButton() const { return m_selectAll; }
+    QPushButton* DeselectAllButton() const { return m_deselectAll; }
     QLabel* CaptionLabel() const { return m_captionLabel; }
 
 protected:
