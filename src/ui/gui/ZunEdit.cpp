@@ -289,10 +289,14 @@ void CZunEdit::contextMenuEvent(QContextMenuEvent* event)
     }
     QMenu* menu = createStandardContextMenu();
     // The menu's Paste obeys the character rules as the paste keys do.
-    for (QAction* action : menu->actions())
-        if (disconnect(action, &QAction::triggered, this, &QLineEdit::paste))
-            connect(action, &QAction::triggered, this,
-                    [this] { InsertWhole(QGuiApplication::clipboard()->text(QClipboard::Clipboard)); });
+    const QString pasteText = QCoreApplication::translate("QLineEdit", "&Paste");
+    for (QAction* action : menu->actions()) {
+        if (action->objectName() != QLatin1String("edit-paste") && !action->text().startsWith(pasteText))
+            continue;
+        disconnect(action, nullptr, this, nullptr);
+        connect(action, &QAction::triggered, this,
+                [this] { InsertWhole(QGuiApplication::clipboard()->text(QClipboard::Clipboard)); });
+    }
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
     event->accept();

@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -81,7 +82,19 @@ inline void Enter(QLineEdit& edit, Path path, const QString& text)
     edit.end(false);
     QClipboard* clipboard = QApplication::clipboard();
     switch (path) {
-    case Path::Typing: QTest::keyClicks(&edit, text); break;
+    case Path::Typing:
+        // QTest types ASCII only; other characters come as a keyboard layout sends them.
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80) {
+                QTest::keyClicks(&edit, QString(c));
+                continue;
+            }
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(&edit, &press);
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(&edit, &release);
+        }
+        break;
     case Path::CtrlV:
         clipboard->setText(text);
         QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
