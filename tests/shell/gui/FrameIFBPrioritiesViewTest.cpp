@@ -11,18 +11,22 @@
 #include "FakeRights.h"
 #include "ResourceListFrame.h"
 #include "Screenshot.h"
+#include "ScriptedPrompt.h"
 #include "model/Port.h"
 #include "platform/WindowMessages.h"
 #include "resources/gui/IFBPrioritiesView.h"
 #include "ui/AcceleratorTable.h"
 #include "ui/ListModelCore.h"
 #include "ui/gui/ControlOwner.h"
+#include "ui/gui/NumEdit.h"
 
 using namespace ResourceListTest;
 
 namespace {
 
 constexpr int kCmdPriorities = 32808;
+constexpr int kCmdPartyLines = 32775;
+constexpr int kCmdIFBs = 32776;
 constexpr int kPorts = 10;
 
 struct PriorityFrame : Frame {
@@ -163,4 +167,37 @@ TEST(FrameIFBPrioritiesView, WithoutTheRightNothingChanges)
     Pump();
     EXPECT_EQ(f.Port(1).ifbPriority, 1);
     EXPECT_EQ(f.frame->UndoCount(), undoBefore);
+}
+
+TEST(FrameIFBPrioritiesView, OpensWithoutAMessageFromTheOtherViews)
+{
+    // The operator comes from another view, its browse field holding the
+    // focus, and opens the priorities by key: nothing was typed, so
+    // nothing is checked.
+    for (const int from : {kCmdIFBs, kCmdPartyLines}) {
+        SCOPED_TRACE(from);
+        PriorityFrame f;
+        ScriptedPrompt prompt;
+        f.frame->activateWindow();
+        f.frame->OnCommand(from);
+        Pump();
+        QWidget* before = f.frame->ActiveView();
+        ASSERT_NE(before, nullptr);
+        for (CNumEdit* number : before->findChildren<CNumEdit*>())
+            if (number->isVisible()) {
+                number->setFocus(Qt::MouseFocusReason);
+                break;
+            }
+        Pump();
+        QTest::keyClick(f.frame.get(), Qt::Key_F4, Qt::ControlModifier | Qt::AltModifier);
+        Pump();
+        ASSERT_EQ(f.frame->CurrentViewKind(), CIFBPrioritiesView::kViewKind);
+        // Clicking about the new view moves the focus; still no check.
+        auto* view = qobject_cast<CIFBPrioritiesView*>(f.frame->ActiveView());
+        ASSERT_NE(view, nullptr);
+        view->TheList()->setFocus(Qt::MouseFocusReason);
+        view->PriorityButton(CIFBPrioritiesView::kFirstButton)->setFocus(Qt::TabFocusReason);
+        Pump();
+        EXPECT_TRUE(prompt.asked.empty()) << (prompt.asked.empty() ? "" : prompt.asked[0].text);
+    }
 }
