@@ -64,9 +64,15 @@ CUPLStatementView* OpenStatements(FileFrame& f)
     return qobject_cast<CUPLStatementView*>(f.frame->ActiveView());
 }
 
+// Opens statement item's editor and runs act in it once the editor is the
+// active window, as it is for the operator: focus moves then reach its fields.
 void EditStatement(CUPLStatementView& view, int item, const std::function<void(CDlgUPLEdit&)>& act)
 {
-    EditListRow<CDlgUPLEdit>(*view.TheList(), item, act);
+    EditListRow<CDlgUPLEdit>(*view.TheList(), item, [&](CDlgUPLEdit& dialog) {
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        act(dialog);
+    });
 }
 
 // Types text into a number field and leaves it with Tab (Enter would run
@@ -195,6 +201,18 @@ TEST(FrameUPLViews, EditorChecksAndCommits)
         ASSERT_EQ(prompt.asked.size(), 1u);
         EXPECT_EQ(prompt.asked[0].text, "Invalid entry, please enter a valid Input #");
         EXPECT_EQ(dialog.NumberEdit(CDlgUPLEdit::kNumO1)->text(), QStringLiteral("2"));
+        // A click elsewhere checks the field left as Tab does.
+        prompt.asked.clear();
+        CNumEdit* port = dialog.NumberEdit(CDlgUPLEdit::kNumO2);
+        port->setFocus();
+        port->selectAll();
+        QTest::keyClicks(port, QStringLiteral("999"));
+        QTest::mouseClick(dialog.Control(CDlgUPLEdit::kComment), Qt::LeftButton);
+        Pump();
+        ASSERT_EQ(prompt.asked.size(), 1u);
+        EXPECT_EQ(prompt.asked[0].text, "Invalid entry, please enter a valid Output #");
+        EXPECT_EQ(port->text(), QStringLiteral("3"));
+        EXPECT_EQ(QApplication::focusWidget(), port) << "the focus goes back to the refused field";
         // The output port 5 is statement 2's: Next refuses and stays on the output type.
         TypeNumber(dialog, CDlgUPLEdit::kNumO1, QStringLiteral("4"));
         TypeNumber(dialog, CDlgUPLEdit::kNumO2, QStringLiteral("5"));
