@@ -512,6 +512,10 @@ void CMainFrame::SwitchView(int item, int viewKind)
         return; // the carry waits for the deferred re-creation
     if (formView && carried != -1)
         formView->SelectResource(carried);
+    // Its lists take their saved column layouts, or fit their columns to
+    // their headings and contents when none was saved.
+    if (formView)
+        formView->ReloadListLayouts();
     m_carryFlag = 0;
     m_carryValue = 0;
     view->setUpdatesEnabled(true);
