@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 
 #include "FakeRights.h"
@@ -18,6 +22,7 @@
 #include "ui/AcceleratorTable.h"
 #include "ui/ListModelCore.h"
 #include "ui/gui/ControlOwner.h"
+#include "ui/gui/ItemView.h"
 #include "ui/gui/NumEdit.h"
 
 using namespace ResourceListTest;
@@ -25,8 +30,6 @@ using namespace ResourceListTest;
 namespace {
 
 constexpr int kCmdPriorities = 32808;
-constexpr int kCmdPartyLines = 32775;
-constexpr int kCmdIFBs = 32776;
 constexpr int kPorts = 10;
 
 struct PriorityFrame : Frame {
@@ -171,33 +174,72 @@ TEST(FrameIFBPrioritiesView, WithoutTheRightNothingChanges)
 
 TEST(FrameIFBPrioritiesView, OpensWithoutAMessageFromTheOtherViews)
 {
-    // The operator comes from another view, its browse field holding the
-    // focus, and opens the priorities by key: nothing was typed, so
-    // nothing is checked.
-    for (const int from : {kCmdIFBs, kCmdPartyLines}) {
-        SCOPED_TRACE(from);
+    // The operator opens the IFB view or the party line view by its key,
+    // clicks into it (the party line's item number) without typing, and opens the
+    // priorities by their key, the frame's menu or the view's own menu;
+    // then clicks and tabs about the new view. No focus move there is an
+    // entry of the operator's: no range message may come.
+    enum class By { Key, FrameMenu, ViewMenu };
+    struct Route {
+        const char* name;
+        Qt::Key from;
+        By by;
+    } const routes[] = {
+        {"IFB view, key", Qt::Key_F4, By::Key},
+        {"IFB view, frame menu", Qt::Key_F4, By::FrameMenu},
+        {"IFB view, its right-click menu", Qt::Key_F4, By::ViewMenu},
+        {"party line view, key", Qt::Key_F3, By::Key},
+        {"party line view, frame menu", Qt::Key_F3, By::FrameMenu},
+    };
+    for (const Route& r : routes) {
+        SCOPED_TRACE(r.name);
         PriorityFrame f;
         ScriptedPrompt prompt;
         f.frame->activateWindow();
-        f.frame->OnCommand(from);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f.frame.get()));
+        QTest::keyClick(f.frame.get(), r.from);
         Pump();
-        QWidget* before = f.frame->ActiveView();
+        auto* before = qobject_cast<CListView*>(f.frame->ActiveView());
         ASSERT_NE(before, nullptr);
-        for (CNumEdit* number : before->findChildren<CNumEdit*>())
-            if (number->isVisible()) {
-                number->setFocus(Qt::MouseFocusReason);
-                break;
-            }
+        // The party line's item number, the IFB view's list.
+        auto* items = qobject_cast<CItemView*>(before);
+        QWidget* clicked = items ? static_cast<QWidget*>(items->NumberEdit()) : before->GetListCtrl(0)->viewport();
+        ASSERT_NE(clicked, nullptr);
+        QTest::mouseClick(clicked, Qt::LeftButton, {}, QPoint(8, 8));
         Pump();
-        QTest::keyClick(f.frame.get(), Qt::Key_F4, Qt::ControlModifier | Qt::AltModifier);
+        ASSERT_TRUE(clicked->hasFocus() || clicked->parentWidget()->hasFocus());
+        switch (r.by) {
+        case By::Key: QTest::keyClick(f.frame.get(), Qt::Key_F4, Qt::ControlModifier | Qt::AltModifier); break;
+        case By::FrameMenu: f.frame->Action(kCmdPriorities)->trigger(); break;
+        case By::ViewMenu: {
+            std::unique_ptr<QMenu> menu(before->CreateContextMenu());
+            ASSERT_NE(menu, nullptr);
+            QAction* item = nullptr;
+            std::function<void(QMenu&)> find = [&](QMenu& in) {
+                for (QAction* action : in.actions()) {
+                    if (action->data().toInt() == kCmdPriorities)
+                        item = action;
+                    else if (action->menu())
+                        find(*action->menu());
+                }
+            };
+            find(*menu);
+            ASSERT_NE(item, nullptr) << "IFB Priority in the IFB view's menu";
+            item->trigger();
+            break;
+        }
+        }
         Pump();
         ASSERT_EQ(f.frame->CurrentViewKind(), CIFBPrioritiesView::kViewKind);
-        // Clicking about the new view moves the focus; still no check.
         auto* view = qobject_cast<CIFBPrioritiesView*>(f.frame->ActiveView());
         ASSERT_NE(view, nullptr);
-        view->TheList()->setFocus(Qt::MouseFocusReason);
-        view->PriorityButton(CIFBPrioritiesView::kFirstButton)->setFocus(Qt::TabFocusReason);
+        CZunListCtrl& list = *view->TheList();
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.model()->index(1, 0)).center());
         Pump();
+        for (int tab = 0; tab < 4; ++tab) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            Pump();
+        }
         EXPECT_TRUE(prompt.asked.empty()) << (prompt.asked.empty() ? "" : prompt.asked[0].text);
     }
 }
