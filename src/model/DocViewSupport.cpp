@@ -14,6 +14,7 @@
 #include "model/MEROeditDoc.h"
 #include "model/Matrix.h"
 #include "icom/SystemAlpha.h"
+#include "platform/CodePage.h"
 #include "platform/MessageTarget.h"
 #include "platform/WindowMessages.h"
 #include "icom/Preferences.h"
@@ -438,6 +439,8 @@ std::string EscapeAmpersands(std::string_view text)
     }
     return out;
 }
+
+std::string DisplayCodePageText(std::string_view bytes) { return CodePageToUtf8(DisplaySafeText(bytes)); }
 
 std::string DisplaySafeText(std::string_view text)
 {

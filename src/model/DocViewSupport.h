@@ -21,6 +21,9 @@ std::string EscapeAmpersands(std::string_view text);
 // character would shift a tab-separated row's cells or set a cell's marker,
 // so each is shown as "?". For display only; the stored bytes stay.
 std::string DisplaySafeText(std::string_view text);
+// A text the operator may write in any character of the text code page
+// (descriptions, screen-saver lines): as DisplaySafeText, as UTF-8 to show.
+std::string DisplayCodePageText(std::string_view bytes);
 
 // A list control (rows carry their item number as key).
 class ItemListSink {

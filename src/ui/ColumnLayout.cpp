@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/ByteIO.h"
+#include "platform/Profile.h"
 #include "platform/Registry.h"
 #include "platform/TextFormat.h"
 
@@ -98,7 +99,7 @@ void WriteSortKeys(Registry& reg, std::string_view section, const std::string& p
 
 } // namespace
 
-Registry& LayoutStore::Tree() const { return registry ? *registry : Registry::Current(); }
+Registry& LayoutStore::Tree() const { return registry ? *registry : ProfileRegistry(); }
 
 LayoutStore& CurrentLayoutStore()
 {

@@ -18,7 +18,7 @@ class Registry;
 // Where layouts live: the current user's key, a backslash and "Preferences".
 // The application sets the section when the user changes.
 struct LayoutStore {
-    Registry* registry = nullptr; // nullptr: Registry::Current()
+    Registry* registry = nullptr; // nullptr: the profile's registry (ProfileRegistry)
     std::string section = "Preferences";
     Registry& Tree() const;
 };

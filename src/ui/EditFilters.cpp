@@ -1,5 +1,7 @@
 #include "ui/EditFilters.h"
 
+#include "platform/CodePage.h"
+
 namespace {
 
 bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
@@ -11,22 +13,13 @@ char32_t ToUpper(char32_t c) { return (c >= U'a' && c <= U'z') ? c - 0x20 : c; }
 
 bool IsAlphaTableChar(char32_t c) { return (c >= 0x20 && c <= 0x5F) || (c >= 0x61 && c <= 0x7A); }
 
-bool IsPrintableChar(char32_t c)
-{
-    if (c < 0x20 || c == 0x7F)
-        return false;
-    if (c >= 0x80 && c < 0xA0)
-        return false;
-    return c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
-}
-
 CharVerdict AlphaCharVerdict(char32_t c, bool restricted, bool locked)
 {
     if (locked)
         return CharVerdict::Drop;
     if (c == kBackspaceChar)
         return CharVerdict::Accept;
-    if (!restricted && IsPrintableChar(c))
+    if (!restricted && IsCodePagePrintable(c))
         return CharVerdict::Accept;
     return IsAlphaTableChar(c) ? CharVerdict::Accept : CharVerdict::Beep;
 }

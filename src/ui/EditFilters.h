@@ -18,10 +18,8 @@ constexpr char32_t kBackspaceChar = 0x08;
 // 0x80 up (the intercom's character set has none of them).
 bool IsAlphaTableChar(char32_t c);
 
-// A character that can be shown (the unrestricted alpha edit takes these).
-bool IsPrintableChar(char32_t c);
-
-// An alpha edit. restricted: only the alpha table. A locked edit drops every
+// An alpha edit. restricted: only the alpha table; otherwise also every
+// printable character of the text code page (platform/CodePage.h). A locked edit drops every
 // character, Backspace included (a locked field must not change).
 CharVerdict AlphaCharVerdict(char32_t c, bool restricted, bool locked);
 

@@ -106,6 +106,15 @@ void BuildRowCells(std::string_view rowText, const SystemColors& system, bool vi
             rec.marker = static_cast<uint8_t>(cell.front());
             cell.remove_prefix(1);
         }
+        // A pending change of a locked row: both marks, the pending one
+        // first (it decides the row's sort group). The row is tinted locked
+        // and its filler columns pending.
+        if (rec.marker == ListMarker::Pending && !cell.empty() &&
+            static_cast<unsigned char>(cell.front()) == ListMarker::Locked) {
+            if (RowMarkStrength(ListMarker::Locked) > RowMarkStrength(rowMark))
+                rowMark = ListMarker::Locked;
+            cell.remove_prefix(1);
+        }
         switch (rec.marker) {
         case ListMarker::Positive:
             rec.text = kPositiveText;

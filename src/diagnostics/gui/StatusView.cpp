@@ -329,7 +329,7 @@ bool CStatusView::GetRowText(int item, std::string& text)
     if (m_descriptionKind >= 0) {
         CSystemDesc description;
         doc.GetItemDescription(m_descriptionKind, item, description);
-        const std::string shown = DisplaySafeText(description.GetText());
+        const std::string shown = DisplayCodePageText(description.GetText());
         text += "\t";
         text += shown.empty() ? std::string("\x06") : shown;
     }

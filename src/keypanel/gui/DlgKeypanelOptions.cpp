@@ -12,6 +12,7 @@
 #include "icom/Rights.h"
 #include "model/KPPassword.h"
 #include "model/MEROeditDoc.h"
+#include "platform/CodePage.h"
 #include "resources/KPScreenSaver.h"
 #include "ui/ControlMessages.h"
 #include "ui/ListViewFrame.h"
@@ -98,7 +99,7 @@ void CDlgKeypanelOption::OnInitDialog()
         m_edits[size_t(i)]->setReadOnly(readOnly);
     CZunDialog::OnInitDialog();
     for (int i = 0; i < m_count; ++i) {
-        m_edits[size_t(i)]->setText(QString::fromStdString(StoredText(i)));
+        m_edits[size_t(i)]->setText(QString::fromStdString(CodePageToUtf8(StoredText(i))));
         m_edits[size_t(i)]->SetChanged(IsStoredChanged(i));
     }
     if (m_count > 0)
@@ -123,8 +124,12 @@ void CDlgKeypanelOption::accept()
                                                      m_frame.GetUndoFrame()));
     group->description = std::string(kUndoChangesMadeTo) + m_undo.title;
     m_frame.PushUndoRecord(std::move(group));
-    for (int i = 0; i < m_count; ++i)
-        Store(i, m_edits[size_t(i)]->text().toStdString());
+    // The fields hold characters of the text code page; the intercom one byte each.
+    for (int i = 0; i < m_count; ++i) {
+        std::string bytes;
+        Utf8ToCodePage(m_edits[size_t(i)]->text().toStdString(), bytes);
+        Store(i, bytes);
+    }
     CZunDialog::accept();
 }
 

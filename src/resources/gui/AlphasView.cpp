@@ -138,11 +138,12 @@ bool CAlphasView::IsItemChanged(int item) const
 bool CAlphasView::GetRowText(int item, std::string& text)
 {
     text.clear();
-    // A locked row shows locked; its pending change shows once it may be edited.
+    // The row is prefixed with the locked mark and then with the pending
+    // one, so a locked row with a change waiting begins with both, 4 first.
+    if (IsItemChanged(item))
+        text += char(ListMarker::Pending);
     if (IsItemLocked(item))
         text += char(ListMarker::Locked);
-    else if (IsItemChanged(item))
-        text += char(ListMarker::Pending);
     if (m_columnRoles.empty()) {
         char number[16];
         std::snprintf(number, sizeof number, "%03d", item);
@@ -165,7 +166,7 @@ bool CAlphasView::GetRowText(int item, std::string& text)
             } else {
                 CSystemDesc description;
                 doc.GetItemDescription(m_kind, item, description);
-                const std::string shown = DisplaySafeText(description.GetText());
+                const std::string shown = DisplayCodePageText(description.GetText());
                 if (TrimRight(shown).empty())
                     text += char(ListMarker::SortLast) + std::string(CSystemDesc::kWidth, ' ');
                 else

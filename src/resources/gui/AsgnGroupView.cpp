@@ -406,7 +406,17 @@ size_t CAsgnGroupView::GetCopyDataSize(int formatIndex) { return formatIndex == 
 
 QMenu* CAsgnGroupView::CreateContextMenu()
 {
-    GroupMenuOwner owner(*this, GetItemCount());
+    // Members are the entries held or waiting to be added; dead entries that
+    // still wait for compaction are not counted.
+    int members = 0;
+    for (int n = 1; n <= GetItemCount(); ++n) {
+        KeyAssn assignment;
+        uint16_t flags = 0;
+        Document().GetAsgnGroupEntry(m_browsedItem, n, assignment, flags);
+        if (flags & (CAGRPMember::kHeld | CAGRPMember::kAddPending))
+            ++members;
+    }
+    GroupMenuOwner owner(*this, members);
     CAsgnGroupViewMenu menu(owner);
     menu.BuildMenu();
     return CreateContextMenuWidget(menu, this);

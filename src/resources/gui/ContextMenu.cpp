@@ -146,7 +146,7 @@ void AppendItemInfoLinesText(const CMEROeditDoc& doc, CContextMenu& menu, const 
         return;
     CSystemDesc description;
     doc.GetItemDescription(kind, number, description);
-    menu.AppendInfoLine(ResourceText(descriptionLabelId) + ":\t" + MenuSafe(description.GetText()));
+    menu.AppendInfoLine(ResourceText(descriptionLabelId) + ":\t" + EscapeAmpersands(DisplayCodePageText(description.GetText())));
 }
 
 void AppendItemInfoLines(const CMEROeditDoc& doc, CContextMenu& menu, int labelId, int descriptionLabelId, int kind,

@@ -10,6 +10,7 @@
 #include "icom/Rights.h"
 #include "icom/SystemAlpha.h"
 #include "model/DocViewSupport.h"
+#include "platform/CodePage.h"
 #include "model/MEROeditDoc.h"
 #include "model/SystemDesc.h"
 #include "resources/ResourceStrings.h"
@@ -30,7 +31,15 @@ std::string TrimRight(std::string text)
     return text;
 }
 
-QString Shown(const std::string& text) { return QString::fromStdString(DisplaySafeText(TrimRight(text))); }
+// Stored bytes are characters of the text code page, shown and stored as such.
+QString Shown(const std::string& text) { return QString::fromStdString(DisplayCodePageText(TrimRight(text))); }
+
+std::string StoredBytes(const QString& text)
+{
+    std::string bytes;
+    Utf8ToCodePage(text.toStdString(), bytes);
+    return bytes;
+}
 
 std::string Padded(std::string_view text, size_t size)
 {
@@ -308,7 +317,7 @@ std::string CDlgAlphaDescEdit::StoredFieldText(int index) const
     const int size = EditSize(m_fields[i]);
     if (!m_typed[i])
         return Padded(m_storedText[i], size);
-    return Padded(m_edits[i]->text().toStdString(), size);
+    return Padded(StoredBytes(m_edits[i]->text()), size);
 }
 
 void CDlgAlphaDescEdit::PutFields(CSystemAlpha& alpha, Role role, int set, bool mark) const
@@ -337,7 +346,7 @@ int CDlgAlphaDescEdit::ApplyChanges()
 
     // An untouched description keeps its stored bytes.
     CSystemDesc newDescription;
-    newDescription.SetText(m_descriptionTyped ? Padded(m_description->text().toStdString(), kDescriptionWidth)
+    newDescription.SetText(m_descriptionTyped ? Padded(StoredBytes(m_description->text()), kDescriptionWidth)
                                                       : m_storedDescription);
 
     if (m_hasAlphas && AnyAlphaChanged()) {

@@ -11,6 +11,7 @@
 #include "icom/Preferences.h"
 #include "icom/Rights.h"
 #include "icom/SystemAlpha.h"
+#include "model/DocViewSupport.h"
 #include "model/MEROeditDoc.h"
 #include "model/SystemDesc.h"
 #include "platform/UserPrompt.h"
@@ -113,7 +114,7 @@ void CDlgRYEdit::LoadItem()
     m_alpha->setText(QString::fromStdString(alpha.GetText(m_alphaSize, 0)));
     CSystemDesc description;
     doc.GetItemDescription(ItemKind::GPIOutput, ItemNumber(), description);
-    m_description->setText(QString::fromStdString(description.GetText()));
+    m_description->setText(QString::fromStdString(DisplayCodePageText(description.GetText())));
 
     const auto* relay = Relay();
     const int input = !relay ? 0 : relay->input == CRelay::kAnyPort ? kAnyInputPort : int(relay->input);

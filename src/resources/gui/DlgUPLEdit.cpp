@@ -130,6 +130,8 @@ void CDlgUPLEdit::BuildControls()
         connect(field.edit, &QLineEdit::textEdited, this, [this] { m_dirty = true; });
         field.combo = new CZunComboBoxEx(this, listId);
         field.combo->SetExtendedUI(true);
+        field.grid = grid;
+        field.row = row;
         grid->addWidget(field.label, row, 0);
         grid->addWidget(field.edit, row, 1);
         grid->addWidget(field.combo, row, 2);
@@ -171,6 +173,7 @@ void CDlgUPLEdit::BuildControls()
     auto* operation = new QGroupBox(QStringLiteral("Operation"), this);
     auto* opLayout = new QVBoxLayout(operation);
     m_operator = new CZunComboBoxEx(this, kOperator);
+    m_operator->SetExtendedUI(true);
     opLayout->addWidget(m_operator);
     opLayout->addStretch();
     inputs->insertWidget(1, operation);
@@ -185,6 +188,7 @@ void CDlgUPLEdit::BuildControls()
     for (int field = 0; field < 3; ++field)
         makeField(outGrid, 1 + field, m_outputFields[size_t(field)], kOutputEditIds[field], kOutputListIds[field]);
     m_fileList = new CZunComboBoxEx(this, kFileList);
+    m_fileList->SetExtendedUI(true);
     outGrid->addWidget(m_fileList, 1, 1, 1, 2);
     layout->addWidget(output);
     m_groups = {inputBoxes[1], operation, output};
@@ -339,8 +343,9 @@ void CDlgUPLEdit::FillFieldList(DataField& field, int type, int fieldIndex, bool
     const CIntercom& icom = CIntercom::Current();
     const bool marksTarget = output && UPLEditRules::OutputTargetField(type) == fieldIndex;
     if (kind >= kFirstGainKind && kind <= kLastGainKind) {
-        for (const GainLevelRow& row : GainLevelComboRows(icom, CXptGainTable::Current()).rows)
-            combo.AddItem(row.data + 1, QString::fromStdString(row.text));
+        // Each gain type offers its own levels: a dim, for one, only those below unity.
+        for (const GainLevelRow& row : GainLevelListRows(kind, 1, icom, CXptGainTable::Current()).rows)
+            combo.AddItem(row.data, QString::fromStdString(row.text));
     } else if (kind == UPLChoice::HeadsetState || kind == UPLChoice::LEDState) {
         const int states = kind == UPLChoice::HeadsetState ? kHeadsetStates : kLEDStates;
         for (int value = 0; value < states; ++value) {
@@ -440,7 +445,12 @@ void CDlgUPLEdit::RefreshOutputControls(bool fromLoad)
         if (f == 0)
             m_fileList->setVisible(fileName);
         field.shown = spec.shown && !fileName;
-        field.edit->setVisible(field.shown);
+        const bool listOnly = (f == 1 && type == UPLOutputType::SetHeadsetTransferState) ||
+                              (f == 2 && (type == UPLOutputType::DimCrosspointVolume ||
+                                          type == UPLOutputType::SetTalkKeyLEDState ||
+                                          type == UPLOutputType::SetListenKeyLEDState));
+        LayoutOutputNumberEdit(field, !listOnly);
+        field.edit->setVisible(field.shown && !listOnly);
         field.combo->setVisible(field.shown);
         if (fileName) {
             FillFileList();
@@ -461,6 +471,18 @@ void CDlgUPLEdit::RefreshOutputControls(bool fromLoad)
         field.combo->SetCurSel(field.combo->FindItemByValue(number));
         field.edit->SetChanged(m_work.outputChanged != 0);
     }
+}
+
+void CDlgUPLEdit::LayoutOutputNumberEdit(DataField& field, bool editShown)
+{
+    if (field.editHidden == !editShown || !field.grid)
+        return;
+    field.editHidden = !editShown;
+    field.grid->removeWidget(field.combo);
+    if (editShown)
+        field.grid->addWidget(field.combo, field.row, 2);
+    else
+        field.grid->addWidget(field.combo, field.row, 1, 1, 2);
 }
 
 void CDlgUPLEdit::FillFileList()
@@ -562,10 +584,14 @@ void CDlgUPLEdit::OnInputTypeChosen(int input)
         RefreshInputControls(input);
         return;
     }
-    if (UPLEditRules::ChooseInputType(m_work, input, uint8_t(list->GetItemValue(index))))
+    const bool changed = UPLEditRules::ChooseInputType(m_work, input, uint8_t(list->GetItemValue(index)));
+    if (changed)
         m_dirty = true;
     RefreshAllControls(false);
     ApplyOutputTargetLocks();
+    // A new type for input B: the focus moves on to its data.
+    if (changed && input == 1)
+        focusNextChild();
 }
 
 void CDlgUPLEdit::OnOperatorChosen()
@@ -871,8 +897,33 @@ void CDlgUPLEdit::OnNavigate(bool next)
 
 // ---------------------------------------------------------------- messages
 
+QPushButton* CDlgUPLEdit::DefaultButton() const
+{
+    for (QPushButton* button : {m_prev, m_next, m_done})
+        if (button->isDefault())
+            return button;
+    return m_done;
+}
+
 intptr_t CDlgUPLEdit::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam)
 {
+    // Enter in a field: the focus moves to the default button, which checks
+    // the field left; the message comes again and, when the check passed,
+    // runs the button. One press is enough.
+    if (msg == CtlMsg::FieldEnter && lParam == kEnterPressed && !m_validating) {
+        QPushButton* button = DefaultButton();
+        m_focusLossFailed = false;
+        button->setFocus(Qt::OtherFocusReason);
+        PostToWidget(this, CtlMsg::FieldEnter, wParam, kEnterReposted);
+        return 0;
+    }
+    if (msg == CtlMsg::FieldEnter && lParam == kEnterReposted) {
+        if (m_focusLossFailed)
+            m_focusLossFailed = false;
+        else if (QWidget* focus = focusWidget(); focus == DefaultButton() && focus->isEnabled())
+            DefaultButton()->click();
+        return 0;
+    }
     if (msg == CtlMsg::FieldEnter && !m_validating) {
         const int id = int(wParam);
         bool ok = true;
@@ -906,7 +957,7 @@ bool CDlgUPLEdit::eventFilter(QObject* watched, QEvent* event)
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
             if (auto* widget = qobject_cast<QWidget*>(watched))
-                PostToWidget(this, CtlMsg::FieldEnter, uintptr_t(ControlIdOf(widget)), 0);
+                PostToWidget(this, CtlMsg::FieldEnter, uintptr_t(ControlIdOf(widget)), kFocusLeft);
         }
     }
     return CZunDialog::eventFilter(watched, event);

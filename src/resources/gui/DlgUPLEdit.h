@@ -19,6 +19,7 @@ class CUPLStatementView;
 class CZunCheckBox;
 class CZunComboBoxEx;
 class CZunEdit;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -73,7 +74,13 @@ private:
         bool shown = false;
         int choiceKind = 0;
         std::string labelText;
+        QGridLayout* grid = nullptr; // the field's row in its group
+        int row = 0;
+        bool editHidden = false; // the combo spans the number edit's place
     };
+    // Data 2 of type 16 and Data 3 of types 9, 17 and 18 are chosen from
+    // their list alone: the number edit is hidden and the list takes its place.
+    void LayoutOutputNumberEdit(DataField& field, bool editShown);
 
     void BuildControls();
     void RefreshAllControls(bool fromLoad);
@@ -112,6 +119,12 @@ private:
     bool m_cancelling = false;
     bool m_validating = false;
     bool m_focusLossFailed = false;
+    // The field message's lParam: Enter pressed in the field, the focus left
+    // it, the Enter message posted again once the focus is on the button.
+    static constexpr intptr_t kEnterPressed = 0;
+    static constexpr intptr_t kFocusLeft = 1;
+    static constexpr intptr_t kEnterReposted = 2;
+    QPushButton* DefaultButton() const;
     bool m_loading = false;
 
     QLabel* m_title = nullptr;

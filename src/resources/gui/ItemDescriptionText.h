@@ -1,10 +1,11 @@
 #pragma once
 // The description an edit dialog shows in its static 1741: blanks for item
 // 0, question marks for a number beyond the intercom's count of the kind,
-// else the item's stored description.
+// else the item's stored description, as UTF-8 to show.
 
 #include <string>
 
+#include "model/DocViewSupport.h"
 #include "model/MEROeditDoc.h"
 #include "model/SystemDesc.h"
 
@@ -16,5 +17,5 @@ inline std::string ItemDescriptionText(const CMEROeditDoc& doc, int kind, int nu
         return std::string(CSystemDesc::kWidth, ' ');
     CSystemDesc description;
     doc.GetItemDescription(kind, number, description);
-    return description.GetText();
+    return DisplayCodePageText(description.GetText());
 }

@@ -23,7 +23,7 @@ void ShowItemDescription(QLabel& label, const CMEROeditDoc& doc, int kind, int n
 {
     CSystemDesc desc;
     doc.GetItemDescription(kind, number, desc);
-    label.setText(QString::fromStdString(DisplaySafeText(desc.GetText())));
+    label.setText(QString::fromStdString(DisplayCodePageText(desc.GetText())));
 }
 
 int PlaceUnder(QWidget& widget, int left, int top, int width)

@@ -65,6 +65,7 @@ void AppendYesNo(std::string& text, bool yes)
 CPartyLineView::CPartyLineView(CMEROeditDoc& doc, ResourceViewLink link, QWidget* parent)
     : CItemView(kViewId, doc, parent), m_link(std::move(link))
 {
+    DeselectAllButton()->setText(tr("&De-select All")); // this form's mnemonic is D
     m_itemKind = ItemKind::PartyLine;
     m_memberKind = ItemKind::Port;
     m_titleStringId = kStrTitle;

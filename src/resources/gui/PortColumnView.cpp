@@ -4,6 +4,7 @@
 
 #include <QFocusEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QString>
 
 #include "comm/MEROComm.h"
@@ -38,6 +39,7 @@ CPortColumnView::CPortColumnView(const Setup& setup, CMEROeditDoc& doc, Resource
     : CPortTableView(setup.formId, setup.right, setup.requestSlot, doc, std::move(link), parent),
       m_editId(setup.editId)
 {
+    DeselectAllButton()->setText(tr("&De-select All")); // this form's mnemonic is D
 
     m_group = new CZunGroupBox(tr(setup.groupTitle), this);
     m_portEdit = new CNumEdit(m_group, setup.editId);

@@ -28,6 +28,8 @@ public:
     void RequestItemRefresh(int item) override;
     void SetBrowsedItem(int) override {}
     void RequestBrowsedItem(int) override {}
+    // The hidden browse number is never the operator's entry: nothing to check.
+    bool GetNumberFieldRange(int, int&, int&, int&) override { return false; }
     intptr_t OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
 
 protected:

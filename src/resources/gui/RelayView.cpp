@@ -9,6 +9,7 @@
 #include "resources/gui/ContextMenuWidget.h"
 #include "resources/gui/DlgRYEdit.h"
 #include "resources/gui/ViewMenus.h"
+#include "shell/ClipboardFormats.h"
 #include "ui/EditDialogRules.h"
 #include "ui/ListViewFrame.h"
 #include "ui/UiStrings.h"
@@ -189,3 +190,10 @@ QMenu* CRelayView::CreateContextMenu()
     menu.BuildMenu();
     return CreateContextMenuWidget(menu, this);
 }
+
+int CRelayView::GetClipboardFormat(int formatIndex)
+{
+    return formatIndex == 0 ? RegisterClipboardFormats().IdOf("Intercom GPI Output") : 0;
+}
+
+size_t CRelayView::GetCopyDataSize(int formatIndex) { return formatIndex == 0 ? CRelay::kRecordSize : 0; }

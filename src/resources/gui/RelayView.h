@@ -26,6 +26,8 @@ public:
     void OpenItemEditor(int item) override;
     int GetCancelChangesStringId(int which) override;
     QMenu* CreateContextMenu() override;
+    int GetClipboardFormat(int formatIndex) override;
+    size_t GetCopyDataSize(int formatIndex) override;
 
     // Whether the three scroll flags share one "LC" column (the VIRN family
     // without alternative alphas has only the local list).

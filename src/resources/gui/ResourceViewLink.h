@@ -13,8 +13,11 @@ struct ResourceViewLink {
     std::function<CMEROComm*()> comm;
     // The frame's general timer step now (its timer id 50).
     std::function<void()> postImmediateTick;
+    // Whether the main frame waits for a reply to a request of its own.
+    std::function<bool()> frameWaiting;
 
     CMEROComm* Comm() const { return comm ? comm() : nullptr; }
+    bool IsFrameWaiting() const { return frameWaiting && frameWaiting(); }
     void PostImmediateTick() const
     {
         if (postImmediateTick)

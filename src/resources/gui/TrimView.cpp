@@ -55,6 +55,7 @@ CTrimView::CTrimView(CMEROeditDoc& doc, ResourceViewLink link, QWidget* parent)
     : CVolumeView(kViewId, doc, std::move(link), parent)
 {
     m_itemKind = ItemKind::InputOutputGains;
+    DeselectAllButton()->setText(tr("&De-select All")); // this form's mnemonic is D
     m_hasBrowse = false;
     m_browsedItem = 0;
     m_titleStringId = GvStr::TrimTitle;

@@ -205,8 +205,11 @@ void CUPLStatementView::LoadItems()
         }
         if (m_countdown <= 0) {
             m_countdown = kListQueryEvery;
-            if (frame.AppMode() == kAppModeOnline && count > 0)
+            // The list query goes again only once its last answer came.
+            if (frame.AppMode() == kAppModeOnline && count > 0 && comm->IsAnswered(kListControlSlot)) {
+                comm->MarkAnswered(kListControlSlot);
                 comm->SetControlRequest(kListControlSlot, 0, true);
+            }
         }
     }
     MarkItemsRequested();

@@ -363,6 +363,21 @@ std::string CItemViewMenu::BrowsedSearchText(int kind) const
     return FormatText(ResourceText(4229), {TrimmedEscaped(alpha)});
 }
 
+void CItemViewMenu::AppendCrosspointSearch()
+{
+    if (OneRow()) {
+        searchMenu.AppendItem(RowSearchText(), 20044);
+        // Searching for the browsed port again is offered only when the row names another one.
+        const std::string row = TrimmedEscaped(m_owner.CurrentRowText(1));
+        std::string browsed;
+        if (const CSystemAlpha* alpha = m_owner.Document().FindAlphaObject(0, Browsed(), 0, 0))
+            browsed = TrimmedEscaped(alpha->GetText(CIntercom::Current().GetAlphaSize(), 0));
+        if (row != browsed)
+            searchMenu.AppendItem(BrowsedSearchText(0), 20045);
+    }
+    AppendSearch(true);
+}
+
 void CItemViewMenu::AppendMemberSearch(int kind)
 {
     if (OneRow())
@@ -643,16 +658,7 @@ void CXPTVolumeViewMenu::BuildMenu()
     AppendSelection();
     AppendNavigation(0, 32872);
     AppendChanges(4245);
-    if (OneRow()) {
-        searchMenu.AppendItem(RowSearchText(), 20044);
-        const std::string row = TrimmedEscaped(m_owner.CurrentRowText(1));
-        std::string browsed;
-        if (const CSystemAlpha* alpha = m_owner.Document().FindAlphaObject(0, Browsed(), 0, 0))
-            browsed = TrimmedEscaped(alpha->GetText(CIntercom::Current().GetAlphaSize(), 0));
-        if (row != browsed)
-            searchMenu.AppendItem(BrowsedSearchText(0), 20045);
-    }
-    AppendSearch(true);
+    AppendCrosspointSearch();
 }
 
 void CPLVolumeViewMenu::BuildMenu()
@@ -686,7 +692,11 @@ void CXPTTableViewMenu::BuildMenu()
         const bool first = m_owner.CurrentListIsFirst();
         const int output = first ? Browsed() : m_owner.SelectedMember();
         const int input = first ? m_owner.SelectedMember() : Browsed();
-        infoMenu.AppendInfoLine(ResourceText(doc.IsXptForced(output, input) ? 4247 : 4248));
+        // A released crosspoint has no state line.
+        if (doc.IsXptForced(output, input))
+            infoMenu.AppendInfoLine(ResourceText(4247));
+        else if (doc.IsXptInhibited(output, input))
+            infoMenu.AppendInfoLine(ResourceText(4248));
     }
     AppendPopup(ResourceText(4187), infoMenu);
     AppendSeparator();
@@ -710,11 +720,7 @@ void CXPTTableViewMenu::BuildMenu()
     AppendSeparator();
     AppendPopup(ResourceText(4192), navigationMenu);
     AppendChanges(4245);
-    if (OneRow()) {
-        searchMenu.AppendItem(RowSearchText(), 20044);
-        searchMenu.AppendItem(BrowsedSearchText(0), 20045);
-    }
-    AppendSearch(true);
+    AppendCrosspointSearch();
 }
 
 void CTrimViewMenu::BuildMenu()

@@ -193,6 +193,8 @@ protected:
     // "S&earch" of a membership view: the row's alpha with one row, then
     // the browsed item of the kind.
     void AppendMemberSearch(int kind);
+    // Row search, and browsed-port search when the row names another port.
+    void AppendCrosspointSearch();
     // The "&Info" popup, then a separator when rows are selected.
     void AppendInfoPopup();
     void AppendInputAlphaToggle();

@@ -11,6 +11,7 @@
 #include "icom/Rights.h"
 #include "icom/SystemAlpha.h"
 #include "icom/XptGainTable.h"
+#include "model/DocViewSupport.h"
 #include "model/PortVolumeArray.h"
 #include "model/SystemDesc.h"
 #include "resources/GainViewRules.h"
@@ -454,7 +455,7 @@ void CPortVolView::AfterBrowseReload(void*)
     } else if (m_browsedItem > 0) {
         CSystemDesc desc;
         Document().GetItemDescription(0, m_browsedItem, desc);
-        text = desc.GetText();
+        text = DisplayCodePageText(desc.GetText());
     }
     m_description->setText(QString::fromStdString(text));
 }

@@ -120,6 +120,7 @@ CVoxView::CVoxView(CMEROeditDoc& doc, ResourceViewLink link, QWidget* parent)
     : CItemView(kViewId, doc, parent), m_link(std::move(link))
 {
     RegisterGainViewStrings();
+    DeselectAllButton()->setText(tr("&De-select All")); // this form's mnemonic is D
     m_itemKind = ItemKind::VoxSettings;
     m_memberKind = 0;
     m_browsedItem = 0;

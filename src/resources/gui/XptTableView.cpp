@@ -293,6 +293,9 @@ void CXptTableView::RequestBrowsedItem(int item)
 
 void CXptTableView::RequestCurrentItem()
 {
+    // The frame's own request is answered first.
+    if (m_link.IsFrameWaiting())
+        return;
     RequestBrowsedItem(m_browsedItem);
     m_link.PostImmediateTick();
 }

@@ -266,6 +266,8 @@ CMainFrame::CMainFrame(QWidget* parent)
     BuildStatusBar();
     LoadToolbarState();
     SwitchView(0, kViewKindSplash);
+    // The search window exists, hidden, as long as the frame does.
+    SearchWindow();
     UpdateModePanes();
     UpdateFrameTitle();
     UpdateCommands();
@@ -546,6 +548,10 @@ bool CMainFrame::SwitchView(int item, int viewKind)
         return true; // the carry waits for the deferred re-creation
     if (formView && carried != -1)
         formView->SelectResource(carried);
+    // Its lists take their saved column layouts, or fit their columns to
+    // their headings and contents when none was saved.
+    if (formView)
+        formView->ReloadListLayouts();
     m_carryFlag = 0;
     m_carryValue = 0;
     view->setUpdatesEnabled(true);

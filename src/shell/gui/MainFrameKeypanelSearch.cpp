@@ -58,8 +58,8 @@ void CMainFrame::RegisterKeypanelSearchHandlers()
 
 CKeyAssnSearchCtrl& CMainFrame::SearchControl() { return m_searchState->search; }
 
-// The window is made, hidden, when it is first needed and lives as the
-// frame's child until the frame goes; commands only show and hide it.
+// The window is made, hidden, with the frame and lives as the frame's child
+// until the frame goes; commands only show and hide it.
 CSearchEx* CMainFrame::SearchWindow()
 {
     if (!m_searchState)

@@ -46,6 +46,7 @@ ResourceViewLink LinkOf(CMainFrame& frame)
     ResourceViewLink link;
     link.comm = [&frame] { return frame.Comm(); };
     link.postImmediateTick = [&frame] { frame.PostImmediateTick(); };
+    link.frameWaiting = [&frame] { return frame.IsWaitingForReply(); };
     return link;
 }
 

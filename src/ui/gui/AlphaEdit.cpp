@@ -18,6 +18,8 @@ void CAlphaEdit::keyPressEvent(QKeyEvent* event)
         return;
     default: break;
     }
+    if (HandlePasteKey(event))
+        return;
     const std::u32string typed = TypedChars(*event);
     if (typed.empty()) {
         // Keys without a character: standard handling unless locked.
@@ -39,4 +41,9 @@ void CAlphaEdit::keyPressEvent(QKeyEvent* event)
     }
     m_backspace = typed.size() == 1 && typed[0] == kBackspaceChar;
     QLineEdit::keyPressEvent(event);
+}
+
+bool CAlphaEdit::TakesChar(char32_t c) const
+{
+    return c != kBackspaceChar && AlphaCharVerdict(c, m_restricted, false) == CharVerdict::Accept;
 }

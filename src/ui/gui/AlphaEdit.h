@@ -17,6 +17,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool TakesChar(char32_t c) const override;
 
 private:
     bool m_restricted = true;

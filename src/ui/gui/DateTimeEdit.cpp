@@ -25,6 +25,8 @@ void CDateTimeEdit::keyPressEvent(QKeyEvent* event)
         return;
     default: break;
     }
+    if (HandlePasteKey(event))
+        return;
     const std::u32string typed = TypedChars(*event);
     if (typed.empty()) {
         CZunEdit::keyPressEvent(event);
@@ -41,4 +43,9 @@ void CDateTimeEdit::keyPressEvent(QKeyEvent* event)
             return;
         }
     QLineEdit::keyPressEvent(event);
+}
+
+bool CDateTimeEdit::TakesChar(char32_t c) const
+{
+    return c != kBackspaceChar && DateTimeCharVerdict(c, m_dateMode) == CharVerdict::Accept;
 }

@@ -104,8 +104,8 @@ CItemView::CItemView(uint32_t viewId, CMEROeditDoc& doc, QWidget* parent) : CLis
         connect(box, &QAbstractButton::clicked, this, [this, id] { ToggleScrollBox(id); });
     }
 
-    m_selectAll = new QPushButton(tr("Select &All"), this);
-    m_deselectAll = new QPushButton(tr("&De-select All"), this);
+    m_selectAll = new QPushButton(tr("&Select All"), this);
+    m_deselectAll = new QPushButton(tr("D&e-select All"), this);
     m_invertSelections = new QPushButton(tr("&Invert Selections"), this);
     SetControlId(m_selectAll, ItemViewIds::kSelectAll);
     SetControlId(m_deselectAll, ItemViewIds::kDeselectAll);

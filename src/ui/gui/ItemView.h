@@ -133,6 +133,7 @@ public:
     CZunComboBoxEx* BrowseCombo() const { return m_browseCombo; }
     CZunCheckBox* ScrollBoxOf(int controlId) const;
     QPushButton* SelectAllButton() const { return m_selectAll; }
+    QPushButton* DeselectAllButton() const { return m_deselectAll; }
     QLabel* CaptionLabel() const { return m_captionLabel; }
     // The sideways scroll bar, shown while the view is narrower than the
     // right edge of Select All (of the last member list without a button

@@ -23,6 +23,8 @@ void CNumEdit::keyPressEvent(QKeyEvent* event)
         return;
     default: break;
     }
+    if (HandlePasteKey(event))
+        return;
     const std::u32string typed = TypedChars(*event);
     if (typed.empty()) {
         if (IsLocked() && event->key() == Qt::Key_Delete)
@@ -50,4 +52,10 @@ void CNumEdit::keyPressEvent(QKeyEvent* event)
         }
     }
     QLineEdit::keyPressEvent(event);
+}
+
+bool CNumEdit::TakesChar(char32_t c) const
+{
+    // The "ANY" shortcut belongs to a typed letter; pasted letters follow the modes alone.
+    return c != kBackspaceChar && NumCharVerdict(c, m_modes, false, 0) == CharVerdict::Accept;
 }

@@ -22,6 +22,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool TakesChar(char32_t c) const override;
 
 private:
     NumEditModes m_modes;

@@ -1,9 +1,13 @@
 #include "ui/gui/ZunEdit.h"
 
 #include <QContextMenuEvent>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 
 #include "platform/WindowMessages.h"
@@ -165,6 +169,33 @@ std::u32string CZunEdit::TypedChars(const QKeyEvent& event)
     return out;
 }
 
+bool CZunEdit::TakesWhole(const QString& text) const
+{
+    for (const uint c : text.toUcs4())
+        if (!TakesChar(char32_t(c))) {
+            ControlBeep();
+            return false;
+        }
+    return true;
+}
+
+bool CZunEdit::InsertWhole(const QString& text)
+{
+    if (IsLocked() || isReadOnly() || !TakesWhole(text))
+        return false;
+    insert(text);
+    return true;
+}
+
+bool CZunEdit::HandlePasteKey(QKeyEvent* event)
+{
+    if (!event->matches(QKeySequence::Paste))
+        return false;
+    InsertWhole(QGuiApplication::clipboard()->text(QClipboard::Clipboard));
+    event->accept();
+    return true;
+}
+
 void CZunEdit::focusInEvent(QFocusEvent* event)
 {
     if (CommitsOnFocus())
@@ -202,6 +233,12 @@ void CZunEdit::mouseMoveEvent(QMouseEvent* event)
 
 void CZunEdit::mouseReleaseEvent(QMouseEvent* event)
 {
+    // The middle button pastes the selection where the desktop has one.
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        InsertWhole(QGuiApplication::clipboard()->text(QClipboard::Selection));
+        event->accept();
+        return;
+    }
     QLineEdit::mouseReleaseEvent(event);
     if (!m_selectAllPending)
         return;
@@ -223,6 +260,8 @@ void CZunEdit::keyPressEvent(QKeyEvent* event)
         return;
     default: break;
     }
+    if (HandlePasteKey(event))
+        return;
     if (IsLocked() && !TypedChars(*event).empty()) {
         event->accept();
         return;
@@ -248,12 +287,29 @@ void CZunEdit::contextMenuEvent(QContextMenuEvent* event)
         event->accept();
         return;
     }
-    QLineEdit::contextMenuEvent(event);
+    QMenu* menu = createStandardContextMenu();
+    // The menu's Paste obeys the character rules as the paste keys do.
+    const QString pasteText = QCoreApplication::translate("QLineEdit", "&Paste");
+    for (QAction* action : menu->actions()) {
+        if (action->objectName() != QLatin1String("edit-paste") && !action->text().startsWith(pasteText))
+            continue;
+        disconnect(action, nullptr, this, nullptr);
+        connect(action, &QAction::triggered, this,
+                [this] { InsertWhole(QGuiApplication::clipboard()->text(QClipboard::Clipboard)); });
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+    event->accept();
 }
 
 void CZunEdit::dropEvent(QDropEvent* event)
 {
-    if (IsLocked()) {
+    if (IsLocked() || isReadOnly()) {
+        event->ignore();
+        return;
+    }
+    // A dropped text with one refused character is refused whole.
+    if (event->mimeData()->hasText() && !TakesWhole(event->mimeData()->text())) {
         event->ignore();
         return;
     }

@@ -108,6 +108,18 @@ protected:
     // Typed text, one character at a time, as the filters judge it; control
     // keys with Ctrl give their control characters.
     static std::u32string TypedChars(const QKeyEvent& event);
+    // The rule the edit's typed characters follow. Text that arrives whole
+    // (a paste by key or menu, a drop) obeys it too.
+    virtual bool TakesChar(char32_t c) const { (void)c; return true; }
+    // Whether the edit takes every character of the text; beeps when not.
+    bool TakesWhole(const QString& text) const;
+    // Inserts text that arrives whole when the edit takes every character of
+    // it; otherwise beeps and leaves the text as it was. A locked or
+    // read-only edit takes nothing.
+    bool InsertWhole(const QString& text);
+    // Pastes the clipboard through InsertWhole when the key is a paste key
+    // (Ctrl+V, Shift+Insert); answers whether it was one.
+    bool HandlePasteKey(QKeyEvent* event);
 
     void focusInEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -14,6 +14,7 @@
 
 #include "../../shell/gui/ModalHelper.h"
 #include "FakeRights.h"
+#include "EditInputPaths.h"
 #include "KeypanelOptionDriver.h"
 #include "gui/Screenshot.h"
 #include "icom/Intercom.h"
@@ -180,6 +181,43 @@ TEST_F(KeypanelOptionDialogs, ScreenSaverLinesArePaddedAndOkWithoutChangeIsOneUn
     EXPECT_TRUE(Saver().IsLineChanged(0));
     EXPECT_FALSE(Saver().IsLineChanged(1));
     EXPECT_EQ(frame->UndoCount(), 2);
+}
+
+// Every way text reaches the dialogs' fields, through the dialogs the
+// commands open: the screen saver line takes "\u00e9" and stores it as the
+// one byte 0xE9 of the text code page, and shows it back on the next
+// opening; a password refuses letters whole and keeps what it held.
+TEST_F(KeypanelOptionDialogs, EveryInputPathStoresWhatTheFieldTakes)
+{
+    using edit_paths::Path;
+    for (Path path : edit_paths::AllPaths()) {
+        SCOPED_TRACE(edit_paths::Name(path));
+        Saver().SetText("AB", 0, 0);
+        Password(1).SetPassword("12", 0);
+        Run(kCmdScreenSaver, [&](CDlgKeypanelOption& dialog) {
+            dialog.Edit(0)->setFocus();
+            edit_paths::Enter(*dialog.Edit(0), path, QStringLiteral("\u00e9"));
+            Pump();
+            EXPECT_EQ(dialog.Edit(0)->text(), QStringLiteral("AB\u00e9"));
+            Ok(dialog);
+        });
+        EXPECT_EQ(TrimmedRight(Saver().GetText(0)), "AB\xE9");
+        Run(kCmdScreenSaver, [&](CDlgKeypanelOption& dialog) {
+            EXPECT_EQ(dialog.Edit(0)->text(), QStringLiteral("AB\u00e9"));
+            dialog.reject();
+        });
+
+        Run(kCmdMenuPasswords, [&](CDlgKeypanelOption& dialog) {
+            dialog.Edit(0)->setFocus();
+            edit_paths::Enter(*dialog.Edit(0), path, QStringLiteral("ab"));
+            Pump();
+            EXPECT_EQ(dialog.Edit(0)->text(), QStringLiteral("12"));
+            edit_paths::Enter(*dialog.Edit(0), path, QStringLiteral("34"));
+            Pump();
+            Ok(dialog);
+        });
+        EXPECT_EQ(Password(1).GetPassword(), "1234");
+    }
 }
 
 TEST_F(KeypanelOptionDialogs, EditsAreReadOnlyWithoutTheirRight)

@@ -200,7 +200,9 @@ TEST(ViewMenus, CrosspointInspectByModeAndPreference)
             }
         }
         EXPECT_EQ(found, c.inspect != nullptr);
-        EXPECT_NE(FindMenuItem(Find(menu, "&Info").children, "Crosspoint is inhibited"), nullptr);
+        // The crosspoint is neither forced nor inhibited: no state line.
+        EXPECT_EQ(FindMenuItem(Find(menu, "&Info").children, "Crosspoint is inhibited"), nullptr);
+        EXPECT_EQ(FindMenuItem(Find(menu, "&Info").children, "Crosspoint is forced"), nullptr);
     }
 }
 

@@ -30,6 +30,9 @@
 #include "comm/MEROComm.h"
 #include "gui/Screenshot.h"
 #include "model/MEROeditDoc.h"
+#include "model/SystemDesc.h"
+#include "resources/gui/AlphasView.h"
+#include "ui/gui/ZunListCtrl.h"
 #include "icom/SystemAlpha.h"
 #include "platform/Registry.h"
 #include "icom/Preferences.h"
@@ -138,6 +141,60 @@ TEST_F(FrameFile, SaveAsNamesTheFileAndOpenReadsItBack)
         QStringLiteral("[%1]").arg(QString::fromStdString(std::filesystem::path(path).filename().string()))))
         << "the title names the file";
     SaveScreenshot(*frame, QStringLiteral("frame-file-opened"));
+}
+
+// Descriptions hold characters of the text code page, one byte each: a
+// file with bytes 0x80 to 0xFF in them opens, the alphas view shows the
+// characters, and the file saves again byte for byte.
+TEST_F(FrameFile, DescriptionBytesAboveAsciiOpenShowAndSaveUnchanged)
+{
+    constexpr int kCapDescriptions = 13;
+    CIntercom::Current().SetCapability(kCapDescriptions, true);
+    CSystemDesc* first = doc.FindDescObject(1, 0);
+    CSystemDesc* second = doc.FindDescObject(2, 0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const std::string cafe = "Caf\xE9 \x80 \xFF\xA0\xBF";
+    std::string all;
+    for (int byte = 0x80; byte < 0x80 + int(CSystemDesc::kWidth); ++byte)
+        all += char(byte);
+    first->SetText(cafe + std::string(CSystemDesc::kWidth - cafe.size(), ' '));
+    second->SetText(all);
+    const std::string path = SavedFile("codepage.mro");
+    const std::vector<uint8_t> saved = Bytes(path);
+
+    // A fresh document, then the file opened as the operator opens it.
+    first->SetText(std::string(CSystemDesc::kWidth, ' '));
+    second->SetText(std::string(CSystemDesc::kWidth, ' '));
+    prompt.Answer(AnswerOk);
+    ModalScript open;
+    open.Pick(path);
+    frame->OnFileOpen();
+    EXPECT_TRUE(open.Done());
+    first = doc.FindDescObject(1, 0);
+    second = doc.FindDescObject(2, 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetText().substr(0, cafe.size()), cafe);
+    EXPECT_EQ(second->GetText(), all);
+
+    frame->OpenView(12, 0);
+    QApplication::processEvents();
+    auto* view = qobject_cast<CAlphasView*>(frame->ActiveView());
+    ASSERT_NE(view, nullptr);
+    CZunListCtrl& list = *view->TheList();
+    const int row = list.FindRowByKey(0);
+    ASSERT_GE(row, 0);
+    bool shown = false;
+    for (int column = 0; column < list.GetColumnCount(); ++column)
+        shown = shown || QString::fromStdString(list.GetCellText(row, column))
+                             .startsWith(QStringLiteral("Caf\u00e9 \u20ac \u00ff\u00a0\u00bf"));
+    EXPECT_TRUE(shown) << "the description shows its characters";
+
+    ModalScript saveAs;
+    saveAs.Pick(dir.File("again.mro"));
+    frame->SaveCommand(false, true);
+    EXPECT_TRUE(saveAs.Done());
+    EXPECT_EQ(Bytes(dir.File("again.mro")), saved);
 }
 
 TEST_F(FrameFile, SaveOfANamedFileByTheConfirmSetting)

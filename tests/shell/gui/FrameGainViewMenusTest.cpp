@@ -262,3 +262,37 @@ TEST(FrameGainViewMenus, ChosenItemsReachTheViewThroughTheFrame)
     RightClick(*vox->TheList(), "Threshold/Set To:" + threshold);
     EXPECT_EQ(VoxOf(f.doc, 6)->threshold, CVoxSettings::kDefaultThreshold + 12);
 }
+
+TEST(FrameGainViewMenus, CrosspointInfoLineTellsItsState)
+{
+    FileFrame f;
+    f.Place(16).item = 7;
+    auto* xpt = f.Open<CXptTableView>(kCmdXpt);
+    ASSERT_NE(xpt, nullptr);
+    xpt->ActivateList1679();
+    CZunListCtrl& list = *xpt->ListeningList();
+    const auto stateLines = [&] {
+        SelectPorts(list, {3});
+        const ShownMenu shown = RightClick(list);
+        std::vector<std::string> lines;
+        for (const char* line : {"&Info/Crosspoint is forced", "&Info/Crosspoint is inhibited"})
+            if (shown.Has(line))
+                lines.emplace_back(line);
+        return lines;
+    };
+    // Released (as a new file holds it), then forced and inhibited through the menu.
+    ASSERT_FALSE(f.doc.IsXptForced(7, 3));
+    ASSERT_FALSE(f.doc.IsXptInhibited(7, 3));
+    EXPECT_EQ(stateLines(), std::vector<std::string>{});
+    SelectPorts(list, {3});
+    RightClick(list, "&Force");
+    ASSERT_TRUE(f.doc.IsXptForced(7, 3));
+    EXPECT_EQ(stateLines(), std::vector<std::string>{"&Info/Crosspoint is forced"});
+    SelectPorts(list, {3});
+    RightClick(list, "&Inhibit");
+    ASSERT_TRUE(f.doc.IsXptInhibited(7, 3));
+    EXPECT_EQ(stateLines(), std::vector<std::string>{"&Info/Crosspoint is inhibited"});
+    SelectPorts(list, {3});
+    RightClick(list, "&Release");
+    EXPECT_EQ(stateLines(), std::vector<std::string>{});
+}

@@ -5,18 +5,25 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 
 #include "FakeRights.h"
 #include "ResourceListFrame.h"
 #include "Screenshot.h"
+#include "ScriptedPrompt.h"
 #include "model/Port.h"
 #include "platform/WindowMessages.h"
 #include "resources/gui/IFBPrioritiesView.h"
 #include "ui/AcceleratorTable.h"
 #include "ui/ListModelCore.h"
 #include "ui/gui/ControlOwner.h"
+#include "ui/gui/ItemView.h"
+#include "ui/gui/NumEdit.h"
 
 using namespace ResourceListTest;
 
@@ -163,4 +170,76 @@ TEST(FrameIFBPrioritiesView, WithoutTheRightNothingChanges)
     Pump();
     EXPECT_EQ(f.Port(1).ifbPriority, 1);
     EXPECT_EQ(f.frame->UndoCount(), undoBefore);
+}
+
+TEST(FrameIFBPrioritiesView, OpensWithoutAMessageFromTheOtherViews)
+{
+    // The operator opens the IFB view or the party line view by its key,
+    // clicks into it (the party line's item number) without typing, and opens the
+    // priorities by their key, the frame's menu or the view's own menu;
+    // then clicks and tabs about the new view. No focus move there is an
+    // entry of the operator's: no range message may come.
+    enum class By { Key, FrameMenu, ViewMenu };
+    struct Route {
+        const char* name;
+        Qt::Key from;
+        By by;
+    } const routes[] = {
+        {"IFB view, key", Qt::Key_F4, By::Key},
+        {"IFB view, frame menu", Qt::Key_F4, By::FrameMenu},
+        {"IFB view, its right-click menu", Qt::Key_F4, By::ViewMenu},
+        {"party line view, key", Qt::Key_F3, By::Key},
+        {"party line view, frame menu", Qt::Key_F3, By::FrameMenu},
+    };
+    for (const Route& r : routes) {
+        SCOPED_TRACE(r.name);
+        PriorityFrame f;
+        ScriptedPrompt prompt;
+        f.frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f.frame.get()));
+        QTest::keyClick(f.frame.get(), r.from);
+        Pump();
+        auto* before = qobject_cast<CListView*>(f.frame->ActiveView());
+        ASSERT_NE(before, nullptr);
+        // The party line's item number, the IFB view's list.
+        auto* items = qobject_cast<CItemView*>(before);
+        QWidget* clicked = items ? static_cast<QWidget*>(items->NumberEdit()) : before->GetListCtrl(0)->viewport();
+        ASSERT_NE(clicked, nullptr);
+        QTest::mouseClick(clicked, Qt::LeftButton, {}, QPoint(8, 8));
+        Pump();
+        ASSERT_TRUE(clicked->hasFocus() || clicked->parentWidget()->hasFocus());
+        switch (r.by) {
+        case By::Key: QTest::keyClick(f.frame.get(), Qt::Key_F4, Qt::ControlModifier | Qt::AltModifier); break;
+        case By::FrameMenu: f.frame->Action(kCmdPriorities)->trigger(); break;
+        case By::ViewMenu: {
+            std::unique_ptr<QMenu> menu(before->CreateContextMenu());
+            ASSERT_NE(menu, nullptr);
+            QAction* item = nullptr;
+            std::function<void(QMenu&)> find = [&](QMenu& in) {
+                for (QAction* action : in.actions()) {
+                    if (action->data().toInt() == kCmdPriorities)
+                        item = action;
+                    else if (action->menu())
+                        find(*action->menu());
+                }
+            };
+            find(*menu);
+            ASSERT_NE(item, nullptr) << "IFB Priority in the IFB view's menu";
+            item->trigger();
+            break;
+        }
+        }
+        Pump();
+        ASSERT_EQ(f.frame->CurrentViewKind(), CIFBPrioritiesView::kViewKind);
+        auto* view = qobject_cast<CIFBPrioritiesView*>(f.frame->ActiveView());
+        ASSERT_NE(view, nullptr);
+        CZunListCtrl& list = *view->TheList();
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.model()->index(1, 0)).center());
+        Pump();
+        for (int tab = 0; tab < 4; ++tab) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            Pump();
+        }
+        EXPECT_TRUE(prompt.asked.empty()) << (prompt.asked.empty() ? "" : prompt.asked[0].text);
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QMenu>
 
 #include "FakeRights.h"
@@ -187,4 +188,37 @@ TEST(FrameISOView, DialogStoresPortAndOptionAsOneUndoEntry)
     Pump();
     EXPECT_EQ(f.ISO(6).outputPort, 0);
     EXPECT_EQ(f.ISO(6).isoSelf, 0);
+}
+
+TEST(FrameISOView, HeadingsFitInASmallFrame)
+{
+    // The columns are fitted when the view opens and keep their widths when
+    // it comes back: no heading is cut, however small the frame.
+    IsoFrame f;
+    f.frame->resize(480, 320);
+    Pump();
+    const auto headingsFit = [](CZunListCtrl& list) {
+        const QHeaderView& header = *list.horizontalHeader();
+        for (int c = 0; c < list.GetColumnCount(); ++c) {
+            const QString text = list.model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            EXPECT_LE(QFontMetrics(header.font()).horizontalAdvance(text), header.sectionSize(c)) << text.toStdString();
+        }
+    };
+    f.frame->activateWindow();
+    QTest::keyClick(f.frame.get(), Qt::Key_F7);
+    Pump();
+    auto* view = qobject_cast<CISOView*>(f.frame->ActiveView());
+    ASSERT_NE(view, nullptr);
+    headingsFit(*view->TheList());
+    EXPECT_FALSE(SaveScreenshot(*f.frame, QStringLiteral("iso-view-small-frame")).isEmpty());
+
+    QTest::keyClick(f.frame.get(), Qt::Key_F3); // the party lines, then back
+    Pump();
+    ASSERT_NE(f.frame->ActiveView(), view);
+    f.frame->resize(400, 300);
+    QTest::keyClick(f.frame.get(), Qt::Key_F7);
+    Pump();
+    view = qobject_cast<CISOView*>(f.frame->ActiveView());
+    ASSERT_NE(view, nullptr);
+    headingsFit(*view->TheList());
 }

@@ -16,6 +16,7 @@
 #include "ScriptedPrompt.h"
 #include "icom/ItemKind.h"
 #include "icom/Rights.h"
+#include "icom/XptGainTable.h"
 #include "resources/UPLResource.h"
 #include "resources/UPLStatement.h"
 #include "resources/gui/DlgUPLEdit.h"
@@ -63,12 +64,19 @@ CUPLStatementView* OpenStatements(FileFrame& f)
     return qobject_cast<CUPLStatementView*>(f.frame->ActiveView());
 }
 
+// Opens statement item's editor and runs act in it once the editor is the
+// active window, as it is for the operator: focus moves then reach its fields.
 void EditStatement(CUPLStatementView& view, int item, const std::function<void(CDlgUPLEdit&)>& act)
 {
-    EditListRow<CDlgUPLEdit>(*view.TheList(), item, act);
+    EditListRow<CDlgUPLEdit>(*view.TheList(), item, [&](CDlgUPLEdit& dialog) {
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        act(dialog);
+    });
 }
 
-// Types text into a number field and leaves it with Enter.
+// Types text into a number field and leaves it with Tab (Enter would run
+// the default button as well).
 void TypeNumber(CDlgUPLEdit& dialog, int id, const QString& text)
 {
     CNumEdit* edit = dialog.NumberEdit(id);
@@ -76,8 +84,27 @@ void TypeNumber(CDlgUPLEdit& dialog, int id, const QString& text)
     edit->setFocus();
     edit->selectAll();
     QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClick(edit, Qt::Key_Tab);
     Pump();
+}
+
+// Statement n dims the crosspoint from input to output by the level at index level.
+void DimCrosspoint(CMEROeditDoc& doc, int n, int input, int output, int level)
+{
+    CloseCrosspoint(doc, n, input, output);
+    CUPLStatement& s = *doc.m_uplStatements.Get(n);
+    s.output.type = UPLOutputType::DimCrosspointVolume;
+    s.SetOutputWord(2, uint16_t(level));
+    s.ClearChanges();
+}
+
+// The levels the combo offers, as the gain table's level indexes.
+std::vector<int> OfferedLevels(CZunComboBoxEx& combo)
+{
+    std::vector<int> levels;
+    for (int i = 0; i < combo.count(); ++i)
+        levels.push_back(combo.GetItemValue(i) - 1);
+    return levels;
 }
 
 void Choose(CZunComboBoxEx& combo, int value)
@@ -174,6 +201,18 @@ TEST(FrameUPLViews, EditorChecksAndCommits)
         ASSERT_EQ(prompt.asked.size(), 1u);
         EXPECT_EQ(prompt.asked[0].text, "Invalid entry, please enter a valid Input #");
         EXPECT_EQ(dialog.NumberEdit(CDlgUPLEdit::kNumO1)->text(), QStringLiteral("2"));
+        // A click elsewhere checks the field left as Tab does.
+        prompt.asked.clear();
+        CNumEdit* port = dialog.NumberEdit(CDlgUPLEdit::kNumO2);
+        port->setFocus();
+        port->selectAll();
+        QTest::keyClicks(port, QStringLiteral("999"));
+        QTest::mouseClick(dialog.Control(CDlgUPLEdit::kComment), Qt::LeftButton);
+        Pump();
+        ASSERT_EQ(prompt.asked.size(), 1u);
+        EXPECT_EQ(prompt.asked[0].text, "Invalid entry, please enter a valid Output #");
+        EXPECT_EQ(port->text(), QStringLiteral("3"));
+        EXPECT_EQ(QApplication::focusWidget(), port) << "the focus goes back to the refused field";
         // The output port 5 is statement 2's: Next refuses and stays on the output type.
         TypeNumber(dialog, CDlgUPLEdit::kNumO1, QStringLiteral("4"));
         TypeNumber(dialog, CDlgUPLEdit::kNumO2, QStringLiteral("5"));
@@ -279,4 +318,119 @@ TEST(FrameUPLViews, ResourceViewColumnsAndItsDialog)
         EXPECT_TRUE(resource.IsModified(0));
         EXPECT_EQ(ListMarkerAt(list, 1, 0), 4);
     }
+}
+
+TEST(FrameUPLViews, DimAmountOffersOnlyLevelsBelowUnity)
+{
+    FileFrame f({kCapUPL});
+    const int unity = CXptGainTable::Current().unityIndex;
+    const int end = CIntercom::Current().maxCrosspointLevel;
+    ASSERT_GT(unity, 0) << "the default table has levels above unity";
+    CloseCrosspoint(f.doc, 1, 2, 3);
+    DimCrosspoint(f.doc, 2, 4, 5, unity);
+    CUPLStatementView* view = OpenStatements(f);
+    ASSERT_NE(view, nullptr);
+    ScriptedPrompt prompt;
+    std::vector<int> below;
+    for (int level = unity + 1; level <= end; ++level)
+        below.push_back(level);
+
+    EditStatement(*view, 1, [&](CDlgUPLEdit& dialog) {
+        Choose(*dialog.Combo(CDlgUPLEdit::kOutputType), UPLOutputType::DimCrosspointVolume);
+        CZunComboBoxEx& levels = *dialog.Combo(CDlgUPLEdit::kListO3);
+        EXPECT_EQ(OfferedLevels(levels), below);
+        EXPECT_EQ(dialog.WorkingCopy().GetOutputWord(2), unity + 1) << "the first entry: one step below unity";
+        EXPECT_FALSE(dialog.NumberEdit(CDlgUPLEdit::kNumO3)->isVisible()) << "the level is chosen from the list";
+        // Typing a louder level into the list finds no entry: the level stays.
+        levels.setFocus();
+        QTest::keyClicks(&levels, QStringLiteral("+6"));
+        Pump();
+        EXPECT_EQ(dialog.WorkingCopy().GetOutputWord(2), unity + 1);
+        QTest::mouseClick(dialog.Control(CDlgUPLEdit::kDone), Qt::LeftButton);
+        Pump();
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    EXPECT_EQ(f.doc.m_uplStatements.Get(1)->GetOutputWord(2), unity + 1);
+
+    // A level at unity, stored before, opens as it stands and is not rewritten.
+    EditStatement(*view, 2, [&](CDlgUPLEdit& dialog) {
+        EXPECT_EQ(dialog.WorkingCopy().GetOutputWord(2), unity);
+        EXPECT_FALSE(dialog.IsDirty());
+        EXPECT_EQ(dialog.Combo(CDlgUPLEdit::kListO3)->GetCurSel(), -1) << "no entry stands for it";
+        const QString sentence = dialog.Control(CDlgUPLEdit::kSentence)->property("text").toString();
+        const std::string unityText = CXptGainTable::Current().entries[size_t(unity)].LevelText();
+        EXPECT_TRUE(sentence.contains(QString::fromStdString(unityText).trimmed())) << sentence.toStdString();
+        QTest::mouseClick(dialog.Control(CDlgUPLEdit::kDone), Qt::LeftButton);
+        Pump();
+    });
+    EXPECT_EQ(f.doc.m_uplStatements.Get(2)->GetOutputWord(2), unity);
+    EXPECT_FALSE(f.doc.m_uplStatements.Get(2)->IsModified(0));
+    EXPECT_TRUE(prompt.asked.empty());
+}
+
+TEST(FrameUPLViews, EditorHidesTheNumberEditOfListOnlyData)
+{
+    constexpr int kCapUPLKeypanelControl = 56; // headset state and key LEDs
+    FileFrame f({kCapUPL, kCapUPLKeypanelControl});
+    CloseCrosspoint(f.doc, 1, 2, 3);
+    CUPLStatementView* view = OpenStatements(f);
+    ASSERT_NE(view, nullptr);
+    // Which of Data 2 and Data 3 show their number edit and their list.
+    struct Case {
+        int type;
+        bool edit2, list2, edit3, list3;
+    } const cases[] = {
+        {UPLOutputType::CloseCrosspoint, true, true, false, false},
+        {UPLOutputType::SetHeadsetTransferState, false, true, false, false},
+        {UPLOutputType::DimCrosspointVolume, true, true, false, true},
+        {UPLOutputType::SetTalkKeyLEDState, true, true, false, true},
+        {UPLOutputType::SetListenKeyLEDState, true, true, false, true},
+    };
+    EditStatement(*view, 1, [&](CDlgUPLEdit& dialog) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(int(c.type));
+            Choose(*dialog.Combo(CDlgUPLEdit::kOutputType), c.type);
+            ASSERT_EQ(dialog.WorkingCopy().output.type, c.type);
+            EXPECT_EQ(dialog.NumberEdit(CDlgUPLEdit::kNumO2)->isVisible(), c.edit2);
+            EXPECT_EQ(dialog.Combo(CDlgUPLEdit::kListO2)->isVisible(), c.list2);
+            EXPECT_EQ(dialog.NumberEdit(CDlgUPLEdit::kNumO3)->isVisible(), c.edit3);
+            EXPECT_EQ(dialog.Combo(CDlgUPLEdit::kListO3)->isVisible(), c.list3);
+        }
+        EXPECT_FALSE(SaveScreenshot(dialog, QStringLiteral("upl-editor-led-state")).isEmpty());
+        QTest::mouseClick(dialog.Control(CDlgUPLEdit::kCancel), Qt::LeftButton);
+        Pump();
+    });
+}
+
+TEST(FrameUPLViews, OneEnterInANumberFieldRunsNext)
+{
+    FileFrame f({kCapUPL});
+    CloseCrosspoint(f.doc, 1, 2, 3);
+    CloseCrosspoint(f.doc, 2, 4, 5);
+    CUPLStatementView* view = OpenStatements(f);
+    ASSERT_NE(view, nullptr);
+    ScriptedPrompt prompt;
+    EditStatement(*view, 1, [&](CDlgUPLEdit& dialog) {
+        CNumEdit* output = dialog.NumberEdit(CDlgUPLEdit::kNumO2);
+        output->setFocus();
+        output->selectAll();
+        QTest::keyClicks(output, QStringLiteral("6"));
+        QTest::keyClick(output, Qt::Key_Return);
+        Pump();
+        EXPECT_TRUE(prompt.asked.empty());
+        EXPECT_EQ(dialog.Statement(), 2) << "Next ran";
+        EXPECT_EQ(dialog.NumberEdit(CDlgUPLEdit::kNumO2)->text(), QStringLiteral("5"));
+        // A refused number: the message, and the dialog stays where it is.
+        output = dialog.NumberEdit(CDlgUPLEdit::kNumO2);
+        output->setFocus();
+        output->selectAll();
+        QTest::keyClicks(output, QStringLiteral("99"));
+        QTest::keyClick(output, Qt::Key_Return);
+        Pump();
+        EXPECT_EQ(prompt.asked.size(), 1u);
+        EXPECT_EQ(dialog.Statement(), 2);
+        QTest::mouseClick(dialog.Control(CDlgUPLEdit::kDone), Qt::LeftButton);
+        Pump();
+    });
+    EXPECT_EQ(f.doc.m_uplStatements.Get(1)->GetOutputWord(1), 5) << "output port 6 committed";
 }

@@ -1,0 +1,31 @@
+#pragma once
+// The single-byte code page of the texts the operator may write in any
+// printable character (descriptions, keypanel screen-saver lines). The
+// intercom and the setup files hold one byte per character; the program
+// shows those bytes as the characters of this code page and stores typed
+// characters back as its bytes, so a length in characters is a length in
+// bytes and every byte read is written back unchanged.
+
+#include <string>
+#include <string_view>
+
+// Windows-1252, the code page of a Western desktop.
+constexpr int kTextCodePage = 1252;
+
+// The character of a byte. The five bytes the code page leaves undefined
+// (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for the control characters of the
+// same value, so they too come back as the byte they were.
+char32_t CodePageChar(unsigned char byte);
+
+// The byte of a character; -1 when the code page has none.
+int CodePageByte(char32_t c);
+
+// Whether the operator may enter the character: printable and in the code page.
+bool IsCodePagePrintable(char32_t c);
+
+// Bytes of the code page as UTF-8 text.
+std::string CodePageToUtf8(std::string_view bytes);
+
+// UTF-8 text as bytes of the code page. False when a character has no byte
+// in the code page or a sequence is no valid UTF-8; each such one becomes "?".
+bool Utf8ToCodePage(std::string_view utf8, std::string& bytes);

@@ -1,0 +1,42 @@
+// Descriptions and screen-saver lines are bytes of the text code page: every
+// byte shows as a character and comes back as the same byte.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/CodePage.h"
+
+TEST(CodePage, EveryByteComesBackUnchanged)
+{
+    std::string all;
+    for (int b = 1; b < 256; ++b)
+        all += char(b);
+    std::string back;
+    EXPECT_TRUE(Utf8ToCodePage(CodePageToUtf8(all), back));
+    EXPECT_EQ(back, all);
+}
+
+TEST(CodePage, CharactersAndRefusals)
+{
+    struct Case {
+        const char* utf8;
+        const char* bytes;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"ABC", "ABC", true},
+        {"\xC3\xA9", "\xE9", true},          // é
+        {"\xE2\x82\xAC", "\x80", true},      // € at 0x80
+        {"\xD0\x96", "?", false},            // Cyrillic Zhe: not in the code page
+        {"A\xC3", "A?", false},              // cut inside a character
+    };
+    for (const Case& c : cases) {
+        std::string bytes;
+        EXPECT_EQ(Utf8ToCodePage(c.utf8, bytes), c.whole) << c.utf8;
+        EXPECT_EQ(bytes, c.bytes) << c.utf8;
+    }
+    EXPECT_TRUE(IsCodePagePrintable(U'\u00e9'));
+    EXPECT_FALSE(IsCodePagePrintable(U'\u0081')); // undefined byte: kept, never typed
+    EXPECT_FALSE(IsCodePagePrintable(U'\u0416'));
+}

@@ -1,0 +1,115 @@
+#pragma once
+// The ways text reaches a line edit as an operator puts it there: typed,
+// pasted with Ctrl+V or Shift+Insert, pasted from the edit's own context
+// menu, or dropped. Each leaves the clipboard empty again.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+namespace edit_paths {
+
+enum class Path { Typing, CtrlV, ShiftInsert, ContextPaste, Drop };
+
+inline const std::vector<Path>& AllPaths()
+{
+    static const std::vector<Path> paths = {Path::Typing, Path::CtrlV, Path::ShiftInsert, Path::ContextPaste,
+                                            Path::Drop};
+    return paths;
+}
+
+inline std::string Name(Path path)
+{
+    switch (path) {
+    case Path::Typing: return "typing";
+    case Path::CtrlV: return "Ctrl+V";
+    case Path::ShiftInsert: return "Shift+Insert";
+    case Path::ContextPaste: return "context menu Paste";
+    case Path::Drop: return "drop";
+    }
+    return {};
+}
+
+// Opens the edit's context menu and triggers its Paste item.
+inline void PasteFromContextMenu(QLineEdit& edit)
+{
+    QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(4, 4), edit.mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(&edit, &open);
+    QMenu* menu = nullptr;
+    for (QMenu* candidate : edit.findChildren<QMenu*>())
+        if (candidate->isVisible())
+            menu = candidate;
+    ASSERT_NE(menu, nullptr) << "the edit shows its context menu";
+    QAction* paste = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text().startsWith(QStringLiteral("&Paste")))
+            paste = action;
+    ASSERT_NE(paste, nullptr);
+    paste->trigger();
+    menu->close();
+}
+
+// Drops a text on the edit as a drag from another window would.
+inline void DropText(QLineEdit& edit, const QString& text)
+{
+    QMimeData data;
+    data.setText(text);
+    const QPointF at(edit.width() - 2, edit.height() / 2);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&edit, &enter);
+    QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&edit, &move);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&edit, &drop);
+}
+
+// Puts text into the edit at its end by one path.
+inline void Enter(QLineEdit& edit, Path path, const QString& text)
+{
+    edit.setFocus();
+    edit.end(false);
+    QClipboard* clipboard = QApplication::clipboard();
+    switch (path) {
+    case Path::Typing:
+        // QTest types ASCII only; other characters come as a keyboard layout sends them.
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80) {
+                QTest::keyClicks(&edit, QString(c));
+                continue;
+            }
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(&edit, &press);
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(&edit, &release);
+        }
+        break;
+    case Path::CtrlV:
+        clipboard->setText(text);
+        QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+        break;
+    case Path::ShiftInsert:
+        clipboard->setText(text);
+        QTest::keyClick(&edit, Qt::Key_Insert, Qt::ShiftModifier);
+        break;
+    case Path::ContextPaste:
+        clipboard->setText(text);
+        PasteFromContextMenu(edit);
+        break;
+    case Path::Drop: DropText(edit, text); break;
+    }
+    clipboard->clear();
+}
+
+} // namespace edit_paths
