@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QPointer>
 #include <QTimer>
 
 #include <cstdlib>
@@ -872,13 +873,19 @@ TEST_F(AppStartLUMO, ConfigurationAppliedThroughTheLinkAndConfirmed)
         bool applyAfterApply = true;
         int progressSent = 0, progressConfirmed = 0;
     } seen;
-    // The progress dialog's counts, as long as it is open.
+    // The progress dialog's counts as it closes (read when it finishes, so
+    // a confirmation that closes it at once is counted too).
     QTimer progressWatch;
+    QPointer<CDlgProgress> watched;
     QObject::connect(&progressWatch, &QTimer::timeout, [&] {
-        if (auto* progress = qobject_cast<CDlgProgress*>(QApplication::activeModalWidget())) {
+        auto* progress = qobject_cast<CDlgProgress*>(QApplication::activeModalWidget());
+        if (!progress || progress == watched)
+            return;
+        watched = progress;
+        QObject::connect(progress, &QDialog::finished, progress, [&seen, progress] {
             seen.progressSent = progress->SentCount();
             seen.progressConfirmed = progress->ConfirmedCount();
-        }
+        });
     });
     progressWatch.start(1);
     CloseModalsAfter(20s);
