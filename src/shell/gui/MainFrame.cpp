@@ -486,8 +486,12 @@ bool CMainFrame::SwitchView(int item, int viewKind)
         return true;
     }
     if (viewKind == m_viewKind && !m_forceRecreate && !IsRecreatedOnSameKind(viewKind)) {
+        // The view already shown stays and shows its place again (hint
+        // object 1: the place in its context may have moved).
         CAssnEdit::EndPickMode();
-        return true; // the views are only told to update
+        if (m_document)
+            m_document->UpdateAllViews(nullptr, 1, reinterpret_cast<void*>(intptr_t(1)));
+        return true;
     }
     CZunFormView* oldFormView = ActiveFormView();
     if (oldFormView)
