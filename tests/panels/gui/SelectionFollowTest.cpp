@@ -30,6 +30,7 @@
 #include "ui/Context.h"
 #include "ui/gui/AlphaEdit.h"
 #include "ui/gui/ListView.h"
+#include "ui/gui/ZunComboBox.h"
 #include "ui/gui/ZunComboBoxEx.h"
 #include "ui/gui/ZunListCtrl.h"
 
@@ -258,7 +259,15 @@ TEST_F(SelectionFollowGui, DISABLED_ADmtKeyStaysSelectedAndCarriesItsPort)
     Open(kCmdDmt102);
     auto* dmt = Active<CDMT102View>();
     ASSERT_NE(dmt, nullptr);
-    // Mode 0 holds ports: type one into the first key.
+    // The view opens on the IFB mode; the operator chooses the mode whose
+    // keys hold ports and puts one on the first key.
+    SetAlpha(ItemKind::Port, 8, "PT8");
+    for (int i = 0; i < dmt->ModeCombo()->count(); ++i)
+        if (dmt->ModeCombo()->ItemValue(i) == 0) {
+            dmt->ModeCombo()->setCurrentIndex(i);
+            emit dmt->ModeCombo()->activated(i);
+        }
+    ASSERT_EQ(dmt->ShownMode(), 0);
     Focus(dmt->DMTKeyEdit(0));
     ASSERT_TRUE(dmt->DMTKeyEdit(0)->ApplyAssignment(Assn(ItemKind::Port, 8)));
     Focus(dmt->PanelNumberCombo());
@@ -270,7 +279,7 @@ TEST_F(SelectionFollowGui, DISABLED_ADmtKeyStaysSelectedAndCarriesItsPort)
     ASSERT_TRUE(PumpEventsUntil([&] { return View() && View()->ShownPort() == 8; }));
 }
 
-TEST_F(SelectionFollowGui, DISABLED_AnRwsKeyLosingTheFocusLeavesTheKeyCommandsNothingToDo)
+TEST_F(SelectionFollowGui, AnRwsKeyLosingTheFocusLeavesTheKeyCommandsNothingToDo)
 {
     Rws(1)->SetKeyAssn(0, Assn(ItemKind::Port, 5), 0, 0, 1);
     Open(kCmdRws32);
@@ -298,8 +307,9 @@ TEST_F(SelectionFollowGui, DISABLED_AnRwsKeyLosingTheFocusLeavesTheKeyCommandsNo
     EXPECT_EQ(key, Assn(ItemKind::Port, 5));
     EXPECT_EQ(Rws(1)->IsKeyRestricted(0, 0, 1), 0) << "no key's restrict bit toggled";
 
-    // The view goes: the status bar names nothing.
+    // The view goes (once the event loop deletes it): the status bar names nothing.
     Open(kCmdKeypanels);
     ASSERT_NE(View(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(frame->LastItemStatus(), (KeyAssn{0xFFFF, 0xFFFF, 0xFF}));
 }
