@@ -250,11 +250,11 @@ TEST_F(SelectionFollowGui, DISABLED_PanelKeysNavigateAndEditAlphaFromTheirSelect
     ASSERT_NE(rws, nullptr);
     Focus(rws->TwoRowKeyEdit(true, 0));
     ASSERT_TRUE(ChooseFromKeyMenu(*rws->TwoRowKeyEdit(true, 0), QStringLiteral("Navigation"),
-                                  QStringLiteral("Go to Keypanel")));
+                                  QStringLiteral("Go to Keypanel view")));
     ASSERT_TRUE(PumpEventsUntil([&] { return View() && View()->ShownPort() == 5; }));
 }
 
-TEST_F(SelectionFollowGui, DISABLED_ADmtKeyStaysSelectedAndCarriesItsPort)
+TEST_F(SelectionFollowGui, ADmtKeyStaysSelectedAndCarriesItsPort)
 {
     Open(kCmdDmt102);
     auto* dmt = Active<CDMT102View>();
@@ -275,7 +275,7 @@ TEST_F(SelectionFollowGui, DISABLED_ADmtKeyStaysSelectedAndCarriesItsPort)
     EXPECT_EQ(frame->Contexts().Of(CDMT102View::kViewKind)->assnSelected, 0) << "nothing is recorded";
     Focus(dmt->DMTKeyEdit(0));
     ASSERT_TRUE(ChooseFromKeyMenu(*dmt->DMTKeyEdit(0), QStringLiteral("Navigation"),
-                                  QStringLiteral("Go to Keypanel")));
+                                  QStringLiteral("Go to Keypanel view")));
     ASSERT_TRUE(PumpEventsUntil([&] { return View() && View()->ShownPort() == 8; }));
 }
 
