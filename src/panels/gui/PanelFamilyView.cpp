@@ -113,8 +113,11 @@ bool CPanelFamilyView::eventFilter(QObject* watched, QEvent* event)
             m_selectedKey = edit;
             NoteSelectedKey(edit);
         } else if (event->type() == QEvent::FocusOut && !KeepsSelectedKey() &&
-                   static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && m_selectedKey == edit) {
-            // A pop-up (the key's own menu) leaves the key selected.
+                   static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && m_selectedKey == edit &&
+                   QApplication::focusWidget() && isAncestorOf(QApplication::focusWidget())) {
+            // The operator moved on within the view. A pop-up (the key's own
+            // menu) or the view that replaces this one leaves the key
+            // selected, so that a view command still carries it.
             m_selectedKey = nullptr;
             ForgetKeySelection();
         }

@@ -215,7 +215,7 @@ TEST_F(SelectionFollowGui, ThePartyLineViewCommandOnThePartyLineViewShowsItAgain
     EXPECT_EQ(frame->ActiveView(), view) << "the view stays";
 }
 
-TEST_F(SelectionFollowGui, DISABLED_PanelKeysNavigateAndEditAlphaFromTheirSelection)
+TEST_F(SelectionFollowGui, PanelKeysNavigateAndEditAlphaFromTheirSelection)
 {
     SetAlpha(ItemKind::IFB, 2, "IFBX");
     Rws(1)->SetKeyAssn(0, Assn(ItemKind::IFB, 2), 3, 0, 0);
