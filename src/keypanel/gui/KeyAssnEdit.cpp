@@ -396,7 +396,8 @@ void CKeyAssnEdit::keyPressEvent(QKeyEvent* event)
 void CKeyAssnEdit::focusOutEvent(QFocusEvent* event)
 {
     CZunEdit::focusOutEvent(event);
-    if (event->reason() != Qt::PopupFocusReason) // the key's own menu keeps it selected
+    // The key's own menu, or the window losing the activation, keeps it selected.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
         PublishKeypanelKeySelection(nullptr);
     if (m_busy)
         return;
