@@ -180,7 +180,12 @@ void CIcomStatusView::LoadItems()
 
 void CIcomStatusView::AnnounceSelection()
 {
-    CListView::AnnounceSelection();
+    // The selection is the intercom (1-based; the first with no row), which
+    // the status bar names by its number and intercom byte.
+    const int intercom = SelectedKey() + 1;
+    if (CContext* context = CurrentContext())
+        context->item = intercom;
+    Frame().ShowItemStatus(KeyAssn{uint16_t(kItemKindIntercoms), uint16_t(intercom), uint8_t(intercom)});
     UpdateOperationTexts();
 }
 

@@ -246,8 +246,11 @@ void CAssnEdit::TypePending(QKeyEvent* event, int width)
 
 void CAssnEdit::ExecKeyMenu(QMenu& menu, const QPoint& globalPos)
 {
+    // A view command chosen from the menu carries the key's selection.
+    CurrentListViewFrame().CarrySelection(true, 0);
     if (!menu.isEmpty())
         menu.exec(globalPos);
+    CurrentListViewFrame().CarrySelection(false, 0);
     // The frame gets the activation back from the closed pop-up.
     if (!QApplication::activeWindow() && window())
         window()->activateWindow();

@@ -16,6 +16,7 @@
 #include "icom/SystemAlpha.h"
 #include "keypanel/KeypanelStrings.h"
 #include "keypanel/gui/KeyEditMenu.h"
+#include "keypanel/gui/KeypanelViewSelection.h"
 #include "keypanel/gui/PopupMenuSink.h"
 #include "model/DocViewSupport.h"
 #include "model/Keypanel.h"
@@ -164,6 +165,7 @@ void CKeyAssnEdit::Commit(bool withUndo, const std::string& labelText)
 void CKeyAssnEdit::ShowStatus()
 {
     CurrentListViewFrame().ShowItemStatus(labelMode ? KeyAssn{0xFFFF, 0xFFFF, 0xFF} : m_assignment);
+    PublishKeypanelKeySelection(labelMode ? nullptr : &m_assignment);
 }
 
 bool CKeyAssnEdit::ApplyAssignment(const KeyAssn& assignment)
@@ -394,6 +396,9 @@ void CKeyAssnEdit::keyPressEvent(QKeyEvent* event)
 void CKeyAssnEdit::focusOutEvent(QFocusEvent* event)
 {
     CZunEdit::focusOutEvent(event);
+    // The key's own menu, or the window losing the activation, keeps it selected.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+        PublishKeypanelKeySelection(nullptr);
     if (m_busy)
         return;
     CurrentListViewFrame().ShowItemStatus(KeyAssn{0xFFFF, 0xFFFF, 0xFF});

@@ -108,6 +108,9 @@ public:
     void FocusMainControl() override;
     void FocusSecondaryControl() override;
     CContext* GetViewContext() override;
+    int GetSelectedResource(int listIndex, const CContext& place) override;
+    void SelectResource(int port) override;
+    int64_t MapHelpId(int64_t helpId) override;
     uint32_t GetViewId() const override { return uint32_t(m_form); }
     bool ClaimsCommand(int commandId) const override;
     bool OnCommand(int commandId) override;

@@ -10,6 +10,7 @@
 #include "keypanel/KeypanelStrings.h"
 #include "keypanel/gui/PopupMenuSink.h"
 #include "model/MEROeditDoc.h"
+#include "panels/gui/PanelFamilyView.h"
 #include "platform/UserPrompt.h"
 #include "resources/gui/ContextMenuWidget.h"
 #include "ui/AppState.h"
@@ -91,8 +92,12 @@ void CPanelAssnEdit::CommitAssignment(bool withUndo)
         update();
     }
     OnKeyCommitted();
-    if (hasFocus())
-        CurrentListViewFrame().ShowItemStatus(m_assignment);
+    if (hasFocus()) {
+        if (auto* view = qobject_cast<CPanelFamilyView*>(OwnerWindow()))
+            view->NoteSelectedKey(this);
+        else
+            CurrentListViewFrame().ShowItemStatus(m_assignment);
+    }
 }
 
 std::optional<KeyAssn> CPanelAssnEdit::ParseText(const std::string& text)

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEnterEvent>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QMouseEvent>
 #include <QTimerEvent>
@@ -61,7 +63,12 @@ CPanelFamilyView::CPanelFamilyView(const PanelFamilyTraits& traits, CMEROeditDoc
     m_timerId = startTimer(kTimerMs);
 }
 
-CPanelFamilyView::~CPanelFamilyView() { m_doc.RemoveObserver(this); }
+CPanelFamilyView::~CPanelFamilyView()
+{
+    m_doc.RemoveObserver(this);
+    // The status bar names no key of a view that is gone.
+    CurrentListViewFrame().ShowItemStatus(KeyAssn{0xFFFF, 0xFFFF, 0xFF});
+}
 
 QFont CPanelFamilyView::KeyFont()
 {
@@ -101,10 +108,42 @@ void CPanelFamilyView::MeasureKeys(const QFont& font)
 
 bool CPanelFamilyView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn)
-        if (auto* edit = qobject_cast<CPanelAssnEdit*>(watched))
+    if (auto* edit = qobject_cast<CPanelAssnEdit*>(watched)) {
+        if (event->type() == QEvent::FocusIn) {
             m_selectedKey = edit;
+            NoteSelectedKey(edit);
+        } else if (event->type() == QEvent::FocusOut && !KeepsSelectedKey() &&
+                   static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && m_selectedKey == edit &&
+                   QApplication::focusWidget() && isAncestorOf(QApplication::focusWidget())) {
+            // The operator moved on within the view. A pop-up (the key's own
+            // menu) or the view that replaces this one leaves the key
+            // selected, so that a view command still carries it.
+            m_selectedKey = nullptr;
+            ForgetKeySelection();
+        }
+    }
     return CZunFormView::eventFilter(watched, event);
+}
+
+void CPanelFamilyView::NoteSelectedKey(CPanelAssnEdit* edit)
+{
+    if (!edit || edit != m_selectedKey)
+        return;
+    CurrentListViewFrame().ShowItemStatus(edit->Assignment());
+    RecordKeySelection(edit);
+}
+
+void CPanelFamilyView::ForgetKeySelection()
+{
+    if (CContext* place = GetViewContext())
+        place->assnSelected = 0;
+}
+
+void CPanelFamilyView::enterEvent(QEnterEvent* event)
+{
+    CZunFormView::enterEvent(event);
+    CurrentListViewFrame().ShowItemStatus(m_selectedKey ? m_selectedKey->Assignment()
+                                                        : KeyAssn{0xFFFF, 0xFFFF, 0xFF});
 }
 
 int CPanelFamilyView::PanelCount() const { return CIntercom::Current().numPanels; }

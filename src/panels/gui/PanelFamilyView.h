@@ -52,6 +52,10 @@ public:
     bool OnCommand(int commandId) override;
     intptr_t OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
 
+    // The focused key shows in the status bar and, as the family keeps it,
+    // in the view's place (called again when the key's assignment changes).
+    void NoteSelectedKey(CPanelAssnEdit* edit);
+
     // What the operator does.
     void SelectPanel(int panel);
     virtual void CancelChanges() = 0;
@@ -90,6 +94,16 @@ protected:
     virtual bool AcceptsDrop(const QMimeData* mime, CPanelAssnEdit* target, KeyAssn& dragged) const = 0;
     // Runs an accepted drop of effect onto target.
     virtual void DropOnKey(int effect, CPanelAssnEdit& target, const KeyAssn& dragged) = 0;
+
+    // The key that took the focus is the view's selected key (its
+    // assignment in the status bar); a family that keeps its selection in
+    // its place records it there too.
+    virtual void RecordKeySelection(CPanelAssnEdit* edit) { (void)edit; }
+    // Whether the selected key stays selected when the focus leaves it.
+    virtual bool KeepsSelectedKey() const { return true; }
+    // Forgets the selection recorded in the view's place (focus gone).
+    void ForgetKeySelection();
+    void enterEvent(QEnterEvent* event) override;
 
     // --- building blocks for the families
     static QFont KeyFont();

@@ -528,6 +528,20 @@ void CTwoRowPanelView::OnRestrictClicked(bool firstSet, int key, Qt::KeyboardMod
     RefreshScreen();
 }
 
+void CTwoRowPanelView::RecordKeySelection(CPanelAssnEdit* edit)
+{
+    auto* key = static_cast<CTwoRowAssnEdit*>(edit);
+    CContext* place = GetViewContext();
+    if (!place)
+        return;
+    // The place names the key (1..16) and set (1, 2) with its assignment,
+    // which the frame's follow rules and "Edit Alpha" read.
+    place->word7 = key->key + 1;
+    place->word9 = key->firstSet ? 1 : 2;
+    place->keyB = key->Assignment();
+    place->assnSelected = 1;
+}
+
 void CTwoRowPanelView::ToggleSelectedRestrict()
 {
     CTwoRowAssnEdit* edit = SelectedKey();

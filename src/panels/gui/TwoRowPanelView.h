@@ -116,6 +116,8 @@ protected:
     std::string PanelName(int panel, int count, int frames, bool withFrames) const override;
     void ClearPanelChanges(int panel) override;
     void MoveByArrow(CPanelAssnEdit* from, int direction) override;
+    void RecordKeySelection(CPanelAssnEdit* edit) override;
+    bool KeepsSelectedKey() const override { return false; }
     bool AcceptsDrop(const QMimeData* mime, CPanelAssnEdit* target, KeyAssn& dragged) const override;
     void DropOnKey(int effect, CPanelAssnEdit& target, const KeyAssn& dragged) override;
 

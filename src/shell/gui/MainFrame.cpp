@@ -489,8 +489,12 @@ bool CMainFrame::SwitchView(int item, int viewKind)
         return true;
     }
     if (viewKind == m_viewKind && !m_forceRecreate && !IsRecreatedOnSameKind(viewKind)) {
+        // The view already shown stays and shows its place again (hint
+        // object 1: the place in its context may have moved).
         CAssnEdit::EndPickMode();
-        return true; // the views are only told to update
+        if (m_document)
+            m_document->UpdateAllViews(nullptr, 1, reinterpret_cast<void*>(intptr_t(1)));
+        return true;
     }
     CZunFormView* oldFormView = ActiveFormView();
     if (oldFormView)
@@ -528,6 +532,10 @@ bool CMainFrame::SwitchView(int item, int viewKind)
     auto* formView = qobject_cast<CZunFormView*>(view);
     if (formView)
         formView->SetFontPointSize(ViewFontSize());
+    // A list's place names the kind of item it lists, which the carried
+    // selection and the follow rules compare with the selected assignment.
+    if (auto* list = qobject_cast<CListView*>(view); list && context && !storesItem && list->GetViewItemKind() >= 0)
+        context->kind = list->GetViewItemKind();
     // The new view stays unpainted until it shows its selection.
     view->setUpdatesEnabled(false);
     int carried = -1;

@@ -148,6 +148,7 @@ public:
     // The item selected in a view, on the status bar's matrix, kind and
     // item panes and the prompt pane; the same item twice does nothing.
     void ShowItemStatus(const KeyAssn& item);
+    const KeyAssn& LastItemStatus() const { return m_lastItemStatus; }
     // The current view's items were requested and the link has not yet
     // reported them sent: the link driver's flag, cleared by the driver
     // (then the view asks again) and by each view switch.

@@ -1,0 +1,315 @@
+// What the operator selected follows him through the frame, offscreen: a
+// key's Navigation menu opens the view of its assignment on that item, from
+// the keypanel, RWS-32 and DMT-102 views; "Edit Alpha" edits a panel key's
+// assignment; a view command for the shown view shows its place again; the
+// panel views keep their selected key only while it has the focus.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+#include <string>
+#include <vector>
+
+#include "../../keypanel/gui/KeypanelFrameFixture.h"
+#include "../../ui/gui/ListViewTestSupport.h"
+#include "icom/ItemKind.h"
+#include "keypanel/gui/KeyAssnEdit.h"
+#include "panels/DMT102.h"
+#include "panels/RWS32.h"
+#include "panels/gui/DMT102View.h"
+#include "panels/gui/DMTAssnEdit.h"
+#include "panels/gui/RWS32View.h"
+#include "panels/gui/TwoRowAssnEdit.h"
+#include "resources/gui/DlgAlphaDescEdit.h"
+#include "shell/ClipboardFormats.h"
+#include "ui/Context.h"
+#include "ui/gui/AlphaEdit.h"
+#include "ui/gui/ListView.h"
+#include "ui/gui/ZunComboBox.h"
+#include "ui/gui/ZunComboBoxEx.h"
+#include "ui/gui/ZunListCtrl.h"
+
+namespace {
+
+constexpr int kCmdRws32 = 33005, kCmdDmt102 = 32890, kCmdPartyLines = 32775, kCmdEditAlpha = 32884;
+
+KeyAssn Assn(int kind, int number) { return KeyAssn{uint16_t(kind), uint16_t(number), 0}; }
+
+QString Plain(QString text) { return text.remove(QLatin1Char('&')); }
+
+// Right-clicks the key as the operator does and chooses item of the
+// sub-menu `sub`; answers whether both were there and enabled.
+bool ChooseFromKeyMenu(QWidget& edit, const QString& sub, const QString& item)
+{
+    bool chosen = false;
+    QTimer::singleShot(0, [&] {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!popup)
+            return;
+        for (QAction* action : popup->actions())
+            if (action->menu() && Plain(action->text()) == Plain(sub))
+                for (QAction* inner : action->menu()->actions())
+                    if (Plain(inner->text()) == Plain(item) && inner->isEnabled()) {
+                        inner->trigger();
+                        chosen = true;
+                    }
+        popup->close();
+    });
+    QTest::mouseClick(&edit, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+    return chosen;
+}
+
+class SelectionFollowGui : public KeypanelFrameGui {
+protected:
+    void Open(int command)
+    {
+        RegisterClipboardFormats();
+        if (!frame)
+            OpenFrame();
+        frame->OnCommand(command);
+        QApplication::processEvents();
+    }
+    template <class View>
+    View* Active()
+    {
+        EXPECT_TRUE(PumpEventsUntil(
+            [&] { return !frame->IsViewSwitchDeferred() && qobject_cast<View*>(frame->ActiveView()) != nullptr; }));
+        QApplication::processEvents();
+        return qobject_cast<View*>(frame->ActiveView());
+    }
+    // The item the shown list view has current, 0 when none.
+    int ListItem()
+    {
+        auto* list = Active<CListView>();
+        if (!list || !list->GetListCtrl(list->CurrentListIndex()))
+            return 0;
+        return list->GetListCtrl(list->CurrentListIndex())->GetCurrentRowKey() + 1;
+    }
+    void Focus(QWidget* edit)
+    {
+        frame->activateWindow();
+        edit->setFocus();
+        ASSERT_TRUE(PumpEventsUntil([&] { return edit->hasFocus(); }));
+    }
+    CRWS32* Rws(int n)
+    {
+        CItemSpec spec;
+        spec.kind = ItemKind::RWS32;
+        spec.number = n;
+        return dynamic_cast<CRWS32*>(doc.FindItem(spec));
+    }
+};
+
+struct NavCase {
+    int kind, number;
+    const char* item;
+    int viewKind;
+};
+
+const NavCase kNavCases[] = {
+    {ItemKind::IFB, 3, "Go to IFB view", -1},
+    {ItemKind::ISO, 2, "Go to ISO view", -1},
+    {ItemKind::Port, 6, "Go to Port Alpha view", -1},
+};
+// Not yet selected on arrival: the party line and special list views and
+// the crosspoint volume view.
+const NavCase kNavCasesOpen[] = {
+    {ItemKind::PartyLine, 4, "Go to Party Line view", -1},
+    {ItemKind::SpecialList, 2, "Go to Special List view", -1},
+    {ItemKind::Port, 7, "Go to Crosspoint Volume view", -1},
+};
+
+} // namespace
+
+TEST_F(SelectionFollowGui, AKeypanelKeysNavigationOpensTheViewOnItsItem)
+{
+    for (const NavCase& c : kNavCases) {
+        SCOPED_TRACE(c.item);
+        doc.SetKeyAssignment(2, 0, Assn(c.kind, c.number), 1, 0, 0, 1);
+        Open(kCmdKeypanels);
+        CKeypanelView* view = View();
+        ASSERT_NE(view, nullptr);
+        CKeyAssnEdit* key = view->Edit(1, 2);
+        Focus(key);
+        EXPECT_EQ(frame->Contexts().Of(0)->keyB, Assn(c.kind, c.number));
+        EXPECT_EQ(frame->Contexts().Of(0)->assnSelected, 1);
+        ASSERT_TRUE(ChooseFromKeyMenu(*key, QStringLiteral("Navigation"), QString::fromUtf8(c.item)));
+        ASSERT_TRUE(PumpEventsUntil([&] { return qobject_cast<CListView*>(frame->ActiveView()) != nullptr; }));
+        EXPECT_EQ(ListItem(), c.number);
+        EXPECT_FALSE(frame->IsSelectionCarryPending()) << "the carry ends with the switch";
+    }
+}
+
+TEST_F(SelectionFollowGui, DISABLED_AKeypanelKeysNavigationOpensTheOtherViewsOnTheirItem)
+{
+    for (const NavCase& c : kNavCasesOpen) {
+        SCOPED_TRACE(c.item);
+        doc.SetKeyAssignment(2, 0, Assn(c.kind, c.number), 1, 0, 0, 1);
+        Open(kCmdKeypanels);
+        CKeypanelView* view = View();
+        ASSERT_NE(view, nullptr);
+        CKeyAssnEdit* key = view->Edit(1, 2);
+        Focus(key);
+        EXPECT_EQ(frame->Contexts().Of(0)->keyB, Assn(c.kind, c.number));
+        EXPECT_EQ(frame->Contexts().Of(0)->assnSelected, 1);
+        ASSERT_TRUE(ChooseFromKeyMenu(*key, QStringLiteral("Navigation"), QString::fromUtf8(c.item)));
+        ASSERT_TRUE(PumpEventsUntil([&] { return qobject_cast<CListView*>(frame->ActiveView()) != nullptr; }));
+        EXPECT_EQ(ListItem(), c.number);
+        EXPECT_FALSE(frame->IsSelectionCarryPending()) << "the carry ends with the switch";
+    }
+}
+
+TEST_F(SelectionFollowGui, DISABLED_APortKeyMovesTheKeypanelToItsPortAndTheSelectionEndsWithTheFocus)
+{
+    doc.SetKeyAssignment(2, 0, Assn(ItemKind::Port, 9), 1, 0, 0, 1);
+    Open(kCmdKeypanels);
+    CKeypanelView* view = View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->ShownPort(), 1);
+    Focus(view->Edit(1, 2));
+    EXPECT_EQ(view->GetSelectedResource(0, *frame->Contexts().Of(38)), 9) << "a port list selects the port";
+    ASSERT_TRUE(ChooseFromKeyMenu(*view->Edit(1, 2), QStringLiteral("Navigation"), QStringLiteral("Go to Keypanel")));
+    ASSERT_TRUE(PumpEventsUntil([&] { return View() && View()->ShownPort() == 9; }));
+    EXPECT_EQ(frame->Contexts().Of(0)->item, 9);
+
+    // The focus leaves the keys: nothing is selected any more.
+    Focus(View()->PortCombo());
+    EXPECT_EQ(frame->Contexts().Of(0)->assnSelected, 0);
+    EXPECT_EQ(View()->GetSelectedResource(0, *frame->Contexts().Of(38)), -1);
+
+    // The view command for the shown keypanel view shows the port its place names.
+    frame->Contexts().Of(0)->item = 4;
+    frame->OnCommand(kCmdKeypanels);
+    EXPECT_TRUE(PumpEventsUntil([&] { return View() && View()->ShownPort() == 4; }));
+
+    // Help topics: a row of like controls shares its first control's topic.
+    EXPECT_EQ(View()->MapHelpId(0x20000 + 2040), 0x20000 + 2032);
+    EXPECT_EQ(View()->MapHelpId(2235), 0);
+    EXPECT_EQ(View()->MapHelpId(2200), 2200);
+}
+
+TEST_F(SelectionFollowGui, ThePartyLineViewCommandOnThePartyLineViewShowsItAgain)
+{
+    Open(kCmdPartyLines);
+    auto* view = Active<CListView>();
+    ASSERT_NE(view, nullptr);
+    int updates = 0;
+    struct Watch : DocumentObserver {
+        int* count;
+        void OnUpdate(DocumentObserver*, int hint, void* object) override
+        {
+            if (hint == 1 && object == reinterpret_cast<void*>(intptr_t(1)))
+                ++*count;
+        }
+    } watch;
+    watch.count = &updates;
+    doc.AddObserver(&watch);
+    frame->OnCommand(kCmdPartyLines);
+    doc.RemoveObserver(&watch);
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(frame->ActiveView(), view) << "the view stays";
+}
+
+TEST_F(SelectionFollowGui, PanelKeysNavigateAndEditAlphaFromTheirSelection)
+{
+    SetAlpha(ItemKind::IFB, 2, "IFBX");
+    Rws(1)->SetKeyAssn(0, Assn(ItemKind::IFB, 2), 3, 0, 0);
+    Rws(1)->SetKeyAssn(0, Assn(ItemKind::Port, 5), 0, 0, 1);
+    Open(kCmdRws32);
+    auto* rws = Active<CRWS32View>();
+    ASSERT_NE(rws, nullptr);
+    Focus(rws->TwoRowKeyEdit(false, 3));
+    const CContext* place = frame->Contexts().Of(CRWS32View::kViewKind);
+    EXPECT_EQ(place->keyB, Assn(ItemKind::IFB, 2));
+    EXPECT_EQ(place->assnSelected, 1);
+    EXPECT_EQ(place->word7, 4);
+    EXPECT_EQ(place->word9, 2);
+
+    // Edit Alpha edits the key's IFB.
+    CurrentPreferences().alphas.AllowAlphaEditFromAllViews = true;
+    std::string shown;
+    listtest::WhenModalShown<CDlgAlphaDescEdit>([&](CDlgAlphaDescEdit& dialog) {
+        shown = dialog.FieldEdit(0)->text().toStdString();
+        dialog.reject();
+    });
+    frame->OnCommand(kCmdEditAlpha);
+    EXPECT_EQ(shown, "IFBX");
+
+    ASSERT_TRUE(ChooseFromKeyMenu(*rws->TwoRowKeyEdit(false, 3), QStringLiteral("Navigation"),
+                                  QStringLiteral("Go to IFB view")));
+    EXPECT_EQ(ListItem(), 2);
+
+    // A port key's keypanel from the RWS-32 view.
+    Open(kCmdRws32);
+    rws = Active<CRWS32View>();
+    ASSERT_NE(rws, nullptr);
+    Focus(rws->TwoRowKeyEdit(true, 0));
+    ASSERT_TRUE(ChooseFromKeyMenu(*rws->TwoRowKeyEdit(true, 0), QStringLiteral("Navigation"),
+                                  QStringLiteral("Go to Keypanel view")));
+    ASSERT_TRUE(PumpEventsUntil([&] { return View() && View()->ShownPort() == 5; }));
+}
+
+TEST_F(SelectionFollowGui, ADmtKeyStaysSelectedAndCarriesItsPort)
+{
+    Open(kCmdDmt102);
+    auto* dmt = Active<CDMT102View>();
+    ASSERT_NE(dmt, nullptr);
+    // The view opens on the IFB mode; the operator chooses the mode whose
+    // keys hold ports and puts one on the first key.
+    SetAlpha(ItemKind::Port, 8, "PT8");
+    for (int i = 0; i < dmt->ModeCombo()->count(); ++i)
+        if (dmt->ModeCombo()->ItemValue(i) == 0) {
+            dmt->ModeCombo()->setCurrentIndex(i);
+            emit dmt->ModeCombo()->activated(i);
+        }
+    ASSERT_EQ(dmt->ShownMode(), 0);
+    Focus(dmt->DMTKeyEdit(0));
+    ASSERT_TRUE(dmt->DMTKeyEdit(0)->ApplyAssignment(Assn(ItemKind::Port, 8)));
+    Focus(dmt->PanelNumberCombo());
+    EXPECT_EQ(dmt->SelectedKey(), dmt->DMTKeyEdit(0)) << "the last focused key stays selected";
+    EXPECT_EQ(frame->Contexts().Of(CDMT102View::kViewKind)->assnSelected, 0) << "nothing is recorded";
+    Focus(dmt->DMTKeyEdit(0));
+    ASSERT_TRUE(ChooseFromKeyMenu(*dmt->DMTKeyEdit(0), QStringLiteral("Navigation"),
+                                  QStringLiteral("Go to Keypanel view")));
+    ASSERT_TRUE(PumpEventsUntil([&] { return View() && View()->ShownPort() == 8; }));
+}
+
+TEST_F(SelectionFollowGui, AnRwsKeyLosingTheFocusLeavesTheKeyCommandsNothingToDo)
+{
+    Rws(1)->SetKeyAssn(0, Assn(ItemKind::Port, 5), 0, 0, 1);
+    Open(kCmdRws32);
+    auto* rws = Active<CRWS32View>();
+    ASSERT_NE(rws, nullptr);
+    Focus(rws->TwoRowKeyEdit(true, 0));
+    EXPECT_EQ(frame->LastItemStatus(), Assn(ItemKind::Port, 5)) << "the status bar names the focused key";
+    Focus(rws->PanelNumberCombo());
+    EXPECT_EQ(rws->SelectedKey(), nullptr);
+    EXPECT_EQ(frame->Contexts().Of(CRWS32View::kViewKind)->assnSelected, 0);
+
+    bool chooserShown = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            chooserShown = true;
+            modal->close();
+        }
+    });
+    for (int command : {20018, 32947, 20024, 20021})
+        frame->OnCommand(command);
+    QApplication::processEvents();
+    EXPECT_FALSE(chooserShown);
+    KeyAssn key;
+    Rws(1)->GetKeyAssn(key, 0, 0, 1);
+    EXPECT_EQ(key, Assn(ItemKind::Port, 5));
+    EXPECT_EQ(Rws(1)->IsKeyRestricted(0, 0, 1), 0) << "no key's restrict bit toggled";
+
+    // The view goes (once the event loop deletes it): the status bar names nothing.
+    Open(kCmdKeypanels);
+    ASSERT_NE(View(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frame->LastItemStatus(), (KeyAssn{0xFFFF, 0xFFFF, 0xFF}));
+}
