@@ -241,7 +241,8 @@ public:
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (!m_sent && event->type() == PrivateMessageEvent::EventType() &&
-            static_cast<PrivateMessageEvent*>(event)->msg == Msg::BulkNeedMessages) {
+            static_cast<PrivateMessageEvent*>(event)->msg == Msg::BulkNeedMessages &&
+            qobject_cast<CDlgDownLoad*>(QApplication::activeModalWidget())) {
             m_sent = true;
             PostToWidget(m_frame, Msg::BulkFailed, m_result, m_detail);
         }
@@ -275,16 +276,14 @@ TEST(FrameFirmwareNet, OtherFailuresReadAsALostLinkAndLeaveCancel)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
         ASSERT_TRUE(rig.PumpUntil([&] { return rig.frame->Comm()->GetState() == kStateOnline; }));
-        std::unique_ptr<FailOnOpen> fail;
-        const DownloadRun run = rig.Download(
-            path, {1},
-            [&](CDlgDownLoad& dialog) {
-                if (!fail) {
-                    fail = std::make_unique<FailOnOpen>(rig.frame.get(), uintptr_t(c.result), c.detail);
-                    dialog.installEventFilter(fail.get());
-                }
-                return dialog.StatusLabel()->text().startsWith(QStringLiteral("FAILED"));
-            });
+        // Watching from before the dialog opens: the intercom's opening of
+        // the download may come before the dialog is first looked at.
+        FailOnOpen fail(rig.frame.get(), uintptr_t(c.result), c.detail);
+        qApp->installEventFilter(&fail);
+        const DownloadRun run = rig.Download(path, {1}, [&](CDlgDownLoad& dialog) {
+            return dialog.StatusLabel()->text().startsWith(QStringLiteral("FAILED"));
+        });
+        qApp->removeEventFilter(&fail);
         ASSERT_TRUE(run.opened);
         EXPECT_EQ(run.finalStatus, c.status);
         EXPECT_EQ(run.cancelText, "&Cancel");
