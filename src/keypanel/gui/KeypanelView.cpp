@@ -679,7 +679,7 @@ void CKeypanelView::ShowPortScrollFlags()
     } else {
         CSystemDesc desc;
         m_doc.GetItemDescription(ItemKind::Port, m_port, desc);
-        description = desc.GetText();
+        description = DisplayCodePageText(desc.GetText());
     }
     m_descriptionLabel->setText(QString::fromStdString(description));
 }

@@ -11,6 +11,7 @@
 #include "icom/ItemKind.h"
 #include "icom/Rights.h"
 #include "keypanel/gui/KeyAssnGrid.h"
+#include "model/DocViewSupport.h"
 #include "model/SystemDesc.h"
 #include "comm/MEROComm.h"
 #include "panels/DMT102.h"
@@ -164,7 +165,7 @@ std::string CDMT102View::PanelName(int panel, int count, int frames, bool withFr
 {
     CSystemDesc description;
     m_doc.GetItemDescription(ItemKind::RWS, panel, description);
-    return DMTPanelName(description.GetText(), panel, count, frames, withFrames);
+    return DMTPanelName(DisplayCodePageText(description.GetText()), panel, count, frames, withFrames);
 }
 
 bool CDMT102View::IsPanelChanged(int panel) const

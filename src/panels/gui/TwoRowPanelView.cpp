@@ -20,6 +20,7 @@
 #include "keypanel/KeyAssnSelect.h"
 #include "keypanel/gui/DlgKeyAssnSelect.h"
 #include "keypanel/gui/KeyAssnGrid.h"
+#include "model/DocViewSupport.h"
 #include "model/SystemDesc.h"
 #include "panels/AssignmentPanel.h"
 #include "panels/gui/PanelViewSupport.h"
@@ -239,7 +240,7 @@ std::string CTwoRowPanelView::PanelName(int panel, int count, int frames, bool w
 {
     CSystemDesc description;
     m_doc.GetItemDescription(TwoRowNameKind(m_family, withFrames), panel, description);
-    std::string name = description.GetText();
+    std::string name = DisplayCodePageText(description.GetText());
     if (name.find_first_not_of(' ') == std::string::npos)
         name = TwoRowDefaultName(m_family, panel, count, frames, withFrames);
     return name;
