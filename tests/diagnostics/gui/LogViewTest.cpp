@@ -62,7 +62,7 @@ int PdfPageCount(const QString& path)
 
 class LogViewer : public ::testing::Test {
 protected:
-    LogViewer() : m_savedIcom(CIntercom::Current())
+    LogViewer() : m_savedIcom(CIntercom::Current()), m_savedAlphas(CurrentAlphaPreferences())
     {
         SetProfileRegistry(&registry);
         CIntercom::Current() = CIntercom();
@@ -80,6 +80,7 @@ protected:
     {
         frame.reset();
         CurrentPreferences() = AppPreferences();
+        CurrentAlphaPreferences() = m_savedAlphas;
         CIntercom::Current() = m_savedIcom;
         SetProfileRegistry(nullptr);
     }
@@ -87,6 +88,9 @@ protected:
     CLogView* Open(LogKind kind, const QDate& date)
     {
         frame->OnViewCommand(32772);
+        // The event loop runs between two commands of the operator: a
+        // re-creation the first view posted is done before the viewer opens.
+        QApplication::processEvents();
         frame->OnCommand(kCmdViewLog);
         auto* view = qobject_cast<CLogView*>(frame->ActiveView());
         if (!view)
@@ -115,6 +119,7 @@ protected:
     ScriptedPrompt prompt;
     TempDir logs;
     CIntercom m_savedIcom;
+    AlphaPreferences m_savedAlphas;
     CMEROeditDoc doc;
     std::unique_ptr<CMainFrame> frame;
 };
