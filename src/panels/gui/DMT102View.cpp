@@ -448,7 +448,7 @@ int CDMT102View::RecalcLayout(int, int, int width, int height, int state)
     auto columnX = [&](int c) { return 8 + c * step + (c >= 4 ? 4 : 0) + (c >= 8 ? 8 : 0) + (c >= 12 ? 4 : 0); };
     const int blockWidth = columnX(15) + m_keyWidth + 16;
     // Places from the block's top left corner; the block is centred at the end.
-    std::vector<std::pair<QWidget*, QRect>> places;
+    std::vector<ControlPlace> places;
     // Panel and mode choosers above the pages.
     const int comboWidth = 5 * m_keyWidth / 2;
     const int comboY = m_keyHeight - 4;
@@ -471,15 +471,7 @@ int CDMT102View::RecalcLayout(int, int, int width, int height, int state)
             places.push_back({m_keys[size_t(page * 16 + c)], QRect(columnX(c), y + 20, m_keyWidth, m_keyHeight)});
     }
     // The block is what the controls cover, the mode group's width included.
-    QRect block;
-    for (const auto& [widget, rect] : places)
-        block |= rect;
-    SetScrollSizes(block.size());
-    const QPoint scrolled = ScrollOffset();
-    const int dx = std::max(0, (width - block.width()) / 2) - block.left() - scrolled.x();
-    const int dy = std::max(0, (height - block.height()) / 2) - block.top() - scrolled.y();
-    for (auto& [widget, rect] : places)
-        widget->setGeometry(rect.translated(dx, dy));
+    PlaceBlock(places, width, height);
     for (QGroupBox* box : m_pageBoxes)
         box->lower();
     return state;

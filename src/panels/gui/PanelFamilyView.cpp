@@ -418,3 +418,16 @@ void CPanelFamilyView::dropEvent(QDropEvent* event)
     if (effect != PanelDrop::None)
         DropOnKey(effect, *target, dragged);
 }
+
+void CPanelFamilyView::PlaceBlock(std::vector<ControlPlace>& places, int width, int height)
+{
+    QRect block;
+    for (const auto& [widget, rect] : places)
+        block |= rect;
+    SetScrollSizes(block.size());
+    const QPoint scrolled = ScrollOffset();
+    const int dx = std::max(0, (width - block.width()) / 2) - block.left() - scrolled.x();
+    const int dy = std::max(0, (height - block.height()) / 2) - block.top() - scrolled.y();
+    for (auto& [widget, rect] : places)
+        widget->setGeometry(rect.translated(dx, dy));
+}

@@ -11,7 +11,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <QRect>
 
 #include "icom/KeyAssn.h"
 #include "model/MEROeditDoc.h"
@@ -75,8 +78,16 @@ public:
     CZBMSingle* Lamp() const { return m_lamp; }
 
 protected:
+    // One control and where it goes in the block the view lays out.
+    using ControlPlace = std::pair<QWidget*, QRect>;
+
     CPanelFamilyView(const PanelFamilyTraits& traits, CMEROeditDoc& doc, ResourceViewLink link,
                      std::function<CKeyAssnGrid*()> palette, QWidget* parent);
+
+    // Places the controls as one block, the rectangle they cover: centred
+    // in a view larger than the block; in a smaller one it starts at the
+    // top left and scrolls.
+    void PlaceBlock(std::vector<ControlPlace>& places, int width, int height);
 
     // --- hooks for the family
     // Queues the shown panel's own reads on the link.

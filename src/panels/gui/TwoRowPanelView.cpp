@@ -692,7 +692,7 @@ int CTwoRowPanelView::RecalcLayout(int, int, int width, int height, int state)
     const int setWidth = columnX(7) + m_keyWidth + 24;
     // Page selector row, then two rows of R buttons over keys.
     const int setHeight = 20 + m_keyHeight + 8 + 2 * (boxHeight + m_keyHeight) + 6 + 12;
-    std::vector<std::pair<QWidget*, QRect>> places;
+    std::vector<ControlPlace> places;
     for (size_t s = 0; s < 2; ++s) {
         const int left = s == 0 ? 0 : setWidth + 48 - 24;
         const int inner = left + 12;
@@ -726,17 +726,7 @@ int CTwoRowPanelView::RecalcLayout(int, int, int width, int height, int state)
     const int physicalLeft = totalWidth - comboWidth - 16;
     places.push_back({m_physicalGroup, QRect(physicalLeft, 0, comboWidth + 16, topHeight)});
     places.push_back({m_physicalCombo, QRect(physicalLeft + 8, 18, comboWidth, m_keyHeight)});
-    // The block is what the controls cover. Centred in a larger window; in a
-    // smaller one it starts at the top left and scrolls.
-    QRect block;
-    for (const auto& [widget, rect] : places)
-        block |= rect;
-    SetScrollSizes(block.size());
-    const QPoint scrolled = ScrollOffset();
-    const int dx = std::max(0, (width - block.width()) / 2) - block.left() - scrolled.x();
-    const int dy = std::max(0, (height - block.height()) / 2) - block.top() - scrolled.y();
-    for (auto& [widget, rect] : places)
-        widget->setGeometry(rect.translated(dx, dy));
+    PlaceBlock(places, width, height);
     for (QGroupBox* group : {m_setGroup[0], m_setGroup[1], m_panelGroup, m_physicalGroup})
         group->lower();
     return state;
