@@ -1,6 +1,8 @@
 #pragma once
 // Acts on the next modal window as soon as it is open (a modal run blocks
-// the test until the window is answered).
+// the test until the window is answered). An act that stops on a failed
+// assertion leaves its window open; the window is then closed for it, so the
+// test fails instead of waiting for an answer that never comes.
 
 #include <functional>
 #include <memory>
@@ -8,7 +10,11 @@
 #include <utility>
 
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include "ArmedWatches.h"
 #include "WindowShownWatch.h"
@@ -36,6 +42,31 @@ private:
     std::shared_ptr<State> m_state;
 };
 
+// The fatal failures the running test has had so far.
+inline int FatalFailureCount()
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (!test)
+        return 0;
+    const ::testing::TestResult& result = *test->result();
+    int count = 0;
+    for (int i = 0; i < result.total_part_count(); ++i)
+        count += result.GetTestPartResult(i).fatally_failed();
+    return count;
+}
+
+// Answers a modal window the act left open on its failure path: a dialog is
+// rejected, any other window closed.
+inline void CloseLeftOpen(QWidget* window)
+{
+    if (!window || !window->isVisible())
+        return;
+    if (auto* dialog = qobject_cast<QDialog*>(window))
+        dialog->reject();
+    else
+        window->close();
+}
+
 inline ModalWatch WhenModal(std::function<void(QWidget*)> act,
                             std::source_location where = std::source_location::current())
 {
@@ -49,7 +80,11 @@ inline ModalWatch WhenModal(std::function<void(QWidget*)> act,
         // The act may outlast the watch that held it.
         const std::function<void(QWidget*)> run = act;
         ModalWatch(state).Disarm();
+        const QPointer<QWidget> answered(window);
+        const int failuresBefore = FatalFailureCount();
         run(window);
+        if (FatalFailureCount() > failuresBefore)
+            CloseLeftOpen(answered);
     });
     NoteArmedWatch(state->watch, where);
     return ModalWatch(state);
