@@ -56,6 +56,7 @@ void ChooseInLists(std::vector<const char*> names)
         ASSERT_EQ(found.size(), 1);
         dialog->List()->setCurrentItem(found[0]);
         dialog->accept();
+        ASSERT_FALSE(dialog->isVisible()) << "the choice of " << name << " did not end the list";
     });
 }
 
