@@ -88,9 +88,9 @@ TEST_F(Splash, FirstKeyOrButtonClosesIt)
     struct Case { const char* name; std::function<void(QWidget*)> press; };
     const Case cases[] = {
         {"key", [](QWidget* w) { QTest::keyClick(w, Qt::Key_A); }},
-        {"left button", [](QWidget* w) { QTest::mousePress(w, Qt::LeftButton); }},
-        {"right button", [](QWidget* w) { QTest::mousePress(w, Qt::RightButton); }},
-        {"middle button", [](QWidget* w) { QTest::mousePress(w, Qt::MiddleButton); }},
+        {"left button", [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }},
+        {"right button", [](QWidget* w) { QTest::mouseClick(w, Qt::RightButton); }},
+        {"middle button", [](QWidget* w) { QTest::mouseClick(w, Qt::MiddleButton); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
