@@ -1,7 +1,12 @@
 // Test entry for widget tests: one QApplication for the whole executable,
-// and a check after every test that it left no watch armed.
+// and a check after every test that it left no watch armed and no key or
+// mouse button held.
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -9,15 +14,45 @@
 
 namespace {
 
+// A hidden window that takes the releases of held input without acting.
+class ReleaseSink : public QWidget {
+protected:
+    void keyReleaseEvent(QKeyEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
+};
+
+// The program reads the keyboard modifiers and mouse buttons of the last
+// input event. A key click with modifiers ends on the release of a modifier
+// key whose event still carries that modifier, and a press whose window
+// closed at once never gets its release: the next test would find Shift or
+// Ctrl held (a list click then toggles or extends the selection) or a button
+// down. In a real session the operator's next event carries the true state;
+// this is that event.
+void ReleaseHeldInput(QWidget& sink)
+{
+    if (QGuiApplication::keyboardModifiers() != Qt::NoModifier)
+        QTest::keyRelease(&sink, Qt::Key_Shift);
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton, Qt::BackButton, Qt::ForwardButton})
+        if (QGuiApplication::mouseButtons() & button)
+            QTest::mouseRelease(&sink, button);
+}
+
 // End events reach the listeners last-added first, so the failure is
 // counted before the result line is printed.
-class ArmedWatchCheck : public ::testing::EmptyTestEventListener {
+class TestEndChecks : public ::testing::EmptyTestEventListener {
+public:
+    explicit TestEndChecks(QWidget& sink) : m_sink(sink) {}
+
+private:
     void OnTestEnd(const ::testing::TestInfo&) override
     {
         for (const std::source_location& where : EndArmedWatches())
             ADD_FAILURE_AT(where.file_name(), int(where.line()))
                 << "a watch for a window armed here was still armed when the test ended";
+        ReleaseHeldInput(m_sink);
     }
+
+    QWidget& m_sink;
 };
 
 } // namespace
@@ -27,7 +62,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    ReleaseSink sink;
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new ArmedWatchCheck);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TestEndChecks(sink));
     return RUN_ALL_TESTS();
 }
