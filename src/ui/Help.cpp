@@ -23,3 +23,13 @@ void SetFrameHelpId(uint32_t id)
 
 bool ContextHelpMode() { return g_contextHelpMode; }
 void SetContextHelpMode(bool on) { g_contextHelpMode = on; }
+
+int64_t MapViewControlHelpId(int64_t helpId, std::span<const ViewHelpRun> runs)
+{
+    constexpr int64_t kControlPart = 0xFFFF;
+    const int control = int(helpId & kControlPart);
+    for (const ViewHelpRun& run : runs)
+        if (control >= run.first && control <= run.last)
+            return run.topic == 0 ? 0 : (helpId & ~kControlPart) | run.topic;
+    return helpId;
+}

@@ -4,6 +4,7 @@
 // (until it registers one, help requests go nowhere).
 
 #include <cstdint>
+#include <span>
 
 enum class HelpCommand : int {
     Topic = 1,             // the topic of an id
@@ -35,6 +36,19 @@ constexpr int64_t ViewControlHelpId(uint32_t viewId, int controlId)
         return -1;
     return int64_t(((viewId | 0x8000u) & 0xFFFFu) << 16 | (uint32_t(controlId) & 0xFFFFu));
 }
+
+// A run of like controls in a view (first..last) that share the help of
+// one control, or have none (topic 0).
+struct ViewHelpRun {
+    int first;
+    int last;
+    int topic;
+};
+// A view's mapping of a control's help id (the view in the high word, the
+// control in the low word): the first run holding the control gives its
+// topic, kept under the view's high word, or 0 for none; a control in no
+// run keeps its own id.
+int64_t MapViewControlHelpId(int64_t helpId, std::span<const ViewHelpRun> runs);
 
 class HelpService {
 public:

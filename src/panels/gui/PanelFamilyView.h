@@ -44,6 +44,8 @@ public:
 
     ~CPanelFamilyView() override;
 
+    // Starts with no key selected and the mouse followed over the background.
+    void OnInitialUpdate() override;
     void OnUpdate(DocumentObserver* sender, int hint, void* hintObject) override;
     using CZunFormView::OnUpdate;
     CContext* GetViewContext() override;
@@ -114,7 +116,10 @@ protected:
     virtual bool KeepsSelectedKey() const { return true; }
     // Forgets the selection recorded in the view's place (focus gone).
     void ForgetKeySelection();
+    // The status bar over the view's background: the selected key, or no item.
+    void ShowSelectedKeyStatus();
     void enterEvent(QEnterEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
     // --- building blocks for the families
     static QFont KeyFont();
