@@ -28,10 +28,8 @@
 #include "shell/ClipboardFormats.h"
 #include "shell/gui/AppHelp.h"
 #include "ui/Context.h"
-#include "ui/gui/AlphaEdit.h"
 #include "ui/gui/NumEdit.h"
 #include "ui/gui/ZunCheckBox.h"
-#include "ui/gui/ZunComboBox.h"
 #include "ui/gui/ZunComboBoxEx.h"
 
 namespace {
