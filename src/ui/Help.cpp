@@ -29,7 +29,10 @@ int64_t MapViewControlHelpId(int64_t helpId, std::span<const ViewHelpRun> runs)
     constexpr int64_t kControlPart = 0xFFFF;
     const int control = int(helpId & kControlPart);
     for (const ViewHelpRun& run : runs)
-        if (control >= run.first && control <= run.last)
+        if (control >= run.first && control <= run.last) {
+            if (run.family != 0)
+                return int64_t(run.family) << 16 | control;
             return run.topic == 0 ? 0 : (helpId & ~kControlPart) | run.topic;
+        }
     return helpId;
 }

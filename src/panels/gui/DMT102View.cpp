@@ -86,11 +86,13 @@ CDMT102View::CDMT102View(CMEROeditDoc& doc, ResourceViewLink link, std::function
 void CDMT102View::BuildControls()
 {
     const QFont keyFont = KeyFont();
-    BuildPanelChooser(QStringLiteral("DMT-102"), kPanelNumberComboId, kPanelNameComboId, kLampId);
+    BuildPanelChooser(QStringLiteral("DMT-102"), kPanelGroupId, kPanelNumberComboId, kPanelNameComboId, kLampId);
     m_modeGroup = new QGroupBox(QStringLiteral("Mode"), this);
+    SetControlId(m_modeGroup, kModeGroupId);
     m_modeCombo = new CZunComboBox(this, kModeComboId);
     m_enabledBox = new CZunCheckBox(QStringLiteral(" Enabled"), this, kEnabledBoxId);
     m_changeSetup = new QPushButton(QStringLiteral("Change Setup..."), this);
+    SetControlId(m_changeSetup, kChangeSetupId);
     m_modeCombo->SetExtendedUI(true);
     for (int page = 0; page < 4; ++page) {
         m_pageBoxes[size_t(page)] = new QGroupBox(QString::fromStdString(DMTPageTitle(page + 1, false)), this);

@@ -28,6 +28,7 @@
 #include "ui/gui/MessageBoxEx.h"
 #include "ui/gui/ZunBitmapMatrix.h"
 #include "ui/gui/ZunComboBoxEx.h"
+#include "ui/gui/ZunDialog.h"
 
 namespace {
 
@@ -80,9 +81,11 @@ QFont CPanelFamilyView::KeyFont()
     return font;
 }
 
-void CPanelFamilyView::BuildPanelChooser(const QString& title, int numberComboId, int nameComboId, int lampId)
+void CPanelFamilyView::BuildPanelChooser(const QString& title, int groupId, int numberComboId, int nameComboId,
+                                         int lampId)
 {
     m_panelGroup = new QGroupBox(title, this);
+    SetControlId(m_panelGroup, groupId);
     m_panelNumberCombo = new CZunComboBoxEx(this, numberComboId);
     m_panelNameCombo = new CZunComboBoxEx(this, nameComboId);
     m_lamp = new CZBMSingle(this, lampId);

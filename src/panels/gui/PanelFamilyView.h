@@ -123,8 +123,8 @@ protected:
 
     // --- building blocks for the families
     static QFont KeyFont();
-    // The panel group with its number and name combos and the connection lamp.
-    void BuildPanelChooser(const QString& title, int numberComboId, int nameComboId, int lampId);
+    // The panel group (groupId) with its number and name combos and the connection lamp.
+    void BuildPanelChooser(const QString& title, int groupId, int numberComboId, int nameComboId, int lampId);
     // A key edit of the view: its font, owner and focus; drops go to the view,
     // which knows the row and the modifiers.
     void AdoptKeyEdit(CPanelAssnEdit* edit, const QFont& font);

@@ -76,8 +76,8 @@ CTwoRowPanelView::~CTwoRowPanelView()
 void CTwoRowPanelView::BuildControls()
 {
     const QFont keyFont = KeyFont();
-    BuildPanelChooser(QString::fromUtf8(m_family.groupTitle), m_ids.numberCombo, m_ids.nameCombo, kLampId);
-    SetControlId(m_panelGroup, m_ids.panelGroup);
+    BuildPanelChooser(QString::fromUtf8(m_family.groupTitle), m_ids.panelGroup, m_ids.numberCombo, m_ids.nameCombo,
+                      kLampId);
     m_lamp->setEnabled(false);
     m_physicalGroup = new QGroupBox(QStringLiteral("Panel"), this);
     SetControlId(m_physicalGroup, kPhysicalGroupId);

@@ -2,13 +2,14 @@
 // view starts with none, the status bar names it over the view's
 // background, a focused key that starts showing another assignment selects
 // that one (the keypanel view's keys too), and What's This on the views'
-// controls gives the topic their row shares, or none.
+// controls gives the topic their row shares, their own, or none.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QWhatsThis>
 
@@ -287,10 +288,23 @@ TEST_F(PanelSelectionGui, WhatsThisOnAPanelViewsControlsGivesTheTopicOfTheirRowO
         if (label->text() == QStringLiteral("5"))
             column = label;
     ASSERT_NE(column, nullptr);
+    QGroupBox* panelGroup = nullptr;
+    QGroupBox* modeGroup = nullptr;
+    for (QGroupBox* group : dmt->findChildren<QGroupBox*>()) {
+        if (group->title() == QStringLiteral("DMT-102"))
+            panelGroup = group;
+        if (group->title() == QStringLiteral("Mode"))
+            modeGroup = group;
+    }
+    ASSERT_NE(panelGroup, nullptr);
+    ASSERT_NE(modeGroup, nullptr);
     const Case dmtCases[] = {
         {"a key of page 2", dmt->DMTKeyEdit(20), {}, "Help ID: 80190820"},
         {"a page's group box", dmt, InsideGroup(*dmt, *dmt->PageBox(1)), "none"},
         {"a column label", column, {}, "none"},
+        {"the panel group box", dmt, InsideGroup(*dmt, *panelGroup), "Help ID: 80190b8e"},
+        {"the mode group box", dmt, InsideGroup(*dmt, *modeGroup), "Help ID: 80190b8f"},
+        {"Change Setup...", dmt->ChangeSetupButton(), {}, "Help ID: 8019070e"},
     };
     for (const Case& c : dmtCases) {
         SCOPED_TRACE(c.name);
