@@ -1,16 +1,13 @@
 #include "shell/HelpTopics.h"
 
 #include "shell/HelpMapping.h"
+#include "ui/Help.h"
 
 namespace {
 
-// The frame's help id during a print preview.
-constexpr uint32_t kPrintPreviewId = 274;
 // Status bar panes answer pane id + 0x10000, and 0x50000 outside a pane.
 constexpr uint32_t kStatusPaneFamily = 0x1;
 constexpr uint32_t kStatusBarBackground = 0x50000;
-// A few controls of the item views answer control id + 0x60000.
-constexpr uint32_t kItemViewControlFamily = 0x6;
 
 struct Resolver {
     const HelpTopicContext& context;
@@ -54,7 +51,7 @@ struct Resolver {
         const uint32_t windowId = id & 0xFFFFu;
         bool fellBack = false;
         std::optional<std::string> topic;
-        if (windowId == kPrintPreviewId) {
+        if (windowId == kPrintPreviewHelpId) {
             fellBack = true;
             topic = ActiveViewTopic();
         } else {
@@ -85,7 +82,7 @@ struct Resolver {
                 topic = OwnerTopic();
             return Place(HelpPlace::Popup, topic, fellBack);
         }
-        if (high == kStatusPaneFamily || id == kStatusBarBackground || high == kItemViewControlFamily)
+        if (high == kStatusPaneFamily || id == kStatusBarBackground || high == kItemViewControlHelpFamily)
             return Place(HelpPlace::Popup, ActiveViewTopic(), true);
         // Error Information's kinds (0x30000 + kind) and the other message
         // contexts: the topic of whoever raised the message.

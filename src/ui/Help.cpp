@@ -23,3 +23,16 @@ void SetFrameHelpId(uint32_t id)
 
 bool ContextHelpMode() { return g_contextHelpMode; }
 void SetContextHelpMode(bool on) { g_contextHelpMode = on; }
+
+int64_t MapViewControlHelpId(int64_t helpId, std::span<const ViewHelpRun> runs)
+{
+    constexpr int64_t kControlPart = 0xFFFF;
+    const int control = int(helpId & kControlPart);
+    for (const ViewHelpRun& run : runs)
+        if (control >= run.first && control <= run.last) {
+            if (run.family != 0)
+                return int64_t(run.family) << 16 | control;
+            return run.topic == 0 ? 0 : (helpId & ~kControlPart) | run.topic;
+        }
+    return helpId;
+}

@@ -4,6 +4,7 @@
 // (until it registers one, help requests go nowhere).
 
 #include <cstdint>
+#include <span>
 
 enum class HelpCommand : int {
     Topic = 1,             // the topic of an id
@@ -35,6 +36,25 @@ constexpr int64_t ViewControlHelpId(uint32_t viewId, int controlId)
         return -1;
     return int64_t(((viewId | 0x8000u) & 0xFFFFu) << 16 | (uint32_t(controlId) & 0xFFFFu));
 }
+
+// Help ids a few controls of the membership views answer wherever they
+// appear: this family in the high word, the control in the low word.
+constexpr uint32_t kItemViewControlHelpFamily = 0x6;
+
+// A run of like controls in a view (first..last) that share the help of
+// one control (topic), or have none (topic 0); with a family, each control
+// of the run answers its own id in that family instead of the view's.
+struct ViewHelpRun {
+    int first;
+    int last;
+    int topic;
+    uint32_t family = 0;
+};
+// A view's mapping of a control's help id (the view in the high word, the
+// control in the low word): the first run holding the control decides (its
+// topic kept under the view's high word, 0 for none, or the control's own
+// id in the run's family); a control in no run keeps its own id.
+int64_t MapViewControlHelpId(int64_t helpId, std::span<const ViewHelpRun> runs);
 
 class HelpService {
 public:

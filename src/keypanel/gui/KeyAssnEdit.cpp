@@ -92,6 +92,10 @@ void CKeyAssnEdit::RefreshFromDocument()
         setText(QString::fromStdString(shown));
     if (!labelMode)
         SetRestrictedLook(CurrentRights().IsAssignmentRestricted(m_assignment, false));
+    // The focused key shows another assignment (another level, page or
+    // port, or the intercom's): the selection is what it shows.
+    if (hasFocus() && SelectedItem() != m_selectionShown)
+        ShowStatus();
 }
 
 void CKeyAssnEdit::ShowAssignment()
@@ -162,9 +166,12 @@ void CKeyAssnEdit::Commit(bool withUndo, const std::string& labelText)
         ShowStatus();
 }
 
+KeyAssn CKeyAssnEdit::SelectedItem() const { return labelMode ? KeyAssn{0xFFFF, 0xFFFF, 0xFF} : m_assignment; }
+
 void CKeyAssnEdit::ShowStatus()
 {
-    CurrentListViewFrame().ShowItemStatus(labelMode ? KeyAssn{0xFFFF, 0xFFFF, 0xFF} : m_assignment);
+    m_selectionShown = SelectedItem();
+    CurrentListViewFrame().ShowItemStatus(m_selectionShown);
     PublishKeypanelKeySelection(labelMode ? nullptr : &m_assignment);
 }
 

@@ -81,7 +81,10 @@ private:
     KeyTextTarget Target() const;
     void ShowAssignment();
     void Commit(bool withUndo, const std::string& labelText = {});
+    // The status bar and the keypanel view's place name what the key shows.
     void ShowStatus();
+    // What the key selects: its assignment, or no item for a label.
+    KeyAssn SelectedItem() const;
     bool HasKeyMenu() const override { return true; }
     // Takes the focus (the view's commands act on the focused key) and runs
     // the key menu at the screen point.
@@ -90,4 +93,6 @@ private:
 
     CMEROeditDoc& m_doc;
     AssignmentChooser m_chooser;
+    // What ShowStatus last named, so a refresh renews it only on a change.
+    KeyAssn m_selectionShown{0xFFFF, 0xFFFF, 0xFF};
 };

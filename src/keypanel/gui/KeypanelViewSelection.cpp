@@ -4,30 +4,21 @@
 #include "keypanel/gui/KeyAssnEdit.h"
 #include "keypanel/gui/KeypanelView.h"
 #include "ui/Context.h"
+#include "ui/Help.h"
 #include "ui/ListViewFrame.h"
 
 namespace {
 
 constexpr int kViewKindKeypanel = 0;
-constexpr int64_t kLowWord = 0xFFFF;
 
 bool IsPortListKind(int kind) { return kind == 34 || kind == 38 || kind == 39 || kind == 61 || kind == 76; }
 
-// Controls that have no help topic of their own.
-bool HasNoHelp(int id)
-{
-    return id == 0 || id == 1780 || id == 2208 || id == 2209 || (id >= 2230 && id <= 2245) ||
-           (id >= 2374 && id <= 2376);
-}
-
-// Rows of like controls share the help of their first control.
-struct HelpRun {
-    int first;
-    int last;
-};
-constexpr HelpRun kHelpRuns[] = {
-    {1501, 1516}, {1517, 1532}, {2000, 2015}, {2016, 2031}, {2032, 2047},
-    {2048, 2063}, {2064, 2079}, {2150, 2165}, {2166, 2181},
+// Controls without a help topic of their own, then rows of like controls
+// that share the help of their first control.
+constexpr ViewHelpRun kHelpRuns[] = {
+    {0, 0, 0}, {1780, 1780, 0}, {2208, 2209, 0}, {2230, 2245, 0}, {2374, 2376, 0},
+    {1501, 1516, 1501}, {1517, 1532, 1517}, {2000, 2015, 2000}, {2016, 2031, 2016}, {2032, 2047, 2032},
+    {2048, 2063, 2048}, {2064, 2079, 2064}, {2150, 2165, 2150}, {2166, 2181, 2166},
 };
 
 } // namespace
@@ -59,13 +50,4 @@ void CKeypanelView::SelectResource(int port)
     ShowPortChangedMark();
 }
 
-int64_t CKeypanelView::MapHelpId(int64_t helpId)
-{
-    const int id = int(helpId & kLowWord);
-    if (HasNoHelp(id))
-        return 0;
-    for (const HelpRun& run : kHelpRuns)
-        if (id >= run.first && id <= run.last)
-            return (helpId & ~kLowWord) | run.first;
-    return helpId;
-}
+int64_t CKeypanelView::MapHelpId(int64_t helpId) { return MapViewControlHelpId(helpId, kHelpRuns); }

@@ -23,6 +23,7 @@
 #include "shell/ClipboardFormats.h"
 #include "ui/AppState.h"
 #include "ui/Context.h"
+#include "ui/Help.h"
 #include "ui/ListViewFrame.h"
 #include "ui/UndoObject.h"
 #include "ui/gui/MessageBoxEx.h"
@@ -30,6 +31,7 @@
 #include "ui/gui/ZunCheckBox.h"
 #include "ui/gui/ZunComboBox.h"
 #include "ui/gui/ZunComboBoxEx.h"
+#include "ui/gui/ZunDialog.h"
 
 namespace {
 
@@ -84,16 +86,21 @@ CDMT102View::CDMT102View(CMEROeditDoc& doc, ResourceViewLink link, std::function
 void CDMT102View::BuildControls()
 {
     const QFont keyFont = KeyFont();
-    BuildPanelChooser(QStringLiteral("DMT-102"), kPanelNumberComboId, kPanelNameComboId, kLampId);
+    BuildPanelChooser(QStringLiteral("DMT-102"), kPanelGroupId, kPanelNumberComboId, kPanelNameComboId, kLampId);
     m_modeGroup = new QGroupBox(QStringLiteral("Mode"), this);
+    SetControlId(m_modeGroup, kModeGroupId);
     m_modeCombo = new CZunComboBox(this, kModeComboId);
     m_enabledBox = new CZunCheckBox(QStringLiteral(" Enabled"), this, kEnabledBoxId);
     m_changeSetup = new QPushButton(QStringLiteral("Change Setup..."), this);
+    SetControlId(m_changeSetup, kChangeSetupId);
     m_modeCombo->SetExtendedUI(true);
-    for (int page = 0; page < 4; ++page)
+    for (int page = 0; page < 4; ++page) {
         m_pageBoxes[size_t(page)] = new QGroupBox(QString::fromStdString(DMTPageTitle(page + 1, false)), this);
+        SetControlId(m_pageBoxes[size_t(page)], kFirstPageBoxId + page);
+    }
     for (int column = 0; column < 16; ++column) {
         m_columnLabels[size_t(column)] = new QLabel(QString::number(column + 1), this);
+        SetControlId(m_columnLabels[size_t(column)], kFirstColumnLabelId + column);
         m_columnLabels[size_t(column)]->setAlignment(Qt::AlignCenter);
     }
     for (int i = 0; i < 64; ++i) {
@@ -129,7 +136,7 @@ void CDMT102View::OnInitialUpdate()
     m_modeCombo->clear();
     for (int mode = 0; mode < CDMT102::kModes; ++mode)
         m_modeCombo->AddItem(QString::fromUtf8(kModeNames[mode]), mode);
-    CZunFormView::OnInitialUpdate();
+    CPanelFamilyView::OnInitialUpdate();
     TakePanelFromContext();
     FillPanelList();
     if (!CIntercom::Current().HasCapability(kCapabilityModeEnables)) {
@@ -378,6 +385,17 @@ void CDMT102View::MoveByArrow(CPanelAssnEdit* edit, int direction)
 }
 
 void CDMT102View::FocusSecondaryControl() { m_keys[0]->setFocus(); }
+
+int64_t CDMT102View::MapHelpId(int64_t helpId)
+{
+    // The keys share one topic; the page boxes and column labels have none.
+    static constexpr ViewHelpRun kRuns[] = {
+        {kFirstKeyId, kFirstKeyId + 63, kFirstKeyId},
+        {kFirstPageBoxId, kFirstPageBoxId + 3, 0},
+        {kFirstColumnLabelId, kFirstColumnLabelId + 15, 0},
+    };
+    return MapViewControlHelpId(helpId, kRuns);
+}
 
 // ---------------------------------------------------------------- clipboard
 

@@ -27,6 +27,8 @@ public:
     static constexpr int kPanelNumberComboId = 1379, kPanelNameComboId = 2988;
     static constexpr int kModeComboId = 1805, kEnabledBoxId = 2226, kChangeSetupId = 1806;
     static constexpr int kLampId = 2264;
+    static constexpr int kPanelGroupId = 2958, kModeGroupId = 2959;
+    static constexpr int kFirstPageBoxId = 1807, kFirstColumnLabelId = 2394;
 
     CDMT102View(CMEROeditDoc& doc, ResourceViewLink link, std::function<CKeyAssnGrid*()> palette,
                 QWidget* parent = nullptr);
@@ -36,6 +38,7 @@ public:
     using CPanelFamilyView::OnUpdate;
     int RecalcLayout(int previousWidth, int previousHeight, int width, int height, int state) override;
     void FocusSecondaryControl() override;
+    int64_t MapHelpId(int64_t helpId) override;
     bool ClaimsCommand(int commandId) const override;
     CommandState UpdateCommand(int commandId) override;
     bool OnCommand(int commandId) override;

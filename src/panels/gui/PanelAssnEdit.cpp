@@ -57,7 +57,13 @@ void CPanelAssnEdit::RefreshFromDocument()
         m_assignment = KeyAssn::Empty();
         return;
     }
+    const KeyAssn before = m_assignment;
     m_assignment = ReadAssignment();
+    // The focused key shows another assignment (another panel or page, or
+    // the intercom's): the selection is what it shows.
+    if (hasFocus() && m_assignment != before)
+        if (auto* view = qobject_cast<CPanelFamilyView*>(OwnerWindow()))
+            view->NoteSelectedKey(this);
     CSystemAlpha alpha;
     m_doc.GetItemAlpha(m_assignment.intercom, m_assignment.number, m_assignment.assnClass, 0, alpha);
     const QString shown = QString::fromStdString(alpha.GetText(kAlphaLength, alphaSet));

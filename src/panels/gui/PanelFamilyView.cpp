@@ -8,6 +8,7 @@
 #include <QEnterEvent>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QTimerEvent>
 
@@ -27,6 +28,7 @@
 #include "ui/gui/MessageBoxEx.h"
 #include "ui/gui/ZunBitmapMatrix.h"
 #include "ui/gui/ZunComboBoxEx.h"
+#include "ui/gui/ZunDialog.h"
 
 namespace {
 
@@ -59,6 +61,7 @@ CPanelFamilyView::CPanelFamilyView(const PanelFamilyTraits& traits, CMEROeditDoc
       m_palette(std::move(palette))
 {
     setAcceptDrops(true);
+    setMouseTracking(true); // the status bar follows the mouse over the view
     m_doc.AddObserver(this);
     m_timerId = startTimer(kTimerMs);
 }
@@ -78,9 +81,11 @@ QFont CPanelFamilyView::KeyFont()
     return font;
 }
 
-void CPanelFamilyView::BuildPanelChooser(const QString& title, int numberComboId, int nameComboId, int lampId)
+void CPanelFamilyView::BuildPanelChooser(const QString& title, int groupId, int numberComboId, int nameComboId,
+                                         int lampId)
 {
     m_panelGroup = new QGroupBox(title, this);
+    SetControlId(m_panelGroup, groupId);
     m_panelNumberCombo = new CZunComboBoxEx(this, numberComboId);
     m_panelNameCombo = new CZunComboBoxEx(this, nameComboId);
     m_lamp = new CZBMSingle(this, lampId);
@@ -108,6 +113,8 @@ void CPanelFamilyView::MeasureKeys(const QFont& font)
 
 bool CPanelFamilyView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Enter && (qobject_cast<QGroupBox*>(watched) || qobject_cast<QLabel*>(watched)))
+        ShowSelectedKeyStatus();
     if (auto* edit = qobject_cast<CPanelAssnEdit*>(watched)) {
         if (event->type() == QEvent::FocusIn) {
             m_selectedKey = edit;
@@ -139,11 +146,36 @@ void CPanelFamilyView::ForgetKeySelection()
         place->assnSelected = 0;
 }
 
+void CPanelFamilyView::OnInitialUpdate()
+{
+    // The place may still name the key an earlier view of this kind had
+    // selected (a view switch followed it); a new view has none until one
+    // of its keys takes the focus.
+    ForgetKeySelection();
+    // The group boxes and labels are the view's background to the mouse.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (qobject_cast<QGroupBox*>(child) || qobject_cast<QLabel*>(child))
+            child->installEventFilter(this);
+    CZunFormView::OnInitialUpdate();
+}
+
+void CPanelFamilyView::ShowSelectedKeyStatus()
+{
+    CurrentListViewFrame().ShowItemStatus(m_selectedKey ? m_selectedKey->Assignment()
+                                                        : KeyAssn{0xFFFF, 0xFFFF, 0xFF});
+}
+
 void CPanelFamilyView::enterEvent(QEnterEvent* event)
 {
     CZunFormView::enterEvent(event);
-    CurrentListViewFrame().ShowItemStatus(m_selectedKey ? m_selectedKey->Assignment()
-                                                        : KeyAssn{0xFFFF, 0xFFFF, 0xFF});
+    ShowSelectedKeyStatus();
+}
+
+void CPanelFamilyView::mouseMoveEvent(QMouseEvent* event)
+{
+    // Off the keys the status bar names the selected key again.
+    ShowSelectedKeyStatus();
+    CZunFormView::mouseMoveEvent(event);
 }
 
 int CPanelFamilyView::PanelCount() const { return CIntercom::Current().numPanels; }
@@ -156,6 +188,9 @@ void CPanelFamilyView::TakePanelFromContext()
         m_panel = place->item;
     if (m_panel > PanelCount())
         m_panel = 1;
+    // The place names the panel shown (Edit Alpha and Go Back read it).
+    if (CContext* place = GetViewContext())
+        place->item = m_panel;
 }
 
 void CPanelFamilyView::OnUpdate(DocumentObserver*, int hint, void*) { OnUpdate(hint, 0); }

@@ -44,6 +44,8 @@ public:
 
     ~CPanelFamilyView() override;
 
+    // Starts with no key selected and the mouse followed over the background.
+    void OnInitialUpdate() override;
     void OnUpdate(DocumentObserver* sender, int hint, void* hintObject) override;
     using CZunFormView::OnUpdate;
     CContext* GetViewContext() override;
@@ -114,12 +116,15 @@ protected:
     virtual bool KeepsSelectedKey() const { return true; }
     // Forgets the selection recorded in the view's place (focus gone).
     void ForgetKeySelection();
+    // The status bar over the view's background: the selected key, or no item.
+    void ShowSelectedKeyStatus();
     void enterEvent(QEnterEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
     // --- building blocks for the families
     static QFont KeyFont();
-    // The panel group with its number and name combos and the connection lamp.
-    void BuildPanelChooser(const QString& title, int numberComboId, int nameComboId, int lampId);
+    // The panel group (groupId) with its number and name combos and the connection lamp.
+    void BuildPanelChooser(const QString& title, int groupId, int numberComboId, int nameComboId, int lampId);
     // A key edit of the view: its font, owner and focus; drops go to the view,
     // which knows the row and the modifiers.
     void AdoptKeyEdit(CPanelAssnEdit* edit, const QFont& font);

@@ -28,6 +28,7 @@
 #include "platform/UserPrompt.h"
 #include "ui/AppState.h"
 #include "ui/Context.h"
+#include "ui/Help.h"
 #include "ui/ListViewFrame.h"
 #include "ui/UndoObject.h"
 #include "ui/gui/MessageBoxEx.h"
@@ -75,8 +76,8 @@ CTwoRowPanelView::~CTwoRowPanelView()
 void CTwoRowPanelView::BuildControls()
 {
     const QFont keyFont = KeyFont();
-    BuildPanelChooser(QString::fromUtf8(m_family.groupTitle), m_ids.numberCombo, m_ids.nameCombo, kLampId);
-    SetControlId(m_panelGroup, m_ids.panelGroup);
+    BuildPanelChooser(QString::fromUtf8(m_family.groupTitle), m_ids.panelGroup, m_ids.numberCombo, m_ids.nameCombo,
+                      kLampId);
     m_lamp->setEnabled(false);
     m_physicalGroup = new QGroupBox(QStringLiteral("Panel"), this);
     SetControlId(m_physicalGroup, kPhysicalGroupId);
@@ -178,7 +179,7 @@ TwoRowLocks CTwoRowPanelView::Locks() const
 
 void CTwoRowPanelView::OnInitialUpdate()
 {
-    CZunFormView::OnInitialUpdate();
+    CPanelFamilyView::OnInitialUpdate();
     AddViewMenuItems();
     TakePanelFromContext();
     m_physicalCombo->ResetContent();
@@ -664,18 +665,18 @@ void CTwoRowPanelView::FocusSecondaryControl() { m_keys[0][0]->setFocus(); }
 
 int64_t CTwoRowPanelView::MapHelpId(int64_t helpId)
 {
-    if (helpId >= kFirstRestrictId && helpId < kFirstRestrictId + 16)
-        return kFirstRestrictId;
-    if (helpId >= kFirstRestrictId + 16 && helpId < kFirstKeyId)
-        return kFirstKeyId - 1;
-    if (helpId >= kFirstKeyId && helpId < kFirstKeyId + 16)
-        return kFirstKeyId;
-    if (helpId >= kFirstKeyId + 16 && helpId < kFirstKeyId + 32)
-        return kFirstKeyId + 16;
-    if (helpId == m_ids.panelGroup || helpId == m_ids.setGroup[0] || helpId == m_ids.setGroup[1] ||
-        helpId == kPhysicalGroupId)
-        return 0;
-    return helpId;
+    // Each row of R buttons and of keys has one topic; the group boxes have none.
+    const ViewHelpRun runs[] = {
+        {kFirstRestrictId, kFirstRestrictId + 15, kFirstRestrictId},
+        {kFirstRestrictId + 16, kFirstKeyId - 1, kFirstKeyId - 1},
+        {kFirstKeyId, kFirstKeyId + 15, kFirstKeyId},
+        {kFirstKeyId + 16, kFirstKeyId + 31, kFirstKeyId + 16},
+        {m_ids.panelGroup, m_ids.panelGroup, 0},
+        {m_ids.setGroup[0], m_ids.setGroup[0], 0},
+        {m_ids.setGroup[1], m_ids.setGroup[1], 0},
+        {kPhysicalGroupId, kPhysicalGroupId, 0},
+    };
+    return MapViewControlHelpId(helpId, runs);
 }
 
 // ---------------------------------------------------------------- layout

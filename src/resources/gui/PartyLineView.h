@@ -22,7 +22,7 @@ public:
     static constexpr int kRefreshTimerId = 5;
     static constexpr int kRefreshPeriodMs = 5000;
     static constexpr int kDescription = 1741;
-    static constexpr int kTallyGroup = 2225;
+    static constexpr int kTallyGroup = ItemViewIds::kTallyGroup;
     static constexpr int kLocalTallyBox = 2217;
     static constexpr int kTrunkTallyBox = 2203;
 

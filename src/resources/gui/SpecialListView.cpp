@@ -22,6 +22,7 @@
 #include "ui/AppState.h"
 #include "ui/ControlMessages.h"
 #include "ui/EditDialogRules.h"
+#include "ui/Help.h"
 #include "ui/ItemBrowseRules.h"
 #include "ui/ListViewFrame.h"
 #include "ui/UiStrings.h"
@@ -381,6 +382,16 @@ QMenu* CSpecialListView::CreateContextMenu()
     CSLViewMenu menu(owner);
     menu.BuildMenu();
     return CreateContextMenuWidget(menu, this);
+}
+
+int64_t CSpecialListView::MapHelpId(int64_t helpId)
+{
+    // The four relay edits share one help, as do their four alpha combos.
+    static constexpr ViewHelpRun kRuns[] = {
+        {kFirstRelayEdit, kFirstRelayEdit + kRelaySlots - 1, kFirstRelayEdit},
+        {kFirstRelayCombo, kFirstRelayCombo + kRelaySlots - 1, kFirstRelayCombo},
+    };
+    return CItemView::MapHelpId(MapViewControlHelpId(helpId, kRuns));
 }
 
 // ---------------------------------------------------------------- layout

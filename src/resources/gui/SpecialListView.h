@@ -45,6 +45,7 @@ public:
     bool PasteFromClipboard(int formatIndex, std::span<const uint8_t> data) override;
     QMenu* CreateContextMenu() override;
     int RecalcLayout(int previousWidth, int previousHeight, int width, int height, int state) override;
+    int64_t MapHelpId(int64_t helpId) override;
     intptr_t OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
 
     // ---- State the tests read ----

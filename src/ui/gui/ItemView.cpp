@@ -26,6 +26,7 @@
 #include "ui/Context.h"
 #include "ui/ControlMessages.h"
 #include "ui/EditDialogRules.h"
+#include "ui/Help.h"
 #include "ui/ItemBrowseRules.h"
 #include "ui/ListModelCore.h"
 #include "ui/ListRowBook.h"
@@ -909,13 +910,17 @@ void CItemView::FocusMainControl()
 
 int64_t CItemView::MapHelpId(int64_t helpId)
 {
-    if ((helpId >= ItemViewIds::kSelectAll && helpId <= ItemViewIds::kInvertSelections) ||
-        (helpId >= ItemViewIds::kLocalBox && helpId <= ItemViewIds::kProgramBox))
-        return helpId + 0x60000;
-    if (helpId == ItemViewIds::kScrollGroup || helpId == ItemViewIds::kNoHelp2225 ||
-        helpId == ItemViewIds::kBrowseFrame)
-        return 0;
-    return helpId;
+    // The selection buttons and scroll boxes have one help wherever they
+    // appear; the frames and groups around controls have none.
+    using namespace ItemViewIds;
+    static constexpr ViewHelpRun kRuns[] = {
+        {kSelectAll, kInvertSelections, 0, kItemViewControlHelpFamily},
+        {kLocalBox, kProgramBox, 0, kItemViewControlHelpFamily},
+        {kScrollGroup, kScrollGroup, 0},
+        {kTallyGroup, kTallyGroup, 0},
+        {kBrowseFrame, kBrowseFrame, 0},
+    };
+    return MapViewControlHelpId(helpId, kRuns);
 }
 
 // ---------------------------------------------------------------- printing

@@ -34,7 +34,7 @@ constexpr int kDeselectAll = 1429;
 constexpr int kInvertSelections = 1430;
 constexpr int kBrowseFrame = 2362;
 constexpr int kCaption = 2381;
-constexpr int kNoHelp2225 = 2225;
+constexpr int kTallyGroup = 2225; // the party line view's tallies
 } // namespace ItemViewIds
 
 // Commands of the membership views.

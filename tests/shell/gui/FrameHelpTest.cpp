@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QMenuBar>
 #include <QTest>
 #include <QTextBrowser>
@@ -62,6 +63,8 @@
 #include "resources/gui/DlgRYEdit.h"
 #include "resources/gui/DlgUPLEdit.h"
 #include "resources/gui/DlgXptInspectResults.h"
+#include "resources/gui/PartyLineView.h"
+#include "resources/gui/SpecialListView.h"
 #include "resources/gui/UPLResourceView.h"
 #include "setup/gui/ConfigSheet.h"
 #include "setup/gui/DlgFileDescription.h"
@@ -85,6 +88,8 @@
 #include "shell/gui/DlgWarnCapabilities.h"
 #include "shell/gui/DlgWarnIcomConfigChange.h"
 #include "ui/gui/DlgPasteScroll.h"
+#include "ui/gui/ItemView.h"
+#include "ui/gui/ZunDialog.h"
 #include "ui/gui/ZunStatusBar.h"
 #include "shell/HelpTopics.h"
 #include "shell/gui/AppHelp.h"
@@ -96,6 +101,8 @@ namespace {
 constexpr int kCmdKeypanel = 32772;
 constexpr int kCmdPartyLine = 32775;
 constexpr int kCmdCommunications = 32796;
+constexpr int kCmdSpecialLists = 32777;
+constexpr int kCapLocalTally = 17;
 constexpr int kCmdHelpTopics = 57667;
 constexpr int kCmdUsingHelp = 57668;
 constexpr int kCmdWhatsThis = 57669;
@@ -148,6 +155,31 @@ void ClickContentsEntry(QTreeWidget& tree, QTreeWidgetItem* entry)
     ASSERT_NE(entry, nullptr);
     tree.scrollToItem(entry);
     ClickInWindow(tree.viewport(), tree.visualItemRect(entry).center());
+}
+
+// The view's child with control id, or nullptr.
+QWidget* ControlWithId(QWidget& view, int id)
+{
+    for (QWidget* child : view.findChildren<QWidget*>())
+        if (ControlIdOf(child) == id)
+            return child;
+    return nullptr;
+}
+
+// A point of the view on control: on a group box's own frame rather than
+// a control it holds.
+QPoint PointOn(QWidget& view, QWidget& control)
+{
+    const QRect area(control.mapTo(&view, QPoint()), control.size());
+    const bool group = qobject_cast<QGroupBox*>(&control) != nullptr;
+    for (int y = area.top() + 1; y < area.bottom(); y += 2)
+        for (int x = area.left() + 1; x < area.right(); x += 2) {
+            QWidget* hit = view.childAt(x, y);
+            if (hit == &control || (!group && hit && control.isAncestorOf(hit)))
+                return {x, y};
+        }
+    ADD_FAILURE() << "no point on control " << ControlIdOf(&control);
+    return {};
 }
 
 } // namespace
@@ -273,6 +305,69 @@ TEST(FrameHelp, WhatsThisThenAClickOnAControlOfTheCrosspointTableShowsTheViewsPo
     Pump();
     EXPECT_EQ(f.help->Popup(), nullptr);
     EXPECT_FALSE(f.Viewer() && f.Viewer()->isVisible());
+}
+
+TEST(FrameHelp, WhatsThisOnAMembershipViewsControlsGivesTheirSharedHelpOrNone)
+{
+    HelpFrame f;
+    ScriptedPrompt prompt;
+    // The help id box names the id the view asked for; the help itself is not started.
+    CurrentPreferences().startup.LaunchHelp = 0;
+    CurrentPreferences().startup.PopupHelpID = 1;
+    // What's This, then a click on the control; the help id asked for, or
+    // "none" when the control has no help.
+    auto askedId = [&](QWidget& view, int control) -> std::string {
+        QWidget* widget = ControlWithId(view, control);
+        if (!widget)
+            return "no control";
+        const QPoint at = PointOn(view, *widget);
+        const size_t before = prompt.asked.size();
+        f.frame->OnCommand(kCmdWhatsThis);
+        EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
+        ClickInWindow(&view, at);
+        Pump();
+        if (QWhatsThis::inWhatsThisMode())
+            QWhatsThis::leaveWhatsThisMode();
+        if (prompt.asked.size() == before)
+            return "none";
+        const std::string text = prompt.asked.back().text;
+        return text.substr(0, text.find(' ', 9));
+    };
+    struct Case { const char* name; int control; const char* id; };
+
+    f.frame->OnCommand(kCmdSpecialLists);
+    Pump();
+    auto* list = qobject_cast<CSpecialListView*>(f.View());
+    ASSERT_NE(list, nullptr);
+    const Case listCases[] = {
+        {"Select All", ItemViewIds::kSelectAll, "Help ID: 60594"},
+        {"Invert Selections", ItemViewIds::kInvertSelections, "Help ID: 60596"},
+        {"the Local scroll box", ItemViewIds::kLocalBox, "Help ID: 605ba"},
+        {"the Scroll Enable group", ItemViewIds::kScrollGroup, "none"},
+        {"the browse frame", ItemViewIds::kBrowseFrame, "none"},
+        {"the third relay edit", CSpecialListView::kFirstRelayEdit + 2, "Help ID: 80970583"},
+        {"the fourth relay alpha", CSpecialListView::kFirstRelayCombo + 3, "Help ID: 80970587"},
+        {"the browsed number", ItemViewIds::kNumber, "Help ID: 80970579"},
+    };
+    for (const Case& c : listCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(askedId(*list, c.control), c.id);
+    }
+
+    CIntercom::Current().SetCapability(kCapLocalTally, true);
+    f.frame->OnCommand(kCmdPartyLine);
+    Pump();
+    auto* partyLine = qobject_cast<CPartyLineView*>(f.View());
+    ASSERT_NE(partyLine, nullptr);
+    const Case partyLineCases[] = {
+        {"the Qorvix scroll box", ItemViewIds::kProgramBox, "Help ID: 605bc"},
+        {"the tallies group", CPartyLineView::kTallyGroup, "none"},
+        {"the local tally box", CPartyLineView::kLocalTallyBox, "Help ID: 808308a9"},
+    };
+    for (const Case& c : partyLineCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(askedId(*partyLine, c.control), c.id);
+    }
 }
 
 TEST(FrameHelp, EveryViewKindAndEveryDialogOfTheMenusHasATopicOfItsOwn)
