@@ -136,7 +136,9 @@ struct ViewsRig : FrameNetRig {
 };
 
 // The version requests the emulator answers, grouped into the view's
-// passes: a pass goes out at once, the next one a refresh tick (2 s) later.
+// passes. A pass asks its rows from the lowest up, so the next pass begins
+// where the items start again lower down: the first refresh tick may come
+// right as the first pass ends, with no pause between them.
 class VersionPasses {
 public:
     explicit VersionPasses(IntercomEmulator& emu)
@@ -156,17 +158,19 @@ public:
             return answer;
         });
     }
-    // The items each pass asked for, in order; a pass ends where the
-    // requests paused for a second.
+    // The items each pass asked for, in order. The link sends a request
+    // again when its answer is late, which the intercom then sees twice in
+    // a row: one ask.
     std::vector<std::vector<int>> Passes() const
     {
         std::lock_guard guard(m_record->lock);
-        const auto& asked = m_record->asked;
         std::vector<std::vector<int>> passes;
-        for (size_t i = 0; i < asked.size(); ++i) {
-            if (i == 0 || asked[i].at - asked[i - 1].at > std::chrono::seconds(1))
+        for (const Asked& asked : m_record->asked) {
+            if (passes.empty() || asked.item < passes.back().back())
                 passes.emplace_back();
-            passes.back().push_back(asked[i].item);
+            else if (asked.item == passes.back().back())
+                continue;
+            passes.back().push_back(asked.item);
         }
         return passes;
     }
@@ -222,9 +226,7 @@ TEST(FrameVersionViews, FirstPassAsksEveryRowThenOnlyTheRowsOnScreen)
 
     // The first pass: every row once.
     ASSERT_TRUE(rig.PumpUntil([&] { return versions.Passes().size() >= 2; }, 60s));
-    std::vector<int> first = versions.Passes()[0];
-    std::sort(first.begin(), first.end());
-    EXPECT_EQ(first, AnsweringItems(1, 1024));
+    EXPECT_EQ(versions.Passes()[0], AnsweringItems(1, 1024));
 
     // The passes after it: only the rows on screen, each once.
     const auto onScreen = [&] { return AnsweringItems(list.TopRow() + 1, std::min(list.RowsPerPage(), 1024 - list.TopRow())); };
@@ -233,9 +235,7 @@ TEST(FrameVersionViews, FirstPassAsksEveryRowThenOnlyTheRowsOnScreen)
     ASSERT_GT(list.RowsPerPage(), 1);
     for (size_t pass = 1; pass < passes.size(); ++pass) {
         SCOPED_TRACE(pass);
-        std::vector<int> asked = passes[pass];
-        std::sort(asked.begin(), asked.end());
-        EXPECT_EQ(asked, onScreen());
+        EXPECT_EQ(passes[pass], onScreen());
     }
 
     // Scrolled down: the next passes ask the rows then on screen.
@@ -245,10 +245,8 @@ TEST(FrameVersionViews, FirstPassAsksEveryRowThenOnlyTheRowsOnScreen)
     ASSERT_TRUE(rig.PumpUntil([&] { return quiet(); }, 20s));
     versions.Forget();
     ASSERT_TRUE(rig.PumpUntil([&] { return versions.Passes().size() >= 2 && quiet(); }, 60s));
-    for (std::vector<int> asked : versions.Passes()) {
-        std::sort(asked.begin(), asked.end());
+    for (const std::vector<int>& asked : versions.Passes())
         EXPECT_EQ(asked, onScreen());
-    }
 }
 
 TEST(FrameVersionViews, CardVersionsQueueTheRecordOfANetworkAudioCard)
