@@ -577,6 +577,11 @@ void CMainFrame::OpenView(int viewKind, int item)
         if (const std::optional<int> rule = SelectionFollowRule(viewKind, m_viewKind)) {
             const CContext before(*current);
             targetBefore = *target;
+            // A view that stores the item as its kind is compared with the
+            // kind it is about to show, not the one it showed last (none
+            // before its first opening).
+            if (StoresItemAsKind(viewKind))
+                target->kind = item;
             ApplySelectionFollow(*rule, *current, *target);
             if (!before.IsSamePlace(*target))
                 leaving = before;
