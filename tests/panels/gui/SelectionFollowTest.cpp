@@ -193,7 +193,7 @@ TEST_F(SelectionFollowGui, AKeysNavigationOpensTheViewOnItsItem)
         }
 }
 
-TEST_F(SelectionFollowGui, DISABLED_APortKeyMovesTheKeypanelToItsPortAndTheSelectionEndsWithTheFocus)
+TEST_F(SelectionFollowGui, APortKeyMovesTheKeypanelToItsPortAndTheSelectionEndsWithTheFocus)
 {
     doc.SetKeyAssignment(2, 0, Assn(ItemKind::Port, 9), 1, 0, 0, 1);
     Open(kCmdKeypanels);
