@@ -196,7 +196,7 @@ CKeypanelView::~CKeypanelView()
     m_doc.RemoveObserver(this);
     if (m_timerId)
         killTimer(m_timerId);
-    CurrentListViewFrame().ShowItemStatus(KeyAssn{0xFFFF, 0xFFFF, 0xFF});
+    ClearItemStatusOnce();
 }
 
 CKeyAssnEdit* CKeypanelView::MakeKeyEdit(int controlId, int slot)

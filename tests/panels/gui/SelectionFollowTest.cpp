@@ -332,9 +332,25 @@ TEST_F(SelectionFollowGui, AnRwsKeyLosingTheFocusLeavesTheKeyCommandsNothingToDo
     EXPECT_EQ(key, Assn(ItemKind::Port, 5));
     EXPECT_EQ(Rws(1)->IsKeyRestricted(0, 0, 1), 0) << "no key's restrict bit toggled";
 
-    // The view goes (once the event loop deletes it): the status bar names nothing.
+    // The view goes: the status bar names nothing, also once the event loop deletes it.
     Open(kCmdKeypanels);
     ASSERT_NE(View(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(frame->LastItemStatus(), (KeyAssn{0xFFFF, 0xFFFF, 0xFF}));
+}
+
+TEST_F(SelectionFollowGui, AViewOpenedFromAPanelKeyKeepsItsStatusWhenTheOldViewIsDeleted)
+{
+    Rws(1)->SetKeyAssn(0, Assn(ItemKind::IFB, 2), 0, 0, 1);
+    Open(kCmdRws32);
+    auto* rws = Active<CRWS32View>();
+    ASSERT_NE(rws, nullptr);
+    Focus(rws->TwoRowKeyEdit(true, 0));
+    ASSERT_TRUE(ChooseFromKeyMenu(*rws->TwoRowKeyEdit(true, 0), QStringLiteral("Navigation"),
+                                  QStringLiteral("Go to IFB view")));
+    ASSERT_EQ(ListItem(), 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->LastItemStatus(), Assn(ItemKind::IFB, 2)) << "the IFB view names its current row";
+    EXPECT_EQ(frame->Contexts().Of(2)->item2, 2);
 }
