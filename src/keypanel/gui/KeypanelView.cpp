@@ -29,6 +29,7 @@
 #include "keypanel/KeypanelViewState.h"
 #include "keypanel/PageChoice.h"
 #include "keypanel/gui/KeyAssnEdit.h"
+#include "keypanel/gui/KeypanelViewSelection.h"
 #include "model/DocViewSupport.h"
 #include "model/Keypanel.h"
 #include "model/KeypanelConfiguration.h"
@@ -195,7 +196,7 @@ CKeypanelView::~CKeypanelView()
     m_doc.RemoveObserver(this);
     if (m_timerId)
         killTimer(m_timerId);
-    CurrentListViewFrame().ShowItemStatus(KeyAssn{0xFFFF, 0xFFFF, 0xFF});
+    ClearItemStatusOnce();
 }
 
 CKeyAssnEdit* CKeypanelView::MakeKeyEdit(int controlId, int slot)
@@ -1312,8 +1313,14 @@ void CKeypanelView::MakeScrollBars()
         connect(bar, &QAbstractSlider::valueChanged, this, [this] { PlaceBands(); });
     }
     // A key reached by the keyboard outside the shown part is scrolled in.
-    m_focusFollow = connect(qApp, &QApplication::focusChanged, this,
-                            [this](QWidget*, QWidget* now) { ScrollIntoView(now); });
+    // Any other control of the view taking the focus ends the key selection:
+    // the key itself may have lost the focus while the window was inactive
+    // (its menu closing), which leaves it selected.
+    m_focusFollow = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        ScrollIntoView(now);
+        if (now && (now == this || isAncestorOf(now)) && !qobject_cast<CKeyAssnEdit*>(now))
+            PublishKeypanelKeySelection(nullptr);
+    });
 }
 
 bool CKeypanelView::SetScrollSizes(int contentWidth, int contentHeight)

@@ -70,7 +70,7 @@ CPanelFamilyView::~CPanelFamilyView()
 {
     m_doc.RemoveObserver(this);
     // The status bar names no key of a view that is gone.
-    CurrentListViewFrame().ShowItemStatus(KeyAssn{0xFFFF, 0xFFFF, 0xFF});
+    ClearItemStatusOnce();
 }
 
 QFont CPanelFamilyView::KeyFont()

@@ -544,9 +544,10 @@ bool CMainFrame::SwitchView(int item, int viewKind)
         if (place)
             carried = oldFormView->GetSelectedResource(int(m_carryValue), *place);
     }
-    // A list view settles its status and layouts before it goes.
-    if (auto* oldList = qobject_cast<CListView*>(m_view))
-        oldList->OnDestroy();
+    // The old view lets go of its status (a list view of its layouts too)
+    // before the new one shows its own.
+    if (oldFormView)
+        oldFormView->OnDestroy();
     setCentralWidget(view); // deletes the old view
     m_view = view;
     if (formView)
@@ -577,6 +578,11 @@ void CMainFrame::OpenView(int viewKind, int item)
         if (const std::optional<int> rule = SelectionFollowRule(viewKind, m_viewKind)) {
             const CContext before(*current);
             targetBefore = *target;
+            // A view that stores the item as its kind is compared with the
+            // kind it is about to show, not the one it showed last (none
+            // before its first opening).
+            if (StoresItemAsKind(viewKind))
+                target->kind = item;
             ApplySelectionFollow(*rule, *current, *target);
             if (!before.IsSamePlace(*target))
                 leaving = before;

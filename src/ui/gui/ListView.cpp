@@ -120,8 +120,7 @@ CListView::CListView(uint32_t viewId, CMEROeditDoc& doc, QWidget* parent)
 CListView::~CListView()
 {
     m_doc.RemoveObserver(this);
-    if (!m_destroyed)
-        Frame().ShowItemStatus(KeyAssn{uint16_t(0xFFFF), uint16_t(0xFFFF), 255});
+    ClearItemStatusOnce();
     m_refreshTimer.stop();
     if (m_secondTimerId)
         killTimer(m_secondTimerId);
@@ -132,7 +131,7 @@ void CListView::OnDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
-    Frame().ShowItemStatus(KeyAssn{uint16_t(0xFFFF), uint16_t(0xFFFF), 255});
+    CZunFormView::OnDestroy();
     if (!m_layoutsSaved)
         SaveListLayouts();
 }
@@ -674,6 +673,8 @@ void CListView::SelectResource(int itemNumber)
         list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
         list->scrollTo(index);
     }
+    // The place and the status bar follow the row now current.
+    AnnounceSelection();
 }
 
 void CListView::FocusMainControl()

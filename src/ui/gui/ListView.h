@@ -84,7 +84,7 @@ public:
     ~CListView() override;
     // The view is about to go: the status bar's item is cleared and the
     // list layouts are saved unless they already were.
-    virtual void OnDestroy();
+    void OnDestroy() override;
 
     CMEROeditDoc& Document() const { return m_doc; }
     int GetViewItemKind() const { return m_itemKind; }

@@ -17,6 +17,7 @@
 
 #include "platform/WindowMessages.h"
 #include "ui/AppState.h"
+#include "ui/ListViewFrame.h"
 #include "ui/Help.h"
 #include "ui/gui/ZunDialog.h"
 #include "ui/gui/ZunPrintDialog.h"
@@ -104,6 +105,16 @@ void CZunFormView::SetFontPointSize(int size)
 }
 
 int CZunFormView::GetSelectedResource(int, const CContext&) { return -1; }
+void CZunFormView::OnDestroy() { ClearItemStatusOnce(); }
+
+void CZunFormView::ClearItemStatusOnce()
+{
+    if (m_itemStatusCleared)
+        return;
+    m_itemStatusCleared = true;
+    CurrentListViewFrame().ShowItemStatus(KeyAssn{0xFFFF, 0xFFFF, 0xFF});
+}
+
 void CZunFormView::SelectResource(int) {}
 void CZunFormView::FocusSecondaryControl() {}
 

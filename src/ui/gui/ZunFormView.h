@@ -69,6 +69,10 @@ public:
     virtual int64_t MapHelpId(int64_t helpId) { return helpId; }
     // Help id of the control under point (view coordinates); -1 for none.
     virtual int64_t HelpHitTest(const QPoint& point);
+    // The frame is replacing the view, which is deleted later from the event
+    // loop: what it shows outside itself (the status bar's item) goes now,
+    // before the next view shows its own.
+    virtual void OnDestroy();
 
     // The frame's print commands; both do nothing in SERVER state. Printing
     // uses the program's printer, which Print Setup sets up.
@@ -140,6 +144,10 @@ protected:
     }
     virtual int ReservedBottom() const { return 0; }
 
+    // The status bar names no item, once: when the view goes or, for a view
+    // deleted without the frame replacing it, in its destructor.
+    void ClearItemStatusOnce();
+
 private:
     intptr_t Cut(bool perform);
     intptr_t Copy(bool perform);
@@ -157,6 +165,7 @@ private:
     int m_previousHeight = -1;
     int m_layoutState = 0;
     bool m_refreshPending = true;
+    bool m_itemStatusCleared = false;
     QSize m_scrollSizes;                         // empty: the view does not scroll
     QScrollBar* m_scrollBars[2] = {nullptr, nullptr}; // horizontal, vertical
     bool m_inLayout = false;

@@ -29,6 +29,7 @@
 #include "shell/ClipboardFormats.h"
 #include "ui/Context.h"
 #include "ui/gui/AlphaEdit.h"
+#include "ui/gui/ItemView.h"
 #include "ui/gui/ListView.h"
 #include "ui/gui/ZunComboBox.h"
 #include "ui/gui/ZunComboBoxEx.h"
@@ -64,6 +65,8 @@ bool ChooseFromKeyMenu(QWidget& edit, const QString& sub, const QString& item)
     return chosen;
 }
 
+enum class Source { Keypanel, Rws32, Dmt102 };
+
 class SelectionFollowGui : public KeypanelFrameGui {
 protected:
     void Open(int command)
@@ -96,6 +99,48 @@ protected:
         edit->setFocus();
         ASSERT_TRUE(PumpEventsUntil([&] { return edit->hasFocus(); }));
     }
+    // The key the operator works on, holding assignment and focused, in a
+    // view of source.
+    QWidget* KeyHolding(Source source, const KeyAssn& assignment)
+    {
+        QWidget* key = nullptr;
+        switch (source) {
+        case Source::Keypanel:
+            doc.SetKeyAssignment(2, 0, assignment, 1, 0, 0, 1);
+            Open(kCmdKeypanels);
+            if (CKeypanelView* view = View())
+                key = view->Edit(1, 2);
+            break;
+        case Source::Rws32:
+            Rws(1)->SetKeyAssn(0, assignment, 3, 0, 1);
+            Open(kCmdRws32);
+            if (auto* view = Active<CRWS32View>())
+                key = view->TwoRowKeyEdit(true, 3);
+            break;
+        case Source::Dmt102:
+            Open(kCmdDmt102);
+            if (auto* view = Active<CDMT102View>()) {
+                ChooseDmtMode(*view, 0);
+                key = view->DMTKeyEdit(0);
+                Focus(key);
+                if (!view->DMTKeyEdit(0)->ApplyAssignment(assignment))
+                    return nullptr;
+            }
+            break;
+        }
+        if (key)
+            Focus(key);
+        return key;
+    }
+    // Chooses the DMT-102 mode as the operator does, in its combo.
+    static void ChooseDmtMode(CDMT102View& view, int mode)
+    {
+        for (int i = 0; i < view.ModeCombo()->count(); ++i)
+            if (view.ModeCombo()->ItemValue(i) == mode) {
+                view.ModeCombo()->setCurrentIndex(i);
+                emit view.ModeCombo()->activated(i);
+            }
+    }
     CRWS32* Rws(int n)
     {
         CItemSpec spec;
@@ -108,63 +153,47 @@ protected:
 struct NavCase {
     int kind, number;
     const char* item;
-    int viewKind;
+    // The item the view opens on (an item view's browsed item, else the
+    // list's current row) and, from a keypanel key, the row an item view
+    // shows current (0: not looked at).
+    int openedOn, row;
 };
 
+// The keypanel shows port 1: the party line and special list views show
+// its row among their members; the crosspoint gains view browses the key's
+// port on its own row.
 const NavCase kNavCases[] = {
-    {ItemKind::IFB, 3, "Go to IFB view", -1},
-    {ItemKind::ISO, 2, "Go to ISO view", -1},
-    {ItemKind::Port, 6, "Go to Port Alpha view", -1},
-};
-// Not yet selected on arrival: the party line and special list views and
-// the crosspoint volume view.
-const NavCase kNavCasesOpen[] = {
-    {ItemKind::PartyLine, 4, "Go to Party Line view", -1},
-    {ItemKind::SpecialList, 2, "Go to Special List view", -1},
-    {ItemKind::Port, 7, "Go to Crosspoint Volume view", -1},
+    {ItemKind::IFB, 3, "Go to IFB view", 3, 0},
+    {ItemKind::ISO, 2, "Go to ISO view", 2, 0},
+    {ItemKind::Port, 6, "Go to Port Alpha view", 6, 0},
+    {ItemKind::PartyLine, 4, "Go to Party Line view", 4, 1},
+    {ItemKind::SpecialList, 2, "Go to Special List view", 2, 1},
+    {ItemKind::Port, 7, "Go to Crosspoint Volume view", 7, 7},
 };
 
 } // namespace
 
-TEST_F(SelectionFollowGui, AKeypanelKeysNavigationOpensTheViewOnItsItem)
+TEST_F(SelectionFollowGui, AKeysNavigationOpensTheViewOnItsItem)
 {
-    for (const NavCase& c : kNavCases) {
-        SCOPED_TRACE(c.item);
-        doc.SetKeyAssignment(2, 0, Assn(c.kind, c.number), 1, 0, 0, 1);
-        Open(kCmdKeypanels);
-        CKeypanelView* view = View();
-        ASSERT_NE(view, nullptr);
-        CKeyAssnEdit* key = view->Edit(1, 2);
-        Focus(key);
-        EXPECT_EQ(frame->Contexts().Of(0)->keyB, Assn(c.kind, c.number));
-        EXPECT_EQ(frame->Contexts().Of(0)->assnSelected, 1);
-        ASSERT_TRUE(ChooseFromKeyMenu(*key, QStringLiteral("Navigation"), QString::fromUtf8(c.item)));
-        ASSERT_TRUE(PumpEventsUntil([&] { return qobject_cast<CListView*>(frame->ActiveView()) != nullptr; }));
-        EXPECT_EQ(ListItem(), c.number);
-        EXPECT_FALSE(frame->IsSelectionCarryPending()) << "the carry ends with the switch";
-    }
+    for (const Source source : {Source::Keypanel, Source::Rws32, Source::Dmt102})
+        for (const NavCase& c : kNavCases) {
+            // The DMT-102 keys of the mode shown here hold ports only.
+            if (source == Source::Dmt102 && c.kind != ItemKind::Port)
+                continue;
+            SCOPED_TRACE(std::to_string(int(source)) + " " + c.item);
+            QWidget* key = KeyHolding(source, Assn(c.kind, c.number));
+            ASSERT_NE(key, nullptr);
+            ASSERT_TRUE(ChooseFromKeyMenu(*key, QStringLiteral("Navigation"), QString::fromUtf8(c.item)));
+            ASSERT_TRUE(PumpEventsUntil([&] { return qobject_cast<CListView*>(frame->ActiveView()) != nullptr; }));
+            auto* itemView = qobject_cast<CItemView*>(Active<CListView>());
+            EXPECT_EQ(itemView ? itemView->BrowsedItem() : ListItem(), c.openedOn);
+            if (itemView && source == Source::Keypanel && c.row)
+                EXPECT_EQ(ListItem(), c.row);
+            EXPECT_FALSE(frame->IsSelectionCarryPending()) << "the carry ends with the switch";
+        }
 }
 
-TEST_F(SelectionFollowGui, DISABLED_AKeypanelKeysNavigationOpensTheOtherViewsOnTheirItem)
-{
-    for (const NavCase& c : kNavCasesOpen) {
-        SCOPED_TRACE(c.item);
-        doc.SetKeyAssignment(2, 0, Assn(c.kind, c.number), 1, 0, 0, 1);
-        Open(kCmdKeypanels);
-        CKeypanelView* view = View();
-        ASSERT_NE(view, nullptr);
-        CKeyAssnEdit* key = view->Edit(1, 2);
-        Focus(key);
-        EXPECT_EQ(frame->Contexts().Of(0)->keyB, Assn(c.kind, c.number));
-        EXPECT_EQ(frame->Contexts().Of(0)->assnSelected, 1);
-        ASSERT_TRUE(ChooseFromKeyMenu(*key, QStringLiteral("Navigation"), QString::fromUtf8(c.item)));
-        ASSERT_TRUE(PumpEventsUntil([&] { return qobject_cast<CListView*>(frame->ActiveView()) != nullptr; }));
-        EXPECT_EQ(ListItem(), c.number);
-        EXPECT_FALSE(frame->IsSelectionCarryPending()) << "the carry ends with the switch";
-    }
-}
-
-TEST_F(SelectionFollowGui, DISABLED_APortKeyMovesTheKeypanelToItsPortAndTheSelectionEndsWithTheFocus)
+TEST_F(SelectionFollowGui, APortKeyMovesTheKeypanelToItsPortAndTheSelectionEndsWithTheFocus)
 {
     doc.SetKeyAssignment(2, 0, Assn(ItemKind::Port, 9), 1, 0, 0, 1);
     Open(kCmdKeypanels);
@@ -262,11 +291,7 @@ TEST_F(SelectionFollowGui, ADmtKeyStaysSelectedAndCarriesItsPort)
     // The view opens on the IFB mode; the operator chooses the mode whose
     // keys hold ports and puts one on the first key.
     SetAlpha(ItemKind::Port, 8, "PT8");
-    for (int i = 0; i < dmt->ModeCombo()->count(); ++i)
-        if (dmt->ModeCombo()->ItemValue(i) == 0) {
-            dmt->ModeCombo()->setCurrentIndex(i);
-            emit dmt->ModeCombo()->activated(i);
-        }
+    ChooseDmtMode(*dmt, 0);
     ASSERT_EQ(dmt->ShownMode(), 0);
     Focus(dmt->DMTKeyEdit(0));
     ASSERT_TRUE(dmt->DMTKeyEdit(0)->ApplyAssignment(Assn(ItemKind::Port, 8)));
@@ -307,9 +332,25 @@ TEST_F(SelectionFollowGui, AnRwsKeyLosingTheFocusLeavesTheKeyCommandsNothingToDo
     EXPECT_EQ(key, Assn(ItemKind::Port, 5));
     EXPECT_EQ(Rws(1)->IsKeyRestricted(0, 0, 1), 0) << "no key's restrict bit toggled";
 
-    // The view goes (once the event loop deletes it): the status bar names nothing.
+    // The view goes: the status bar names nothing, also once the event loop deletes it.
     Open(kCmdKeypanels);
     ASSERT_NE(View(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(frame->LastItemStatus(), (KeyAssn{0xFFFF, 0xFFFF, 0xFF}));
+}
+
+TEST_F(SelectionFollowGui, AViewOpenedFromAPanelKeyKeepsItsStatusWhenTheOldViewIsDeleted)
+{
+    Rws(1)->SetKeyAssn(0, Assn(ItemKind::IFB, 2), 0, 0, 1);
+    Open(kCmdRws32);
+    auto* rws = Active<CRWS32View>();
+    ASSERT_NE(rws, nullptr);
+    Focus(rws->TwoRowKeyEdit(true, 0));
+    ASSERT_TRUE(ChooseFromKeyMenu(*rws->TwoRowKeyEdit(true, 0), QStringLiteral("Navigation"),
+                                  QStringLiteral("Go to IFB view")));
+    ASSERT_EQ(ListItem(), 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->LastItemStatus(), Assn(ItemKind::IFB, 2)) << "the IFB view names its current row";
+    EXPECT_EQ(frame->Contexts().Of(2)->item2, 2);
 }
