@@ -1,5 +1,7 @@
 #include "shell/History.h"
 
+#include "shell/ViewTable.h"
+
 bool IsViewlessKind(int viewKind)
 {
     switch (viewKind) {
@@ -12,8 +14,11 @@ bool IsViewlessKind(int viewKind)
 
 ViewContexts::ViewContexts()
 {
-    for (int kind = 0; kind < kViewKindCount; ++kind)
+    for (int kind = 0; kind < kViewKindCount; ++kind) {
         m_contexts[size_t(kind)].viewKind = kind;
+        if (const int listed = ListedItemKindOf(kind); listed >= 0)
+            m_contexts[size_t(kind)].kind = listed;
+    }
 }
 
 CContext* ViewContexts::Of(int viewKind)

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "icom/ItemKind.h"
 #include "ui/Context.h"
 
 bool IsRecreatedOnSameKind(int viewKind)
@@ -26,6 +27,35 @@ bool StoresItemAsKind(int viewKind)
         return true;
     default:
         return false;
+    }
+}
+
+int ListedItemKindOf(int viewKind)
+{
+    using namespace ItemKind;
+    switch (viewKind) {
+    case 1: return PartyLine;
+    case 2: return IFB;
+    case 3: return IFBPriorities;
+    case 4: return SpecialList;
+    case 5: return GPIOutput;
+    case 7: return ISO;
+    case 9: return GPIInput;
+    case 10: return InterPanelDim;
+    case 16: return ForcesInhibits;
+    case 21: return InputOutputGains;
+    case 26: return UPLStatement;
+    case 27: return UPLResource;
+    case 28: return IFBListenDestinations;
+    case 30: return BusExpander;
+    case 31: return MTX; // the intercoms of the network
+    case 32: return Port;
+    case 35: return AssignmentGroup;
+    case 36: return IFBSpecialList;
+    case 38: return VoxSettings;
+    case 40: return PXB16;
+    case 41: return PGMListenSources;
+    default: return -1;
     }
 }
 

@@ -17,6 +17,10 @@ bool IsPaletteKind(int viewKind);
 // Kinds whose static context takes the switched-to item as its kind field
 // (the alpha, status, version and gain views).
 bool StoresItemAsKind(int viewKind);
+// The kind of item a list view of this kind lists, which its place names
+// from the start so the follow rules match before the view is first built;
+// -1 for the kinds that list no one kind (or store the item as the kind).
+int ListedItemKindOf(int viewKind);
 
 // The follow rule from the current view kind to the target kind: 0 the
 // assignment's number becomes the item, 1 it becomes the second item, 2

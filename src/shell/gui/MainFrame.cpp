@@ -532,10 +532,6 @@ bool CMainFrame::SwitchView(int item, int viewKind)
     auto* formView = qobject_cast<CZunFormView*>(view);
     if (formView)
         formView->SetFontPointSize(ViewFontSize());
-    // A list's place names the kind of item it lists, which the carried
-    // selection and the follow rules compare with the selected assignment.
-    if (auto* list = qobject_cast<CListView*>(view); list && context && !storesItem && list->GetViewItemKind() >= 0)
-        context->kind = list->GetViewItemKind();
     // The new view stays unpainted until it shows its selection.
     view->setUpdatesEnabled(false);
     int carried = -1;

@@ -26,7 +26,10 @@
 #include "panels/gui/RWS32View.h"
 #include "panels/gui/TwoRowAssnEdit.h"
 #include "resources/gui/DlgAlphaDescEdit.h"
+#include "resources/gui/XptTableView.h"
 #include "shell/ClipboardFormats.h"
+#include "shell/History.h"
+#include "shell/ViewTable.h"
 #include "ui/Context.h"
 #include "ui/gui/AlphaEdit.h"
 #include "ui/gui/ItemView.h"
@@ -187,10 +190,63 @@ TEST_F(SelectionFollowGui, AKeysNavigationOpensTheViewOnItsItem)
             ASSERT_TRUE(PumpEventsUntil([&] { return qobject_cast<CListView*>(frame->ActiveView()) != nullptr; }));
             auto* itemView = qobject_cast<CItemView*>(Active<CListView>());
             EXPECT_EQ(itemView ? itemView->BrowsedItem() : ListItem(), c.openedOn);
-            if (itemView && source == Source::Keypanel && c.row)
+            if (itemView && source == Source::Keypanel && c.row) {
                 EXPECT_EQ(ListItem(), c.row);
+            }
             EXPECT_FALSE(frame->IsSelectionCarryPending()) << "the carry ends with the switch";
         }
+}
+
+// A view command by its key from a focused keypanel key opens on the key's
+// item also the first time a view of that kind is shown in the run, before
+// the view itself could tell its place which kind it lists.
+TEST_F(SelectionFollowGui, AViewKeyOpensOnTheFocusedKeysItemAtTheFirstOpening)
+{
+    struct Case {
+        int kind, number;
+        Qt::Key key;
+        int openedOn;
+    };
+    const Case cases[] = {
+        {ItemKind::IFB, 3, Qt::Key_F4, 3},
+        {ItemKind::PartyLine, 4, Qt::Key_F3, 4},
+        {ItemKind::ISO, 2, Qt::Key_F7, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        QWidget* key = KeyHolding(Source::Keypanel, Assn(c.kind, c.number));
+        ASSERT_NE(key, nullptr);
+        QTest::keyClick(key, c.key);
+        ASSERT_TRUE(PumpEventsUntil([&] { return qobject_cast<CListView*>(frame->ActiveView()) != nullptr; }));
+        auto* itemView = qobject_cast<CItemView*>(Active<CListView>());
+        EXPECT_EQ(itemView ? itemView->BrowsedItem() : ListItem(), c.openedOn);
+    }
+}
+
+// The places name the kind of item their list views list, as the views
+// themselves do once built.
+TEST_F(SelectionFollowGui, EveryListViewsPlaceNamesTheKindItListsFromTheStart)
+{
+    Open(kCmdKeypanels);
+    int lists = 0;
+    for (int kind = 0; kind < kViewKindCount; ++kind) {
+        const CContext* place = frame->Contexts().Of(kind);
+        if (!place || StoresItemAsKind(kind))
+            continue;
+        SCOPED_TRACE(kind);
+        const int named = place->kind;
+        if (!frame->SwitchView(0, kind))
+            continue;
+        ASSERT_TRUE(PumpEventsUntil([&] { return !frame->IsViewSwitchDeferred(); }));
+        auto* list = qobject_cast<CListView*>(frame->ActiveView());
+        const int listed = list ? list->GetViewItemKind() : -1;
+        EXPECT_EQ(ListedItemKindOf(kind), listed);
+        if (listed >= 0) {
+            EXPECT_EQ(named, listed);
+            ++lists;
+        }
+    }
+    EXPECT_GE(lists, 15) << "the walk reached the list views";
 }
 
 TEST_F(SelectionFollowGui, APortKeyMovesTheKeypanelToItsPortAndTheSelectionEndsWithTheFocus)
@@ -201,7 +257,7 @@ TEST_F(SelectionFollowGui, APortKeyMovesTheKeypanelToItsPortAndTheSelectionEndsW
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->ShownPort(), 1);
     Focus(view->Edit(1, 2));
-    EXPECT_EQ(view->GetSelectedResource(0, *frame->Contexts().Of(38)), 9) << "a port list selects the port";
+    EXPECT_EQ(view->GetSelectedResource(0, *frame->Contexts().Of(CXptTableView::kViewKind)), 9) << "a port list selects the port";
     ASSERT_TRUE(ChooseFromKeyMenu(*view->Edit(1, 2), QStringLiteral("Navigation"), QStringLiteral("Go to Keypanel")));
     ASSERT_TRUE(PumpEventsUntil([&] { return View() && View()->ShownPort() == 9; }));
     EXPECT_EQ(frame->Contexts().Of(0)->item, 9);
@@ -209,7 +265,7 @@ TEST_F(SelectionFollowGui, APortKeyMovesTheKeypanelToItsPortAndTheSelectionEndsW
     // The focus leaves the keys: nothing is selected any more.
     Focus(View()->PortCombo());
     EXPECT_EQ(frame->Contexts().Of(0)->assnSelected, 0);
-    EXPECT_EQ(View()->GetSelectedResource(0, *frame->Contexts().Of(38)), -1);
+    EXPECT_EQ(View()->GetSelectedResource(0, *frame->Contexts().Of(CXptTableView::kViewKind)), -1);
 
     // The view command for the shown keypanel view shows the port its place names.
     frame->Contexts().Of(0)->item = 4;
