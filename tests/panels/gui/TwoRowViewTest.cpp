@@ -48,14 +48,16 @@ KeyAssn Ifb(int n) { return KeyAssn{uint16_t(ItemKind::IFB), uint16_t(n), 0}; }
 
 class TwoRowViewGui : public KeypanelFrameGui {
 protected:
-    TwoRowViewGui()
+    TwoRowViewGui() { StartOfRun(); }
+    // The view mode and the chooser memory live for the run: every test
+    // starts and leaves them as a fresh program holds them.
+    ~TwoRowViewGui() override { StartOfRun(); }
+    static void StartOfRun()
     {
         CRWS32View::s_byPanel = true;
         CMFL32View::s_byPanel = true;
         ForgetChoices();
     }
-    ~TwoRowViewGui() override { ForgetChoices(); }
-    // The panel views' chooser memory lives for the run.
     static void ForgetChoices()
     {
         PanelChooserMemory(true) = AssnSelectMemory();
