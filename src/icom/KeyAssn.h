@@ -17,6 +17,8 @@ struct KeyAssn {
 
     static constexpr KeyAssn Empty() { return KeyAssn{6, 1, 0}; }
     static constexpr KeyAssn Cleared() { return KeyAssn{kClearedClass, 1, 0}; }
+    // What the status bar shows when no item is selected.
+    static constexpr KeyAssn NoItem() { return KeyAssn{0xFFFF, 0xFFFF, 0xFF}; }
 
     void SetDefault() { *this = Empty(); }
     bool IsEmpty() const { return *this == Empty(); }

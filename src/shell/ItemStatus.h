@@ -17,7 +17,7 @@ struct ItemStatusTexts {
     std::string prompt; // pane 0, when no status message is shown
 };
 
-// The class 0xFFFF, number 0xFFFF, intercom 255 assignment clears the panes.
+// KeyAssn::NoItem() (class 0xFFFF, number 0xFFFF, intercom 255) clears the panes.
 // helpRestricted: the help command is restricted for the user (the idle
 // prompt is then empty).
 ItemStatusTexts BuildItemStatusTexts(const CMEROeditDoc* document, const CIntercom& icom, const KeyAssn& item,

@@ -318,7 +318,7 @@ bool CAssnEdit::EditTextByKey(QKeyEvent* event)
 
 void CAssnEdit::ShowStatusItem()
 {
-    CurrentListViewFrame().ShowItemStatus(IsLabelEdit() ? KeyAssn{0xFFFF, 0xFFFF, 0xFF} : m_assignment);
+    CurrentListViewFrame().ShowItemStatus(IsLabelEdit() ? KeyAssn::NoItem() : m_assignment);
 }
 
 void CAssnEdit::OnEnterKey(QKeyEvent* event, bool refused)

@@ -166,7 +166,7 @@ void CKeyAssnEdit::Commit(bool withUndo, const std::string& labelText)
         ShowStatus();
 }
 
-KeyAssn CKeyAssnEdit::SelectedItem() const { return labelMode ? KeyAssn{0xFFFF, 0xFFFF, 0xFF} : m_assignment; }
+KeyAssn CKeyAssnEdit::SelectedItem() const { return labelMode ? KeyAssn::NoItem() : m_assignment; }
 
 void CKeyAssnEdit::ShowStatus()
 {
@@ -408,6 +408,6 @@ void CKeyAssnEdit::focusOutEvent(QFocusEvent* event)
         PublishKeypanelKeySelection(nullptr);
     if (m_busy)
         return;
-    CurrentListViewFrame().ShowItemStatus(KeyAssn{0xFFFF, 0xFFFF, 0xFF});
+    CurrentListViewFrame().ShowItemStatus(KeyAssn::NoItem());
     ResolveOnce();
 }

@@ -94,5 +94,5 @@ private:
     CMEROeditDoc& m_doc;
     AssignmentChooser m_chooser;
     // What ShowStatus last named, so a refresh renews it only on a change.
-    KeyAssn m_selectionShown{0xFFFF, 0xFFFF, 0xFF};
+    KeyAssn m_selectionShown = KeyAssn::NoItem();
 };

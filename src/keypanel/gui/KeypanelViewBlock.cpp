@@ -161,5 +161,5 @@ void CKeypanelView::ShowStatusItemUnderMouse()
     if (edit && !edit->labelMode)
         CurrentListViewFrame().ShowItemStatus(edit->Assignment());
     else
-        CurrentListViewFrame().ShowItemStatus(KeyAssn{0xFFFF, 0xFFFF, 0xFF});
+        CurrentListViewFrame().ShowItemStatus(KeyAssn::NoItem());
 }

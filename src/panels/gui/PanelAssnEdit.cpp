@@ -301,7 +301,7 @@ void CPanelAssnEdit::focusOutEvent(QFocusEvent* event)
     CAssnEdit::focusOutEvent(event);
     if (m_busy)
         return;
-    CurrentListViewFrame().ShowItemStatus(KeyAssn{0xFFFF, 0xFFFF, 0xFF});
+    CurrentListViewFrame().ShowItemStatus(KeyAssn::NoItem());
     ResolveOnce();
 }
 

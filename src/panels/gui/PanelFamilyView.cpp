@@ -162,7 +162,7 @@ void CPanelFamilyView::OnInitialUpdate()
 void CPanelFamilyView::ShowSelectedKeyStatus()
 {
     CurrentListViewFrame().ShowItemStatus(m_selectedKey ? m_selectedKey->Assignment()
-                                                        : KeyAssn{0xFFFF, 0xFFFF, 0xFF});
+                                                        : KeyAssn::NoItem());
 }
 
 void CPanelFamilyView::enterEvent(QEnterEvent* event)

@@ -112,7 +112,7 @@ void CZunFormView::ClearItemStatusOnce()
     if (m_itemStatusCleared)
         return;
     m_itemStatusCleared = true;
-    CurrentListViewFrame().ShowItemStatus(KeyAssn{0xFFFF, 0xFFFF, 0xFF});
+    CurrentListViewFrame().ShowItemStatus(KeyAssn::NoItem());
 }
 
 void CZunFormView::SelectResource(int) {}
