@@ -26,6 +26,7 @@
 #include "ListCells.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
+#include "icom/Rights.h"
 #include "icom/SystemAlpha.h"
 #include "model/SystemDesc.h"
 #include "resources/UPLStatement.h"
@@ -397,17 +398,16 @@ TEST_F(FrameStoredText, ComposedCharactersObeyTheFieldsRulesAndLocks)
     });
     EXPECT_EQ(beeps.beeps, 1);
 
-    // Without the rights every field of the dialog is locked.
+    // Without the right to change descriptions the description is locked.
     FakeRights rights;
-    rights.loaded = false;
+    rights.Withhold(DescriptionRightName(ResourceTypeToRestrictionTable(0)));
     EditListRow<CDlgAlphaDescEdit>(*ports->TheList(), 1, [](CDlgAlphaDescEdit& dialog) {
-        for (CAlphaEdit* edit : {dialog.FieldEdit(0), dialog.DescriptionEdit()}) {
-            ASSERT_TRUE(edit->IsLocked());
-            const QString before = edit->text();
-            edit->setFocus();
-            Compose(edit, QStringLiteral("E"));
-            EXPECT_EQ(edit->text(), before);
-        }
+        CAlphaEdit* description = dialog.DescriptionEdit();
+        ASSERT_TRUE(description->IsLocked());
+        EXPECT_FALSE(dialog.FieldEdit(0)->IsLocked());
+        description->setFocus();
+        Compose(description, QStringLiteral("E"));
+        EXPECT_EQ(description->text(), kPortShown);
         dialog.DoneButton()->click();
     });
     EXPECT_FALSE(f.doc.HasPendingChanges());
