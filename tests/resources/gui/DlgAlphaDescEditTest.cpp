@@ -156,11 +156,11 @@ TEST(DlgAlphaDescEdit, StoreRules)
     EXPECT_EQ(rig.Alpha(0, 2, 1, 4), "NEW2");
     EXPECT_FALSE(rig.doc.FindAlphaObject(0, 2, 0, 1)->IsTextChanged(4, 0));
 
-    // An alpha holding a control character keeps its stored bytes when only
-    // the description is typed.
+    // An alpha holding a control character shows it as stored and keeps its
+    // bytes when only the description is typed.
     rig.SetAlpha(0, 5, 0, std::string("A\tB"));
     EditFromFrame(rig, 0, 5, [](CDlgAlphaDescEdit& dialog) {
-        EXPECT_EQ(dialog.FieldEdit(0)->text().toStdString(), "A?B");
+        EXPECT_EQ(dialog.FieldEdit(0)->text().toStdString(), "A\tB");
         Retype(dialog.DescriptionEdit(), "Tabbed");
         dialog.DoneButton()->click();
     });

@@ -37,6 +37,7 @@
 #include "resources/gui/UPLResourceView.h"
 #include "resources/gui/UPLStatementView.h"
 #include "resources/gui/XptTableView.h"
+#include "shell/gui/DlgIcomSizeConfirm.h"
 #include "ui/gui/AlphaEdit.h"
 #include "ui/gui/ControlOwner.h"
 #include "ui/gui/ZunButton.h"
@@ -162,8 +163,14 @@ protected:
         SetDescription(1, 1, "");
         f.doc.m_uplStatements.Get(1)->comment = std::string(CUPLStatement::kCommentSize, ' ');
         prompt.Answer(AnswerOk);
+        // The rig's intercom is not the profile's: keep it, as the file was
+        // written for it, and leave the profile as it was.
         ModalScript open;
-        open.Pick(path);
+        open.Accept<CDlgIcomSizeConfirm>([](CDlgIcomSizeConfirm& d) {
+                d.UseCurrentButton()->setChecked(true);
+                d.MakeDefaultBox()->setChecked(false);
+            })
+            .Pick(path);
         f.frame->OnFileOpen();
         EXPECT_TRUE(open.Done());
         EXPECT_EQ(f.doc.FindDescObject(1, 0)->GetText(), Padded(kPortBytes, CSystemDesc::kWidth));
