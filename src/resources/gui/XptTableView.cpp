@@ -13,6 +13,7 @@
 #include "icom/Preferences.h"
 #include "icom/Rights.h"
 #include "icom/SystemAlpha.h"
+#include "model/DocViewSupport.h"
 #include "model/SystemDesc.h"
 #include "platform/WindowMessages.h"
 #include "resources/GainViewStrings.h"
@@ -43,6 +44,8 @@ constexpr const char* kForceRight = "Port.XPT.Force.Inhibit";
 constexpr int kReadSlots[] = {242, 243, 44, 241};
 // Shown for a browsed port above the port count.
 constexpr int kUnknownDescriptionChars = 24;
+// The alpha's number text: three digits, so the sorted list reads in order.
+constexpr int kNumberTextSet = 2;
 constexpr uint32_t kColumnFlags[] = {386, 2, 522, 2066};
 const char* const kColumnHeadings[] = {"Port", "Alpha", "Closed", "F/I"};
 
@@ -193,7 +196,7 @@ bool CXptTableView::BuildRowText(int list, int port, std::string& text)
         text += char(ListMarker::Pending);
     CSystemAlpha alpha;
     doc.GetItemAlpha(0, port, 0, list == 0 ? 1 : 0, alpha);
-    text += std::to_string(port);
+    text += DisplaySafeText(alpha.GetText(0, kNumberTextSet));
     text += '\t';
     text += alpha.GetText(m_alphaSize, 0);
     text += '\t';

@@ -51,6 +51,9 @@ constexpr uintptr_t kRefreshMarkRow = 1028;
 constexpr int kCapTrunkScroll = 47;
 // The number edit holds at most this many characters.
 constexpr int kNumberEditChars = 4;
+// The alpha's number text: the item's number in three digits, so a list
+// sorted on it as text reads in order.
+constexpr int kNumberTextSet = 2;
 // Kinds that open the search as a port.
 bool IsPortLikeKind(int kind) { return kind == 34 || kind == 38 || kind == 39 || kind == 61 || kind == 76; }
 int MapPortKind(int kind) { return IsPortLikeKind(kind) ? 0 : kind; }
@@ -541,7 +544,7 @@ bool CItemView::GetRowText(int item, std::string& text)
         text += char(ListMarker::Pending);
     else if (ProcessItem(item))
         text += char(ListMarker::Restricted);
-    text += std::to_string(item);
+    text += DisplaySafeText(alpha.GetText(0, kNumberTextSet));
     text += '\t';
     text += alpha.GetText(m_alphaSize, 0);
     text += '\t';
