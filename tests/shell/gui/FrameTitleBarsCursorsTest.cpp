@@ -20,6 +20,7 @@
 #include "icom/Intercom.h"
 #include "keypanel/gui/AssnEdit.h"
 #include "model/MEROeditDoc.h"
+#include "panels/gui/DMT102View.h"
 #include "resources/gui/PartyLineView.h"
 #include "shell/AppMode.h"
 #include "shell/gui/MainFrame.h"
@@ -84,6 +85,11 @@ TEST_F(FrameAroundViews, TitleNamesTheView)
     frame.OpenView(CPartyLineView::kViewKind, 0);
     ASSERT_EQ(frame.CurrentViewKind(), CPartyLineView::kViewKind);
     EXPECT_EQ(frame.windowTitle(), QStringLiteral("Qorvix - [Untitled] - Party Lines"));
+
+    // The DMT-102 view names itself like the other panel views.
+    frame.OpenView(CDMT102View::kViewKind, 0);
+    ASSERT_EQ(frame.CurrentViewKind(), CDMT102View::kViewKind);
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("Qorvix - [Untitled] - DMT-102s"));
 
     frame.OpenView(kViewKindKeypanel, 0);
     const auto* view = qobject_cast<CZunFormView*>(frame.ActiveView());
