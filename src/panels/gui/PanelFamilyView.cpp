@@ -474,10 +474,10 @@ void CPanelFamilyView::PlaceBlock(std::vector<ControlPlace>& places, int width, 
     QRect block;
     for (const auto& [widget, rect] : places)
         block |= rect;
+    // Centred in the room, placed unscrolled: the form view scrolls it.
     SetScrollSizes(block.size());
-    const QPoint scrolled = ScrollOffset();
-    const int dx = std::max(0, (width - block.width()) / 2) - block.left() - scrolled.x();
-    const int dy = std::max(0, (height - block.height()) / 2) - block.top() - scrolled.y();
+    const int dx = std::max(0, (width - block.width()) / 2) - block.left();
+    const int dy = std::max(0, (height - block.height()) / 2) - block.top();
     for (auto& [widget, rect] : places)
         widget->setGeometry(rect.translated(dx, dy));
 }
