@@ -58,6 +58,9 @@ CZunFormView::~CZunFormView()
     QObject::disconnect(m_focusFollow);
 }
 
+// The view's font takes the chosen size (the view's own for 0) and its
+// controls follow it. A view not asked to show at once shows when its
+// parent's layout takes it.
 bool CZunFormView::Create(QWidget* parent, const QRect& rect, bool visible)
 {
     setParent(parent);
@@ -68,7 +71,8 @@ bool CZunFormView::Create(QWidget* parent, const QRect& rect, bool visible)
         setFont(f);
     }
     setGeometry(rect);
-    setVisible(visible);
+    if (visible)
+        show();
     return true;
 }
 
