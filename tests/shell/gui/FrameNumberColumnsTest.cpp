@@ -88,8 +88,8 @@ TEST(FrameNumberColumns, EveryNumberColumnSortsInOrder)
     for (int n = 1; n <= 12; ++n) {
         CRelay* relay = f.doc.m_gpiOutputs.Get(n);
         ASSERT_NE(relay, nullptr);
-        relay->input = uint16_t(13 - n);
-        relay->output = uint16_t(n);
+        relay->input = uint32_t(13 - n);
+        relay->output = uint32_t(n);
     }
     struct Case {
         const char* name;

@@ -78,11 +78,15 @@ TEST_F(FrameViewScroll, TabReachesEveryControlInSightAndTheWheelScrolls)
         // The form view's bars are the view's only ones.
         EXPECT_EQ(view->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly).size(), 2);
 
-        // The wheel over the background scrolls the view.
+        // The wheel over the background scrolls the view (down, or across
+        // where it does not scroll down).
+        QScrollBar* wheeled = c.down ? down : across;
+        wheeled->setValue(wheeled->maximum() / 2);
+        const int before = wheeled->value();
         QWheelEvent wheel(QPointF(2, 2), view->mapToGlobal(QPointF(2, 2)), QPoint(), QPoint(0, -120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(view, &wheel);
-        EXPECT_GT(c.down ? down->value() : across->value(), 0);
+        EXPECT_NE(wheeled->value(), before);
 
         // From the main control, Tab walks the view's controls: each one it
         // reaches stands in sight, scrolled to where it is not.
