@@ -107,9 +107,10 @@ TEST_F(FrameViewScroll, TabReachesEveryControlInSightAndTheWheelScrolls)
                 ++scrolled;
             offset = view->ScrollOffset();
             const QRect at(focus->mapTo(view, QPoint(0, 0)), focus->size());
-            if (at.width() <= Shown(*view).width() && at.height() <= Shown(*view).height())
+            if (at.width() <= Shown(*view).width() && at.height() <= Shown(*view).height()) {
                 EXPECT_TRUE(Shown(*view).contains(at))
                     << ControlIdOf(focus) << " at " << at.x() << "," << at.y() << " after " << step << " tabs";
+            }
         }
         EXPECT_GT(reached, 0);
         EXPECT_GT(scrolled, 0) << "some control lay outside the shown part";
