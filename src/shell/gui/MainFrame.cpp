@@ -524,8 +524,12 @@ bool CMainFrame::SwitchView(int item, int viewKind)
     m_viewKind = viewKind;
     ClearItemsRequested();
     auto* formView = qobject_cast<CZunFormView*>(view);
-    if (formView)
+    // The view takes the frame's font size for its kind as it is created;
+    // it shows once it is the frame's view, after its initial update.
+    if (formView) {
         formView->SetFontPointSize(ViewFontSize());
+        formView->Create(this, m_view ? m_view->geometry() : QRect(), false);
+    }
     // The new view stays unpainted until it shows its selection.
     view->setUpdatesEnabled(false);
     int carried = -1;
