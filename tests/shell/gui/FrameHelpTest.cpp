@@ -412,7 +412,8 @@ TEST(FrameHelp, EveryViewKindAndEveryDialogOfTheMenusHasATopicOfItsOwn)
         CDlgSendAllList::kTemplateId, CDlgSendProgress::kTemplateId, CDlgKeyLabelFailures::kTemplateId,
         CDlgModifyAssns::kTemplateId, CExclCtlRetry::kTemplateId, CDlgIcomStatus::kTemplateId,
         CDlgSelectDevice::kTemplateId, CDlgPasteSpecial::kTemplateId, CDlgPasteScroll::kTemplateId,
-        CSearchEx::kTemplateId, CDlgKeyAssnSelect::kTemplateId, CDlgPasteAlphas::kTemplateId,
+        CSearchEx::kTemplateId, CDlgKeyAssnSelect::kTemplateId, CDlgKeyAssnSelect::kChooseHelpId,
+        CDlgPasteAlphas::kTemplateId,
         CDlgOtherAlphas::kTemplateId, 263, 295 /* the duplicate alphas list and its choice */,
         CDlgAlphaDescEdit::kTemplate, CDlgIFBEdit::kTemplateId, CDlgISOEdit::kTemplateId, CDlgDIEdit::kTemplateId,
         CDlgRYEdit::kTemplateId, CDlgUPLEdit::kTemplateId, CDlgUREdit::kTemplateId, CDlgPXB16Edit::kTemplateId,
@@ -444,8 +445,11 @@ TEST(FrameHelp, EveryViewKindAndEveryDialogOfTheMenusHasATopicOfItsOwn)
         SCOPED_TRACE(id);
         f.Viewer()->ShowTopic(QString::number(id));
         EXPECT_TRUE(f.Viewer()->Browser()->toPlainText().contains("ONLINE"));
+        const QString title = f.Viewer()->TopicTitle();
         f.Viewer()->ShowContents();
-        EXPECT_NE(ContentsEntry(*f.Viewer()->ContentsTree(), QString::number(id)), nullptr) << "not in the contents";
+        QTreeWidgetItem* entry = ContentsEntry(*f.Viewer()->ContentsTree(), QString::number(id));
+        ASSERT_NE(entry, nullptr) << "not in the contents";
+        EXPECT_EQ(entry->text(0).toStdString(), title.toStdString()) << "the contents name the topic by its title";
     }
     Pump();
 }
