@@ -25,6 +25,7 @@ constexpr StringEntry kPanelStrings[] = {
     {PanelStr::CancelDmt, "Please confirm that you wish to cancel any changes to this DMT-102 that have not been "
                           "sent to the intercom."},
     {PanelStr::CancelAllDmts, "Cancel changes to &ALL DMT-102s"},
+    {PanelStr::DmtTitle, "DMT-102s"},
     {PanelReportStr::RwsTitle, "RWS-32 Assignment Report"},
     {PanelReportStr::RwsSet1, "PGM Page %1"},
     {PanelReportStr::RwsSet2, "IFB Page %1"},

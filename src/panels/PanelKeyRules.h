@@ -24,6 +24,7 @@ constexpr int ShiftRightLoses = 90001;
 constexpr int ShiftLeftLoses = 90002;
 constexpr int CancelDmt = 90003;
 constexpr int CancelAllDmts = 90004;
+constexpr int DmtTitle = 90005;
 } // namespace PanelStr
 const char* PanelString(int id);
 // Makes the table's texts known to the dialogs that take string numbers.

@@ -5,9 +5,12 @@
 
 namespace {
 
-// Status bar panes answer pane id + 0x10000, and 0x50000 outside a pane.
+// Status bar panes answer pane id + 0x10000, and 0x50000 outside a pane;
+// tool bar buttons answer their command + 0x10000.
 constexpr uint32_t kStatusPaneFamily = 0x1;
 constexpr uint32_t kStatusBarBackground = 0x50000;
+// Error Information answers 0x30000 + the error's kind; one line serves all.
+constexpr uint32_t kErrorInformationFamily = 0x3;
 
 struct Resolver {
     const HelpTopicContext& context;
@@ -62,38 +65,60 @@ struct Resolver {
         return Place(HelpPlace::Topic, topic, fellBack);
     }
 
-    // A popup: the first paragraph of the topic of the window that owns the
-    // control; window-wide contexts of message boxes open that topic.
+    // The line of a popup when the topic marks one by that name.
+    std::string Line(const std::optional<std::string>& topic, const std::string& name) const
+    {
+        return topic && context.hasLine && context.hasLine(*topic, name) ? name : std::string();
+    }
+
+    // A popup: the control's line in the topic of the window that owns the
+    // control (its first paragraph when it marks none); window-wide
+    // contexts of message boxes show the message's line, or open the topic
+    // of the window that raised the message.
     HelpTarget Popup(uint32_t id) const
     {
         const uint32_t high = id >> 16;
+        const std::string control = ControlLineName(id & 0xFFFFu);
         if (high >= 0x8000u) {
             // A control under the help cursor in a view: the view's low ten
             // bits travel in the high word.
             std::optional<std::string> topic;
             if (context.activeView && ((*context.activeView & 0x3FFu) == (high & 0x3FFu)))
                 topic = ActiveViewTopic();
-            return Place(HelpPlace::Popup, topic, false);
+            return Place(HelpPlace::Popup, topic, false, Line(topic, control));
         }
         if (high & 0x4000u) {
             bool fellBack = false;
             std::optional<std::string> topic = WindowTopic(high & 0x3FFFu, fellBack);
             if (!topic)
                 topic = OwnerTopic();
-            return Place(HelpPlace::Popup, topic, fellBack);
+            return Place(HelpPlace::Popup, topic, fellBack, Line(topic, control));
         }
-        if (high == kStatusPaneFamily || id == kStatusBarBackground || high == kItemViewControlHelpFamily)
+        if (high == kItemViewControlHelpFamily) {
+            const std::optional<std::string> topic = ActiveViewTopic();
+            return Place(HelpPlace::Popup, topic, true, Line(topic, control));
+        }
+        if (high == kStatusPaneFamily) {
+            // A tool bar button answers its command in this family.
+            const std::string line = Line(std::string(kToolBarTopic), CommandLineName(id & 0xFFFFu));
+            if (!line.empty())
+                return {HelpPlace::Popup, kToolBarTopic, false, line};
+        }
+        if (high == kStatusPaneFamily || id == kStatusBarBackground)
             return Place(HelpPlace::Popup, ActiveViewTopic(), true);
-        // Error Information's kinds (0x30000 + kind) and the other message
-        // contexts: the topic of whoever raised the message.
+        // A message box's help context: the message's own line.
+        if (const std::string line = Line(std::string(kMessagesTopic), MessageLineName(id)); !line.empty())
+            return {HelpPlace::Popup, kMessagesTopic, false, line};
+        // Other message contexts: the topic of whoever raised the message.
         return Place(HelpPlace::Topic, OwnerTopic(), true);
     }
 
-    static HelpTarget Place(HelpPlace place, const std::optional<std::string>& topic, bool fellBack = true)
+    static HelpTarget Place(HelpPlace place, const std::optional<std::string>& topic, bool fellBack = true,
+                            std::string line = {})
     {
         if (!topic)
-            return {HelpPlace::Contents, {}, true};
-        return {place, *topic, fellBack};
+            return {HelpPlace::Contents, {}, true, {}};
+        return {place, *topic, fellBack, std::move(line)};
     }
 };
 
@@ -101,13 +126,24 @@ struct Resolver {
 
 std::string HelpTopicName(uint32_t helpId) { return std::to_string(helpId & 0xFFFFu); }
 
+std::string ControlLineName(uint32_t controlId) { return "control-" + std::to_string(controlId); }
+
+std::string CommandLineName(uint32_t commandId) { return "command-" + std::to_string(commandId); }
+
+std::string MessageLineName(uint32_t helpContext)
+{
+    if ((helpContext >> 16) == kErrorInformationFamily)
+        return "message-error-information";
+    return "message-" + std::to_string(helpContext);
+}
+
 HelpTarget ResolveHelpTarget(uint32_t id, uint32_t command, const HelpTopicContext& context)
 {
     const Resolver resolver{context};
     switch (command) {
     case kHelpFinder:
-    case kHelpKeyword: return {HelpPlace::Contents, {}, false};
-    case kHelpOnHelp: return {HelpPlace::UsingHelp, {}, false};
+    case kHelpKeyword: return {HelpPlace::Contents, {}, false, {}};
+    case kHelpOnHelp: return {HelpPlace::UsingHelp, {}, false, {}};
     case kHelpContext: return resolver.Topic(id);
     case kHelpContextPopup: return resolver.Popup(id);
     default: return {};

@@ -24,6 +24,8 @@ constexpr uint32_t DialogControlHelpId(uint32_t dialogHelpId, int controlId)
 {
     return ((dialogHelpId | 0x4000u) << 16) | (uint32_t(controlId) & 0xFFFFu);
 }
+// Popup help of a command's tool bar button under the help cursor.
+constexpr uint32_t CommandHelpId(int commandId) { return 0x10000u | (uint32_t(commandId) & 0xFFFFu); }
 // Topic of a whole dialog, view or page (F1, or a property sheet's tab).
 constexpr uint32_t TopicHelpId(uint32_t id) { return id | kHelpTopicBase; }
 // Help of a control under the help cursor in a view, before the view maps

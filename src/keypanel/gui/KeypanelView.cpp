@@ -5,8 +5,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStyle>
-#include <QWheelEvent>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -84,7 +82,6 @@ constexpr int kBitmapLevelButton = 78, kBitmapGainsToggle = 82;
 // Layout in pixels.
 constexpr int kBandMargin = 10;   // the bands' left and right margin around the slots
 constexpr int kBandTitle = 18;    // room for a group box's title
-constexpr int kScrollLine = 16;   // pixels a scroll bar arrow moves the content
 constexpr int kRowGap = 3;
 constexpr int kLampWidth = 12;
 constexpr int kLevelButtonWidth = 17, kLevelButtonHeight = 19, kGainsToggleWidth = 19;
@@ -180,7 +177,7 @@ CKeypanelView::CKeypanelView(CMEROeditDoc& doc, std::unique_ptr<KeypanelViewHost
     const CContext& context = Context();
     m_port = context.item;
     m_setupPage = context.subIndex;
-    MakeScrollBars();
+    FollowFocus();
     BuildControls();
     KeyLabelLimitWarningEnabled = 1;
     m_timerId = startTimer(kKeypanelViewTimerMs);
@@ -241,7 +238,7 @@ void CKeypanelView::EnsureLabelEdits()
         edit->SetSelected(slot.talkEdit2->IsSelected());
     }
     if (m_keyRowsDrawn)
-        PlaceBands();
+        RelayOut();
 }
 
 void CKeypanelView::BuildControls()
@@ -426,7 +423,7 @@ void CKeypanelView::OnInitialUpdate()
     if (ShowPort() == 1)
         return;
     m_initialized = true;
-    RecalcLayout(0, 0, width(), height(), 0);
+    RelayOut();
     m_host->PostCommand(kCmdFocusMainControl);
 }
 
@@ -750,7 +747,7 @@ void CKeypanelView::CheckPanelTypeChange()
     m_lastPanelType = type;
     m_lastViewByPanelType = byType;
     if (relayout && m_initialized)
-        RecalcLayout(0, 0, width(), height(), 0);
+        RelayOut();
 }
 
 bool CKeypanelView::IsPortChanged(int port) const
@@ -1011,7 +1008,7 @@ int CKeypanelView::RefreshKeyRows(bool fillPageCombo)
     m_panelTypeLabel->setText(icom.HasCapability(KpCapability::KeypanelTypeInfo)
                                   ? QString::fromStdString(m_doc.FormatKeypanelType(m_port, m_position))
                                   : QString());
-    PlaceBands();
+    RelayOut();
     setUpdatesEnabled(true);
 
     // Focus never stays on a control that was hidden or disabled.
@@ -1290,63 +1287,15 @@ int CKeypanelView::SlotPitchFor(int width) const
     return std::max(m_minEditWidth + 2, (width - 2 * kBandMargin - (alphaLength == 4 ? 6 : 0) - 18) / kKeySlots);
 }
 
-QSize CKeypanelView::ScrollViewport() const
+void CKeypanelView::FollowFocus()
 {
-    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    return QSize(m_viewWidth - (m_vScroll && !m_vScroll->isHidden() ? bar : 0),
-                 m_viewHeight - (m_hScroll && !m_hScroll->isHidden() ? bar : 0));
-}
-
-void CKeypanelView::MakeScrollBars()
-{
-    // The view's own scroll bars: the content is placed by hand, so a scroll
-    // position is an offset of every control, as it is laid out. Made before
-    // the keys, they stand first in the focus chain and leave the keys'
-    // Tab order as the slots run.
-    m_hScroll = new QScrollBar(Qt::Horizontal, this);
-    m_vScroll = new QScrollBar(Qt::Vertical, this);
-    for (QScrollBar* bar : {m_hScroll, m_vScroll}) {
-        bar->setObjectName(bar == m_hScroll ? QStringLiteral("KeypanelHScroll") : QStringLiteral("KeypanelVScroll"));
-        bar->hide();
-        bar->setFocusPolicy(Qt::NoFocus);
-        bar->setSingleStep(kScrollLine);
-        connect(bar, &QAbstractSlider::valueChanged, this, [this] { PlaceBands(); });
-    }
-    // A key reached by the keyboard outside the shown part is scrolled in.
     // Any other control of the view taking the focus ends the key selection:
     // the key itself may have lost the focus while the window was inactive
     // (its menu closing), which leaves it selected.
     m_focusFollow = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        ScrollIntoView(now);
         if (now && (now == this || isAncestorOf(now)) && !qobject_cast<CKeyAssnEdit*>(now))
             PublishKeypanelKeySelection(nullptr);
     });
-}
-
-bool CKeypanelView::SetScrollSizes(int contentWidth, int contentHeight)
-{
-    const bool hadH = !m_hScroll->isHidden(), hadV = !m_vScroll->isHidden();
-    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    // A view not sized yet shows no bars.
-    const bool sized = m_viewWidth > 0 && m_viewHeight > 0;
-    bool needH = sized && contentWidth > m_viewWidth, needV = sized && contentHeight > m_viewHeight;
-    // One bar takes room from the other direction.
-    needH = needH || (sized && needV && contentWidth > m_viewWidth - extent);
-    needV = needV || (sized && needH && contentHeight > m_viewHeight - extent);
-    const int viewportWidth = m_viewWidth - (needV ? extent : 0);
-    const int viewportHeight = m_viewHeight - (needH ? extent : 0);
-    const QSignalBlocker quietH(m_hScroll), quietV(m_vScroll);
-    m_hScroll->setRange(0, std::max(0, contentWidth - viewportWidth));
-    m_hScroll->setPageStep(std::max(1, viewportWidth));
-    m_vScroll->setRange(0, std::max(0, contentHeight - viewportHeight));
-    m_vScroll->setPageStep(std::max(1, viewportHeight));
-    m_hScroll->setGeometry(0, m_viewHeight - extent, std::max(0, viewportWidth), extent);
-    m_vScroll->setGeometry(m_viewWidth - extent, 0, extent, std::max(0, viewportHeight));
-    m_hScroll->setVisible(needH);
-    m_vScroll->setVisible(needV);
-    m_hScroll->raise();
-    m_vScroll->raise();
-    return needH != hadH || needV != hadV;
 }
 
 const CKeypanelView::StripWidths& CKeypanelView::MeasureStrip()
@@ -1374,8 +1323,7 @@ void CKeypanelView::PlaceBands()
     const int eh = m_editHeight;
     const int alphaLength = KeypanelShared().shownAlphaLength;
     // The slots share the width the vertical scroll bar leaves.
-    const int pitch = SlotPitchFor(ScrollViewport().width());
-    m_slotPitch = pitch;
+    const int pitch = SlotPitchFor(m_viewWidth);
     const int boxHeight = m_slots[0].listenLatch->height();
     const int boxWidth = m_slots[0].listenLatch->width();
 
@@ -1536,59 +1484,18 @@ void CKeypanelView::PlaceBands()
     }
 
     // The scroll sizes are the content's; a bar that came or went changes
-    // the room, so the slots are placed once more for it.
+    // the room, and the form view lays the view out once more for it.
     const int contentHeight = bottom - top;
-    if (SetScrollSizes(contentWidth, contentHeight) && !m_placingAgain) {
-        m_placingAgain = true;
-        PlaceBands();
-        m_placingAgain = false;
-        return;
-    }
-    // Centre the content in the room the bars leave (its top at 0 when it is
-    // taller), less the scroll positions: everything above was placed from
-    // the top left.
-    const QSize room = ScrollViewport();
-    const int dx = std::max(0, (room.width() - contentWidth) / 2) - m_hScroll->value();
-    const int dy = std::max(0, (room.height() - contentHeight) / 2) - m_vScroll->value();
+    SetScrollSizes(QSize(contentWidth, contentHeight));
+    // Centre the content in the room (its top left at 0 when it is larger):
+    // everything above was placed from the top left.
+    const int dx = std::max(0, (m_viewWidth - contentWidth) / 2);
+    const int dy = std::max(0, (m_viewHeight - contentHeight) / 2);
     if (dx != 0 || dy != 0)
         for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            if (child != m_hScroll && child != m_vScroll && !child->isWindow())
+            if (child != HorizontalScrollBar() && child != VerticalScrollBar() && !child->isWindow())
                 child->move(child->x() + dx, child->y() + dy);
     m_contentRect = QRect(dx, dy, contentWidth, contentHeight);
-}
-
-void CKeypanelView::ScrollIntoView(QWidget* widget)
-{
-    if (!widget || !isAncestorOf(widget) || widget == m_hScroll || widget == m_vScroll)
-        return;
-    const QRect shown(QPoint(0, 0), ScrollViewport());
-    const QRect at(widget->mapTo(this, QPoint(0, 0)), widget->size());
-    if (shown.contains(at))
-        return;
-    const auto step = [](int low, int high, int from, int to) {
-        // How far the content moves so that [from, to) lies within [low, high).
-        if (from < low)
-            return from - low;
-        if (to > high)
-            return std::min(to - high, from - low);
-        return 0;
-    };
-    if (!m_hScroll->isHidden())
-        m_hScroll->setValue(m_hScroll->value() + step(shown.left(), shown.right() + 1, at.left(), at.right() + 1));
-    if (!m_vScroll->isHidden())
-        m_vScroll->setValue(m_vScroll->value() + step(shown.top(), shown.bottom() + 1, at.top(), at.bottom() + 1));
-}
-
-void CKeypanelView::wheelEvent(QWheelEvent* event)
-{
-    QScrollBar* bar = m_vScroll && !m_vScroll->isHidden() ? m_vScroll
-                      : m_hScroll && !m_hScroll->isHidden() ? m_hScroll
-                                                            : nullptr;
-    if (!bar) {
-        CZunFormView::wheelEvent(event);
-        return;
-    }
-    QApplication::sendEvent(bar, event);
 }
 
 // ---------------------------------------------------------------------------

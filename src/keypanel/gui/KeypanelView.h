@@ -49,8 +49,6 @@ class QPrinter;
 struct KeypanelPrintState;
 class QPushButton;
 class QRubberBand;
-class QScrollBar;
-class QWheelEvent;
 
 // What the view needs of the main frame beyond the list views' services.
 class KeypanelViewHost {
@@ -230,11 +228,8 @@ public:
     int PrintPageCount() const;
     int PrintStripRows() const;
     int PrintStripFontPoints() const;
-    // Where the laid-out content sits in the view, and the view's scroll
-    // bars (shown when the view is smaller than the content).
-    QRect ContentRect() const { return m_contentRect; }
-    QScrollBar* HorizontalScrollBar() const { return m_hScroll; }
-    QScrollBar* VerticalScrollBar() const { return m_vScroll; }
+    // Where the laid-out content sits in the view, as scrolled now.
+    QRect ContentRect() const { return m_contentRect.translated(-ScrollOffset()); }
     CZunODButton* GainsToggle() const { return m_gainsToggle; }
     // The selected key block; a paste of a format that carries one replaces it.
     const KeyBlockInfo& KeyBlock() const { return m_keyBlock; }
@@ -256,7 +251,6 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
 
 private:
     struct Slot {
@@ -290,14 +284,10 @@ private:
     void ApplyBinding(CKeyAssnEdit* edit, const KeyEditBinding& binding);
     void DrawSlot(int s, int t, const PanelKeyRange& range, const SlotBinding& binding, bool portRestricted);
     void DrawBox(CZunCheckBox* box, const KeyEditBinding& binding, bool bound, bool restrictBox, bool readOnly);
+    // Places every control in the room the last layout gave, unscrolled.
     void PlaceBands();
     int SlotPitchFor(int width) const;
-    // The view's scroll bars follow the content's size; true when one came
-    // or went. The viewport is the view less the bars shown.
-    bool SetScrollSizes(int contentWidth, int contentHeight);
-    void MakeScrollBars();
-    QSize ScrollViewport() const;
-    void ScrollIntoView(QWidget* widget);
+    void FollowFocus();
     // Widths of the top strip's fields, measured from their fixed texts.
     struct StripWidths {
         QFont font;
@@ -395,12 +385,9 @@ private:
     QFont m_keyFont;
     StripWidths m_stripWidths;
     bool m_keyRowsDrawn = false;
-    int m_slotPitch = 0, m_viewWidth = 0, m_viewHeight = 0;
-    QScrollBar* m_hScroll = nullptr;
-    QScrollBar* m_vScroll = nullptr;
-    bool m_placingAgain = false;
+    int m_viewWidth = 0, m_viewHeight = 0; // the room the last layout gave
     QMetaObject::Connection m_focusFollow;
-    QRect m_contentRect; // where the content sits, in view coordinates
+    QRect m_contentRect; // where the content sits, in view coordinates unscrolled
     int m_timerId = 0;
     int m_timerTicks = 0;
     bool m_filling = false;

@@ -80,6 +80,7 @@ CDMT102View::CDMT102View(CMEROeditDoc& doc, ResourceViewLink link, std::function
                        std::move(palette), parent),
       m_alphaLength(CIntercom::Current().GetAlphaSize())
 {
+    m_titleStringId = PanelStr::DmtTitle;
     BuildControls();
 }
 

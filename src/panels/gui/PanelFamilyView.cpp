@@ -73,12 +73,13 @@ CPanelFamilyView::~CPanelFamilyView()
     ClearItemStatusOnce();
 }
 
-QFont CPanelFamilyView::KeyFont()
+QFont CPanelFamilyView::KeyFont() const
 {
-    QFont font(QStringLiteral("Courier New"));
-    font.setStyleHint(QFont::Monospace);
-    font.setBold(true);
-    return font;
+    QFont keyFont = font();
+    keyFont.setFamilies({QStringLiteral("Courier New")});
+    keyFont.setStyleHint(QFont::Monospace);
+    keyFont.setBold(true);
+    return keyFont;
 }
 
 void CPanelFamilyView::BuildPanelChooser(const QString& title, int groupId, int numberComboId, int nameComboId,
@@ -109,6 +110,20 @@ void CPanelFamilyView::MeasureKeys(const QFont& font)
     const QFontMetrics metrics(font);
     m_keyWidth = metrics.horizontalAdvance(QStringLiteral("WWWW")) + 12;
     m_keyHeight = m_panelNumberCombo->sizeHint().height();
+    for (CPanelAssnEdit* edit : m_allKeys)
+        edit->setFixedSize(m_keyWidth, m_keyHeight);
+}
+
+void CPanelFamilyView::changeEvent(QEvent* event)
+{
+    CZunFormView::changeEvent(event);
+    // The view's font size (the frame's choice for the view) sizes the keys.
+    if (event->type() == QEvent::FontChange && m_panelNumberCombo) {
+        const QFont keyFont = KeyFont();
+        for (CPanelAssnEdit* edit : m_allKeys)
+            edit->setFont(keyFont);
+        MeasureKeys(keyFont);
+    }
 }
 
 bool CPanelFamilyView::eventFilter(QObject* watched, QEvent* event)
@@ -459,10 +474,10 @@ void CPanelFamilyView::PlaceBlock(std::vector<ControlPlace>& places, int width, 
     QRect block;
     for (const auto& [widget, rect] : places)
         block |= rect;
+    // Centred in the room, placed unscrolled: the form view scrolls it.
     SetScrollSizes(block.size());
-    const QPoint scrolled = ScrollOffset();
-    const int dx = std::max(0, (width - block.width()) / 2) - block.left() - scrolled.x();
-    const int dy = std::max(0, (height - block.height()) / 2) - block.top() - scrolled.y();
+    const int dx = std::max(0, (width - block.width()) / 2) - block.left();
+    const int dy = std::max(0, (height - block.height()) / 2) - block.top();
     for (auto& [widget, rect] : places)
         widget->setGeometry(rect.translated(dx, dy));
 }

@@ -120,15 +120,17 @@ protected:
     void ShowSelectedKeyStatus();
     void enterEvent(QEnterEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
     // --- building blocks for the families
-    static QFont KeyFont();
+    // The view's font, fixed-pitch and bold: alphas line up as on the panel.
+    QFont KeyFont() const;
     // The panel group (groupId) with its number and name combos and the connection lamp.
     void BuildPanelChooser(const QString& title, int groupId, int numberComboId, int nameComboId, int lampId);
     // A key edit of the view: its font, owner and focus; drops go to the view,
     // which knows the row and the modifiers.
     void AdoptKeyEdit(CPanelAssnEdit* edit, const QFont& font);
-    // The key size of the key font.
+    // The key size of the key font, which every key takes.
     void MeasureKeys(const QFont& font);
     // The view's place in history names the panel shown first.
     void TakePanelFromContext();

@@ -114,9 +114,6 @@ void CTwoRowPanelView::BuildControls()
         connect(m_pageLock[s], &QAbstractButton::clicked, this, [this, first] { OnPageLockClicked(first); });
     }
     MeasureKeys(keyFont);
-    for (auto& row : m_keys)
-        for (CTwoRowAssnEdit* edit : row)
-            edit->setFixedSize(m_keyWidth, m_keyHeight);
     connect(m_physicalCombo, &CZunComboBoxEx::selEndOk, this, [this](int) {
         ChoosePhysicalPanel(int(uint32_t(m_physicalCombo->GetItemValue(m_physicalCombo->GetCurSel())) >> 16));
     });

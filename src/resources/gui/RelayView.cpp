@@ -53,12 +53,13 @@ void AppendScrollCell(std::string& text, bool flagSet, const char* shown)
     text += shown;
 }
 
-void AppendPortCell(std::string& text, int port)
+// A port's number text (blank for no port, which is dimmed).
+void AppendPortCell(std::string& text, int port, const CSystemAlpha& alpha)
 {
     text += '\t';
     if (port == 0)
         text += kCodeDim;
-    text += std::to_string(port);
+    text += DisplayCodePageText(alpha.GetText(0, kNumberTextSet));
 }
 
 } // namespace
@@ -139,15 +140,15 @@ bool CRelayView::GetRowText(int item, std::string& text)
         text += StringText(EditStr::Any, "ANY");
         text += "\t ";
     } else {
-        AppendPortCell(text, int(relay->input));
         CSystemAlpha inputAlpha;
         doc.GetItemAlpha(0, int(relay->input), ItemKind::Port, icom.UsesInputAlphas() ? 1 : 0, inputAlpha);
+        AppendPortCell(text, int(relay->input), inputAlpha);
         text += '\t';
         text += relay->input == 0 ? std::string(" ") : inputAlpha.GetText(m_alphaSize, 0);
     }
-    AppendPortCell(text, int(relay->output));
     CSystemAlpha outputAlpha;
     doc.GetItemAlpha(0, int(relay->output), ItemKind::Port, 0, outputAlpha);
+    AppendPortCell(text, int(relay->output), outputAlpha);
     text += '\t';
     text += relay->output == 0 ? std::string(" ") : outputAlpha.GetText(m_alphaSize, 0);
 

@@ -40,6 +40,8 @@ constexpr int kPortRight = 0;
 constexpr int kXptGainSlot = 155;
 constexpr int kPartyLineGainSlot = 156;
 constexpr int kUnknownDescriptionChars = 24;
+// The alpha's number text: three digits, so the sorted list reads in order.
+constexpr int kNumberTextSet = 2;
 
 } // namespace
 
@@ -105,7 +107,7 @@ bool CVolumeView::GetRowText(int item, std::string& text)
     CSystemAlpha alpha;
     const int alphaKind = m_itemKind == ItemKind::PartyLineGains ? 1 : 0;
     Document().GetItemAlpha(0, item, alphaKind, 1, alpha);
-    text += std::to_string(item);
+    text += DisplayCodePageText(alpha.GetText(0, kNumberTextSet));
     text += '\t';
     text += DisplayCodePageText(alpha.GetText(m_alphaSize, 0));
     text += '\t';

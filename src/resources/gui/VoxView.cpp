@@ -43,6 +43,8 @@ namespace {
 constexpr int kActivitySlot = 239;
 constexpr int kSettingsSlots[] = {64, 65, 66, 238};
 constexpr int kSpecColumn = 3;
+// The alpha's number text: three digits, so the sorted list reads in order.
+constexpr int kNumberTextSet = 2;
 constexpr const char* kVoxRight = "KP.Vox.Settings";
 constexpr uint32_t kColumnFlags[] = {386, 2, 10, 10, 1026, 16386, 10};
 const char* const kColumnHeadings[] = {"Port", "Alpha", "Supported?", "Enabled?", "Threshold", "Hold Time", "Audio?"};
@@ -259,7 +261,7 @@ bool CVoxView::GetRowText(int item, std::string& text)
         text += char(ListMarker::Pending);
     CSystemAlpha alpha;
     doc.GetItemAlpha(0, item, 0, 0, alpha);
-    text += std::to_string(item);
+    text += DisplayCodePageText(alpha.GetText(0, kNumberTextSet));
     text += '\t';
     text += DisplayCodePageText(alpha.GetText(m_alphaSize, 0));
     text += '\t';

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QScreen>
+#include <QWhatsThis>
 
 #include "icom/Preferences.h"
 #include "icom/Rights.h"
@@ -21,6 +22,10 @@ constexpr int kCmdHelpTopics = 57667;
 CAppHelp* g_appHelp = nullptr;
 
 bool HasTopic(const std::string& name) { return CHelpViewer::HasTopic(QString::fromStdString(name)); }
+bool HasLine(const std::string& topic, const std::string& line)
+{
+    return !CHelpViewer::Line(QString::fromStdString(topic), QString::fromStdString(line)).isEmpty();
+}
 
 // The help id of a window that can own a message box: a dialog of the
 // program or a property sheet.
@@ -102,6 +107,7 @@ void CAppHelp::ShowHelp(uint32_t id, HelpCommand command)
         return;
     HelpTopicContext context;
     context.hasTopic = &HasTopic;
+    context.hasLine = &HasLine;
     context.activeView = state.formViewId;
     context.owner = OwnerHelpId();
     context.sheetOfPage = &SheetOfOpenPage;
@@ -113,12 +119,19 @@ void CAppHelp::Show(const HelpTarget& target)
     if (target.place == HelpPlace::Nothing)
         return;
     if (target.place == HelpPlace::Popup) {
+        // The help cursor has done its work: a What's This? click ends it,
+        // so that Escape reaches the popup and the next click its control.
+        if (QWhatsThis::inWhatsThisMode())
+            QWhatsThis::leaveWhatsThisMode();
         if (m_popup)
             m_popup->close();
         QWidget* owner = QApplication::activeModalWidget();
         if (!owner)
             owner = QApplication::activeWindow();
-        m_popup = new CHelpPopup(CHelpViewer::FirstParagraph(QString::fromStdString(target.topic)), owner);
+        const QString topic = QString::fromStdString(target.topic);
+        const QString text = target.line.empty() ? CHelpViewer::FirstParagraph(topic)
+                                                 : CHelpViewer::Line(topic, QString::fromStdString(target.line));
+        m_popup = new CHelpPopup(text, owner);
         QPoint at = QCursor::pos();
         if (const QScreen* screen = QGuiApplication::screenAt(at)) {
             const QRect area = screen->availableGeometry();

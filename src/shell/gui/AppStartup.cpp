@@ -141,6 +141,31 @@ private:
     std::function<void()> m_then;
 };
 
+// Closing the frame (File > Exit, or the window's close button) ends the
+// run, also while the help window or another window of the program is
+// open: none of them keeps the program alive. The frame may ask before it
+// closes (a message box with its own event loop), so the run ends when the
+// frame has gone from the screen after a close, not when the close is
+// asked; a close the operator cancelled leaves it shown and ends nothing.
+class EndWithFrame : public QObject {
+public:
+    explicit EndWithFrame(QWidget& frame) : m_frame(&frame) { frame.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            m_closeAsked = true;
+        else if (event->type() == QEvent::Hide && m_closeAsked && m_frame && !m_frame->isVisible())
+            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_frame;
+    bool m_closeAsked = false;
+};
+
 } // namespace
 
 struct CAppSession::State {
@@ -157,6 +182,7 @@ struct CAppSession::State {
     // The menu bar the restrictions grey, whichever bar the frame shows.
     std::unique_ptr<CShownMenu> shownMenu;
     std::unique_ptr<CMainFrame> frame;
+    std::unique_ptr<EndWithFrame> endWithFrame;
     std::unique_ptr<CAppHelp> help;
     bool started = false;
 };
@@ -173,6 +199,7 @@ CAppSession::~CAppSession()
     if (m->started)
         TheRestrictions().SetShownMenu(nullptr);
     m->help.reset();
+    m->endWithFrame.reset();
     m->frame.reset();
     g_frame = nullptr;
     if (m->started) {
@@ -276,6 +303,7 @@ bool CAppSession::Start(const std::vector<std::string>& args, bool unattended)
     CDlgRestrictedList::SetDocument(&document);
     CDlgFileReadProgress::SetRestrictedListDialog(&CDlgRestrictedList::ShowForCurrentDocument);
     m->help = std::make_unique<CAppHelp>([&frame] { return frame.ActiveView(); });
+    m->endWithFrame = std::make_unique<EndWithFrame>(frame);
 
     // The user's rights: the restrictions file of the intercom; every load
     // greys the menu the frame shows.

@@ -1,5 +1,7 @@
 #include "shell/gui/HelpViewer.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +10,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -30,6 +34,11 @@ constexpr int kViewerHeight = 520;
 constexpr int kContentsWidth = 240;
 // The widest a popup grows before its text wraps, in pixels.
 constexpr int kPopupWidth = 360;
+// The smallest help window that still reads well beside a dialog, and the
+// gap it keeps from the dialog, in pixels.
+constexpr int kViewerSmallestWidth = 320;
+constexpr int kViewerSmallestHeight = 240;
+constexpr int kDialogGap = 8;
 
 QString TopicPath(const QString& name) { return QStringLiteral(":/help/%1.html").arg(name); }
 QUrl TopicUrl(const QString& name) { return QUrl(QStringLiteral("qrc:/help/%1.html").arg(name)); }
@@ -41,6 +50,56 @@ QString ReadTopic(const QString& name)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll());
+}
+
+// Where the help window goes beside the dialog it explains (frame
+// rectangles in screen pixels): on the side of the dialog with the most
+// room on the screen's work area, as large as wanted or as that room
+// allows, so that none of the dialog's fields and buttons is covered. When
+// no side has room for the smallest useful window, it goes to the side
+// with the most room at that smallest size, covering as little as it can.
+QRect PlaceBeside(const QRect& dialog, const QRect& area, const QSize& wanted)
+{
+    struct Side {
+        QRect room;
+        bool horizontal; // beside (left or right) rather than above or below
+    };
+    const Side sides[] = {
+        {QRect(QPoint(dialog.right() + 1 + kDialogGap, area.top()), area.bottomRight()), true},
+        {QRect(area.topLeft(), QPoint(dialog.left() - 1 - kDialogGap, area.bottom())), true},
+        {QRect(QPoint(area.left(), dialog.bottom() + 1 + kDialogGap), area.bottomRight()), false},
+        {QRect(area.topLeft(), QPoint(area.right(), dialog.top() - 1 - kDialogGap)), false},
+    };
+    const Side* best = nullptr;
+    QSize bestSize;
+    bool bestFits = false;
+    for (const Side& side : sides) {
+        const QSize size = wanted.boundedTo(side.room.size().expandedTo(QSize(0, 0)));
+        const bool fits = size.width() >= kViewerSmallestWidth && size.height() >= kViewerSmallestHeight;
+        const qint64 room = qint64(size.width()) * size.height();
+        if (!best || (fits && !bestFits) ||
+            (fits == bestFits && room > qint64(bestSize.width()) * bestSize.height())) {
+            best = &side;
+            bestSize = size;
+            bestFits = fits;
+        }
+    }
+    const QSize size = bestFits ? bestSize : bestSize.expandedTo(QSize(kViewerSmallestWidth, kViewerSmallestHeight));
+    QRect placed(QPoint(), size);
+    // Level with the dialog's top (or left) edge, inside the work area.
+    const auto clampTo = [](int at, int low, int high) { return std::max(low, std::min(at, high)); };
+    if (best->horizontal) {
+        const bool right = best == &sides[0];
+        placed.moveLeft(right ? best->room.left() : best->room.right() + 1 - size.width());
+        placed.moveTop(dialog.top());
+    } else {
+        const bool below = best == &sides[2];
+        placed.moveTop(below ? best->room.top() : best->room.bottom() + 1 - size.height());
+        placed.moveLeft(dialog.left());
+    }
+    placed.moveLeft(clampTo(placed.left(), area.left(), area.right() + 1 - size.width()));
+    placed.moveTop(clampTo(placed.top(), area.top(), area.bottom() + 1 - size.height()));
+    return placed;
 }
 
 } // namespace
@@ -79,6 +138,10 @@ CHelpViewer::CHelpViewer(QWidget* parent)
     layout->addLayout(buttons);
     layout->addWidget(split, 1);
     resize(kViewerWidth, kViewerHeight);
+
+    // Escape closes the help window, as it closes the program's dialogs.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     connect(contents, &QPushButton::clicked, this, &CHelpViewer::ShowContents);
     connect(usingHelp, &QPushButton::clicked, this, &CHelpViewer::ShowUsingHelp);
@@ -120,6 +183,17 @@ QString CHelpViewer::FirstParagraph(const QString& name)
     return {};
 }
 
+QString CHelpViewer::Line(const QString& name, const QString& line)
+{
+    QTextDocument document;
+    document.setHtml(ReadTopic(name));
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment)
+            if (fragment.fragment().charFormat().anchorNames().contains(line))
+                return block.text().trimmed();
+    return {};
+}
+
 void CHelpViewer::ShowContents() { Open(QString::fromLatin1(kContentsTopic)); }
 void CHelpViewer::ShowUsingHelp() { Open(QString::fromLatin1(kUsingHelpTopic)); }
 void CHelpViewer::ShowTopic(const QString& name) { Open(HasTopic(name) ? name : QString::fromLatin1(kContentsTopic)); }
@@ -148,8 +222,10 @@ void CHelpViewer::OnSourceChanged(const QUrl& url)
 }
 
 // A modal dialog that asks for help stays open: the help window becomes a
-// transient of the modal window on top, which the modality does not block,
-// and it is shown again so that the blocking is worked out anew.
+// transient of the modal window on top, which the modality does not block
+// and which the window system keeps it above, and it is shown again so that
+// the blocking is worked out anew. It opens beside that dialog, and moves
+// there when it covers the dialog.
 void CHelpViewer::Present()
 {
     QWindow* modal = QGuiApplication::modalWindow();
@@ -163,6 +239,15 @@ void CHelpViewer::Present()
             hide();
         own->setTransientParent(modal);
     }
+    if (modal && (!isVisible() || frameGeometry().intersects(modal->frameGeometry())))
+        if (const QScreen* screen = modal->screen()) {
+            // The frame the window system adds around the help window.
+            const QSize frame = frameGeometry().size() - size();
+            const QRect placed =
+                PlaceBeside(modal->frameGeometry(), screen->availableGeometry(), QSize(kViewerWidth, kViewerHeight) + frame);
+            resize(placed.size() - frame);
+            move(placed.topLeft());
+        }
     show();
     raise();
     activateWindow();

@@ -20,6 +20,10 @@ public:
     static bool HasTopic(const QString& name);
     // The first paragraph of a topic, as its popup shows it.
     static QString FirstParagraph(const QString& name);
+    // The paragraph a topic marks with a line's name (an anchor of that
+    // name in it): the line of one control, command or message. Empty when
+    // the topic marks none.
+    static QString Line(const QString& name, const QString& line);
 
     void ShowContents();
     void ShowUsingHelp();

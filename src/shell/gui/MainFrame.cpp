@@ -4,6 +4,7 @@
 #include "ui/UiStrings.h"
 #include "ui/gui/ZunFormView.h"
 #include "shell/gui/PickCursors.h"
+#include "shell/gui/ReleaseNotes.h"
 #include "shell/gui/ToolBarIcons.h"
 #include "shell/gui/ViewKindFactory.h"
 
@@ -11,9 +12,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -21,7 +19,6 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QToolButton>
-#include <QUrl>
 #include <QMetaObject>
 
 #include <utility>
@@ -67,9 +64,6 @@ constexpr int kCmdKeyAssignmentGrid = 32944;
 constexpr int kCmdReleaseNotes = 32951;
 constexpr int kCmdHelpTopics = 57667;
 constexpr int kErrorHelpBase = 0x30000;
-// The release notes beside the program.
-constexpr const char* kReleaseNotesFile = "WHATSNEW.HTM";
-constexpr const char* kReleaseNotesMissingText = "The release notes cannot be shown: this file is missing.\n\n%1";
 // The dock layout's value in the user's "Toolbars" section.
 constexpr const char* kDockLayoutValue = "BarState";
 
@@ -530,8 +524,12 @@ bool CMainFrame::SwitchView(int item, int viewKind)
     m_viewKind = viewKind;
     ClearItemsRequested();
     auto* formView = qobject_cast<CZunFormView*>(view);
-    if (formView)
+    // The view takes the frame's font size for its kind as it is created;
+    // it shows once it is the frame's view, after its initial update.
+    if (formView) {
         formView->SetFontPointSize(ViewFontSize());
+        formView->Create(this, m_view ? m_view->geometry() : QRect(), false);
+    }
     // The new view stays unpainted until it shows its selection.
     view->setUpdatesEnabled(false);
     int carried = -1;
@@ -890,16 +888,7 @@ void CMainFrame::ShowWelcome()
     m_showingDialog = false;
 }
 
-void CMainFrame::OpenReleaseNotes()
-{
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromUtf8(kReleaseNotesFile));
-    if (!QFileInfo::exists(path)) {
-        ShowMessage(FormatText(kReleaseNotesMissingText, {QDir::toNativeSeparators(path).toStdString()}),
-                    PromptButtons::Ok, PromptIcon::Warning);
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
+void CMainFrame::OpenReleaseNotes() { ::OpenReleaseNotes(this); }
 
 bool CMainFrame::IsRestricted(int commandId) const { return ::IsCommandRestricted(commandId); }
 bool CMainFrame::IsFeatureAllowed(const char* feature) const

@@ -10,7 +10,7 @@
 
 #include "comm/MEROComm.h"
 #include "model/MEROeditDoc.h"
-#include "platform/UserPrompt.h"
+#include "platform/HelpingPrompt.h"
 #include "icom/Preferences.h"
 #include "icom/Rights.h"
 #include "prefs/gui/PreferencesSheet.h"
@@ -63,6 +63,9 @@ constexpr const char* kConfigFileWarning =
     "WARNING! Changing these settings may cause a mismatch between Qorvix and the settings in the intercom.\r\n\r\n"
     "Normally, we recommend that you change the settings for the intercom first (in ONLINE mode), then accept those "
     "settings as the defaults for Qorvix.\r\n\r\nFor further information, press F1.";
+// The help of the two warnings (F1 in them explains what they warn of).
+constexpr uint32_t kConfigFileWarningHelp = 318;
+constexpr uint32_t kConfigOnlineWarningHelp = 315;
 constexpr const char* kConfigSaveFirst = "\r\n\r\nPress CANCEL and save your intercom setup to disk before proceeding!";
 constexpr const char* kConfigOnlineWarning =
     "WARNING! Changing these settings will ERASE the online intercom setup and reset the intercom system! You must "
@@ -235,10 +238,11 @@ void CMainFrame::OnIntercomConfiguration()
         std::string text = kConfigFileWarning;
         if (m_document && m_document->HasPendingChanges())
             text += kConfigSaveFirst;
-        if (ShowMessage(text, PromptButtons::OkCancel, PromptIcon::Warning) != AnswerOk)
+        if (ShowMessageWithHelp(text, kConfigFileWarningHelp, PromptButtons::OkCancel, PromptIcon::Warning) != AnswerOk)
             return;
     } else if (CurrentPreferences().advanced.AllowOnlineResizing) {
-        if (ShowMessage(kConfigOnlineWarning, PromptButtons::OkCancel, PromptIcon::Error) != AnswerOk)
+        if (ShowMessageWithHelp(kConfigOnlineWarning, kConfigOnlineWarningHelp, PromptButtons::OkCancel,
+                                PromptIcon::Error) != AnswerOk)
             return;
     }
     CConfigurationSheet sheet(CIntercom::Current(), ConfigSheetEnv::FromProgram(m_mode.appMode),

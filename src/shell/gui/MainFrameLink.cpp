@@ -16,7 +16,7 @@
 #include "comm/gui/ExclCtlRetry.h"
 #include "devices/gui/DlgIcomStatus.h"
 #include "model/MEROeditDoc.h"
-#include "platform/UserPrompt.h"
+#include "platform/HelpingPrompt.h"
 #include "platform/WindowMessages.h"
 #include "icom/Preferences.h"
 #include "icom/Rights.h"
@@ -279,8 +279,10 @@ void CMainFrame::OnLinkResult(bool up)
         // shown finds FILE mode and does nothing.
         m_mode.appMode = kAppModeFile;
         UpdateModePanes();
-        if (const auto text = m_attempt.TakeFailureText())
-            ShowMessage(*text, PromptButtons::Ok, PromptIcon::Warning);
+        if (const auto text = m_attempt.TakeFailureText()) {
+            const uint32_t help = *text == LinkText::kNoIntercom ? kNoIntercomHelpContext : 0;
+            ShowMessageWithHelp(*text, help, PromptButtons::Ok, PromptIcon::Warning);
+        }
         if (mode == kAppModeLaunching) {
             if (std::exchange(m_autoServerPending, false)) {
                 ShowMessage(LinkText::kAutoServerFailed, PromptButtons::Ok, PromptIcon::Error);

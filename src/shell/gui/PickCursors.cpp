@@ -85,8 +85,8 @@ CPickCursorWatch::CPickCursorWatch(QMainWindow& frame) : QObject(&frame), m_fram
 CPickCursorWatch::~CPickCursorWatch()
 {
     qApp->removeEventFilter(this);
-    if (m_shown)
-        QApplication::restoreOverrideCursor();
+    m_wanted = 0;
+    Apply();
 }
 
 bool CPickCursorWatch::IsOverClientArea() const
@@ -110,19 +110,32 @@ void CPickCursorWatch::Update(Qt::KeyboardModifiers modifiers)
     const int wanted = pick ? PickModeCursor(true, IsOverClientArea(), modifiers & Qt::ControlModifier,
                                              modifiers & Qt::ShiftModifier, modifiers & Qt::AltModifier)
                             : 0;
-    if (wanted == m_shown)
+    m_wanted = wanted;
+    Apply();
+}
+
+void CPickCursorWatch::Apply()
+{
+    if (m_wanted == m_shown)
         return;
-    if (!wanted)
+    const QCursor* top = QApplication::overrideCursor();
+    const bool ownTop = m_shown ? top && *top == PickCursor(m_shown) : top == nullptr;
+    if (!ownTop)
+        return; // a wait cursor stands above: its end is awaited
+    if (!m_wanted)
         QApplication::restoreOverrideCursor();
     else if (!m_shown)
-        QApplication::setOverrideCursor(PickCursor(wanted));
+        QApplication::setOverrideCursor(PickCursor(m_wanted));
     else
-        QApplication::changeOverrideCursor(PickCursor(wanted));
-    m_shown = wanted;
+        QApplication::changeOverrideCursor(PickCursor(m_wanted));
+    m_shown = m_wanted;
 }
 
 bool CPickCursorWatch::eventFilter(QObject*, QEvent* event)
 {
+    // A change held back for a wait cursor follows once that is gone.
+    if (m_wanted != m_shown)
+        Apply();
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:

@@ -13,12 +13,16 @@ class QMainWindow;
 QCursor PickCursor(int number);
 
 // Watches the mouse and the modifier keys for the frame while it lives.
+// The application's cursor stack is shared with the wait cursors of long
+// operations: the watch changes its own entry only while that entry (or
+// nothing) is on top, and otherwise waits until the wait cursor is gone, so
+// neither removes the other.
 class CPickCursorWatch : public QObject {
 public:
     explicit CPickCursorWatch(QMainWindow& frame);
     ~CPickCursorWatch() override;
 
-    // The pick cursor shown now (0 for none).
+    // The pick cursor the watch holds on the cursor stack now (0 for none).
     int Shown() const { return m_shown; }
     // Chooses the cursor for the mouse position and the modifiers now.
     void Update(Qt::KeyboardModifiers modifiers);
@@ -28,7 +32,11 @@ protected:
 
 private:
     bool IsOverClientArea() const;
+    // Brings the watch's entry on the cursor stack to the cursor wanted,
+    // when no other cursor stands above it.
+    void Apply();
 
     QMainWindow& m_frame;
     int m_shown = 0;
+    int m_wanted = 0;
 };

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollBar>
 
 #include "model/DocViewSupport.h"
 #include "icom/IcomObject.h"
@@ -51,6 +50,9 @@ constexpr uintptr_t kRefreshMarkRow = 1028;
 constexpr int kCapTrunkScroll = 47;
 // The number edit holds at most this many characters.
 constexpr int kNumberEditChars = 4;
+// The alpha's number text: the item's number in three digits, so a list
+// sorted on it as text reads in order.
+constexpr int kNumberTextSet = 2;
 // Kinds that open the search as a port.
 bool IsPortLikeKind(int kind) { return kind == 34 || kind == 38 || kind == 39 || kind == 61 || kind == 76; }
 int MapPortKind(int kind) { return IsPortLikeKind(kind) ? 0 : kind; }
@@ -115,9 +117,6 @@ CItemView::CItemView(uint32_t viewId, CMEROeditDoc& doc, QWidget* parent) : CLis
         button->setAutoDefault(false);
         button->setFocusPolicy(Qt::TabFocus);
     }
-    m_hScroll = new QScrollBar(Qt::Horizontal, this);
-    m_hScroll->hide();
-    connect(m_hScroll, &QScrollBar::valueChanged, this, &CItemView::ScrollControlsTo);
     // The buttons and the menu's "&Selection" items are one command each.
     for (QPushButton* button : {m_selectAll, m_deselectAll, m_invertSelections}) {
         const int id = ControlIdOf(button);
@@ -541,7 +540,7 @@ bool CItemView::GetRowText(int item, std::string& text)
         text += char(ListMarker::Pending);
     else if (ProcessItem(item))
         text += char(ListMarker::Restricted);
-    text += std::to_string(item);
+    text += DisplayCodePageText(alpha.GetText(0, kNumberTextSet));
     text += '\t';
     text += DisplayCodePageText(alpha.GetText(m_alphaSize, 0));
     text += '\t';
@@ -1049,62 +1048,16 @@ int CItemView::RecalcLayout(int, int, int width, int height, int)
         m_deselectAll->setGeometry(buttonLeft, bottom - 2 * h - gap, buttonWidth, h);
         m_selectAll->setGeometry(buttonLeft, bottom - 3 * h - 2 * gap, buttonWidth, h);
     }
+    // The view scrolls sideways only, to the right edge of Select All (of
+    // the right-most member list without a button column).
+    int extent = buttonColumn ? m_selectAll->geometry().right() + 1 : 0;
+    for (CZunListCtrl* list : lists)
+        extent = std::max(extent, list->geometry().right() + 1);
+    SetScrollSizes(QSize(extent, 0));
     first->FitFillerColumn();
     setUpdatesEnabled(true);
     update();
     return 1;
-}
-
-int CItemView::HorizontalExtent()
-{
-    if (!m_selectAll->isHidden())
-        return m_selectAll->geometry().right() + 1;
-    int right = 0;
-    for (int i = 0; i < m_memberLists; ++i)
-        if (CZunListCtrl* list = GetListCtrl(i))
-            right = std::max(right, list->geometry().right() + 1);
-    return right;
-}
-
-void CItemView::BeforeLayout()
-{
-    // The layout places the controls where they stand unscrolled.
-    ScrollControlsTo(0);
-}
-
-bool CItemView::AfterLayout(int width, int height)
-{
-    const int extent = HorizontalExtent();
-    const bool needed = extent > width;
-    const bool changed = needed == m_hScroll->isHidden();
-    m_hScroll->setVisible(needed);
-    if (!needed) {
-        m_hScroll->setValue(0);
-        return changed;
-    }
-    const int barHeight = m_hScroll->sizeHint().height();
-    m_hScroll->setGeometry(0, height - barHeight, width, barHeight);
-    m_hScroll->raise();
-    m_hScroll->setPageStep(width);
-    m_hScroll->setSingleStep(16);
-    m_hScroll->setRange(0, extent - width);
-    if (changed)
-        return true;
-    ScrollControlsTo(m_hScroll->value());
-    return false;
-}
-
-int CItemView::ReservedBottom() const { return m_hScroll->isHidden() ? 0 : m_hScroll->sizeHint().height(); }
-
-void CItemView::ScrollControlsTo(int x)
-{
-    if (x == m_scrolledBy)
-        return;
-    // scroll() moves every child, the bar too: it is put back.
-    const QRect bar = m_hScroll->geometry();
-    scroll(m_scrolledBy - x, 0);
-    m_scrolledBy = x;
-    m_hScroll->setGeometry(bar);
 }
 
 int CItemView::MinimumListWidth() const { return kMinListWidthPerPoint * GetFontPointSize(); }

@@ -19,7 +19,6 @@ class CZunComboBoxEx;
 class CZunGroupBox;
 class QLabel;
 class QPushButton;
-class QScrollBar;
 
 // Control ids of the membership view templates.
 namespace ItemViewIds {
@@ -135,10 +134,6 @@ public:
     QPushButton* SelectAllButton() const { return m_selectAll; }
     QPushButton* DeselectAllButton() const { return m_deselectAll; }
     QLabel* CaptionLabel() const { return m_captionLabel; }
-    // The sideways scroll bar, shown while the view is narrower than the
-    // right edge of Select All (of the last member list without a button
-    // column).
-    QScrollBar* HorizontalScrollBar() const { return m_hScroll; }
 
 protected:
     // The browse controls' frame (2362) and the place for derived controls
@@ -150,9 +145,6 @@ protected:
     void RecomputeRestricted();
     void RecordBrowseTime() { m_firstSortStamp = Now(); }
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void BeforeLayout() override;
-    bool AfterLayout(int width, int height) override;
-    int ReservedBottom() const override;
 
     // The caption over the member lists (control 2381, such as "Is
     // &Talking To..."); its mnemonic focuses the list. A view without one
@@ -184,9 +176,6 @@ private:
     void BrowseTo(int item, bool fromCombo);
     void SelectBrowsedEntry();
     void OnItemRefresh(uintptr_t code, intptr_t lParam);
-    // The right edge of what the view scrolls to, unscrolled.
-    int HorizontalExtent();
-    void ScrollControlsTo(int x);
 
     bool m_numberTyped = false;
     bool m_validating = false;
@@ -202,7 +191,4 @@ private:
     QPushButton* m_deselectAll = nullptr;
     QPushButton* m_invertSelections = nullptr;
     std::vector<QPushButton*> m_actionButtons;
-    QScrollBar* m_hScroll = nullptr;
-    // How far the controls are scrolled to the left now.
-    int m_scrolledBy = 0;
 };

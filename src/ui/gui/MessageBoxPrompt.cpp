@@ -28,11 +28,17 @@ uint32_t IconFlags(PromptIcon icon)
 int MessageBoxPrompt::Ask(std::string_view text, std::string_view caption, PromptButtons buttons,
                           PromptIcon icon, int defaultButton)
 {
+    return AskWithHelp(text, caption, buttons, icon, defaultButton, 0);
+}
+
+int MessageBoxPrompt::AskWithHelp(std::string_view text, std::string_view caption, PromptButtons buttons,
+                                  PromptIcon icon, int defaultButton, uint32_t helpContext)
+{
     // The prompt's button sets are numbered as the box's (OK 0 ... Retry/Cancel 5),
     // and so are the answers; the box keeps the program's Escape rules.
     uint32_t flags = uint32_t(buttons) | IconFlags(icon);
     if (defaultButton > 0 && defaultButton < 16)
         flags |= uint32_t(defaultButton) << 8;
     return ShowMessageBoxCaptioned(m_parent.data(), QString::fromUtf8(text.data(), qsizetype(text.size())),
-                                   QString::fromUtf8(caption.data(), qsizetype(caption.size())), flags);
+                                   QString::fromUtf8(caption.data(), qsizetype(caption.size())), flags, helpContext);
 }

@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
@@ -20,6 +21,7 @@
 #include "icom/Rights.h"
 #include "platform/Profile.h"
 #include "ui/ControlMessages.h"
+#include "ui/Help.h"
 #include "ui/UiStrings.h"
 #include "ui/gui/ControlOwner.h"
 #include "ui/gui/ZunDialog.h"
@@ -508,6 +510,29 @@ void CToolBarEx::OnContextCommand(int commandId)
         Customize();
     else if (commandId)
         PostCommand(window(), commandId); // the frame shows or hides that bar
+}
+
+int CToolBarEx::CommandAt(const QPoint& at) const
+{
+    const QAction* action = actionAt(at);
+    for (size_t i = 0; action && i < m_actions.size(); ++i)
+        if (m_actions[i] == action && !m_infos[i].IsSeparator())
+            return m_infos[i].commandId;
+    return 0;
+}
+
+bool CToolBarEx::event(QEvent* event)
+{
+    if (event->type() == QEvent::QueryWhatsThis || event->type() == QEvent::WhatsThis) {
+        const int command = CommandAt(static_cast<QHelpEvent*>(event)->pos());
+        if (command) {
+            if (event->type() == QEvent::WhatsThis)
+                ShowAppHelp(CommandHelpId(command), HelpCommand::Popup);
+            event->accept();
+            return true;
+        }
+    }
+    return QToolBar::event(event);
 }
 
 void CToolBarEx::contextMenuEvent(QContextMenuEvent* event)

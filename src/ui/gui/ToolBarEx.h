@@ -182,6 +182,8 @@ public:
     void setVisible(bool visible) override;
 
 protected:
+    // What's This? on a button shows the line of its command.
+    bool event(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -197,6 +199,8 @@ private:
     void RebuildIcons();
     void ConfigureDropDowns();
     const CToolBarButtonInfo* InfoOf(int commandId) const;
+    // The command of the button at a point of the bar; 0 for none.
+    int CommandAt(const QPoint& at) const;
     QList<CToolBarEx*> FrameBars() const;
 
     int m_flat = 1;

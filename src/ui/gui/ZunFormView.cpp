@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -47,8 +47,20 @@ QString ClipboardFormatMimeType(int format)
 CZunFormView::CZunFormView(uint32_t viewId, QWidget* parent)
     : QWidget(parent), m_viewId(viewId), m_ownPointSize(font().pointSize())
 {
+    // A control reached by the keyboard outside the shown part is scrolled in.
+    m_focusFollow = connect(qApp, &QApplication::focusChanged, this,
+                            [this](QWidget*, QWidget* now) { ScrollIntoView(now); });
 }
 
+CZunFormView::~CZunFormView()
+{
+    // The controls' focus leaves while they go: nothing may scroll then.
+    QObject::disconnect(m_focusFollow);
+}
+
+// The view's font takes the chosen size (the view's own for 0) and its
+// controls follow it. A view not asked to show at once shows when its
+// parent's layout takes it.
 bool CZunFormView::Create(QWidget* parent, const QRect& rect, bool visible)
 {
     setParent(parent);
@@ -59,7 +71,8 @@ bool CZunFormView::Create(QWidget* parent, const QRect& rect, bool visible)
         setFont(f);
     }
     setGeometry(rect);
-    setVisible(visible);
+    if (visible)
+        show();
     return true;
 }
 
@@ -192,7 +205,7 @@ bool CZunFormView::FilePrintPreview()
     g_inPrintPreview = false;
     SetFrameHelpId(m_viewId);
     m_refreshPending = true;
-    RunLayout(width(), height());
+    RunLayout();
     return true;
 }
 
@@ -281,31 +294,29 @@ intptr_t CZunFormView::Paste(bool perform, bool special)
     return 0;
 }
 
-void CZunFormView::RunLayout(int, int)
+void CZunFormView::RelayOut() { RunLayout(); }
+
+void CZunFormView::RunLayout()
 {
     if (m_inLayout)
         return;
     m_inLayout = true;
+    // The view places its controls where they stand unscrolled.
+    ScrollControlsTo(QPoint());
     // Bars that come or go change the room, and the block may follow the
     // room: a second pass settles it.
-    // A view that scrolls its controls sideways itself (BeforeLayout and
-    // AfterLayout) may change the room it keeps at its bottom: that, too,
-    // takes a second pass.
     for (int pass = 0; pass < 2; ++pass) {
         const QSize room = ViewportSize();
-        const QPoint offset = ScrollOffset();
-        BeforeLayout();
-        m_layoutState = RecalcLayout(m_previousWidth, m_previousHeight, room.width(),
-                                     room.height() - ReservedBottom(), m_layoutState);
-        const bool bottomChanged = AfterLayout(room.width(), room.height());
+        m_layoutState = RecalcLayout(m_previousWidth, m_previousHeight, room.width(), room.height(), m_layoutState);
         m_previousWidth = room.width();
         m_previousHeight = room.height();
-        if (!m_scrollSizes.isEmpty())
+        if (m_scrollSizes.isValid())
             UpdateScrollBars();
-        if (!bottomChanged && ViewportSize() == room && ScrollOffset() == offset)
+        if (ViewportSize() == room)
             break;
     }
     m_inLayout = false;
+    ScrollControlsTo(ScrollOffset());
 }
 
 void CZunFormView::SetScrollSizes(const QSize& content)
@@ -316,16 +327,21 @@ void CZunFormView::SetScrollSizes(const QSize& content)
             continue;
         auto* bar = new QScrollBar(i == 0 ? Qt::Horizontal : Qt::Vertical, this);
         bar->hide();
-        connect(bar, &QAbstractSlider::valueChanged, this, [this] { RunLayout(width(), height()); });
+        bar->setFocusPolicy(Qt::NoFocus);
+        connect(bar, &QAbstractSlider::valueChanged, this, [this] {
+            if (!m_inLayout)
+                ScrollControlsTo(ScrollOffset());
+        });
         m_scrollBars[i] = bar;
     }
     // Outside a layout pass the bars follow at once.
     if (!m_inLayout) {
         const QSize room = ViewportSize();
-        const QPoint offset = ScrollOffset();
         UpdateScrollBars();
-        if (ViewportSize() != room || ScrollOffset() != offset)
-            RunLayout(width(), height());
+        if (ViewportSize() != room)
+            RunLayout();
+        else
+            ScrollControlsTo(ScrollOffset());
     }
 }
 
@@ -355,8 +371,11 @@ void CZunFormView::UpdateScrollBars()
         return;
     const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     const int w = width(), h = height();
-    bool needH = m_scrollSizes.width() > w;
-    bool needV = m_scrollSizes.height() > h;
+    // A view not sized yet shows no bars.
+    const bool sized = w > 0 && h > 0;
+    bool needH = sized && m_scrollSizes.width() > w;
+    bool needV = sized && m_scrollSizes.height() > h;
+    // One bar takes room from the other direction.
     if (needH && !needV)
         needV = m_scrollSizes.height() > h - extent;
     if (needV && !needH)
@@ -379,6 +398,47 @@ void CZunFormView::UpdateScrollBars()
     }
 }
 
+void CZunFormView::ScrollControlsTo(const QPoint& offset)
+{
+    if (offset == m_scrolledBy)
+        return;
+    const QPoint by = m_scrolledBy - offset;
+    m_scrolledBy = offset;
+    // Every control moves, also those the layout does not place; the bars
+    // stay where they are.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!child->isWindow() && child != m_scrollBars[0] && child != m_scrollBars[1])
+            child->move(child->pos() + by);
+    update();
+}
+
+void CZunFormView::ScrollIntoView(QWidget* widget)
+{
+    if (m_inLayout || !widget || widget == this || !isAncestorOf(widget))
+        return;
+    for (QScrollBar* bar : m_scrollBars)
+        if (bar && (widget == bar || bar->isAncestorOf(widget)))
+            return;
+    const QRect shown(QPoint(0, 0), ViewportSize());
+    const QRect at(widget->mapTo(this, QPoint(0, 0)), widget->size());
+    if (shown.contains(at))
+        return;
+    // How far the content moves so that [from, to) lies within [low, high);
+    // a control larger than the room shows its start.
+    const auto step = [](int low, int high, int from, int to) {
+        if (from < low)
+            return from - low;
+        if (to > high)
+            return std::min(to - high, from - low);
+        return 0;
+    };
+    const int moves[2] = {step(shown.left(), shown.right() + 1, at.left(), at.right() + 1),
+                          step(shown.top(), shown.bottom() + 1, at.top(), at.bottom() + 1)};
+    for (int i = 0; i < 2; ++i)
+        if (QScrollBar* bar = m_scrollBars[i]; bar && !bar->isHidden() && moves[i] != 0)
+            bar->setValue(bar->value() + moves[i]);
+}
+
 bool CZunFormView::event(QEvent* event)
 {
     if (WidgetMessageTarget::Dispatch(event, *this))
@@ -399,7 +459,7 @@ void CZunFormView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     if (!g_inPrintPreview)
-        RunLayout(width(), height());
+        RunLayout();
 }
 
 void CZunFormView::keyPressEvent(QKeyEvent* event)

@@ -28,6 +28,7 @@ class CZunFormView : public QWidget, public PrivateMessageReceiver {
     Q_OBJECT
 public:
     explicit CZunFormView(uint32_t viewId, QWidget* parent = nullptr);
+    ~CZunFormView() override;
 
     // Puts the view into the frame at rect with the chosen font size.
     bool Create(QWidget* parent, const QRect& rect, bool visible);
@@ -101,11 +102,14 @@ public:
 
     intptr_t OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
 
-    // Scrolling. A view that lays its controls out as one block gives the
-    // block's size from its RecalcLayout; when the window is smaller than
-    // the block, scroll bars show and RecalcLayout gets the room left
-    // beside them, and the view places its controls ScrollOffset() up and
-    // to the left. A view that never gives a size does not scroll.
+    // Scrolling, one mechanism for every view. A view that lays its
+    // controls out as one block gives the block's size from its
+    // RecalcLayout and places its controls as they stand unscrolled; when
+    // the window is smaller than the block, scroll bars show, RecalcLayout
+    // gets the room left beside them, and the base moves every control by
+    // the scroll position. The focused control is brought into view (Tab
+    // never lands on a control that cannot be seen) and the wheel over the
+    // background scrolls. A view that never gives a size does not scroll.
     void SetScrollSizes(const QSize& content);
     QSize ScrollSizes() const { return m_scrollSizes; }
     QPoint ScrollOffset() const;
@@ -130,19 +134,10 @@ protected:
 
     int m_titleStringId = 0;
 
-    // Around every layout: a view that scrolls its controls sideways puts
-    // them back to their unscrolled places before RecalcLayout and scrolls
-    // them again after; AfterLayout answers true when the room the view
-    // keeps at its bottom (ReservedBottom, taken off the height RecalcLayout
-    // gets) changed, and the layout runs once more.
-    virtual void BeforeLayout() {}
-    virtual bool AfterLayout(int width, int height)
-    {
-        (void)width;
-        (void)height;
-        return false;
-    }
-    virtual int ReservedBottom() const { return 0; }
+    // Lays the view out again at its present size, as a resize does: a
+    // view whose content changed calls it rather than placing its controls
+    // itself, so the scroll bars and the scroll position follow.
+    void RelayOut();
 
     // The status bar names no item, once: when the view goes or, for a view
     // deleted without the frame replacing it, in its destructor.
@@ -152,11 +147,15 @@ private:
     intptr_t Cut(bool perform);
     intptr_t Copy(bool perform);
     intptr_t Paste(bool perform, bool special);
-    void RunLayout(int width, int height);
+    void RunLayout();
     // The room left for the view's controls beside the shown scroll bars.
     QSize ViewportSize() const;
     // Shows the scroll bars the block needs at the view's size.
     void UpdateScrollBars();
+    // Moves every control so that the content is scrolled by offset.
+    void ScrollControlsTo(const QPoint& offset);
+    // Scrolls so that widget, a control of the view, can be seen.
+    void ScrollIntoView(QWidget* widget);
 
     uint32_t m_viewId;
     int m_fontPointSize = 0;
@@ -166,7 +165,9 @@ private:
     int m_layoutState = 0;
     bool m_refreshPending = true;
     bool m_itemStatusCleared = false;
-    QSize m_scrollSizes;                         // empty: the view does not scroll
+    QSize m_scrollSizes;                         // invalid: the view does not scroll
     QScrollBar* m_scrollBars[2] = {nullptr, nullptr}; // horizontal, vertical
+    QPoint m_scrolledBy;                         // how far the controls stand moved
     bool m_inLayout = false;
+    QMetaObject::Connection m_focusFollow;
 };

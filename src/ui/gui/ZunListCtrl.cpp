@@ -259,7 +259,7 @@ CZunListCtrl::CZunListCtrl(QWidget* parent, bool ownerData)
 
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    FitRowHeight();
     setShowGrid(false);
     setWordWrap(false);
     setCornerButtonEnabled(false);
@@ -1330,6 +1330,16 @@ void CZunListCtrl::paintEvent(QPaintEvent* event)
     option.backgroundColor = palette().color(QPalette::Base);
     style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
+
+void CZunListCtrl::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    // The view's font size changes the rows with it.
+    if (event->type() == QEvent::FontChange)
+        FitRowHeight();
+}
+
+void CZunListCtrl::FitRowHeight() { verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4); }
 
 const CellColors& CZunListCtrl::RecordForPaint(int row, int column) const
 {

@@ -209,6 +209,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     friend class CZunListModel;
@@ -225,6 +226,8 @@ private:
     QItemSelection RowRange(int from, int to) const;
     int HeaderItemCount() const { return m_rows.GetColumnCount() + 1; }
 
+    // Rows a little taller than the list's font.
+    void FitRowHeight();
     void RefreshRow(int dataRow);
     void SortRows(bool grouped);
     void ShowSortArrow();

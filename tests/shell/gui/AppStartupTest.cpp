@@ -56,7 +56,9 @@
 #include "prefs/gui/PreferencesSheet.h"
 #include "setup/gui/ConfigSheet.h"
 #include "ui/gui/ZunCheckBox.h"
+#include "shell/gui/AppHelp.h"
 #include "shell/gui/AppStartup.h"
+#include "shell/gui/HelpViewer.h"
 #include "shell/gui/MainFrame.h"
 #include "FakeLUMOCard.h"
 #include "model/KeypanelConfiguration.h"
@@ -69,6 +71,8 @@
 #include "shell/AppMode.h"
 #include "ui/gui/DlgProgress.h"
 #include "ui/gui/ListView.h"
+#include "ui/gui/MessageBoxEx.h"
+#include "ui/gui/MessageBoxPrompt.h"
 #include "ui/gui/ZunComboBoxEx.h"
 #include "ui/gui/ZunIPAddressCtrl.h"
 
@@ -80,6 +84,11 @@ constexpr int kCmdConnect = 32822;
 constexpr int kCmdIntercomConfiguration = 32826;
 constexpr int kCmdPreferences = 32793;
 constexpr int kCmdCommunications = 32796;
+constexpr int kCmdExit = 57665;
+constexpr int kCmdHelpTopics = 57667;
+// How long a run that should end at once may keep going before the test
+// gives up on it (a guard against a hang, not a timing goal).
+constexpr int kEndGuardMs = 30000;
 
 // ann may do everything; bob may not connect and sees no Online menu.
 const std::string kRights = "[DEVICE \"Studio\"]\n"
@@ -396,6 +405,56 @@ TEST_F(AppStart, StartAndCloseWriteTheSettingsFileOnceEach)
     session.reset();
     SetProfileRegistry(&registry);
     close(watch);
+}
+
+TEST_F(AppStart, ExitEndsTheProgramWhileTheHelpWindowIsOpen)
+{
+    AddUser("Default", "Default");
+    ASSERT_TRUE(Start({}));
+    Frame().OnCommand(kCmdHelpTopics);
+    QApplication::processEvents();
+    const CAppHelp* help = TheAppHelp();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(help->Viewer() && help->Viewer()->isVisible());
+
+    // File > Exit > OK once the program runs its main loop, as main runs it;
+    // the question is the program's own message box, with its own loop.
+    MessageBoxPrompt boxes(&Frame());
+    UserPrompt* scripted = SetCurrentPrompt(&boxes);
+    bool asked = false;
+    WhenModal([&asked](QWidget* window) {
+        auto* box = qobject_cast<CMessageBoxEx*>(window);
+        ASSERT_NE(box, nullptr);
+        asked = true;
+        box->Button(MsgBox::kIdOk)->click();
+    });
+    QTimer::singleShot(0, &Frame(), [this] { Frame().OnCommand(kCmdExit); });
+    bool stillRunning = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&stillRunning] {
+        stillRunning = true;
+        QCoreApplication::exit(1);
+    });
+    guard.start(kEndGuardMs);
+    const int rc = QApplication::exec();
+    guard.stop();
+    SetCurrentPrompt(scripted);
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(stillRunning) << "the program went on running after File > Exit";
+    EXPECT_EQ(rc, 0);
+    EXPECT_FALSE(Frame().isVisible());
+    EXPECT_FALSE(help->Viewer()->isVisible());
+
+    // A cancelled Exit ends nothing.
+    session.reset();
+    ASSERT_TRUE(Start({}));
+    prompt.Answer(AnswerCancel);
+    Frame().OnCommand(kCmdExit);
+    QApplication::processEvents();
+    ASSERT_TRUE(Frame().isVisible());
+    QTimer::singleShot(0, [] { QCoreApplication::exit(2); });
+    EXPECT_EQ(QApplication::exec(), 2) << "the loop ran on after the cancelled Exit";
 }
 
 TEST_F(AppStart, WarningsThatLoseChangesDefaultToCancel)

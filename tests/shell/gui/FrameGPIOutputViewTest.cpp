@@ -161,8 +161,8 @@ TEST(FrameGPIOutputView, RowsShowAnyInputAndNoStatusOffline)
     Cells cells{*view->TheList()};
     EXPECT_EQ(cells.Text(1, 5), "ANY");
     EXPECT_EQ(cells.Text(1, 6), "");
-    EXPECT_EQ(cells.Text(1, 7), "3");
-    EXPECT_EQ(cells.Text(2, 5), "0");
+    EXPECT_EQ(cells.Text(1, 7), "003");
+    EXPECT_EQ(cells.Text(2, 5), "") << "no port has a blank number text";
     EXPECT_EQ(cells.Marker(2, 5), kCodeDim);
     // The state the intercom reported is no news outside ONLINE.
     EXPECT_EQ(cells.Text(1, 9), "-");

@@ -1,13 +1,20 @@
 // The program's help through the real frame: F1 in views and dialogs, the
-// Help menu, What's This? on a view's control, the help window while a
-// modal dialog is open, the fallbacks of the other help ids, and the
+// Help menu, What's This? on a view's control and on a tool bar button, the
+// help window while a modal dialog is open (beside it, above it, closed
+// with Escape), the lines of single controls and of messages that offer
+// help, the fallbacks of the other help ids, the release notes, and the
 // preferences and restrictions that keep help closed.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <QApplication>
 #include <QGroupBox>
 #include <QMenuBar>
+#include <QProcess>
+#include <QTableView>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTreeWidget>
@@ -15,11 +22,13 @@
 #include <QWhatsThis>
 #include <QWindow>
 
+#include "EventPump.h"
 #include "FakeRights.h"
 #include "GainFrameRig.h"
 #include "ModalHelper.h"
 #include "Screenshot.h"
 #include "ScriptedPrompt.h"
+#include "TempDir.h"
 #include "comm/gui/DlgCommunications.h"
 #include "comm/gui/DlgKeyLabelFailures.h"
 #include "comm/gui/DlgModifyAssns.h"
@@ -94,6 +103,11 @@
 #include "shell/HelpTopics.h"
 #include "shell/gui/AppHelp.h"
 #include "shell/gui/HelpViewer.h"
+#include "shell/gui/ReleaseNotes.h"
+#include "ui/gui/EditDialog.h"
+#include "ui/gui/MessageBoxEx.h"
+#include "ui/gui/MessageBoxPrompt.h"
+#include "ui/gui/ToolBarEx.h"
 #include "ui/gui/ZunFormView.h"
 
 namespace {
@@ -262,30 +276,27 @@ TEST(FrameHelp, TheHelpMenuOpensTheContentsAndUsingHelp)
     EXPECT_TRUE(f.ViewerShows(TopicOf(*f.View())));
 }
 
-TEST(FrameHelp, WhatsThisThenAClickOnAControlOfTheCrosspointTableShowsTheViewsPopup)
+TEST(FrameHelp, WhatsThisThenAClickOnAControlOfTheCrosspointTableShowsItsLineOfTheViewsTopic)
 {
     HelpFrame f;
     f.frame->OnCommand(kCmdXpt);
     Pump();
     CZunFormView* view = f.View();
     ASSERT_NE(view, nullptr);
-    QWidget* control = nullptr;
-    for (QWidget* child : view->findChildren<QWidget*>())
-        if (child->isVisible() && view->HelpHitTest(child->mapTo(view, child->rect().center())) != -1) {
-            control = child;
-            break;
-        }
+    // The "Is Talking To..." list: the line of the view's topic about it.
+    QWidget* control = ControlWithId(*view, 1678);
     ASSERT_NE(control, nullptr);
+    ASSERT_NE(view->HelpHitTest(PointOn(*view, *control)), -1);
 
     f.frame->OnCommand(kCmdWhatsThis);
     EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
-    ClickInWindow(control, control->rect().center());
+    ClickInWindow(view, PointOn(*view, *control));
     Pump();
     CHelpPopup* popup = f.help->Popup();
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(popup->isVisible());
-    EXPECT_EQ(popup->Text(), CHelpViewer::FirstParagraph(TopicOf(*view)));
-    EXPECT_FALSE(popup->Text().isEmpty());
+    EXPECT_EQ(popup->Text(), CHelpViewer::Line(TopicOf(*view), QStringLiteral("control-1678")));
+    EXPECT_TRUE(popup->Text().startsWith(QStringLiteral("Is Talking To..."))) << popup->Text().toStdString();
     EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
     popup->close();
     Pump();
@@ -401,7 +412,8 @@ TEST(FrameHelp, EveryViewKindAndEveryDialogOfTheMenusHasATopicOfItsOwn)
         CDlgSendAllList::kTemplateId, CDlgSendProgress::kTemplateId, CDlgKeyLabelFailures::kTemplateId,
         CDlgModifyAssns::kTemplateId, CExclCtlRetry::kTemplateId, CDlgIcomStatus::kTemplateId,
         CDlgSelectDevice::kTemplateId, CDlgPasteSpecial::kTemplateId, CDlgPasteScroll::kTemplateId,
-        CSearchEx::kTemplateId, CDlgKeyAssnSelect::kTemplateId, CDlgPasteAlphas::kTemplateId,
+        CSearchEx::kTemplateId, CDlgKeyAssnSelect::kTemplateId, CDlgKeyAssnSelect::kChooseHelpId,
+        CDlgPasteAlphas::kTemplateId,
         CDlgOtherAlphas::kTemplateId, 263, 295 /* the duplicate alphas list and its choice */,
         CDlgAlphaDescEdit::kTemplate, CDlgIFBEdit::kTemplateId, CDlgISOEdit::kTemplateId, CDlgDIEdit::kTemplateId,
         CDlgRYEdit::kTemplateId, CDlgUPLEdit::kTemplateId, CDlgUREdit::kTemplateId, CDlgPXB16Edit::kTemplateId,
@@ -433,8 +445,11 @@ TEST(FrameHelp, EveryViewKindAndEveryDialogOfTheMenusHasATopicOfItsOwn)
         SCOPED_TRACE(id);
         f.Viewer()->ShowTopic(QString::number(id));
         EXPECT_TRUE(f.Viewer()->Browser()->toPlainText().contains("ONLINE"));
+        const QString title = f.Viewer()->TopicTitle();
         f.Viewer()->ShowContents();
-        EXPECT_NE(ContentsEntry(*f.Viewer()->ContentsTree(), QString::number(id)), nullptr) << "not in the contents";
+        QTreeWidgetItem* entry = ContentsEntry(*f.Viewer()->ContentsTree(), QString::number(id));
+        ASSERT_NE(entry, nullptr) << "not in the contents";
+        EXPECT_EQ(entry->text(0).toStdString(), title.toStdString()) << "the contents name the topic by its title";
     }
     Pump();
 }
@@ -448,13 +463,15 @@ TEST(FrameHelp, TheOtherHelpIdsFallBackByFamily)
     ASSERT_NE(view, nullptr);
     const QString viewTopic = TopicOf(*view);
     const QString viewFirst = CHelpViewer::FirstParagraph(viewTopic);
-    struct Case { const char* name; uint32_t id; HelpCommand command; QString topic; bool popup; } const cases[] = {
+    // A popup shows the topic's line for the id where it has one (line),
+    // else the topic's first paragraph.
+    struct Case { const char* name; uint32_t id; HelpCommand command; QString topic; bool popup; const char* line = nullptr; } const cases[] = {
         {"print preview", TopicHelpId(kPrintPreviewHelpId), HelpCommand::Topic, viewTopic, false},
         {"a status pane", 0x10000 + 14, HelpCommand::Popup, viewTopic, true},
         {"the status bar outside its panes", 0x50000, HelpCommand::Popup, viewTopic, true},
-        {"Error Information raised over the view", 0x30000 + 3, HelpCommand::Popup, viewTopic, false},
         {"a message box of the view", 4567, HelpCommand::Topic, viewTopic, false},
-        {"an item view's mapped control", 0x60000 + 1428, HelpCommand::Popup, viewTopic, true},
+        {"an item view's mapped control", 0x60000 + 1428, HelpCommand::Popup, viewTopic, true, "control-1428"},
+        {"Error Information's message", 0x30000 + 3, HelpCommand::Popup, kMessagesTopic, true, "message-error-information"},
         {"the open file picker", TopicHelpId(kOpenFilePickerHelpId), HelpCommand::Topic, "file-commands", false},
         {"a control of the save file picker", DialogControlHelpId(kSaveFilePickerHelpId, 1), HelpCommand::Popup, "file-commands", true},
         {"a keyword search without a context", 0, HelpCommand::KeywordSearch, "contents", false},
@@ -465,7 +482,9 @@ TEST(FrameHelp, TheOtherHelpIdsFallBackByFamily)
         Pump();
         if (c.popup) {
             ASSERT_NE(f.help->Popup(), nullptr);
-            EXPECT_EQ(f.help->Popup()->Text(), CHelpViewer::FirstParagraph(c.topic));
+            EXPECT_EQ(f.help->Popup()->Text(), c.line ? CHelpViewer::Line(c.topic, QString::fromLatin1(c.line))
+                                                      : CHelpViewer::FirstParagraph(c.topic));
+            EXPECT_FALSE(f.help->Popup()->Text().isEmpty());
             f.help->Popup()->close();
             Pump();
         } else {
@@ -567,4 +586,250 @@ TEST(FrameHelp, ScreenshotOfTheKeypanelViewsTopic)
             colours.insert(shot.pixel(x, y));
     EXPECT_GT(colours.size(), 2u);
     SaveScreenshot(viewer, QStringLiteral("help-keypanel-topic"));
+}
+
+namespace {
+
+constexpr int kCmdIFB = 32776;
+constexpr int kCmdIntercomConfiguration = 32826;
+constexpr int kCmdReleaseNotes = 32951;
+constexpr int kBarNavigation = 32941;
+
+// The dialog's control with that id.
+QWidget* DialogControl(QWidget& dialog, int id)
+{
+    for (QWidget* child : dialog.findChildren<QWidget*>())
+        if (ControlIdOf(child) == id && child->isVisible())
+            return child;
+    return nullptr;
+}
+
+// Shift+F1 on a control of a dialog, as the operator presses it there; the
+// popup's text, or "no popup".
+QString ShiftF1Popup(HelpFrame& f, QWidget& control)
+{
+    control.setFocus();
+    QTest::keyClick(&control, Qt::Key_F1, Qt::ShiftModifier);
+    Pump();
+    CHelpPopup* popup = f.help->Popup();
+    if (!popup || !popup->isVisible())
+        return QStringLiteral("no popup");
+    const QString text = popup->Text();
+    QTest::keyClick(popup, Qt::Key_Escape);
+    Pump();
+    return text;
+}
+
+} // namespace
+
+TEST(FrameHelp, TheHelpWindowOfADialogOpensBesideItStaysAboveItAndEscapeClosesIt)
+{
+    HelpFrame f;
+    bool checked = false;
+    WhenModal([&](QWidget* window) {
+        auto* dialog = qobject_cast<CDlgCommunications*>(window);
+        ASSERT_NE(dialog, nullptr);
+        f.PressF1(dialog);
+        ASSERT_TRUE(f.ViewerShows(QString::number(CDlgCommunications::kTemplateId)));
+        CHelpViewer& viewer = *f.Viewer();
+        // Beside the dialog: none of its fields and buttons is covered.
+        EXPECT_FALSE(viewer.frameGeometry().intersects(dialog->frameGeometry()))
+            << "help " << viewer.frameGeometry().x() << "," << viewer.frameGeometry().y() << " "
+            << viewer.frameGeometry().width() << "x" << viewer.frameGeometry().height() << " over the dialog "
+            << dialog->frameGeometry().x() << "," << dialog->frameGeometry().y() << " "
+            << dialog->frameGeometry().width() << "x" << dialog->frameGeometry().height();
+        // A click on the dialog: the help window stays shown, above it.
+        QWidget* field = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+        ClickInWindow(field, field->rect().center());
+        Pump();
+        EXPECT_TRUE(viewer.isVisible());
+        ASSERT_NE(viewer.windowHandle(), nullptr);
+        EXPECT_EQ(viewer.windowHandle()->transientParent(), dialog->windowHandle()) << "kept above the dialog";
+        // Escape in the help window closes it; the dialog stays.
+        QTest::keyClick(viewer.Browser(), Qt::Key_Escape);
+        Pump();
+        EXPECT_FALSE(viewer.isVisible());
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(QApplication::activeModalWidget(), dialog);
+        checked = true;
+        dialog->reject();
+    });
+    f.frame->OnCommand(kCmdCommunications);
+    EXPECT_TRUE(checked);
+}
+
+TEST(FrameHelp, ShiftF1OnTwoControlsOfAnEditDialogGivesEachItsOwnLine)
+{
+    HelpFrame f;
+    f.frame->OnCommand(kCmdIFB);
+    Pump();
+    CZunFormView* view = f.View();
+    ASSERT_NE(view, nullptr);
+    auto* list = view->findChild<QTableView*>();
+    ASSERT_NE(list, nullptr);
+    QString input, next, noId;
+    WhenModal([&](QWidget* window) {
+        auto* dialog = qobject_cast<CDlgIFBEdit*>(window);
+        ASSERT_NE(dialog, nullptr);
+        QWidget* inputEdit = DialogControl(*dialog, EditDlgIds::kInputPort);
+        QWidget* nextButton = DialogControl(*dialog, EditDlgIds::kNext);
+        ASSERT_NE(inputEdit, nullptr);
+        ASSERT_NE(nextButton, nullptr);
+        input = ShiftF1Popup(f, *inputEdit);
+        next = ShiftF1Popup(f, *nextButton);
+        dialog->reject();
+    });
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    Pump();
+    const QString topic = QString::number(CDlgIFBEdit::kTemplateId);
+    EXPECT_EQ(input, CHelpViewer::Line(topic, QStringLiteral("control-1465")));
+    EXPECT_EQ(next, CHelpViewer::Line(topic, QStringLiteral("control-1473")));
+    EXPECT_TRUE(input.startsWith(QStringLiteral("Input"))) << input.toStdString();
+    EXPECT_TRUE(next.startsWith(QStringLiteral("Next"))) << next.toStdString();
+    EXPECT_NE(input, next);
+}
+
+TEST(FrameHelp, WhatsThisOnAToolBarButtonGivesThatButtonsLineAndRunsNothing)
+{
+    HelpFrame f;
+    f.frame->OnCommand(kCmdKeypanel);
+    Pump();
+    const QWidget* before = f.frame->ActiveView();
+    CToolBarEx* bar = f.frame->ToolBar(kBarNavigation);
+    ASSERT_NE(bar, nullptr);
+    QAction* action = bar->ActionOf(kCmdPartyLine);
+    ASSERT_NE(action, nullptr);
+    QWidget* button = bar->widgetForAction(action);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible());
+
+    f.frame->OnCommand(kCmdWhatsThis);
+    ASSERT_TRUE(QWhatsThis::inWhatsThisMode());
+    ClickInWindow(button, button->rect().center());
+    Pump();
+    CHelpPopup* popup = f.help->Popup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->Text(), CHelpViewer::Line(QString::fromLatin1(kToolBarTopic), QStringLiteral("command-32775")));
+    EXPECT_TRUE(popup->Text().startsWith(QStringLiteral("Party Line"))) << popup->Text().toStdString();
+    EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
+    EXPECT_EQ(f.frame->ActiveView(), before) << "the button's command did not run";
+    popup->close();
+    Pump();
+}
+
+TEST(FrameHelp, AfterAPopupClosedWithEscapeTheNextClickIsNotLost)
+{
+    HelpFrame f;
+    f.frame->OnCommand(kCmdPartyLine);
+    Pump();
+    CZunFormView* view = f.View();
+    ASSERT_NE(view, nullptr);
+    auto* list = view->findChild<QTableView*>();
+    ASSERT_NE(list, nullptr);
+    QWidget* selectAll = ControlWithId(*view, ItemViewIds::kSelectAll);
+    QWidget* talker = ControlWithId(*view, 1496);
+    ASSERT_NE(selectAll, nullptr);
+    ASSERT_NE(talker, nullptr);
+
+    // What's This? on the PL Talker button: its own line.
+    f.frame->OnCommand(kCmdWhatsThis);
+    ClickInWindow(view, PointOn(*view, *talker));
+    Pump();
+    CHelpPopup* popup = f.help->Popup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->Text(), CHelpViewer::Line(TopicOf(*view), QStringLiteral("control-1496")));
+    EXPECT_TRUE(popup->Text().startsWith(QStringLiteral("PL Talker"))) << popup->Text().toStdString();
+    QTest::keyClick(popup, Qt::Key_Escape);
+    Pump();
+    EXPECT_EQ(f.help->Popup(), nullptr);
+
+    // The very next click reaches its button.
+    list->clearSelection();
+    ClickInWindow(view, PointOn(*view, *selectAll));
+    Pump();
+    EXPECT_EQ(list->selectionModel()->selectedRows().size(), list->model()->rowCount())
+        << "Select All took the click";
+}
+
+TEST(FrameHelp, FOneInAMessageThatSaysPressF1ShowsAPopupAboutThatMessage)
+{
+    HelpFrame f;
+    MessageBoxPrompt boxes(f.frame.get());
+    UserPrompt* previous = SetCurrentPrompt(&boxes);
+    QString said, popupText;
+    bool viewerShown = true;
+    WhenModal([&](QWidget* window) {
+        auto* box = qobject_cast<CMessageBoxEx*>(window);
+        ASSERT_NE(box, nullptr);
+        said = box->TextLabel()->text();
+        f.PressF1(box);
+        if (CHelpPopup* popup = f.help->Popup()) {
+            popupText = popup->Text();
+            popup->close();
+        }
+        viewerShown = f.Viewer() && f.Viewer()->isVisible();
+        box->reject();
+    });
+    f.frame->OnCommand(kCmdIntercomConfiguration);
+    Pump();
+    SetCurrentPrompt(previous);
+    EXPECT_TRUE(said.contains(QStringLiteral("press F1"))) << said.toStdString();
+    EXPECT_EQ(popupText, CHelpViewer::Line(QString::fromLatin1(kMessagesTopic), QStringLiteral("message-318")));
+    EXPECT_TRUE(popupText.startsWith(QStringLiteral("Intercom Configuration changes"))) << popupText.toStdString();
+    EXPECT_FALSE(viewerShown) << "a popup, not the contents";
+}
+
+TEST(FrameHelp, ReleaseNotesWithoutAProgramForThemSayWhereTheFileIs)
+{
+    HelpFrame f;
+    TempDir notes;
+    {
+        std::ofstream file(notes.File("WHATSNEW.HTM"));
+        file << "<html><body>notes</body></html>\n";
+    }
+    SetReleaseNotesFolderForTest(QString::fromStdString(notes.Path()));
+    TempDir bin;
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(bin.Path()));
+    ScriptedPrompt prompt;
+    const auto told = [&] {
+        return !prompt.asked.empty() &&
+               prompt.asked.back().text.find(notes.File("WHATSNEW.HTM")) != std::string::npos;
+    };
+    // A desktop opener that finds no program for the file, and a desktop
+    // without any opener: the operator learns where the file is.
+    const auto writeOpener = [&](int exitCode) {
+        const std::string path = bin.File("xdg-open");
+        std::ofstream(path) << "#!/bin/sh\nexit " << exitCode << "\n";
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    };
+    writeOpener(3);
+    f.frame->OnCommand(kCmdReleaseNotes);
+    EXPECT_TRUE(PumpEventsUntil(told));
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text.rfind("The release notes cannot be shown: no program on this desktop opens this file.", 0),
+              0u)
+        << prompt.asked[0].text;
+    EXPECT_EQ(prompt.asked[0].icon, PromptIcon::Warning);
+
+    std::filesystem::remove(bin.File("xdg-open"));
+    f.frame->OnCommand(kCmdReleaseNotes);
+    Pump();
+    EXPECT_EQ(prompt.asked.size(), 2u);
+    EXPECT_TRUE(told());
+
+    // An opener that shows the file: nothing to say.
+    writeOpener(0);
+    f.frame->OnCommand(kCmdReleaseNotes);
+    bool ended = false;
+    for (QProcess* opener : f.frame->findChildren<QProcess*>())
+        QObject::connect(opener, &QProcess::finished, [&ended] { ended = true; });
+    EXPECT_TRUE(PumpEventsUntil([&] { return ended; }));
+    Pump();
+    EXPECT_EQ(prompt.asked.size(), 2u);
+
+    qputenv("PATH", savedPath);
+    SetReleaseNotesFolderForTest(QString());
 }

@@ -20,6 +20,7 @@
 #include "icom/Intercom.h"
 #include "keypanel/gui/AssnEdit.h"
 #include "model/MEROeditDoc.h"
+#include "panels/gui/DMT102View.h"
 #include "resources/gui/PartyLineView.h"
 #include "shell/AppMode.h"
 #include "shell/gui/MainFrame.h"
@@ -51,6 +52,9 @@ protected:
     ~FrameAroundViews() override
     {
         CAssnEdit::EndPickMode();
+        // A wait cursor a failed case left goes too.
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
         CIntercom::Current() = m_saved;
     }
 
@@ -72,6 +76,33 @@ protected:
         return ids;
     }
 
+    // A double click on a key's assignment in the keypanel view picks it up.
+    bool PickUpAKey()
+    {
+        frame.OpenView(kViewKindKeypanel, 0);
+        QApplication::processEvents();
+        for (CAssnEdit* edit : frame.ActiveView()->findChildren<CAssnEdit*>()) {
+            if (!edit->isVisible() || !edit->isEnabled())
+                continue;
+            QTest::mouseDClick(edit, Qt::LeftButton);
+            if (CAssnEdit::IsPickMode())
+                break;
+        }
+        QApplication::processEvents();
+        return CAssnEdit::IsPickMode();
+    }
+    // A key the operator presses (or lets go) over the view.
+    void Key(QEvent::Type type, int key, Qt::KeyboardModifiers held)
+    {
+        QKeyEvent event(type, key, held);
+        QApplication::sendEvent(frame.ActiveView(), &event);
+    }
+    static Qt::CursorShape TopShape()
+    {
+        const QCursor* top = QApplication::overrideCursor();
+        return top ? top->shape() : Qt::ArrowCursor;
+    }
+
     CMEROeditDoc doc;
     CMainFrame frame;
 
@@ -84,6 +115,11 @@ TEST_F(FrameAroundViews, TitleNamesTheView)
     frame.OpenView(CPartyLineView::kViewKind, 0);
     ASSERT_EQ(frame.CurrentViewKind(), CPartyLineView::kViewKind);
     EXPECT_EQ(frame.windowTitle(), QStringLiteral("Qorvix - [Untitled] - Party Lines"));
+
+    // The DMT-102 view names itself like the other panel views.
+    frame.OpenView(CDMT102View::kViewKind, 0);
+    ASSERT_EQ(frame.CurrentViewKind(), CDMT102View::kViewKind);
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("Qorvix - [Untitled] - DMT-102s"));
 
     frame.OpenView(kViewKindKeypanel, 0);
     const auto* view = qobject_cast<CZunFormView*>(frame.ActiveView());
@@ -126,18 +162,7 @@ TEST_F(FrameAroundViews, PickCursorsOverTheClientAreaOnly)
     EXPECT_NE(one.toImage(), two.toImage());
     EXPECT_NE(two.toImage(), three.toImage());
 
-    frame.OpenView(kViewKindKeypanel, 0);
-    QApplication::processEvents();
-    // A double click on a key's assignment picks it up.
-    for (CAssnEdit* edit : frame.ActiveView()->findChildren<CAssnEdit*>()) {
-        if (!edit->isVisible() || !edit->isEnabled())
-            continue;
-        QTest::mouseDClick(edit, Qt::LeftButton);
-        if (CAssnEdit::IsPickMode())
-            break;
-    }
-    ASSERT_TRUE(CAssnEdit::IsPickMode());
-    QApplication::processEvents();
+    ASSERT_TRUE(PickUpAKey());
     QCursor::setPos(frame.mapToGlobal(frame.rect().center()));
 
     struct Case {
@@ -183,6 +208,43 @@ TEST_F(FrameAroundViews, PickCursorsOverTheClientAreaOnly)
     QKeyEvent ctrlUp(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
     QApplication::sendEvent(frame.ActiveView(), &ctrlUp);
     EXPECT_EQ(frame.ShownPickCursor(), 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(FrameAroundViews, PickAndWaitCursorsLeaveEachOtherInPlace)
+{
+    ASSERT_TRUE(PickUpAKey());
+    QCursor::setPos(frame.mapToGlobal(frame.rect().center()));
+    Key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    ASSERT_EQ(frame.ShownPickCursor(), 1);
+
+    // A long operation shows its wait cursor, as the program's do, over the
+    // pick cursor: Ctrl+Shift and the end of the pick mode leave it on top.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Key(QEvent::KeyPress, Qt::Key_Shift, Qt::ControlModifier);
+    EXPECT_EQ(TopShape(), Qt::WaitCursor);
+    CAssnEdit::EndPickMode();
+    Key(QEvent::KeyRelease, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(TopShape(), Qt::WaitCursor);
+    // The operation ends: its cursor goes, and with the next event the
+    // pick cursor too, leaving nothing behind.
+    QApplication::restoreOverrideCursor();
+    Key(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_EQ(frame.ShownPickCursor(), 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // The other order: the wait cursor first, a key picked up during it.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ASSERT_TRUE(PickUpAKey());
+    Key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    EXPECT_EQ(TopShape(), Qt::WaitCursor);
+    QApplication::restoreOverrideCursor();
+    Key(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier);
+    EXPECT_EQ(frame.ShownPickCursor(), 1);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->pixmap().toImage(), PickCursor(1).pixmap().toImage());
+    CAssnEdit::EndPickMode();
+    Key(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
