@@ -35,20 +35,26 @@ uint16_t CAlphaCounterCache::GetCounter(int alphaSet, int matrix, int kind) cons
 
 bool CAlphaCounterCache::CounterEquals(int alphaSet, int matrix, int kind, uint16_t counter) const
 {
-    const auto it = m_counters.find(Key(alphaSet, matrix, kind));
+    return CounterEqualsKey(Key(alphaSet, matrix, kind), counter);
+}
+
+bool CAlphaCounterCache::CounterEqualsKey(uint32_t key, uint16_t counter) const
+{
+    const auto it = m_counters.find(key & 0xFFFFFF);
     return it != m_counters.end() && it->second == counter;
 }
 
 void CAlphaCounterCache::SetSetCounter(uint32_t index, uint16_t value)
 {
     if (index >= m_setCounters.size())
-        m_setCounters.resize(size_t(index) + 1, 0);
+        m_setCounters.resize(size_t(index) + 1);
     m_setCounters[index] = value;
 }
 
 bool CAlphaCounterCache::SetCounterEquals(uint32_t index, uint16_t value) const
 {
-    return index < m_setCounters.size() && m_setCounters[index] == value;
+    uint16_t held = 0;
+    return FindSetCounter(index, held) && held == value;
 }
 
 void CAlphaCounterCache::QueueReread(int alphaSet, int matrix, int kind)

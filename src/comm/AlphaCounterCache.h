@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 class CMsgDescriptor;
@@ -25,11 +26,21 @@ public:
     void Clear();
     void SetCounter(int alphaSet, int matrix, int kind, uint16_t counter);
     uint16_t GetCounter(int alphaSet, int matrix, int kind) const;
+    // False when the cache has no counter for the list.
     bool CounterEquals(int alphaSet, int matrix, int kind, uint16_t counter) const;
+    bool CounterEqualsKey(uint32_t key, uint16_t counter) const;
     bool FindCounter(uint32_t key, uint16_t& counter) const;
     void SetCounterByKey(uint32_t key, uint16_t counter) { m_counters[key & 0xFFFFFF] = counter; }
-    uint16_t GetSetCounter(uint32_t index) const { return index < m_setCounters.size() ? m_setCounters[index] : 0; }
+    // False (value untouched) when the counter of index was never set.
+    bool FindSetCounter(uint32_t index, uint16_t& value) const
+    {
+        if (index >= m_setCounters.size() || !m_setCounters[index])
+            return false;
+        value = *m_setCounters[index];
+        return true;
+    }
     void SetSetCounter(uint32_t index, uint16_t value);
+    // False when the counter of index was never set.
     bool SetCounterEquals(uint32_t index, uint16_t value) const;
 
     // Appends the list to the re-read queue (again when already queued); the
@@ -58,7 +69,8 @@ public:
 
 private:
     std::map<uint32_t, uint16_t> m_counters;
-    std::vector<uint16_t> m_setCounters;
+    // Growing for a higher index sets none of the lower ones.
+    std::vector<std::optional<uint16_t>> m_setCounters;
     std::deque<uint32_t> m_queue;
     bool m_headActive = true;
     int32_t m_nextItem = 0;

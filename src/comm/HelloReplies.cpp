@@ -284,7 +284,7 @@ bool OnHelloReply(CMERODualMsg& pair, ReplyContext& context, int longForm)
                 const int current = CIntercom::AlphaSizeIndex(context.icom->GetAlphaSize()) - 1;
                 for (int i = 0; i < 3; ++i) {
                     const bool compared = context.icom->HasCapability(57) || i == current;
-                    if (compared && record.alphaStamps[size_t(i)] != context.link->GetHeldSetCounter(i + 1))
+                    if (compared && !context.link->HeldSetCounterEquals(i + 1, record.alphaStamps[size_t(i)]))
                         context.link->RequestItemsUpTo(uint32_t(context.icom->maxMatrices) + 1,
                                                        kAlphaCounterManagerSlot + i);
                 }
@@ -441,11 +441,14 @@ bool OnAlphaCountersReply(CMERODualMsg& pair, ReplyContext& context, int)
                 return true; // nothing is read past the counters that came
             if (m > 0xFF || j > 0xFF)
                 continue;
+            // A list this intercom does not have is never read: its
+            // counter would never be held, so it would be read again after
+            // every counter reply.
+            if (!context.icom->IsTypeAvailable(int(m), int(j)))
+                continue;
             const uint32_t key = uint32_t(alphaSet) << 16 | m << 8 | j;
-            if (context.icom->IsTypeAvailable(int(m), int(j)))
-                context.link->SetLatestCounter(key, v);
-            uint16_t held = 0;
-            if (!context.link->GetHeldCounter(key, held) || held != v)
+            context.link->SetLatestCounter(key, v);
+            if (!context.link->HeldCounterEquals(key, v))
                 context.link->QueueAlphaReread(key);
         }
     }

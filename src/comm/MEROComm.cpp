@@ -73,11 +73,11 @@ public:
     bool IsNetworkLink() const override { return c.IsNetworkLink(); }
     bool IsLoginQueued() const override { return c.IsLoginQueued(); }
     void SetLoginQueued(bool queued) override { c.SetLoginQueued(queued); }
-    uint16_t GetHeldSetCounter(int alphaSet) const override
+    bool HeldSetCounterEquals(int alphaSet, uint16_t value) const override
     {
-        return c.WithAlpha([&](CAlphaCounterCache& held, CAlphaCounterCache&) {
-            return held.GetSetCounter(uint32_t(alphaSet - 1));
-        });
+        return alphaSet >= 1 && c.WithAlpha([&](CAlphaCounterCache& held, CAlphaCounterCache&) {
+                   return held.SetCounterEquals(uint32_t(alphaSet - 1), value);
+               });
     }
     void SetLatestSetCounter(int alphaSet, uint16_t value) override
     {
@@ -91,14 +91,16 @@ public:
     {
         if (alphaSet >= 1)
             c.WithAlpha([&](CAlphaCounterCache& held, CAlphaCounterCache& latest) {
-                held.SetSetCounter(uint32_t(alphaSet - 1), latest.GetSetCounter(uint32_t(alphaSet - 1)));
+                uint16_t value = 0;
+                if (latest.FindSetCounter(uint32_t(alphaSet - 1), value))
+                    held.SetSetCounter(uint32_t(alphaSet - 1), value);
                 return 0;
             });
     }
-    bool GetHeldCounter(uint32_t key, uint16_t& value) const override
+    bool HeldCounterEquals(uint32_t key, uint16_t value) const override
     {
         return c.WithAlpha([&](CAlphaCounterCache& held, CAlphaCounterCache&) {
-            return held.FindCounter(key, value);
+            return held.CounterEqualsKey(key, value);
         });
     }
     void SetLatestCounter(uint32_t key, uint16_t value) override

@@ -401,6 +401,22 @@ bool CMEROSendAll::Gains(CMsgDescriptor& d)
     return false;
 }
 
+// Code 30 names an output and carries its changed inputs, while the
+// document keeps each map by input: the walk goes through the outputs that
+// have a changed crosspoint, whichever input's map holds the change.
+bool CMEROSendAll::OutputCrosspoints(CMsgDescriptor& d, int code)
+{
+    const int output = m_context.document->FindNextXptChangedOutput(m_item);
+    if (output < 0)
+        return false;
+    d = CMsgDescriptor(code, output, 1, Icom().numPorts);
+    // The changes sit in the maps of every input: a refused message keeps
+    // them all.
+    m_covered = {ItemKind::ForcesInhibitsOfOutput, output, 1};
+    m_item = output + 1;
+    return true;
+}
+
 bool CMEROSendAll::DMTPasses(CMsgDescriptor& d, bool wholeTable)
 {
     const int count = Icom().GetMaxCount(ItemKind::DMT102);
@@ -478,7 +494,7 @@ bool CMEROSendAll::WalkStage(CMsgDescriptor& d)
     case 22: return Each(d, code, InterPanelDim, code, 1, ports);
     case 23:
     case 24: return Each(d, code, InterPanelDim, code);
-    case 25: return Each(d, code, ForcesInhibits, code, 1, ports);
+    case 25: return OutputCrosspoints(d, code);
     case 26: return Each(d, code, ForcesInhibitsOfOutput, code, 1, ports);
     case 27: return Run(d, code, InputOutputGains, code, 64, icom.GetMaxCount(InputOutputGains));
     case 28: return Gains(d);

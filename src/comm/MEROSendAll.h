@@ -70,6 +70,7 @@ private:
     bool SetupPages(CMsgDescriptor& d);
     bool KeyLabels(CMsgDescriptor& d);
     bool Gains(CMsgDescriptor& d);
+    bool OutputCrosspoints(CMsgDescriptor& d, int code);
     bool DMTPasses(CMsgDescriptor& d, bool wholeTable);
     // The RWS-32 and MFL-32 stages: the same walk with pass flag 1, then 0.
     bool PanelPasses(CMsgDescriptor& d, int& flag, int code, int kind, int grouping);

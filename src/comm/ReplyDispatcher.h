@@ -91,12 +91,14 @@ public:
 
     // Alpha change counters: key = (alpha set << 16) | (matrix << 8) | kind.
     // The held cache is what this program last read, the latest what the
-    // intercom last reported. Set counters are per alpha set 1..3.
-    virtual uint16_t GetHeldSetCounter(int alphaSet) const = 0;
+    // intercom last reported. Set counters are per alpha set 1..3. A held
+    // counter the cache does not have equals no value: after the caches
+    // are cleared every list counts as changed until it has been read.
+    virtual bool HeldSetCounterEquals(int alphaSet, uint16_t value) const = 0;
     virtual void SetLatestSetCounter(int alphaSet, uint16_t value) = 0;
     // Copies the latest set counter of alphaSet into the held cache.
     virtual void CopyLatestSetCounterToHeld(int alphaSet) = 0;
-    virtual bool GetHeldCounter(uint32_t key, uint16_t& value) const = 0;
+    virtual bool HeldCounterEquals(uint32_t key, uint16_t value) const = 0;
     virtual void SetLatestCounter(uint32_t key, uint16_t value) = 0;
     // Queues an alpha list for reading again.
     virtual void QueueAlphaReread(uint32_t key) = 0;

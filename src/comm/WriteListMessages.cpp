@@ -469,7 +469,9 @@ bool BuildDimTableValue(const CMsgDescriptor& d, CMEROMsg& message, const WriteC
 
 // ---------------------------------------------------------------- crosspoints and gains
 
-// Code 30: every input of one output, the states of the changed ones.
+// Code 30: every input of one output, the states of the changed ones. An
+// output without a changed crosspoint builds nothing: the message would
+// change nothing in the intercom and still count as sent.
 bool BuildOutputCrosspoints(const CMsgDescriptor& d, CMEROMsg& message, const WriteContext& context)
 {
     if (!IsWriteRightHeld("Port.XPT.Force.Inhibit"))
@@ -477,10 +479,6 @@ bool BuildOutputCrosspoints(const CMsgDescriptor& d, CMEROMsg& message, const Wr
     const int output = d.param1;
     const int ports = context.intercom->numPorts;
     const CMEROeditDoc& doc = *context.document;
-    ByteWriter out = StartPayload(message);
-    out.u16be(uint16_t(output - 1));
-    out.u16be(0);
-    out.u16be(uint16_t(ports));
     std::vector<bool> changed(size_t(std::max(ports, 0))), forced, inhibited;
     for (int input = 1; input <= ports; ++input) {
         if (!doc.IsXptChanged(output, input))
@@ -489,6 +487,12 @@ bool BuildOutputCrosspoints(const CMsgDescriptor& d, CMEROMsg& message, const Wr
         forced.push_back(doc.IsXptForced(output, input) != 0);
         inhibited.push_back(doc.IsXptInhibited(output, input) != 0);
     }
+    if (forced.empty())
+        return false;
+    ByteWriter out = StartPayload(message);
+    out.u16be(uint16_t(output - 1));
+    out.u16be(0);
+    out.u16be(uint16_t(ports));
     PutBits(out, changed);
     PutBits(out, forced);
     PutBits(out, inhibited);

@@ -593,6 +593,26 @@ void CMEROeditDoc::ClearXptChanged(int outputPort, int input)
         map->ClearChanged(outputPort);
 }
 
+int CMEROeditDoc::FindNextXptChangedOutput(int start) const
+{
+    // The changes sit in the inputs' maps: the lowest changed element from
+    // start on over every map that has one.
+    const int ports = Icom().numPorts;
+    const int first = std::max(start, 1);
+    int found = -1;
+    for (int input = 1; input <= ports; ++input) {
+        const CXptFIMap* map = m_xptMaps.Get(input);
+        if (!map)
+            continue;
+        const int bit = map->changed.FindNextSet(first - 1);
+        if (bit >= 0 && bit < ports && (found < 0 || bit + 1 < found))
+            found = bit + 1;
+        if (found == first)
+            break;
+    }
+    return found;
+}
+
 // ---------------------------------------------------------------------------
 // Scroll flags
 

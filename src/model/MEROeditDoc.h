@@ -263,6 +263,9 @@ public:
     int IsXptInhibited(int outputPort, int input) const;
     int IsXptChanged(int outputPort, int input) const;
     void ClearXptChanged(int outputPort, int input);
+    // The first output from start on (1-based) with a crosspoint change not
+    // yet sent, from whichever input; -1 when none is left.
+    int FindNextXptChangedOutput(int start) const;
     // The map of a port as input (kind 34, item input); null outside 1..numPorts.
     CXptFIMap* GetXptMapOfInput(int input) const;
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <map>
 #include <chrono>
 #include <shared_mutex>
 #include <thread>
@@ -207,6 +209,98 @@ TEST_F(HelloReplyTest, SystemConfigAndSizeTestAreStoredAsQueryData)
     EXPECT_TRUE(link.answered.count(12));
     EXPECT_EQ(std::any_cast<SizeTestResult>(link.query.at(12)).resultFlags, 0x02);
     EXPECT_EQ(frame.window.Messages().back().msg, 0x841Cu);
+}
+
+// With capability 58 each hello that matches the description compares its
+// alpha stamps with the counters held; a stamp that differs asks for the
+// counters of its alpha set (manager slot 259 + set - 1, the local intercom
+// and every matrix). A counter held for no set equals nothing, so after
+// the caches were cleared even stamps of 0 ask.
+TEST_F(HelloReplyTest, AlphaStampsAskForTheCountersThatDiffer)
+{
+    struct Case {
+        const char* name;
+        uint16_t alphaSize;
+        bool severalSizes; // capability 57
+        std::map<int, uint16_t> held;
+        std::array<uint16_t, 3> stamps;
+        std::vector<int> asked; // manager slots
+    };
+    const Case cases[] = {
+        {"nothing held: a stamp of 0 asks", 4, false, {}, {0, 0, 0}, {259}},
+        {"the held counter equals the stamp", 4, false, {{1, 0}}, {0, 9, 9}, {}},
+        {"the stamp moved", 4, false, {{1, 3}}, {4, 3, 3}, {259}},
+        {"only the stamp of the alpha size in use", 6, false, {{1, 7}}, {0, 0, 0}, {260}},
+        {"several sizes: every stamp compared", 4, true, {{2, 5}}, {0, 5, 1}, {259, 261}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmuHelloConfig config;
+        config.alphaSize = c.alphaSize;
+        // The start-up sequence and the rebuild for this description first.
+        const auto settling = EmuVersionedHello(config);
+        link.confirmations = 0;
+        for (int i = 0; i < 12 && link.confirmations == 0; ++i) {
+            Send(171, {}, settling);
+            link.answered.insert({0, 1, 2, 3, 4, 17, 18, 20, 21});
+        }
+        ASSERT_GT(link.confirmations, 0);
+        CIntercom::Current().SetCapability(58, true);
+        CIntercom::Current().SetCapability(57, c.severalSizes);
+        link.heldSet = c.held;
+        link.upTo.clear();
+
+        config.alphaStamps = c.stamps;
+        ASSERT_TRUE(Send(171, {}, EmuVersionedHello(config)));
+        std::vector<int> asked;
+        for (const auto& [slot, n] : link.upTo) {
+            asked.push_back(slot);
+            EXPECT_EQ(n, uint32_t(CIntercom::Current().maxMatrices) + 1) << "the local intercom and each matrix";
+        }
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(link.latestSet, (std::map<int, uint16_t>{{1, c.stamps[0]}, {2, c.stamps[1]}, {3, c.stamps[2]}}));
+    }
+
+    // Without capability 58 the stamps ask nothing.
+    CIntercom::Current().SetCapability(58, false);
+    link.heldSet.clear();
+    link.upTo.clear();
+    Send(171, {}, EmuVersionedHello(EmuHelloConfig{}));
+    EXPECT_TRUE(link.upTo.empty());
+}
+
+// The counter reply: request alpha set, first matrix, matrix count; reply
+// the counters per matrix, then theirs. Every list that exists and whose
+// held counter differs (or is not held) is queued to be read again; the
+// set's stamp becomes the held one.
+TEST_F(HelloReplyTest, AlphaCounterReplyQueuesTheListsThatChanged)
+{
+    const auto key = [](int set, int matrix, int kind) { return uint32_t(set << 16 | matrix << 8 | kind); };
+    link.latestSet[2] = 44;
+    link.held[key(2, 0, 0)] = 5; // ports as read: unchanged
+    link.held[key(2, 0, 1)] = 6; // party lines: moved to 7
+    // Matrix 0: ports 5, party lines 7, IFBs 1 (not held), special
+    // functions 9 (no such list); matrix 1: ports 2, matrix alphas 3 (only
+    // the local intercom has them).
+    std::vector<uint8_t> reply = {8};
+    for (uint16_t counter : {5, 7, 1, 0, 0, 0, 9, 0, /* matrix 1 */ 2, 0, 0, 0, 0, 0, 0, 3}) {
+        reply.push_back(uint8_t(counter >> 8));
+        reply.push_back(uint8_t(counter));
+    }
+    ASSERT_TRUE(Send(209, {2, 0, 0, 0, 2}, reply));
+    EXPECT_EQ(link.heldSet, (std::map<int, uint16_t>{{2, 44}}));
+    const std::vector<uint32_t> queued = {key(2, 0, 1), key(2, 0, 2), key(2, 0, 3), key(2, 0, 4), key(2, 0, 5),
+                                          key(2, 0, 7), key(2, 1, 0), key(2, 1, 1), key(2, 1, 2), key(2, 1, 3),
+                                          key(2, 1, 4), key(2, 1, 5)};
+    EXPECT_EQ(link.reread, queued);
+    EXPECT_EQ(link.latest.count(key(2, 0, 6)), 0u) << "no counter kept for a list the intercom does not have";
+    EXPECT_EQ(link.latest.at(key(2, 0, 1)), 7);
+    EXPECT_EQ(link.latest.at(key(2, 1, 0)), 2);
+
+    // A cut reply queues what came in full and nothing after.
+    link.reread.clear();
+    ASSERT_TRUE(Send(209, {2, 0, 0, 0, 2}, {8, 0, 5, 0, 7, 0}));
+    EXPECT_EQ(link.reread, (std::vector<uint32_t>{key(2, 0, 1)}));
 }
 
 TEST_F(HelloReplyTest, ConnectReplyCarriesAHello)

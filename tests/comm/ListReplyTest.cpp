@@ -568,10 +568,9 @@ TEST(AlphaReplies, LinkDriverContinuesOnlyTheListBeingRead)
     EXPECT_EQ(state(), (std::pair{true, 0}));
     services.SetAlphaContinuation(head, true, 25);
     EXPECT_EQ(state(), (std::pair{true, 25}));
+    EXPECT_FALSE(services.HeldCounterEquals(head, 0)) << "not yet held";
     services.CopyLatestCounterToHeld(head);
-    uint16_t counter = 0;
-    EXPECT_TRUE(services.GetHeldCounter(head, counter));
-    EXPECT_EQ(counter, 7);
+    EXPECT_TRUE(services.HeldCounterEquals(head, 7));
     services.SetAlphaContinuation(head, false, 0);
     EXPECT_EQ(state(), (std::pair{false, 0}));
 }

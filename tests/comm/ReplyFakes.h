@@ -77,10 +77,24 @@ public:
     bool IsNetworkLink() const override { return network; }
     bool IsLoginQueued() const override { return loginQueued; }
     void SetLoginQueued(bool q) override { loginQueued = q; }
-    uint16_t GetHeldSetCounter(int) const override { return 0; }
+    // The held counters as the link driver keeps them: absent until set,
+    // and an absent one equals nothing.
+    bool HeldSetCounterEquals(int set, uint16_t v) const override
+    {
+        const auto it = heldSet.find(set);
+        return it != heldSet.end() && it->second == v;
+    }
     void SetLatestSetCounter(int set, uint16_t v) override { latestSet[set] = v; }
-    void CopyLatestSetCounterToHeld(int) override {}
-    bool GetHeldCounter(uint32_t, uint16_t&) const override { return false; }
+    void CopyLatestSetCounterToHeld(int set) override
+    {
+        if (const auto it = latestSet.find(set); it != latestSet.end())
+            heldSet[set] = it->second;
+    }
+    bool HeldCounterEquals(uint32_t key, uint16_t v) const override
+    {
+        const auto it = held.find(key);
+        return it != held.end() && it->second == v;
+    }
     void SetLatestCounter(uint32_t key, uint16_t v) override { latest[key] = v; }
     void QueueAlphaReread(uint32_t key) override { reread.push_back(key); }
 
@@ -90,8 +104,8 @@ public:
     std::vector<std::pair<int, uint32_t>> items, upTo;
     int managerBuilds = 0, managerResets = 0, confirmations = 0;
     bool network = false, loginQueued = false;
-    std::map<int, uint16_t> latestSet;
-    std::map<uint32_t, uint16_t> latest;
+    std::map<int, uint16_t> latestSet, heldSet;
+    std::map<uint32_t, uint16_t> latest, held;
     std::vector<uint32_t> reread;
 };
 

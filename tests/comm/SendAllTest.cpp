@@ -198,7 +198,7 @@ TEST_F(SendAllTest, StagesRunInTheTableOrder)
         Icom().SetCapability(bit, true);
     CurrentPreferences().advanced.EnablePollDelaySupport = true;
     Rebuild();
-    for (int kind : {0, 1, 2, 3, 4, 5, 9, 13, 14, 32, 33, 34, 35, 36, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 72, 74,
+    for (int kind : {0, 1, 2, 3, 4, 5, 9, 13, 14, 32, 33, 35, 36, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 72, 74,
                      75, 76}) {
         CResSpec spec;
         spec.kind = kind;
@@ -207,6 +207,7 @@ TEST_F(SendAllTest, StagesRunInTheTableOrder)
         ASSERT_NE(item, nullptr) << kind;
         item->SetModified();
     }
+    ASSERT_EQ(doc.SetXptForced(1, 1, 1), 1);
     doc.m_ports.Get(1)->ifbPriorityChanged = 1;
     doc.m_ports.Get(1)->listenDestinationChanged = 1;
     doc.m_ports.Get(1)->scrollChanged = 1;
@@ -342,6 +343,83 @@ TEST_F(SendAllTest, CountingPassAndTransferAgree)
     FakeRights rights;
     rights.Withhold("Port.XPT.Gains");
     EXPECT_EQ(Messages(walk).size(), sent.size() - 1);
+}
+
+// A forced or inhibited crosspoint goes to the intercom as code 30 of its
+// output, whichever input's map the document keeps the change in: one
+// message per output with a changed crosspoint, and none for any other.
+TEST_F(SendAllTest, CrosspointsGoOneMessagePerChangedOutput)
+{
+    Icom().SetPortCount(12);
+    Rebuild();
+    ASSERT_EQ(doc.SetXptForced(1, 5, 1), 1);
+    CMEROSendAll walk(context);
+    const std::vector<CMessage> forced = Messages(walk);
+    ASSERT_EQ(forced.size(), 1u);
+    EXPECT_EQ(forced[0].code, 30);
+    EXPECT_EQ(Bytes(forced[0].Data().begin(), forced[0].Data().end()),
+              (Bytes{0x00, 0x04, 0x00, 0x00, 0x00, 0x0C, 0x01, 0x00, 0x01, 0x00}))
+        << "output 5, input 1 changed, forced, not inhibited";
+
+    struct Case {
+        const char* name;
+        std::function<void(CMEROeditDoc&)> edit;
+        std::vector<Bytes> messages; // the code 30 payloads, in output order
+    };
+    const Case cases[] = {
+        {"a force and an inhibit on one output: one message",
+         [](CMEROeditDoc& d) {
+             d.SetXptForced(1, 5, 1);
+             d.SetXptInhibited(1, 5, 7);
+         },
+         {{0x00, 0x04, 0x00, 0x00, 0x00, 0x0C, 0x41, 0x00, 0x01, 0x02}}},
+        {"one input onto two outputs: two messages",
+         [](CMEROeditDoc& d) {
+             d.SetXptInhibited(1, 11, 9);
+             d.SetXptForced(1, 3, 9);
+         },
+         {{0x00, 0x02, 0x00, 0x00, 0x00, 0x0C, 0x00, 0x01, 0x01, 0x00},
+          {0x00, 0x0A, 0x00, 0x00, 0x00, 0x0C, 0x00, 0x01, 0x00, 0x01}}},
+        {"a release of what the intercom forced",
+         [](CMEROeditDoc& d) {
+             d.SetXptForced(0, 12, 2);
+             d.ReleaseXpt(1, 12, 2);
+         },
+         {{0x00, 0x0B, 0x00, 0x00, 0x00, 0x0C, 0x02, 0x00, 0x00, 0x00}}},
+        {"what the intercom reported is no change", [](CMEROeditDoc& d) { d.SetXptForced(0, 4, 4); }, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rebuild();
+        c.edit(doc);
+        std::vector<Bytes> payloads;
+        for (const CMessage& m : Messages(walk)) {
+            EXPECT_EQ(m.code, 30);
+            payloads.emplace_back(m.Data().begin(), m.Data().end());
+        }
+        EXPECT_EQ(payloads, c.messages);
+    }
+
+    // A refused message keeps its crosspoints pending when the rest is
+    // cleared.
+    Rebuild();
+    doc.SetXptForced(1, 5, 1);
+    doc.SetXptInhibited(1, 5, 7);
+    doc.m_ifbs.Get(2)->SetModified();
+    walk.Reset();
+    CMsgDescriptor d;
+    ChangeRun refused;
+    while (walk.NextDescriptor(d)) {
+        if (d.code == 30)
+            refused = walk.LastCoverage();
+        d.Reset();
+    }
+    doc.ClearChangesExcept({refused});
+    EXPECT_TRUE(doc.IsXptChanged(5, 1) && doc.IsXptChanged(5, 7));
+    const std::vector<CMessage> again = Messages(walk);
+    ASSERT_EQ(again.size(), 1u) << "the IFB was cleared";
+    EXPECT_EQ(Bytes(again[0].Data().begin(), again[0].Data().end()),
+              (Bytes{0x00, 0x04, 0x00, 0x00, 0x00, 0x0C, 0x41, 0x00, 0x01, 0x02}));
 }
 
 // On a 1024-port intercom with 16 setup pages per port the leave-listen

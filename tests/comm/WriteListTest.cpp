@@ -252,12 +252,14 @@ TEST_F(WriteListTest, CrosspointsOfTwelvePorts)
     Rebuild();
     ASSERT_TRUE(Build(32, 5));
     EXPECT_EQ(payload.size(), 6u + 3u * 2u) << "always built";
+    EXPECT_FALSE(Build(30, 3)) << "an output with no changed crosspoint has nothing to send";
     doc.SetXptForced(1, 3, 5);
     doc.SetXptInhibited(1, 10, 5);
     ASSERT_TRUE(Build(32, 5));
     EXPECT_EQ(payload, (Bytes{0x00, 0x04, 0x00, 0x00, 0x00, 0x0C, 0x04, 0x02, 0x04, 0x00, 0x00, 0x02}));
     ASSERT_TRUE(Build(30, 3));
     EXPECT_EQ(payload, (Bytes{0x00, 0x02, 0x00, 0x00, 0x00, 0x0C, 0x10, 0x00, 0x01, 0x00}));
+    EXPECT_FALSE(Build(30, 5)) << "input 5's own output is unchanged";
 
     FakeRights rights;
     rights.Withhold("Port.XPT.Force.Inhibit");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "emulator/EmuSeededSetup.h"
 #include "emulator/IntercomEmulator.h"
 
 using namespace std::chrono_literals;
@@ -566,6 +568,51 @@ TEST_F(EmulatorPty, AnAppliedWriteChangesWhatIsRead)
     EXPECT_TRUE(client->Exchange(Request(9, 1, {0, 7, 1})).data.empty());
     client->Exchange(Request(10, 2, {0, 7, 1, 'T', 'X', '0', '1'}));
     EXPECT_EQ(client->Exchange(Request(9, 3, {0, 7, 1})).data, (Bytes{'T', 'X', '0', '1'}));
+}
+
+// Crosspoint writes change the forces and inhibits the intercom holds: 30
+// names an output and gives the forced and inhibited bits of its changed
+// inputs in input order, 32 names an input and gives full bit sets over
+// the outputs. The counter read answers the counters of each matrix asked.
+TEST_F(EmulatorPty, HoldsCrosspointWritesAndAnswersAlphaCounters)
+{
+    using State = EmuCrosspoints::State;
+    const auto held = [this] {
+        std::map<std::pair<int, int>, State> states;
+        emu.WithStore([&](EmuSetupStore& store) { states = store.Crosspoints().Held(); });
+        return states;
+    };
+    // Output 5: inputs 1 and 7 changed, 1 forced, 7 inhibited.
+    client->Exchange(Request(30, 1, {0x00, 0x04, 0x00, 0x00, 0x00, 0x0C, 0x41, 0x00, 0x01, 0x02}));
+    EXPECT_EQ(held(), (std::map<std::pair<int, int>, State>{{{5, 1}, State::kForced}, {{5, 7}, State::kInhibited}}));
+    // Input 5: outputs 3 and 10 changed, 3 forced, 10 inhibited; output 5's
+    // own crosspoint from input 1 is released by a later 30.
+    client->Exchange(Request(32, 2, {0x00, 0x04, 0x00, 0x00, 0x00, 0x0C, 0x04, 0x02, 0x04, 0x00, 0x00, 0x02}));
+    client->Exchange(Request(30, 3, {0x00, 0x04, 0x00, 0x00, 0x00, 0x0C, 0x01, 0x00, 0x00, 0x00}));
+    // Cut short: taken (recorded) but changes nothing.
+    client->Exchange(Request(30, 4, {0x00, 0x08, 0x00, 0x00, 0x00, 0x0C, 0x01, 0x00, 0x01}));
+    EXPECT_EQ(held(), (std::map<std::pair<int, int>, State>{{{3, 5}, State::kForced},
+                                                            {{5, 1}, State::kFree},
+                                                            {{5, 7}, State::kInhibited},
+                                                            {{10, 5}, State::kInhibited}}));
+    EXPECT_EQ(emu.AppliedWrites().size(), 4u);
+    // The seeded forces read answers what the writes left over its own
+    // states: output 5, inputs 1 to 8 (the seed forces input 7 and inhibits
+    // input 3).
+    EmuSeedMoreKinds(emu);
+    EXPECT_EQ(client->Exchange(Request(29, 7, {0x00, 0x04, 0x00, 0x00, 0x00, 0x08})).data, (Bytes{0x00, 0x44}));
+
+    emu.WithStore([](EmuSetupStore& store) {
+        store.AlphaCounters().Set(2, 0, 0, 0x1234);
+        store.AlphaCounters().Set(2, 1, 14, 0x0102);
+        store.AlphaCounters().Set(1, 0, 0, 0x7777); // another alpha set
+    });
+    const Bytes counters = client->Exchange(Request(209, 5, {2, 0x00, 0x00, 0x00, 0x02})).data;
+    ASSERT_EQ(counters.size(), 1u + 2u * 15u * 2u);
+    EXPECT_EQ(counters[0], 15) << "kinds per matrix";
+    EXPECT_EQ(Bytes(counters.begin() + 1, counters.begin() + 5), (Bytes{0x12, 0x34, 0x00, 0x00}));
+    EXPECT_EQ(Bytes(counters.end() - 2, counters.end()), (Bytes{0x01, 0x02})) << "matrix 1, kind 14";
+    EXPECT_TRUE(client->Exchange(Request(209, 6, {2, 0x00})).data.empty()) << "a request cut short";
 }
 
 TEST(EmulatorStream, ServesAnInProcessByteStream)

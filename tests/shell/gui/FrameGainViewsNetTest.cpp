@@ -12,11 +12,13 @@
 
 #include <map>
 
+#include "FrameFileScript.h"
 #include "FrameNetFixture.h"
 #include "ListCells.h"
 #include "ModalHelper.h"
 #include "Screenshot.h"
 #include "ScriptedPrompt.h"
+#include "TempDir.h"
 #include "emulator/EmuSeededSetup.h"
 #include "icom/XptGainTable.h"
 #include "resources/gui/DlgUPLEdit.h"
@@ -25,6 +27,7 @@
 #include "resources/gui/UPLStatementView.h"
 #include "resources/gui/VoxView.h"
 #include "resources/gui/XptTableView.h"
+#include "setup/SetupFileIO.h"
 #include "ui/MessageBoxRules.h"
 #include "ui/gui/MessageBoxEx.h"
 #include "ui/gui/NumEdit.h"
@@ -44,6 +47,7 @@ constexpr int kCmdTrims = 32868;
 constexpr int kInspectCode = 105;
 constexpr int kRealTimeTrimCode = 72;
 constexpr int kRealTimeVoxCode = 254;
+constexpr int kOutputCrosspointsCode = 30;
 
 struct OnlineRig : FrameNetRig {
     explicit OnlineRig(std::initializer_list<int> capabilities, const EmuHelloConfig& hello = Hello())
@@ -142,7 +146,121 @@ std::map<std::pair<int, int>, char> SentCrosspoints(const IntercomEmulator& emu)
     return store;
 }
 
+// The code 30 writes the intercom took, in order.
+std::vector<std::vector<uint8_t>> OutputCrosspointWrites(const IntercomEmulator& emu)
+{
+    std::vector<std::vector<uint8_t>> writes;
+    for (const EmuWrite& w : emu.AppliedWrites())
+        if (w.code == kOutputCrosspointsCode)
+            writes.push_back(w.data);
+    return writes;
+}
+
+// The forces and inhibits the intercom holds, by (output, input).
+std::map<std::pair<int, int>, EmuCrosspoints::State> HeldForces(IntercomEmulator& emu)
+{
+    std::map<std::pair<int, int>, EmuCrosspoints::State> held;
+    emu.WithStore([&](EmuSetupStore& store) { held = store.Crosspoints().ForcedOrInhibited(); });
+    return held;
+}
+
+// Code 30 on 136 ports: output - 1, 0, the port count, 17 bytes of changed
+// inputs, then the forced and the inhibited bit of each changed input.
+std::vector<uint8_t> OutputCrosspoints(int output, std::initializer_list<int> changed, uint8_t forced, uint8_t inhibited)
+{
+    std::vector<uint8_t> bytes = {0x00, uint8_t(output - 1), 0x00, 0x00, 0x00, 136};
+    std::vector<uint8_t> bits(17, 0);
+    for (int input : changed)
+        bits[size_t(input - 1) / 8] |= uint8_t(1u << ((input - 1) % 8));
+    bytes.insert(bytes.end(), bits.begin(), bits.end());
+    bytes.push_back(forced);
+    bytes.push_back(inhibited);
+    return bytes;
+}
+
 } // namespace
+
+// Forces and inhibits set in the view go to the intercom as one code 30 per
+// output that has a changed crosspoint, whichever list they were set in.
+TEST(FrameGainViewsNet, CrosspointEditsGoOneMessagePerOutput)
+{
+    using State = EmuCrosspoints::State;
+    OnlineRig rig({3, 10});
+    ASSERT_TRUE(rig.Up());
+    CurrentPreferences().general.PreviewChangesOnSend = false;
+
+    // Output 5 listens to input 1 forced and to input 7 inhibited.
+    rig.frame->Contexts().Of(16)->item = 5;
+    auto* view = rig.Open<CXptTableView>(kCmdXpt);
+    ASSERT_NE(view, nullptr);
+    view->ActivateList1679();
+    SelectPorts(*view->ListeningList(), {1});
+    view->Button(CXptTableView::kForce)->click();
+    SelectPorts(*view->ListeningList(), {7});
+    view->Button(CXptTableView::kInhibit)->click();
+    rig.frame->OnSendChanges();
+    ASSERT_TRUE(rig.PumpUntil([&] { return !rig.document.HasPendingChanges(); }));
+    EXPECT_EQ(OutputCrosspointWrites(rig.emu),
+              (std::vector<std::vector<uint8_t>>{OutputCrosspoints(5, {1, 7}, 0x01, 0x02)}));
+    EXPECT_EQ(HeldForces(rig.emu),
+              (std::map<std::pair<int, int>, State>{{{5, 1}, State::kForced}, {{5, 7}, State::kInhibited}}));
+
+    // Port 5 talking to outputs 2 and 4: two messages.
+    rig.emu.WithStore([](EmuSetupStore& store) { store.ClearApplied(); });
+    view->ActivateList1678();
+    SelectPorts(*view->TalkingList(), {2, 4});
+    view->Button(CXptTableView::kForce)->click();
+    rig.frame->OnSendChanges();
+    ASSERT_TRUE(rig.PumpUntil([&] { return !rig.document.HasPendingChanges(); }));
+    EXPECT_EQ(OutputCrosspointWrites(rig.emu), (std::vector<std::vector<uint8_t>>{OutputCrosspoints(2, {5}, 0x01, 0x00),
+                                                                                 OutputCrosspoints(4, {5}, 0x01, 0x00)}));
+    EXPECT_EQ(HeldForces(rig.emu), (std::map<std::pair<int, int>, State>{{{2, 5}, State::kForced},
+                                                                          {{4, 5}, State::kForced},
+                                                                          {{5, 1}, State::kForced},
+                                                                          {{5, 7}, State::kInhibited}}));
+}
+
+// A setup file holding the same forces and inhibits, sent with Send File:
+// the maps it carries are taken whole (every crosspoint of their inputs
+// goes as changed), so each output gets a message for inputs 1 and 7; the
+// one for output 5 is the hand-made one byte for byte, and the intercom
+// ends holding the same forces and inhibits.
+TEST(FrameGainViewsNet, SetupFileSendsTheSameForcesAsEditsByHand)
+{
+    using State = EmuCrosspoints::State;
+    OnlineRig rig({3, 10});
+    ASSERT_TRUE(rig.Up());
+    ScriptedPrompt prompt;
+    TempDir folder;
+    const std::string path = folder.File("forces.mro");
+    {
+        CMEROeditDoc scratch;
+        scratch.CreateDocumentData(0);
+        ASSERT_EQ(scratch.SetXptForced(1, 5, 1), 1);
+        scratch.SetXptInhibited(1, 5, 7);
+        scratch.SetFlagsOnAllItems(0, 0x01);
+        scratch.MarkAllItemsByFlags(0, 0x01, 0x02);
+        ASSERT_EQ(WriteSetupFileWithProgress(path, 1, scratch, 1), 1);
+    }
+    ModalScript script;
+    script.Pick(path);
+    rig.frame->OnSendFile();
+    EXPECT_TRUE(script.Done());
+    ASSERT_TRUE(rig.PumpUntil([&] { return !rig.document.HasPendingChanges(); }));
+
+    const std::vector<std::vector<uint8_t>> sent = OutputCrosspointWrites(rig.emu);
+    ASSERT_EQ(sent.size(), 136u) << "one message per output";
+    for (int output = 1; output <= 136; ++output) {
+        SCOPED_TRACE(output);
+        const auto& message = sent[size_t(output - 1)];
+        if (output == 5)
+            EXPECT_EQ(message, OutputCrosspoints(5, {1, 7}, 0x01, 0x02));
+        else
+            EXPECT_EQ(message, OutputCrosspoints(output, {1, 7}, 0x00, 0x00));
+    }
+    EXPECT_EQ(HeldForces(rig.emu),
+              (std::map<std::pair<int, int>, State>{{{5, 1}, State::kForced}, {{5, 7}, State::kInhibited}}));
+}
 
 TEST(FrameGainViewsNet, ForcesReachTheIntercomAsTheListsMeanThem)
 {

@@ -553,9 +553,10 @@ inline void EmuSeedMoreKinds(IntercomEmulator& emu)
         return answer;
     });
     // Forces and inhibits of one port's crosspoints: that port - 1, first
-    // other port - 1, count n; n forced bits, then n inhibited bits.
+    // other port - 1, count n; n forced bits, then n inhibited bits. What
+    // a crosspoint write left stands over the seeded state.
     const auto xpts = [](bool byOutput) {
-        return [byOutput](EmuSetupStore&, const EmuFrame& request) {
+        return [byOutput](EmuSetupStore& store, const EmuFrame& request) {
             EmuAnswer answer;
             const auto& d = request.data;
             if (d.size() < 6)
@@ -566,7 +567,8 @@ inline void EmuSeedMoreKinds(IntercomEmulator& emu)
             answer.data.assign(2 * half, 0);
             for (uint32_t i = 0; i < n; ++i) {
                 const int other = int(first + i + 1);
-                const int state = byOutput ? EmuSeedXpt(fixed, other) : EmuSeedXpt(other, fixed);
+                const int output = byOutput ? fixed : other, input = byOutput ? other : fixed;
+                const int state = store.Crosspoints().Of(output, input).value_or(EmuCrosspoints::State(EmuSeedXpt(output, input)));
                 if (state != 0)
                     answer.data[(state == 2 ? half : 0) + i / 8] |= uint8_t(1u << (i % 8));
             }

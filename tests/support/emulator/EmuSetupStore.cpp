@@ -142,6 +142,8 @@ EmuAnswer EmuSetupStore::AnswerRead(const EmuFrame& request) const
         answer.data = std::move(*stored);
     } else if (EmuKeypanelTexts::AnswersRead(request.code)) {
         answer.data = m_keypanelTexts.Read(request);
+    } else if (request.code == EmuAlphaCounters::kCounterRead) {
+        answer.data = m_alphaCounters.Read(request.data);
     } else if (EmuNakAnswersRead(request.code)) {
         answer.nak = true;
     } else {
@@ -176,6 +178,7 @@ void EmuSetupStore::Apply(const EmuWrite& write)
 {
     m_applied.push_back(write);
     m_keypanelTexts.Apply(write);
+    m_crosspoints.Apply(write);
     if (write.code == 239)
         ApplyReplaceAll(write);
     const auto it = m_appliers.find(write.code);

@@ -13,8 +13,10 @@
 // acknowledgement (a NAK from it refuses the write, which is then not taken);
 // and an applier installed with SetApplier, which turns a write that takes
 // effect into stored replies, so that later reads see it. Built in: the
-// keypanel passwords and screen saver lines (EmuKeypanelTexts) and the key
-// assignment replace (239) on the key assignment replies held.
+// keypanel passwords and screen saver lines (EmuKeypanelTexts), the key
+// assignment replace (239) on the key assignment replies held, the
+// crosspoint forces and inhibits writes 30 and 32 leave (EmuCrosspoints)
+// and the alpha change counters that answer 209 (EmuAlphaCounters).
 //
 // Not thread-safe by itself: the emulator guards it with its own lock, and
 // handlers and appliers run under that lock on the emulator's thread.
@@ -27,6 +29,8 @@
 #include <utility>
 #include <vector>
 
+#include "emulator/EmuAlphaCounters.h"
+#include "emulator/EmuCrosspoints.h"
 #include "emulator/EmuFrame.h"
 #include "emulator/EmuKeypanelTexts.h"
 
@@ -76,6 +80,10 @@ public:
     void ClearApplied() { m_applied.clear(); }
     // The keypanel passwords and screen saver lines the intercom holds.
     EmuKeypanelTexts& KeypanelTexts() { return m_keypanelTexts; }
+    // The forces and inhibits the crosspoint writes left.
+    EmuCrosspoints& Crosspoints() { return m_crosspoints; }
+    // The alpha change counters.
+    EmuAlphaCounters& AlphaCounters() { return m_alphaCounters; }
 
 private:
     // The key assignment replace (239) on the key assignment replies held (EmuReplaceAll.cpp).
@@ -87,6 +95,8 @@ private:
     std::map<int, EmuApplier> m_appliers;
     std::vector<EmuWrite> m_applied;
     EmuKeypanelTexts m_keypanelTexts;
+    EmuCrosspoints m_crosspoints;
+    EmuAlphaCounters m_alphaCounters;
 };
 
 // A read of a run of items (the request's first item - 1 and count, 16 bits
