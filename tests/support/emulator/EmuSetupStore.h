@@ -13,8 +13,10 @@
 // acknowledgement (a NAK from it refuses the write, which is then not taken);
 // and an applier installed with SetApplier, which turns a write that takes
 // effect into stored replies, so that later reads see it. Built in: the
-// keypanel passwords and screen saver lines (EmuKeypanelTexts) and the key
-// assignment replace (239) on the key assignment replies held.
+// keypanel passwords and screen saver lines (EmuKeypanelTexts), the key
+// assignment replace (239) on the key assignment replies held, and the
+// auxiliary ports: what 134 sets, 133 reads (both ports, a speed code and a
+// protocol code each; a test seeds them with SetReply(133, ...)).
 //
 // Not thread-safe by itself: the emulator guards it with its own lock, and
 // handlers and appliers run under that lock on the emulator's thread.
@@ -29,6 +31,11 @@
 
 #include "emulator/EmuFrame.h"
 #include "emulator/EmuKeypanelTexts.h"
+
+// The auxiliary serial ports: the read, the write and how many there are.
+inline constexpr int kEmuQueryAuxPorts = 133;
+inline constexpr int kEmuSetAuxPorts = 134;
+inline constexpr size_t kEmuAuxPorts = 2;
 
 struct EmuWrite {
     uint16_t code = 0;
@@ -80,6 +87,8 @@ public:
 private:
     // The key assignment replace (239) on the key assignment replies held (EmuReplaceAll.cpp).
     void ApplyReplaceAll(const EmuWrite& write);
+    // The auxiliary ports set (134) become what their read (133) answers.
+    void ApplyAuxPorts(const EmuWrite& write);
 
     std::map<std::pair<int, std::vector<uint8_t>>, std::vector<uint8_t>> m_exact;
     std::map<int, std::vector<uint8_t>> m_any;
