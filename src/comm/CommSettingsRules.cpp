@@ -12,6 +12,10 @@
 namespace {
 constexpr const char* kDefaultComPort = "COM1";
 constexpr const char* kDefaultBaudRate = "38400";
+// Where the intercom profile keeps the auxiliary ports.
+constexpr const char* kAuxPortSection = "resources";
+constexpr const char* kAuxBaudValue = "AuxPortBaudRate%1";
+constexpr const char* kAuxProtocolValue = "AuxPortProtocol%1";
 
 bool SameText(const std::string& a, const std::string& b)
 {
@@ -198,6 +202,38 @@ AuxPortSetting PendingAuxPort(bool qorvix, bool commandLine, int shownBaudIndex,
     else
         p.baudIndex = (storedBaudIndex >= 0 && storedBaudIndex <= 2) ? storedBaudIndex : -1;
     return p;
+}
+
+void SaveAuxPortSettings(const std::array<AuxPortSetting, 2>& ports)
+{
+    const std::string section = IntercomSection(kAuxPortSection);
+    for (size_t port = 0; port < ports.size(); ++port) {
+        const std::string number = std::to_string(port);
+        WriteProfileInt(section, FormatText(kAuxBaudValue, {number}), ports[port].baudIndex);
+        WriteProfileInt(section, FormatText(kAuxProtocolValue, {number}), ports[port].protocols);
+    }
+}
+
+std::array<AuxPortSetting, 2> LoadAuxPortSettings()
+{
+    const std::string section = IntercomSection(kAuxPortSection);
+    std::array<AuxPortSetting, 2> ports{};
+    for (size_t port = 0; port < ports.size(); ++port) {
+        const std::string number = std::to_string(port);
+        ports[port].baudIndex = GetProfileInt(section, FormatText(kAuxBaudValue, {number}), 0);
+        ports[port].protocols = GetProfileInt(section, FormatText(kAuxProtocolValue, {number}), 0);
+    }
+    return ports;
+}
+
+void SetAuxPortsToSend(CMEROComm& link, const std::array<AuxPortSetting, 2>& ports)
+{
+    link.WithContext([&](RequestContext& context) {
+        for (size_t port = 0; port < ports.size(); ++port) {
+            context.frame.auxBaud[port] = uint8_t(ports[port].baudIndex);
+            context.frame.auxProtocol[port] = uint8_t(ports[port].protocols);
+        }
+    });
 }
 
 bool IsAdvancedAvailable(bool online, bool severalSessions, bool server, bool view)

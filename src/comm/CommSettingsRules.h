@@ -4,11 +4,14 @@
 // and speed entries it offers, what it writes back on OK, and the rules of
 // the two auxiliary serial ports of the intercom. The dialog only draws.
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "comm/SerialPorts.h"
+
+class CMEROComm;
 
 // The radio group of the dialog: its index is the connection mode.
 enum CommDialogMode : int { kCommModeSerial = 0, kCommModeUsb = 1, kCommModeNetwork = 2 };
@@ -101,6 +104,15 @@ AuxPortSetting ChooseAuxBaud(AuxPortSetting port, int itemData);
 // The value sent from the dialog's check boxes: a speed only while a
 // protocol is on; stored is the frame's speed for a port whose combo shows none.
 AuxPortSetting PendingAuxPort(bool qorvix, bool commandLine, int shownBaudIndex, int storedBaudIndex);
+// The two ports as the intercom profile keeps them: the integers
+// "AuxPortBaudRate%d" and "AuxPortProtocol%d" (0 and 1) of its "resources"
+// key. Loading reads each with default 0 and writes the value read back.
+void SaveAuxPortSettings(const std::array<AuxPortSetting, 2>& ports);
+std::array<AuxPortSetting, 2> LoadAuxPortSettings();
+// Makes the ports the settings the link's next auxiliary ports message
+// carries: a speed code and a protocol code, one byte each ("Disabled"
+// travels as 0xFF).
+void SetAuxPortsToSend(CMEROComm& link, const std::array<AuxPortSetting, 2>& ports);
 // "Advanced..." is offered only ONLINE to an intercom with several sessions
 // (capability 24) and neither in SERVER nor VIEW state.
 bool IsAdvancedAvailable(bool online, bool severalSessions, bool server, bool view);

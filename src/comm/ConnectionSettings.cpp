@@ -95,13 +95,18 @@ void CMEROComm::LoadConnectionSettings()
         m_comPort = "NUL";
 }
 
+bool CMEROComm::IsUsbDriverAvailable() const
+{
+    return (m_usbDriverFactory ? m_usbDriverFactory : LoadUsbDriver)() != nullptr;
+}
+
 bool CMEROComm::OpenConnection(MessageTarget* owner)
 {
     m_networkLink = false;
     m_usbLink = false;
     switch (m_connectionType) {
     case kConnUsb:
-        Open(std::make_unique<CCommUSB>(owner), owner, true);
+        Open(std::make_unique<CCommUSB>(owner, m_usbDriverFactory ? m_usbDriverFactory : LoadUsbDriver), owner, true);
         m_usbLink = true;
         return true;
     case kConnNetwork: {

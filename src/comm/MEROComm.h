@@ -28,6 +28,7 @@
 #include "comm/RequestContext.h"
 #include "comm/RequestMgrTable.h"
 #include "comm/ReplyDispatcher.h"
+#include "comm/UsbDriver.h"
 #include "icom/SysConfig.h"
 
 class CMEROComm;
@@ -245,6 +246,11 @@ public:
     // ---- connection settings and the partner controller (window thread)
     void LoadConnectionSettings();
     bool OpenConnection(MessageTarget* owner);
+    // The USB link driver library: whether it can be used on this machine
+    // (a driver loads and is freed again), and the loader a USB link uses
+    // (tests put a fake one in).
+    bool IsUsbDriverAvailable() const;
+    void SetUsbDriverFactory(UsbDriverFactory factory) { m_usbDriverFactory = std::move(factory); }
     static uint32_t ResolveHost(const std::string& text);
     bool SwitchToAlternate(); // link state lock held by the caller
     void RememberAnsweringAddress(uint32_t address);
@@ -353,6 +359,7 @@ private:
     bool m_connectToPartner = false;
     uint32_t m_alternative = kNoAddress; // state lock once the link is open
     uint16_t m_udpPort;
+    UsbDriverFactory m_usbDriverFactory; // window thread
 
     PairHandler m_pairHandler; // window thread
     ReplyContext* m_replyContext = nullptr; // window thread

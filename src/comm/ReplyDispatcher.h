@@ -184,7 +184,7 @@ public:
     virtual void ClearScreenSaverRequest() = 0;
     virtual void ClearPasswordRequest() = 0;
     // The card types reply answers the frame's card types request.
-    virtual void ClearCardTypesRequest() {}
+    virtual void ClearCardTypesRequest() = 0;
     // The assignment search: in its refresh state (2) the port leaves the
     // set of ports still to be refreshed.
     virtual void OnSearchPortRefreshed(int port) = 0;
@@ -195,28 +195,28 @@ public:
     virtual void RearmFirstRequestFlags() = 0;
     // After alphas or descriptions arrived: when the pending full refresh has
     // finished, the views are told.
-    virtual void UpdateRefreshState() {}
+    virtual void UpdateRefreshState() = 0;
 
-    // Link service replies. The shell implements them; each does nothing by
-    // default.
+    // Link service replies. Every one is the frame's to carry out: none has
+    // a default that would let a reply fall on the floor.
     // The logging mode (0 off, 1 file, 2 serial port, -1 not known).
-    virtual void SetLogState(int) {}
+    virtual void SetLogState(int state) = 0;
     // A status bar pane's text.
-    virtual void SetStatusPaneText(int, const std::string&) {}
+    virtual void SetStatusPaneText(int pane, const std::string& text) = 0;
     // The logging destination byte and its receiver's IPv4 address (host order).
-    virtual void SetLogDestination(uint8_t, uint32_t) {}
+    virtual void SetLogDestination(uint8_t target, uint32_t address) = 0;
     // An auxiliary port's (0 or 1) baud rate and protocol codes, and their
     // saving into the intercom profile.
-    virtual void SetAuxPortCodes(int, int, int) {}
-    virtual void SaveAuxPortSettings() {}
+    virtual void SetAuxPortCodes(int port, int baud, int protocol) = 0;
+    virtual void SaveAuxPortSettings() = 0;
     // Recreates the current view of the same kind.
-    virtual void RefreshCurrentView() {}
+    virtual void RefreshCurrentView() = 0;
     // Stores the remembered login of the current user (after a login).
-    virtual void SaveAuthenticationKey() {}
+    virtual void SaveAuthenticationKey() = 0;
     // The open debug terminal (null: none) and the move of its caret to the
     // end of its text.
-    virtual MessageTarget* DebugTerminal() { return nullptr; }
-    virtual void MoveTerminalCaretToEnd() {}
+    virtual MessageTarget* DebugTerminal() = 0;
+    virtual void MoveTerminalCaretToEnd() = 0;
 };
 
 // ---- Program-wide flags the replies keep ----

@@ -98,7 +98,7 @@ void RegisterPanelReplies(ReplyHandlerTable& table); // PanelReplies.cpp
 CIntercomLog* SetIntercomLogWriter(CIntercomLog* log);
 // Whether the intercom log preference is on; the shell installs the answer.
 using IntercomLogPreference = bool (*)();
-void SetIntercomLogPreference(IntercomLogPreference query);
+IntercomLogPreference SetIntercomLogPreference(IntercomLogPreference query);
 
 // The answer to a trunk route inspection as the waiting view takes it from
 // the query data of its control slot: a refused inspection is not valid.

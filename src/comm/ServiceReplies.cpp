@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "comm/IntercomLog.h"
@@ -115,7 +116,7 @@ void DoIntercomLog(const CMEROMsg&, const CMEROMsg& reply, ReplyEnv& env)
         return;
     if (env.context.frame)
         env.context.frame->SetLogAcknowledge(true);
-    env.doc.UpdateAllViews(nullptr, kHintLogReload, nullptr);
+    env.doc.UpdateAllViews(nullptr, kHintLogReload, 0);
 }
 
 bool DoLogConfig(CMERODualMsg& pair, ReplyContext& context, int)
@@ -442,7 +443,10 @@ CIntercomLog* SetIntercomLogWriter(CIntercomLog* log)
     return previous;
 }
 
-void SetIntercomLogPreference(IntercomLogPreference query) { g_logPreference = query; }
+IntercomLogPreference SetIntercomLogPreference(IntercomLogPreference query)
+{
+    return std::exchange(g_logPreference, query);
+}
 
 bool OnLogStateReply(CMERODualMsg& p, ReplyContext& c, int a) { return DoLogState(p, c, a); }
 bool OnIntercomLogReply(CMERODualMsg& p, ReplyContext& c, int) { return RunReply(p, c, DoIntercomLog); }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include "devices/PXB16.h"
 #include "icom/ItemKind.h"
@@ -481,4 +482,7 @@ void CMEROeditDoc::ReportKeyLabelFailures()
         g_keyLabelFailureDialog(lines);
 }
 
-void CMEROeditDoc::SetKeyLabelFailureDialog(KeyLabelFailureDialog dialog) { g_keyLabelFailureDialog = dialog; }
+CMEROeditDoc::KeyLabelFailureDialog CMEROeditDoc::SetKeyLabelFailureDialog(KeyLabelFailureDialog dialog)
+{
+    return std::exchange(g_keyLabelFailureDialog, dialog);
+}

@@ -148,7 +148,7 @@ void CMEROeditDoc::RemoveObserver(DocumentObserver* observer)
     m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
 }
 
-void CMEROeditDoc::UpdateAllViews(DocumentObserver* sender, int hint, void* hintObject)
+void CMEROeditDoc::UpdateAllViews(DocumentObserver* sender, int hint, int hintObject)
 {
     // A view may register or leave while it reloads; tell the ones present now.
     const std::vector<DocumentObserver*> observers = m_observers;
@@ -227,7 +227,7 @@ int CMEROeditDoc::CreateDocumentData(int withMatrices, CIntercom& icom)
         ShowMessage(kCreateDataFailedText, PromptButtons::Ok, PromptIcon::Warning);
         return 0;
     }
-    UpdateAllViews(nullptr, kHintDocumentRebuilt, nullptr);
+    UpdateAllViews(nullptr, kHintDocumentRebuilt, 0);
     return 1;
 }
 

@@ -77,7 +77,9 @@ class DocumentObserver {
 public:
     virtual ~DocumentObserver() = default;
     // sender: the observer that caused the change (it is told too); null for none.
-    virtual void OnUpdate(DocumentObserver* sender, int hint, void* hintObject) = 0;
+    // The hint's object is a number, as the views' own hints are (1: show the
+    // same place again); an address never stands for one.
+    virtual void OnUpdate(DocumentObserver* sender, int hint, int hintObject) = 0;
 };
 
 // Update hints the document sends itself.
@@ -149,7 +151,7 @@ public:
     void AddObserver(DocumentObserver* observer);
     void RemoveObserver(DocumentObserver* observer);
     // Tells every observer (the sender too) about a change.
-    void UpdateAllViews(DocumentObserver* sender, int hint, void* hintObject);
+    void UpdateAllViews(DocumentObserver* sender, int hint, int hintObject);
     // The framework's new-document step; the data comes from CreateDocumentData.
     bool OnNewDocument() { return true; }
     void SetModifiedFlag(int flag) { m_modifiedFlag = flag; }
@@ -384,9 +386,10 @@ public:
     // Builds the report and, when it has lines, hands them to the report
     // dialog (SetKeyLabelFailureDialog).
     void ReportKeyLabelFailures();
-    // The "Send All Problems" dialog; the GUI registers it.
+    // The "Send All Problems" dialog; the main frame installs it while it
+    // lives. Answers the one installed before.
     using KeyLabelFailureDialog = void (*)(const std::vector<std::string>& lines);
-    static void SetKeyLabelFailureDialog(KeyLabelFailureDialog dialog);
+    static KeyLabelFailureDialog SetKeyLabelFailureDialog(KeyLabelFailureDialog dialog);
 
     // ---- naming, duplicates, view support and panel rows ----
     // Item naming and queries (model/DocNaming.h has the free helpers).

@@ -217,10 +217,10 @@ int ReadSetupFileWithProgress(const std::string& path, int openFlag, CMEROeditDo
                 port->listenDestination = uint16_t(n);
         doc.m_partialFile = openFlag && report.header.partial && doc.GetAppMode() != kAppModeOnline ? 1 : 0;
         // Every object was replaced: views drop what they hold, then reload.
-        doc.UpdateAllViews(nullptr, kHintDocumentRebuilt, nullptr);
+        doc.UpdateAllViews(nullptr, kHintDocumentRebuilt, 0);
         // The views have let go of the replaced objects.
         FreeInBackground(std::move(scratchDoc));
-        doc.UpdateAllViews(nullptr, kHintFilePass, nullptr);
+        doc.UpdateAllViews(nullptr, kHintFilePass, 0);
         return kSetupFileDone;
     } catch (const std::bad_alloc&) {
         ShowMessage(kNoMemoryText, PromptButtons::Ok, PromptIcon::Error);
@@ -307,7 +307,7 @@ int WriteSetupFileWithProgress(const std::string& path, int partialFlag, CMEROed
         Say(progress, kDoneText);
         doc.m_partialFile = partialFlag && doc.GetAppMode() != kAppModeOnline ? 1 : 0;
     }
-    doc.UpdateAllViews(nullptr, kHintFilePass, nullptr);
+    doc.UpdateAllViews(nullptr, kHintFilePass, 0);
     return result;
 }
 

@@ -148,6 +148,17 @@ public:
     void OnSearchPortRefreshed(int port) override { refreshedPorts.push_back(port); }
     void SetSearchMarkedPorts(std::span<const uint8_t>, int) override {}
     void RearmFirstRequestFlags() override {}
+    void ClearCardTypesRequest() override {}
+    void UpdateRefreshState() override {}
+    void SetLogState(int) override {}
+    void SetStatusPaneText(int, const std::string&) override {}
+    void SetLogDestination(uint8_t, uint32_t) override {}
+    void SetAuxPortCodes(int, int, int) override {}
+    void SaveAuxPortSettings() override {}
+    void RefreshCurrentView() override {}
+    void SaveAuthenticationKey() override {}
+    MessageTarget* DebugTerminal() override { return nullptr; }
+    void MoveTerminalCaretToEnd() override {}
 
     int appMode = kAppModeOnline;
     RecordingMessageTarget window;
@@ -164,6 +175,10 @@ public:
 
 // A document sized from the default description with the fakes around it.
 struct ReplyFixtureBase {
+    // The program-wide description the test found comes back afterwards, so
+    // a reply that resized it does not reach the next test.
+    const CIntercom savedIcom = CIntercom::Current();
+
     ReplyFixtureBase()
     {
         CIntercom::Current() = CIntercom();
@@ -174,6 +189,7 @@ struct ReplyFixtureBase {
         context = ReplyContext{&doc, &CIntercom::Current(), &link, &frame, &table};
         ResetHelloSequence();
     }
+    ~ReplyFixtureBase() { CIntercom::Current() = savedIcom; }
     // Dispatches reply bytes for a request.
     bool Send(int code, std::vector<uint8_t> request, std::vector<uint8_t> reply, int nak = 0, int auth = 0)
     {

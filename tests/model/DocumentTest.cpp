@@ -47,7 +47,7 @@ namespace {
 
 class Recorder : public DocumentObserver {
 public:
-    void OnUpdate(DocumentObserver* sender, int hint, void* hintObject) override
+    void OnUpdate(DocumentObserver* sender, int hint, int hintObject) override
     {
         hints.push_back(hint);
         senders.push_back(sender);
@@ -55,7 +55,7 @@ public:
     }
     std::vector<int> hints;
     std::vector<DocumentObserver*> senders;
-    std::vector<void*> objects;
+    std::vector<int> objects;
 };
 
 std::vector<uint8_t> Record(CIcomObject& object)
@@ -271,7 +271,7 @@ TEST_F(DocumentData, RebuildTellsEveryViewToReload)
     EXPECT_EQ(first.hints, std::vector<int>{kHintDocumentRebuilt});
     EXPECT_EQ(second.hints, std::vector<int>{kHintDocumentRebuilt});
     EXPECT_EQ(first.senders, std::vector<DocumentObserver*>{nullptr});
-    EXPECT_EQ(first.objects, std::vector<void*>{nullptr});
+    EXPECT_EQ(first.objects, std::vector<int>{0});
     doc.RemoveObserver(&second);
     Rebuild(0);
     EXPECT_EQ(first.hints.size(), 2u);

@@ -203,7 +203,7 @@ TEST_F(SetupFileScratchRead, SuccessfulReadTellsTheViewsTheDocumentWasRebuilt)
         std::vector<int> hints;
         const CKeypanel* shown = nullptr; // what a view shows until told to drop it
         int pagesSeenAtRebuild = -1;
-        void OnUpdate(DocumentObserver*, int hint, void*) override
+        void OnUpdate(DocumentObserver*, int hint, int) override
         {
             hints.push_back(hint);
             if (hint == kHintDocumentRebuilt && shown) {

@@ -369,13 +369,7 @@ void CDlgCommunications::accept()
                 m_host.ApplyAuxPorts(pending);
                 link.Resume();
             }
-            // The message carries the pending values as one byte each.
-            link.WithContext([&](RequestContext& context) {
-                for (size_t p = 0; p < 2; ++p) {
-                    context.frame.auxBaud[p] = uint8_t(pending[p].baudIndex);
-                    context.frame.auxProtocol[p] = uint8_t(pending[p].protocols);
-                }
-            });
+            SetAuxPortsToSend(link, pending);
             link.SetControlRequest(kAuxPortSlot, 0, true);
         }
     }

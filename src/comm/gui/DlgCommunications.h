@@ -38,8 +38,8 @@ public:
     virtual bool MayChangeAuxPorts() const { return true; }
     // The serial devices of this machine the port list offers.
     virtual std::vector<SerialPortInfo> SerialPorts() const { return ListSerialPorts(); }
-    // Whether the USB link library could be loaded.
-    virtual bool IsUsbAvailable() const { return true; }
+    // Whether the USB link library can be used on this machine.
+    virtual bool IsUsbAvailable() const = 0;
     // The intercom search; true with the chosen intercom's addresses.
     virtual bool SearchIntercom(std::string& /*address*/, std::string& /*partner*/) { return false; }
     // The reopen failed: clear the navigation history and the undo stacks,
@@ -48,11 +48,11 @@ public:
     // driver's request managers itself.
     virtual void DropToFileMode() = 0;
     // The frame's auxiliary port state (J9 first).
-    virtual std::array<AuxPortSetting, 2> AuxPorts() const { return {}; }
-    // Whether changed auxiliary settings are to be sent.
-    virtual bool SendAuxPortSettings() const { return false; }
+    virtual std::array<AuxPortSetting, 2> AuxPorts() const = 0;
+    // Whether the settings OK sends become current (and stored) at once.
+    virtual bool SendAuxPortSettings() const = 0;
     // Makes the pending values current and stores them in the profile.
-    virtual void ApplyAuxPorts(const std::array<AuxPortSetting, 2>& /*pending*/) {}
+    virtual void ApplyAuxPorts(const std::array<AuxPortSetting, 2>& pending) = 0;
 };
 
 class CDlgCommunications : public CZunDialog {
@@ -83,6 +83,10 @@ public:
     QPushButton* AdvancedButton() const { return m_advancedButton; }
     QWidget* AdvancedPart() const { return m_advanced; }
     QPushButton* OkButton() const { return m_ok; }
+    // J9 is port 0, J10 port 1.
+    QComboBox* AuxBaudCombo(int port) const { return m_auxBaud[size_t(port)]; }
+    QCheckBox* AuxQorvixBox(int port) const { return m_auxQorvix[size_t(port)]; }
+    QCheckBox* AuxCommandLineBox(int port) const { return m_auxCommandLine[size_t(port)]; }
 
     void accept() override;
 

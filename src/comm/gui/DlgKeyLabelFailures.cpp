@@ -6,21 +6,13 @@
 #include <QVBoxLayout>
 
 #include "comm/TransferResultTexts.h"
-#include "model/MEROeditDoc.h"
 #include "ui/ListModelCore.h"
 #include "ui/gui/ZunListCtrl.h"
 
-namespace {
-void ShowKeyLabelFailures(const std::vector<std::string>& lines)
+void CDlgKeyLabelFailures::ShowReport(const std::vector<std::string>& problems)
 {
-    CDlgKeyLabelFailures dialog(lines, QApplication::activeWindow());
+    CDlgKeyLabelFailures dialog(problems, QApplication::activeWindow());
     dialog.DoModal();
-}
-} // namespace
-
-void CDlgKeyLabelFailures::Install()
-{
-    CMEROeditDoc::SetKeyLabelFailureDialog(&ShowKeyLabelFailures);
 }
 
 CDlgKeyLabelFailures::CDlgKeyLabelFailures(std::vector<std::string> problems, QWidget* parent)

@@ -19,8 +19,9 @@ public:
 
     CZunListCtrl* List() const { return m_list; }
 
-    // Lets the document report its unsent key labels in this dialog.
-    static void Install();
+    // The document's report of its unsent key labels: the dialog, modal,
+    // over the active window.
+    static void ShowReport(const std::vector<std::string>& problems);
 
 protected:
     void OnInitDialog() override;

@@ -1,5 +1,7 @@
 #include "diagnostics/gui/IcomStatusView.h"
 
+#include <utility>
+
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -59,7 +61,10 @@ CIcomStatusView::ClearRunner& Runner()
 
 } // namespace
 
-void CIcomStatusView::SetClearRunner(ClearRunner runner) { Runner() = std::move(runner); }
+CIcomStatusView::ClearRunner CIcomStatusView::SetClearRunner(ClearRunner runner)
+{
+    return std::exchange(Runner(), std::move(runner));
+}
 
 CIcomStatusView::CIcomStatusView(CMEROeditDoc& doc, std::function<CMEROComm*()> link, QWidget* parent)
     : CListView(kFormId, doc, parent), m_link(std::move(link))

@@ -32,7 +32,7 @@ public:
     // clears the assignments that are now scroll restricted. The frame
     // registers it; until it does "Clear" opens nothing.
     using ClearRunner = std::function<void(int intercom, bool inaccessibleOnly, QWidget* parent)>;
-    static void SetClearRunner(ClearRunner runner);
+    static ClearRunner SetClearRunner(ClearRunner runner);
 
     void OnInitialUpdate() override;
     void OnUpdate(int hint, int hintObject) override;

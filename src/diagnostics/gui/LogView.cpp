@@ -240,7 +240,7 @@ void CLogView::OnUpdate(int hint, int)
     }
 }
 
-void CLogView::OnUpdate(DocumentObserver*, int hint, void*) { OnUpdate(hint, 0); }
+void CLogView::OnUpdate(DocumentObserver*, int hint, int) { OnUpdate(hint, 0); }
 
 void CLogView::HintVisibleRows()
 {

@@ -85,7 +85,7 @@ public:
 
     void OnInitialUpdate() override;
     void OnUpdate(int hint, int hintObject) override;
-    void OnUpdate(DocumentObserver* sender, int hint, void* hintObject) override;
+    void OnUpdate(DocumentObserver* sender, int hint, int hintObject) override;
     int RecalcLayout(int previousWidth, int previousHeight, int width, int height, int state) override;
     void FocusMainControl() override {}
     CContext* GetViewContext() override;

@@ -372,7 +372,7 @@ void CMemView::OnUpdate(int hint, int)
     ShowDump();
 }
 
-void CMemView::OnUpdate(DocumentObserver*, int hint, void*) { OnUpdate(hint, 0); }
+void CMemView::OnUpdate(DocumentObserver*, int hint, int) { OnUpdate(hint, 0); }
 
 intptr_t CMemView::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam)
 {

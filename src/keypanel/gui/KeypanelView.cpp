@@ -457,10 +457,7 @@ void CKeypanelView::OnUpdate(int hint, int hintObject)
     }
 }
 
-void CKeypanelView::OnUpdate(DocumentObserver*, int hint, void* hintObject)
-{
-    OnUpdate(hint, int(reinterpret_cast<intptr_t>(hintObject)));
-}
+void CKeypanelView::OnUpdate(DocumentObserver*, int hint, int hintObject) { OnUpdate(hint, hintObject); }
 
 CContext* CKeypanelView::GetViewContext() { return &Context(); }
 

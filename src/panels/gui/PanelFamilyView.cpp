@@ -208,7 +208,7 @@ void CPanelFamilyView::TakePanelFromContext()
         place->item = m_panel;
 }
 
-void CPanelFamilyView::OnUpdate(DocumentObserver*, int hint, void*) { OnUpdate(hint, 0); }
+void CPanelFamilyView::OnUpdate(DocumentObserver*, int hint, int) { OnUpdate(hint, 0); }
 
 // ---------------------------------------------------------------- panel selectors
 

@@ -46,7 +46,7 @@ public:
 
     // Starts with no key selected and the mouse followed over the background.
     void OnInitialUpdate() override;
-    void OnUpdate(DocumentObserver* sender, int hint, void* hintObject) override;
+    void OnUpdate(DocumentObserver* sender, int hint, int hintObject) override;
     using CZunFormView::OnUpdate;
     CContext* GetViewContext() override;
     // The number combo when the operator lists by number, else the name combo.

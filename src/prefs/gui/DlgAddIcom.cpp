@@ -1,5 +1,7 @@
 #include "prefs/gui/DlgAddIcom.h"
 
+#include <utility>
+
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -23,7 +25,10 @@ constexpr const char* kNoPartner = "0.0.0.0";
 
 } // namespace
 
-void CDlgAddIcom::SetSearchDialogRunner(SearchDialogRunner runner) { SearchRunner() = std::move(runner); }
+CDlgAddIcom::SearchDialogRunner CDlgAddIcom::SetSearchDialogRunner(SearchDialogRunner runner)
+{
+    return std::exchange(SearchRunner(), std::move(runner));
+}
 
 CDlgAddIcom::CDlgAddIcom(QWidget* parent)
     : CZunDialog(kTemplateId, parent), m_nameEdit(new CZunEdit(this, kIdName)),

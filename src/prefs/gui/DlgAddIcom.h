@@ -30,7 +30,7 @@ public:
     using SearchDialogRunner = std::function<bool(QWidget* parent, std::string& name, std::string& address,
                                                   std::string& partner)>;
     // Installed by the search dialog; without one "..." is disabled.
-    static void SetSearchDialogRunner(SearchDialogRunner runner);
+    static SearchDialogRunner SetSearchDialogRunner(SearchDialogRunner runner);
 
     explicit CDlgAddIcom(QWidget* parent = nullptr);
     ~CDlgAddIcom() override;

@@ -418,7 +418,7 @@ int CDlgAlphaDescEdit::ApplyChanges()
 void CDlgAlphaDescEdit::done(int result)
 {
     // Every view shows the alphas as they now are, and so does the palette.
-    Document().UpdateAllViews(nullptr, 1, nullptr);
+    Document().UpdateAllViews(nullptr, 1, 0);
     CurrentListViewFrame().AlphasEdited();
     CEditDialog::done(result);
 }

@@ -1,5 +1,7 @@
 #include "setup/gui/DlgFileReadProgress.h"
 
+#include <utility>
+
 #include "model/MEROeditDoc.h"
 #include "setup/FileContents.h"
 #include "setup/gui/DlgUnknownSig.h"
@@ -12,7 +14,10 @@ CDlgFileReadProgress::UnknownSigRunner g_unknownSigRunner = nullptr;
 
 } // namespace
 
-void CDlgFileReadProgress::SetRestrictedListDialog(RestrictedListDialog dialog) { g_restrictedList = dialog; }
+CDlgFileReadProgress::RestrictedListDialog CDlgFileReadProgress::SetRestrictedListDialog(RestrictedListDialog dialog)
+{
+    return std::exchange(g_restrictedList, dialog);
+}
 
 void CDlgFileReadProgress::SetUnknownSigRunner(UnknownSigRunner runner) { g_unknownSigRunner = runner; }
 

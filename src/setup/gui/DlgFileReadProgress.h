@@ -29,7 +29,7 @@ public:
 
     // The restricted-items list the application shows after a merge.
     using RestrictedListDialog = void (*)(QWidget* parent);
-    static void SetRestrictedListDialog(RestrictedListDialog dialog);
+    static RestrictedListDialog SetRestrictedListDialog(RestrictedListDialog dialog);
     // How the unknown-contents dialog is run (tests answer it themselves;
     // null: modally).
     using UnknownSigRunner = int (*)(CDlgUnknownSig& dialog);

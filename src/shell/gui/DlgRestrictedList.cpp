@@ -1,5 +1,7 @@
 #include "shell/gui/DlgRestrictedList.h"
 
+#include <utility>
+
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTimer>
@@ -48,7 +50,7 @@ namespace {
 CMEROeditDoc* g_document = nullptr;
 } // namespace
 
-void CDlgRestrictedList::SetDocument(CMEROeditDoc* doc) { g_document = doc; }
+CMEROeditDoc* CDlgRestrictedList::SetDocument(CMEROeditDoc* doc) { return std::exchange(g_document, doc); }
 
 void CDlgRestrictedList::ShowForCurrentDocument(QWidget* parent)
 {

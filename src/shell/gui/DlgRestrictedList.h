@@ -23,7 +23,7 @@ public:
     // The hook the file read dialog calls after a merge: runs the dialog
     // over the document named with SetDocument (nothing without one).
     static void ShowForCurrentDocument(QWidget* parent);
-    static void SetDocument(CMEROeditDoc* doc);
+    static CMEROeditDoc* SetDocument(CMEROeditDoc* doc);
 
 protected:
     void OnInitDialog() override;

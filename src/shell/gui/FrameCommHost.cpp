@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "comm/MEROComm.h"
 #include "devices/gui/DlgSearchForIcom.h"
 #include "model/MEROeditDoc.h"
 #include "icom/Rights.h"
@@ -29,6 +30,14 @@ bool CFrameCommHost::HasSeveralSessions() const { return m_frame.HasCapability(k
 bool CFrameCommHost::MayChangeConnection() const { return m_frame.IsFeatureAllowed("Icom.Comm"); }
 
 bool CFrameCommHost::MayChangeAuxPorts() const { return m_frame.IsFeatureAllowed("Icom.Comm.Advanced"); }
+
+bool CFrameCommHost::IsUsbAvailable() const { return m_frame.Comm()->IsUsbDriverAvailable(); }
+
+std::array<AuxPortSetting, 2> CFrameCommHost::AuxPorts() const { return m_frame.AuxPorts(); }
+
+bool CFrameCommHost::SendAuxPortSettings() const { return m_frame.AppliesAuxPortsAtOnce(); }
+
+void CFrameCommHost::ApplyAuxPorts(const std::array<AuxPortSetting, 2>& pending) { m_frame.ApplyAuxPorts(pending); }
 
 void CFrameCommHost::DropToFileMode()
 {

@@ -78,14 +78,19 @@ void CFrameReplyServices::SetSearchMarkedPorts(std::span<const uint8_t> bits, in
 void CFrameReplyServices::ClearScreenSaverRequest() { m_frame.ClearWaitingForReply(); }
 void CFrameReplyServices::ClearPasswordRequest() { m_frame.ClearWaitingForReply(); }
 
-// The auxiliary port settings, the keypanel option waits, the card type
-// check and the assignment search keep their state with their own parts
-// of the frame; until those exist the replies have nothing to tell them.
-void CFrameReplyServices::SendSavedAuxPortSettings() {}
-void CFrameReplyServices::ClearCardTypesRequest() {}
-void CFrameReplyServices::RearmFirstRequestFlags() {}
-void CFrameReplyServices::SetAuxPortCodes(int, int, int) {}
-void CFrameReplyServices::SaveAuxPortSettings() {}
+// The intercom's auxiliary ports are kept by the frame.
+void CFrameReplyServices::SendSavedAuxPortSettings() { m_frame.SendSavedAuxPortSettings(); }
+void CFrameReplyServices::SetAuxPortCodes(int port, int baud, int protocol)
+{
+    m_frame.SetAuxPortCodes(port, baud, protocol);
+}
+void CFrameReplyServices::SaveAuxPortSettings() { m_frame.SaveAuxPortSettings(); }
+
+// The card types arrived: the frame's timer may ask for the network audio
+// cards' records.
+void CFrameReplyServices::ClearCardTypesRequest() { m_frame.ClearCardTypesRequest(); }
+
+void CFrameReplyServices::RearmFirstRequestFlags() { m_frame.RearmFirstRequestFlags(); }
 
 void CFrameReplyServices::UpdateRefreshState() { m_frame.UpdateRefreshState(); }
 void CFrameReplyServices::SetLogState(int state) { m_frame.SetIntercomLogMode(state); }

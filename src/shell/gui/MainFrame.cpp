@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "comm/MEROComm.h"
+#include "comm/gui/DlgKeyLabelFailures.h"
 #include "keypanel/gui/AssnEdit.h"
 #include "model/MEROeditDoc.h"
 #include "platform/Registry.h"
@@ -231,6 +232,8 @@ CMainFrame::CMainFrame(QWidget* parent)
 
     m_previousListViewFrame = SetListViewFrame(&m_listViewServices);
     m_previousAppState = SetAppStateSource(&m_appState);
+    // A send of all changes reports the key labels the intercom did not take.
+    m_previousKeyLabelReport = CMEROeditDoc::SetKeyLabelFailureDialog(&CDlgKeyLabelFailures::ShowReport);
     RegisterTimerHandlers();
     RegisterLinkHandlers();
     RegisterUndoMenuHandlers();
@@ -278,6 +281,7 @@ CMainFrame::~CMainFrame()
 {
     SetListViewFrame(m_previousListViewFrame);
     SetAppStateSource(m_previousAppState);
+    CMEROeditDoc::SetKeyLabelFailureDialog(m_previousKeyLabelReport);
     CToolBarEx::SetCommandEnabledQuery(nullptr);
     CToolBarEx::SetDropDownMenuSource(nullptr);
     CToolBarEx::SetIconSource(nullptr);
@@ -487,7 +491,7 @@ bool CMainFrame::SwitchView(int item, int viewKind)
         // object 1: the place in its context may have moved).
         CAssnEdit::EndPickMode();
         if (m_document)
-            m_document->UpdateAllViews(nullptr, 1, reinterpret_cast<void*>(intptr_t(1)));
+            m_document->UpdateAllViews(nullptr, 1, 1);
         return true;
     }
     CZunFormView* oldFormView = ActiveFormView();

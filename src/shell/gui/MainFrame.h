@@ -24,6 +24,7 @@
 #include "shell/CommandUI.h"
 #include "shell/ErrorReport.h"
 #include "shell/History.h"
+#include "comm/CommSettingsRules.h"
 #include "shell/AlphaCopy.h"
 #include "shell/CommandTable.h"
 #include "shell/FramePolling.h"
@@ -288,6 +289,10 @@ public:
     bool IsAutoServerPending() const { return m_autoServerPending; }
     // The connection-status dialog while it is open; null otherwise.
     CDlgIcomStatus* StatusDialog() const { return m_statusDialog; }
+    // The intercom restarted: the views that read everything once (the
+    // keypanel view's whole port and every port's page map, the UPL
+    // statement view's first pass) read everything again.
+    void RearmFirstRequestFlags();
     // What the reply handlers use of the frame.
     ReplyFrameServices& ReplyServices();
     // The longest the search-hit wait lasts (tests shorten it).
@@ -386,6 +391,22 @@ public:
     // registered progress window (caption and text empty: its own); 1 when
     // every change reached the intercom, 2 when cancelled or failed.
     int RunSendProgress(const std::string& caption, const std::string& text);
+    // The intercom's auxiliary serial ports J9 and J10 as it last reported
+    // them or the operator applied them (both zero until then).
+    const std::array<AuxPortSetting, 2>& AuxPorts() const { return m_auxPorts; }
+    // A port's (0 or 1) codes as the intercom reports them.
+    void SetAuxPortCodes(int port, int baud, int protocol);
+    // The ports in the intercom profile: Save writes the current ones, Load
+    // makes the stored ones the settings the link sends next.
+    void SaveAuxPortSettings();
+    void LoadAuxPortSettings();
+    // Sends the settings stored in the profile to the intercom.
+    void SendSavedAuxPortSettings();
+    // Whether the communications dialog's settings become current (and are
+    // stored) at once, before the intercom has taken them.
+    bool AppliesAuxPortsAtOnce() const;
+    // Makes the dialog's settings current and stores them.
+    void ApplyAuxPorts(const std::array<AuxPortSetting, 2>& ports);
     // ---- end of ONLINE commands
 
     // ---- SERVER mode, logging and the server log (MainFrameServer.cpp)
@@ -736,6 +757,8 @@ private:
     // ---- end of setup-file members
 
     // ---- ONLINE command members
+    void (*m_previousKeyLabelReport)(const std::vector<std::string>&) = nullptr;
+    std::array<AuxPortSetting, 2> m_auxPorts{AuxPortSetting{0, 0}, AuxPortSetting{0, 0}};
     // ---- end of ONLINE command members
 
     // ---- SERVER mode members

@@ -315,7 +315,7 @@ void CMainFrame::RunAdvancedAlphaCopy(const AlphaCopyRequest& request)
         return;
     if (result.undo)
         PushUndoRecord(std::move(result.undo));
-    m_document->UpdateAllViews(nullptr, 1, nullptr);
+    m_document->UpdateAllViews(nullptr, 1, 0);
 }
 
 bool CMainFrame::WaitForKeypanelOption(int commandId)
@@ -385,7 +385,7 @@ void CMainFrame::SetActiveViewForTests(QWidget* view)
 void CMainFrame::OnRefresh()
 {
     if (m_document)
-        m_document->UpdateAllViews(nullptr, kHintRefresh, nullptr);
+        m_document->UpdateAllViews(nullptr, kHintRefresh, 0);
 }
 
 void CMainFrame::OnNextPrev(bool next)

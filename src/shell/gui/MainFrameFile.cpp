@@ -442,7 +442,7 @@ void CMainFrame::OnFileOpen()
     if (OpenSetupFile(1)) {
         RebuildMenu();
         if (m_document)
-            m_document->UpdateAllViews(nullptr, kHintSetupReplaced, nullptr);
+            m_document->UpdateAllViews(nullptr, kHintSetupReplaced, 0);
         OfferDuplicateAlphaCheck();
     }
 }

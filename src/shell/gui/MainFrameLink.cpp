@@ -48,7 +48,7 @@ void SetReadOnlyFlag(AppModeState& mode, bool& flag, bool on, bool otherFlag, CM
         return;
     flag = on;
     if (document && ReadOnlyHintNeeded(on, otherFlag))
-        document->UpdateAllViews(nullptr, kHintReadOnly, nullptr);
+        document->UpdateAllViews(nullptr, kHintReadOnly, 0);
     (void)mode;
 }
 
@@ -155,6 +155,13 @@ bool CMainFrame::OpenLink()
     if (!opened)
         m_firstTickFile = true;
     return opened;
+}
+
+void CMainFrame::RearmFirstRequestFlags()
+{
+    ProgramReplyFlags().fullRefreshDue = true;
+    ProgramReplyFlags().allPortsRefreshDue = true;
+    ArmUplConflictWarning();
 }
 
 void CMainFrame::ShutDownLink()
@@ -289,7 +296,7 @@ void CMainFrame::OnLinkResult(bool up)
                 WriteServerLog(LinkText::kLogAutoServerFailed);
             }
             if (m_viewKind != kViewKindSplash && m_document)
-                m_document->UpdateAllViews(nullptr, kHintAll, nullptr);
+                m_document->UpdateAllViews(nullptr, kHintAll, 0);
             if (!IsFileName(m_documentName))
                 SetDocumentName(LinkText::kDocumentUntitled);
         }

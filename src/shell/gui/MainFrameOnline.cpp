@@ -29,6 +29,8 @@ constexpr int kCmdSendChanges = 32825;
 constexpr int kCmdSendFile = 32898;
 constexpr int kCmdRefreshAlphas = 32911;
 constexpr int kCmdCommunications = 32796;
+// Control request of the auxiliary port settings message (code 134).
+constexpr int kAuxPortsSendSlot = 17;
 // The views fill again from the document.
 constexpr int kHintRefill = 1;
 
@@ -97,7 +99,7 @@ void CMainFrame::OnAbortChanges()
         m_document->ClearAllChanges();
     RestartPolling();
     if (m_document)
-        m_document->UpdateAllViews(nullptr, kHintRefill, nullptr);
+        m_document->UpdateAllViews(nullptr, kHintRefill, 0);
 }
 
 int CMainFrame::RunSendProgress(const std::string& caption, const std::string& text)
@@ -135,8 +137,8 @@ void CMainFrame::OnSendChanges()
         return;
     ClearUndo();
     RunSendProgress("", "");
-    static int sent = 1;
-    m_document->UpdateAllViews(nullptr, kHintRefill, &sent);
+    // Object 1: the views show their place again as it was, not anew.
+    m_document->UpdateAllViews(nullptr, kHintRefill, 1);
 }
 
 void CMainFrame::OnSendFile()
@@ -172,7 +174,7 @@ void CMainFrame::OnSendFile()
         RestartPolling();
         ClearUndo();
     }
-    m_document->UpdateAllViews(nullptr, kHintRefill, nullptr);
+    m_document->UpdateAllViews(nullptr, kHintRefill, 0);
 }
 
 void CMainFrame::OnRefreshAlphas()
@@ -201,4 +203,39 @@ void CMainFrame::OnCommunications()
     CFrameCommHost host(*this);
     CDlgCommunications dialog(host, this);
     dialog.DoModal();
+}
+
+// ---- the intercom's auxiliary ports
+
+void CMainFrame::SetAuxPortCodes(int port, int baud, int protocol)
+{
+    if (port < 0 || port >= int(m_auxPorts.size()))
+        return;
+    m_auxPorts[size_t(port)] = AuxPortSetting{protocol, baud};
+}
+
+void CMainFrame::SaveAuxPortSettings() { ::SaveAuxPortSettings(m_auxPorts); }
+
+void CMainFrame::LoadAuxPortSettings()
+{
+    const std::array<AuxPortSetting, 2> stored = ::LoadAuxPortSettings();
+    if (CMEROComm* comm = Comm())
+        SetAuxPortsToSend(*comm, stored);
+}
+
+void CMainFrame::SendSavedAuxPortSettings()
+{
+    LoadAuxPortSettings();
+    if (CMEROComm* comm = Comm())
+        comm->SetControlRequest(kAuxPortsSendSlot, 0, true);
+}
+
+// The settings kept locally are the ones the operator chose: the intercom
+// gets them at every connection, so they are kept as soon as they are chosen.
+bool CMainFrame::AppliesAuxPortsAtOnce() const { return CurrentPreferences().startup.AutoSetAdvancedComm; }
+
+void CMainFrame::ApplyAuxPorts(const std::array<AuxPortSetting, 2>& ports)
+{
+    m_auxPorts = ports;
+    SaveAuxPortSettings();
 }

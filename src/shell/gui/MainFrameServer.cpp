@@ -119,7 +119,7 @@ void CMainFrame::WriteServerLog(const char* levelAndText)
     const std::string line = FormatServerLogLine(levelAndText ? levelAndText : "", LocalNow());
     AppendLogLine(line.c_str(), true);
     if (m_document)
-        m_document->UpdateAllViews(nullptr, kHintLogReload, nullptr);
+        m_document->UpdateAllViews(nullptr, kHintLogReload, 0);
 }
 
 bool CMainFrame::AppendLogLine(const char* line, bool serverLog)
@@ -226,7 +226,7 @@ void CMainFrame::OnServerMode()
         WriteServerLog(ServerLogText::kEntering);
     }
     if (m_document && ReadOnlyHintNeeded(m_mode.server, m_mode.view))
-        m_document->UpdateAllViews(nullptr, kHintReadOnly, nullptr);
+        m_document->UpdateAllViews(nullptr, kHintReadOnly, 0);
     UpdateModePanes();
     UpdateCommands();
     if (!m_mode.server)
@@ -355,7 +355,7 @@ void CMainFrame::ServeFileRequest(const std::string& path, const std::string& sh
     } else {
         WriteServerLog(FormatText(ServerLogText::kLoadFailed, {shownName}).c_str());
     }
-    m_document->UpdateAllViews(nullptr, kHintRefill, nullptr);
+    m_document->UpdateAllViews(nullptr, kHintRefill, 0);
     comm->ClearAnswered(kSlotFileRequest);
 }
 

@@ -199,7 +199,7 @@ void CMainFrame::Undo()
         return;
     const bool alpha = MoveAndRestore(m_undoState->undo, m_undoState->redo, "Re", *m_document, m_undoState->adapter);
     // Alpha views refill for hint object 0; the others take 1.
-    m_document->UpdateAllViews(nullptr, kHintRefresh, alpha ? nullptr : reinterpret_cast<void*>(intptr_t(1)));
+    m_document->UpdateAllViews(nullptr, kHintRefresh, alpha ? 0 : 1);
     RebuildPalette();
     UpdateUndoPrompts();
 }
@@ -209,7 +209,7 @@ void CMainFrame::Redo()
     if (m_mode.view || m_mode.server || !m_document || m_undoState->redo.IsEmpty())
         return;
     const bool alpha = MoveAndRestore(m_undoState->redo, m_undoState->undo, "Un", *m_document, m_undoState->adapter);
-    m_document->UpdateAllViews(nullptr, kHintRefresh, alpha ? nullptr : reinterpret_cast<void*>(intptr_t(1)));
+    m_document->UpdateAllViews(nullptr, kHintRefresh, alpha ? 0 : 1);
     RebuildPalette();
     UpdateUndoPrompts();
 }
@@ -243,7 +243,7 @@ void CMainFrame::OnCancelChanges()
         return;
     ClearUndo();
     if (m_document)
-        m_document->UpdateAllViews(nullptr, kHintRefresh, reinterpret_cast<void*>(intptr_t(1)));
+        m_document->UpdateAllViews(nullptr, kHintRefresh, 1);
 }
 
 void CMainFrame::OnResetCapabilities()

@@ -305,9 +305,9 @@ void CListView::OnUpdate(int hint, int)
     ReloadAll(false);
 }
 
-void CListView::OnUpdate(DocumentObserver*, int hint, void*) { OnUpdate(hint, 0); }
+void CListView::OnUpdate(DocumentObserver*, int hint, int) { OnUpdate(hint, 0); }
 
-void CListView::UpdateAllViews(int hint, int) { m_doc.UpdateAllViews(this, hint, nullptr); }
+void CListView::UpdateAllViews(int hint, int) { m_doc.UpdateAllViews(this, hint, 0); }
 
 // ---------------------------------------------------------------- rows
 
@@ -793,7 +793,7 @@ bool CListView::PasteSpecial(int formatIndex)
     }
     if (!group->IsEmpty())
         Frame().PushUndoRecord(std::move(group));
-    m_doc.UpdateAllViews(this, 1, reinterpret_cast<void*>(1));
+    m_doc.UpdateAllViews(this, 1, 1);
     return true;
 }
 

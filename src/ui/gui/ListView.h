@@ -107,7 +107,7 @@ public:
     intptr_t OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
 
     // ---- DocumentObserver ----
-    void OnUpdate(DocumentObserver* sender, int hint, void* hintObject) override;
+    void OnUpdate(DocumentObserver* sender, int hint, int hintObject) override;
 
     // ---- The list-view operations ----
     virtual CZunListCtrl* GetListCtrl(int index);

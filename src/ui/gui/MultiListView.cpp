@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include <QCheckBox>
 #include <QDialog>
@@ -106,7 +107,10 @@ public:
 } // namespace
 
 void CMultiListView::SetFirmwarePicker(FirmwarePicker picker) { Picker() = std::move(picker); }
-void CMultiListView::SetFirmwareDownloader(FirmwareDownloader downloader) { Downloader() = std::move(downloader); }
+CMultiListView::FirmwareDownloader CMultiListView::SetFirmwareDownloader(FirmwareDownloader downloader)
+{
+    return std::exchange(Downloader(), std::move(downloader));
+}
 
 CMultiListView::CMultiListView(uint32_t viewId, CMEROeditDoc& doc, int viewKind, QWidget* parent)
     : CListView(viewId, doc, parent), m_viewKind(viewKind)

@@ -91,7 +91,7 @@ public:
     using FirmwareDownloader = std::function<void(const FirmwareDownloadJob&, QWidget* parent)>;
     // nullptr restores the file dialog; the download dialog registers the downloader.
     static void SetFirmwarePicker(FirmwarePicker picker);
-    static void SetFirmwareDownloader(FirmwareDownloader downloader);
+    static FirmwareDownloader SetFirmwareDownloader(FirmwareDownloader downloader);
     // The firmware file picker with filter, then the registered downloader
     // with job (its path and file title filled in, at most
     // kMaxDownloadTargets keys); false when the operator chose no file.

@@ -1,6 +1,7 @@
 #include "ui/gui/ToolBarEx.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -91,7 +92,10 @@ CToolBarEx::~CToolBarEx()
     AllBars().removeAll(QPointer<CToolBarEx>());
 }
 
-void CToolBarEx::SetCommandEnabledQuery(std::function<bool(int)> query) { EnabledQuery() = std::move(query); }
+std::function<bool(int)> CToolBarEx::SetCommandEnabledQuery(std::function<bool(int)> query)
+{
+    return std::exchange(EnabledQuery(), std::move(query));
+}
 
 bool CToolBarEx::IsCommandEnabled(int commandId)
 {
@@ -99,7 +103,10 @@ bool CToolBarEx::IsCommandEnabled(int commandId)
     return EnabledQuery() ? EnabledQuery()(commandId) : !CurrentRights().IsCommandRestricted(commandId);
 }
 
-void CToolBarEx::SetDropDownMenuSource(std::function<void(int, QMenu&)> source) { MenuSource() = std::move(source); }
+std::function<void(int, QMenu&)> CToolBarEx::SetDropDownMenuSource(std::function<void(int, QMenu&)> source)
+{
+    return std::exchange(MenuSource(), std::move(source));
+}
 
 namespace {
 std::function<QIcon(int)>& IconSource()
@@ -109,7 +116,10 @@ std::function<QIcon(int)>& IconSource()
 }
 } // namespace
 
-void CToolBarEx::SetIconSource(std::function<QIcon(int)> source) { IconSource() = std::move(source); }
+std::function<QIcon(int)> CToolBarEx::SetIconSource(std::function<QIcon(int)> source)
+{
+    return std::exchange(IconSource(), std::move(source));
+}
 
 int CToolBarEx::BarId() const { return ControlIdOf(this); }
 

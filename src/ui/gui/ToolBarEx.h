@@ -169,15 +169,15 @@ public:
 
     // Whether the application allows a command (the tool bar entries and the
     // customize commands ask it); the user's rights until the shell installs one.
-    static void SetCommandEnabledQuery(std::function<bool(int)> query);
+    static std::function<bool(int)> SetCommandEnabledQuery(std::function<bool(int)> query);
     static bool IsCommandEnabled(int commandId);
     // Fills the drop-down menu of a menu resource, already trimmed by the
     // intercom's capabilities and the user's rights (the frame installs it).
-    static void SetDropDownMenuSource(std::function<void(int menuId, QMenu& menu)> source);
+    static std::function<void(int, QMenu&)> SetDropDownMenuSource(std::function<void(int menuId, QMenu& menu)> source);
     // The picture of a command's button (the frame installs the desktop
     // theme's icons and the program's drawings); a null icon, or no source,
     // keeps the button's image from the bar's strip.
-    static void SetIconSource(std::function<QIcon(int commandId)> source);
+    static std::function<QIcon(int)> SetIconSource(std::function<QIcon(int commandId)> source);
 
     void setVisible(bool visible) override;
 

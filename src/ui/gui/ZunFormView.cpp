@@ -1,6 +1,7 @@
 #include "ui/gui/ZunFormView.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QApplication>
 #include <QClipboard>
@@ -145,7 +146,10 @@ int64_t CZunFormView::HelpHitTest(const QPoint& point)
 
 bool CZunFormView::InPrintPreview() { return g_inPrintPreview; }
 
-void CZunFormView::SetDefaultMenuBuilder(MenuBuilder builder) { DefaultMenuBuilder() = std::move(builder); }
+CZunFormView::MenuBuilder CZunFormView::SetDefaultMenuBuilder(MenuBuilder builder)
+{
+    return std::exchange(DefaultMenuBuilder(), std::move(builder));
+}
 
 bool CZunFormView::FilePrint()
 {

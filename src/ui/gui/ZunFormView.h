@@ -98,7 +98,7 @@ public:
     // The default right-click menu (Undo, Redo, Copy, Paste ...) is built by
     // the resource views; until they register a builder there is none.
     using MenuBuilder = std::function<void(QMenu&, CZunFormView&)>;
-    static void SetDefaultMenuBuilder(MenuBuilder builder);
+    static MenuBuilder SetDefaultMenuBuilder(MenuBuilder builder);
 
     intptr_t OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
 

@@ -39,10 +39,12 @@ struct TestHost : CommDialogHost {
     bool SendAuxPortSettings() const override { return sendAux; }
     void ApplyAuxPorts(const std::array<AuxPortSetting, 2>& pending) override { applied = pending; }
     std::vector<SerialPortInfo> SerialPorts() const override { return ports; }
+    bool IsUsbAvailable() const override { return usb; }
 
     CMEROComm& link;
     MessageTarget* owner;
     bool online = false, server = false, view = false, sessions = false, mayChange = true, sendAux = false;
+    bool usb = true;
     int drops = 0;
     std::array<AuxPortSetting, 2> aux{};
     std::array<AuxPortSetting, 2> applied{};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "../../shell/gui/FrameUdpRig.h"
+#include "../../shell/gui/WindowShownWatch.h"
 #include "ScriptedPrompt.h"
 #include "comm/MsgCatalogue.h"
 #include "emulator/EmuSeededSetup.h"
@@ -20,14 +22,17 @@
 #include "icom/SystemAlpha.h"
 #include "keypanel/KeypanelViewState.h"
 #include "keypanel/gui/AssnEdit.h"
+#include "keypanel/gui/DlgWarnIFBBus.h"
 #include "keypanel/gui/KeyAssnEdit.h"
 #include "keypanel/gui/KeyAssnGrid.h"
 #include "keypanel/gui/KeypanelView.h"
 #include "model/Keypanel.h"
+#include "model/KeypanelConfiguration.h"
 #include "model/MEROeditDoc.h"
 #include "resources/IFB.h"
 #include "model/Port.h"
 #include "ui/gui/ZunCheckBox.h"
+#include "ui/gui/ZunComboBox.h"
 
 namespace {
 
@@ -37,6 +42,8 @@ constexpr int kCodeSetScrollFlags = 24;
 constexpr int kCmdPalette = 32944;
 constexpr int kCmdRefreshAlphas = 32911;
 constexpr int kCapPanelScroll = 40;
+constexpr int kCapKeypanelTypes = 39;
+constexpr int kCmdSendChanges = 32825;
 
 // A key write of the port that carries the assignment's wire bytes.
 bool EmulatorKeypanelHolds(const IntercomEmulator& emu, int port, const KeyAssn& assignment)
@@ -81,6 +88,23 @@ CKeypanelView* ShowKeypanels(FrameUdpRig& rig)
     }));
     return qobject_cast<CKeypanelView*>(rig.frame->ActiveView());
 }
+
+// Counts the IFB bus warnings that open, answering each with OK.
+class IfbWarningCount {
+public:
+    int count = 0;
+
+private:
+    WindowShownWatch m_watch{[this] {
+        auto* warning = qobject_cast<CDlgWarnIFBBus*>(QApplication::activeModalWidget());
+        if (!warning || warning == m_last)
+            return;
+        m_last = warning;
+        ++count;
+        warning->accept();
+    }};
+    QPointer<QWidget> m_last;
+};
 
 } // namespace
 
@@ -262,4 +286,53 @@ TEST(KeypanelOnline, AFullRefreshRefreshesThePalette)
     ASSERT_TRUE(rig.PumpUntil([&] { return !rig.frame->IsRefreshInProgress(); }));
     EXPECT_EQ(palette->Cell(0)->text(), QStringLiteral("0000")) << "sorted by alpha, the renamed port comes first";
     EXPECT_EQ(palette->Cell(0)->Assignment(), (KeyAssn{0, 1, 0}));
+}
+
+// After Send Changes the views show their place again as it was: the
+// operator stays on the expansion page of an IFB's output port, and the IFB
+// bus warning that came when the port was chosen does not come again.
+TEST(KeypanelOnline, SendChangesKeepsTheExpansionPageOfAnIfbOutputWithoutAWarning)
+{
+    KeypanelShared() = KeypanelViewShared();
+    EmuHelloConfig hello;
+    hello.statusFlags = kEmuHelloCapabilities;
+    FrameUdpRig rig(hello);
+    rig.emu.SetReply(93, EmuCapabilityReply({kCapKeypanelTypes}));
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(rig.Start());
+    CurrentPreferences().general.PreviewChangesOnSend = false;
+    CurrentPreferences().general.WarnOnEditIFBOutput = true;
+    // Port 2 is the output of IFB 1; its main panel has a 20-key expansion.
+    rig.document.m_ifbs.Get(1)->outputPort = 2;
+    CKeypanelConfiguration& configuration = *rig.document.m_panelConfigurations.Get(2);
+    configuration.userType = {17, 19, 1, 1};
+    configuration.defaultView = 1;
+    rig.document.m_keypanels.Get(2)->pageMap = {0, 1, 2, CKeypanel::kNoPage};
+    rig.frame->show();
+    CKeypanelView* view = ShowKeypanels(rig);
+    ASSERT_NE(view, nullptr);
+
+    IfbWarningCount warnings;
+    view->SelectPort(2);
+    ASSERT_TRUE(rig.PumpUntil([&] {
+        view = qobject_cast<CKeypanelView*>(rig.frame->ActiveView());
+        return view && view->ShownPort() == 2 && !rig.frame->IsViewSwitchDeferred();
+    }));
+    ASSERT_EQ(warnings.count, 1) << "choosing the port warns once";
+    ASSERT_EQ(view->PageCombo()->itemText(1).toStdString(), "Exp1: Page 2");
+    view->SelectPageEntry(1);
+    ASSERT_EQ(view->ShownPosition(), 1);
+    const int page = view->ShownSetupPage();
+
+    rig.document.m_ifbAlphas.Get(3)->SetText("SENT", 4, 0, 1);
+    rig.frame->OnCommand(kCmdSendChanges);
+    ASSERT_TRUE(rig.PumpUntil([&] {
+        view = qobject_cast<CKeypanelView*>(rig.frame->ActiveView());
+        return view && !rig.document.HasPendingChanges() && !rig.frame->ProgressWindow() &&
+               !rig.frame->IsViewSwitchDeferred();
+    }));
+    EXPECT_EQ(view->ShownPort(), 2);
+    EXPECT_EQ(view->ShownPosition(), 1) << "the expansion stays shown";
+    EXPECT_EQ(view->ShownSetupPage(), page);
+    EXPECT_EQ(warnings.count, 1) << "no second IFB bus warning";
 }

@@ -256,7 +256,7 @@ TEST_F(KeypanelViewGui, ThePortListFollowsARenamedPortAndKeepsItsChoiceWhenNothi
     const QString before = combo->itemText(index5);
 
     // An update that changes nothing keeps the list and its choice.
-    doc.UpdateAllViews(nullptr, 1, nullptr);
+    doc.UpdateAllViews(nullptr, 1, 0);
     EXPECT_EQ(combo->count(), rows);
     EXPECT_EQ(combo->GetCurSel(), index12);
     EXPECT_EQ(combo->itemText(index5), before);
@@ -264,7 +264,7 @@ TEST_F(KeypanelViewGui, ThePortListFollowsARenamedPortAndKeepsItsChoiceWhenNothi
     // A renamed port shows its new name once the views are told, as the
     // alpha dialog tells them when it closes.
     doc.FindAlphaObject(0, 5, 0, 0)->SetText("ABCD", 4, 0, 1);
-    doc.UpdateAllViews(nullptr, 1, nullptr);
+    doc.UpdateAllViews(nullptr, 1, 0);
     EXPECT_EQ(combo->count(), rows);
     EXPECT_TRUE(combo->itemText(combo->FindItemByValue(5)).contains(QStringLiteral("ABCD")))
         << combo->itemText(combo->FindItemByValue(5)).toStdString();

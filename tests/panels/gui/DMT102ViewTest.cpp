@@ -295,7 +295,7 @@ TEST_F(DMT102ViewGui, NameComboShowsPanelDescriptions)
     CSystemDesc* booth = doc.FindDescObject(3, ItemKind::RWS);
     ASSERT_NE(booth, nullptr);
     booth->SetText("BOOTH");
-    doc.UpdateAllViews(nullptr, 0, nullptr);
+    doc.UpdateAllViews(nullptr, 0, 0);
     EXPECT_EQ(view->PanelNameCombo()->itemText(2), "BOOTH");
     // Chosen by its name, the panel shows it.
     view->PanelNameCombo()->SetCurSel(1);

@@ -286,9 +286,9 @@ TEST_F(SelectionFollowGui, ThePartyLineViewCommandOnThePartyLineViewShowsItAgain
     int updates = 0;
     struct Watch : DocumentObserver {
         int* count;
-        void OnUpdate(DocumentObserver*, int hint, void* object) override
+        void OnUpdate(DocumentObserver*, int hint, int object) override
         {
-            if (hint == 1 && object == reinterpret_cast<void*>(intptr_t(1)))
+            if (hint == 1 && object == 1)
                 ++*count;
         }
     } watch;

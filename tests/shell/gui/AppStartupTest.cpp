@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -75,6 +76,22 @@
 #include "ui/gui/MessageBoxPrompt.h"
 #include "ui/gui/ZunComboBoxEx.h"
 #include "ui/gui/ZunIPAddressCtrl.h"
+#include "FakeUsbDriver.h"
+#include "comm/ReplyFamilies.h"
+#include "diagnostics/gui/IcomStatusView.h"
+#include "diagnostics/gui/LogView.h"
+#include "keypanel/gui/AssnEdit.h"
+#include "model/DocDuplicates.h"
+#include "prefs/gui/DlgAddIcom.h"
+#include "resources/AsgnGroup.h"
+#include "setup/gui/DlgFileReadProgress.h"
+#include "shell/gui/DlgRestrictedList.h"
+#include "ui/AppState.h"
+#include "ui/Help.h"
+#include "ui/ListViewFrame.h"
+#include "ui/gui/MultiListView.h"
+#include "ui/gui/ToolBarEx.h"
+#include "ui/gui/ZunFormView.h"
 
 namespace {
 
@@ -339,6 +356,78 @@ TEST_F(AppStart, TheFirstViewShowsPortOnesKeysWithoutTheLabelBand)
         EXPECT_EQ(label->x(), view->Edit(1, s)->x()) << "under the slot's talk keys";
         EXPECT_EQ(view->Edit(2, s)->nextInFocusChain(), label) << "Tab order as the slots run";
     }
+}
+
+namespace {
+
+// Takes a hook out, answers whether one was installed, and puts it back.
+template <class Setter, class Value>
+bool Installed(Setter set, Value empty)
+{
+    auto installed = set(std::move(empty));
+    const bool live = static_cast<bool>(installed);
+    set(std::move(installed));
+    return live;
+}
+
+} // namespace
+
+// Every place where a part of the program leaves work to a higher one is
+// filled by the program itself once it has started: a hook still at its
+// empty default would let that work silently not happen.
+TEST_F(AppStart, EveryHookIsLiveAfterStartUp)
+{
+    AddUser("Default", "Default");
+    ASSERT_TRUE(Start({}));
+    struct Hook {
+        const char* name;
+        std::function<bool()> live;
+    };
+    const Hook hooks[] = {
+        {"Send All Problems after a send",
+         [] { return Installed(&CMEROeditDoc::SetKeyLabelFailureDialog, CMEROeditDoc::KeyLabelFailureDialog{}); }},
+        {"keypanel configurations ask the mode",
+         [] {
+             return Installed(&CKeypanelConfiguration::SetOnlineModeQuery, CKeypanelConfiguration::OnlineModeQuery{});
+         }},
+        {"assignment groups ask the mode",
+         [] { return Installed(&CAsgnGroup::SetOnlineModeQuery, CAsgnGroup::OnlineModeQuery{}); }},
+        {"duplicate alpha warning", [] { return Installed(&SetDuplicateAlphaWarning, nullptr); }},
+        {"the list views' frame", [] { return Installed(&SetListViewFrame, nullptr); }},
+        {"VIEW and SERVER state of the controls", [] { return Installed(&SetAppStateSource, nullptr); }},
+        {"help", [] { return Installed(&SetHelpService, nullptr); }},
+        {"IFB bus warning", [] { return Installed(&SetIfbBusWarningRunner, IfbBusWarningRunner{}); }},
+        {"intercom log writer", [] { return Installed(&SetIntercomLogWriter, nullptr); }},
+        {"intercom log preference", [] { return Installed(&SetIntercomLogPreference, IntercomLogPreference{}); }},
+        {"log folder",
+         [] {
+             const LogFolderHooks installed = SetLogFolderHooks({});
+             SetLogFolderHooks(installed);
+             return installed.current && installed.chosen;
+         }},
+        {"tool bar enabling",
+         [] { return Installed(&CToolBarEx::SetCommandEnabledQuery, std::function<bool(int)>{}); }},
+        {"tool bar drop-down menus",
+         [] { return Installed(&CToolBarEx::SetDropDownMenuSource, std::function<void(int, QMenu&)>{}); }},
+        {"tool bar pictures", [] { return Installed(&CToolBarEx::SetIconSource, std::function<QIcon(int)>{}); }},
+        {"views' default context menu",
+         [] { return Installed(&CZunFormView::SetDefaultMenuBuilder, CZunFormView::MenuBuilder{}); }},
+        {"firmware download",
+         [] { return Installed(&CMultiListView::SetFirmwareDownloader, CMultiListView::FirmwareDownloader{}); }},
+        {"restricted items after a merge",
+         [] {
+             return Installed(&CDlgFileReadProgress::SetRestrictedListDialog,
+                              CDlgFileReadProgress::RestrictedListDialog{}) &&
+                    Installed(&CDlgRestrictedList::SetDocument, nullptr);
+         }},
+        {"clear of a remote intercom's keys",
+         [] { return Installed(&CIcomStatusView::SetClearRunner, CIcomStatusView::ClearRunner{}); }},
+        {"intercom search of Add Intercom",
+         [] { return Installed(&CDlgAddIcom::SetSearchDialogRunner, CDlgAddIcom::SearchDialogRunner{}); }},
+        {"user rights", [] { return Installed(&SetCurrentRights, nullptr); }},
+    };
+    for (const Hook& hook : hooks)
+        EXPECT_TRUE(hook.live()) << hook.name;
 }
 
 TEST_F(AppStart, ServerLogLinesOfAFileModeRun)
@@ -807,6 +896,158 @@ TEST_F(AppStartUdp, LostLinkAsksBeforeUnsentChangesGo)
     }
 }
 
+// ---- the intercom's auxiliary ports J9 and J10 ----
+
+namespace {
+
+constexpr int kCapSeveralSessions = 24;
+constexpr uint16_t kQueryAuxPorts = 133;
+constexpr uint16_t kSetAuxPorts = 134;
+
+// An intercom with several sessions whose J9 runs at 9600 bps with the
+// command line protocol and whose J10 is disabled (a speed code and a
+// protocol code per port); ann connects at start.
+class AppStartAux : public AppStartUdp {
+protected:
+    AppStartAux()
+    {
+        emu.SetHelloStatus(kEmuHelloCapabilities);
+        emu.SetReply(93, EmuCapabilityReply({kCapSeveralSessions}));
+        emu.SetReply(kQueryAuxPorts, {0, 2, 0xFF, 0});
+        AutoConnect("ann");
+    }
+    ~AppStartAux() override { CDlgCommunications::SetAdvancedShown(false); }
+    // The auxiliary ports messages the intercom received, in order.
+    std::vector<std::vector<uint8_t>> Sent() const
+    {
+        std::vector<std::vector<uint8_t>> sent;
+        for (const EmuFrame& f : emu.ReceivedFrames(kSetAuxPorts))
+            sent.push_back(f.data);
+        return sent;
+    }
+    // A value of the intercom profile's "resources" key (-99: none).
+    int32_t Stored(const std::string& name) const
+    {
+        const std::string key = std::string(kProfileRoot) + "\\" + IntercomKeyOf("Default") + "\\resources";
+        return registry.GetInt(key, name).value_or(-99);
+    }
+    // Online > Communications as the operator runs it: the advanced part
+    // shown, act on the dialog, then OK.
+    void Communications(const std::function<void(CDlgCommunications&)>& act)
+    {
+        bool opened = false;
+        ModalWatchScope watch(WhenModal([&](QWidget* w) {
+            auto* dialog = qobject_cast<CDlgCommunications*>(w);
+            ASSERT_NE(dialog, nullptr);
+            opened = true;
+            ASSERT_TRUE(dialog->AdvancedButton()->isEnabled());
+            if (!dialog->AdvancedPart()->isVisible())
+                dialog->AdvancedButton()->click();
+            ASSERT_TRUE(dialog->AuxBaudCombo(0)->isEnabled());
+            act(*dialog);
+            dialog->OkButton()->click();
+        }));
+        Frame().OnCommand(kCmdCommunications);
+        EXPECT_TRUE(opened);
+    }
+    static void Choose(QComboBox* combo, int index)
+    {
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+};
+
+} // namespace
+
+TEST_F(AppStartAux, ShownSentAsTheyStandOrChangedAndRestoredFromTheProfile)
+{
+    ASSERT_TRUE(Start({"/u", "ann"}));
+    ASSERT_TRUE(Online());
+    // The intercom's report is the frame's and goes into the profile.
+    ASSERT_TRUE(PumpEventsUntil([&] { return Stored("AuxPortProtocol0") == 2; }, 30s));
+    EXPECT_EQ(Stored("AuxPortBaudRate0"), 0);
+    EXPECT_EQ(Stored("AuxPortBaudRate1"), 0xFF);
+    EXPECT_EQ(Stored("AuxPortProtocol1"), 0);
+
+    // Shown as reported; OK unchanged sends exactly those values.
+    struct Shown {
+        QString j9, j10;
+        bool j9Qorvix = true, j9CommandLine = false, j10Qorvix = true, j10CommandLine = true;
+    } shown;
+    Communications([&](CDlgCommunications& dialog) {
+        shown.j9 = dialog.AuxBaudCombo(0)->currentText();
+        shown.j10 = dialog.AuxBaudCombo(1)->currentText();
+        shown.j9Qorvix = dialog.AuxQorvixBox(0)->isChecked();
+        shown.j9CommandLine = dialog.AuxCommandLineBox(0)->isChecked();
+        shown.j10Qorvix = dialog.AuxQorvixBox(1)->isChecked();
+        shown.j10CommandLine = dialog.AuxCommandLineBox(1)->isChecked();
+    });
+    EXPECT_EQ(shown.j9, QStringLiteral("9600 bps"));
+    EXPECT_FALSE(shown.j9Qorvix);
+    EXPECT_TRUE(shown.j9CommandLine);
+    EXPECT_EQ(shown.j10, QStringLiteral("Disabled"));
+    EXPECT_FALSE(shown.j10Qorvix);
+    EXPECT_FALSE(shown.j10CommandLine);
+    ASSERT_TRUE(PumpEventsUntil([&] { return Sent().size() == 1; }, 30s));
+    EXPECT_EQ(Sent()[0], (std::vector<uint8_t>{0, 2, 3, 0, 2, 0xFF, 0}));
+
+    // J10 at 19.2 kbps: the new values go out, and the intercom's answer
+    // comes back into the profile.
+    Communications([](CDlgCommunications& dialog) { Choose(dialog.AuxBaudCombo(1), 2); });
+    ASSERT_TRUE(PumpEventsUntil([&] { return Sent().size() == 2; }, 30s));
+    EXPECT_EQ(Sent()[1], (std::vector<uint8_t>{0, 2, 3, 0, 2, 1, 1}));
+    ASSERT_TRUE(PumpEventsUntil([&] { return Stored("AuxPortProtocol1") == 1; }, 30s));
+    EXPECT_EQ(Stored("AuxPortBaudRate1"), 1);
+
+    // Kept locally: J9 at 38.4 kbps is stored as soon as OK is pressed ...
+    Set(UserKeyOf("Default", "ann") + "\\startup", "AutoSetAdvancedComm", "Y");
+    CurrentPreferences().startup.AutoSetAdvancedComm = true;
+    Communications([](CDlgCommunications& dialog) { Choose(dialog.AuxBaudCombo(0), 3); });
+    EXPECT_EQ(Stored("AuxPortBaudRate0"), 2);
+    EXPECT_EQ(Stored("AuxPortProtocol0"), 2);
+    ASSERT_TRUE(PumpEventsUntil([&] { return Sent().size() == 3; }, 30s));
+    EXPECT_EQ(Sent()[2], (std::vector<uint8_t>{0, 2, 3, 2, 2, 1, 1}));
+
+    // ... and the next start sends the stored values instead of asking the
+    // intercom, which meanwhile has both ports disabled.
+    session.reset();
+    ResetHelloSequence();
+    emu.SetReply(kQueryAuxPorts, {0xFF, 0, 0xFF, 0});
+    emu.ClearReceived();
+    ASSERT_TRUE(Start({"/u", "ann"}));
+    ASSERT_TRUE(Online());
+    ASSERT_TRUE(PumpEventsUntil([&] { return !Sent().empty(); }, 30s));
+    EXPECT_EQ(Sent()[0], (std::vector<uint8_t>{0, 2, 3, 2, 2, 1, 1}));
+    for (const EmuReceived& r : emu.Received()) {
+        if (r.framed && (r.frame.code == kQueryAuxPorts || r.frame.code == kSetAuxPorts)) {
+            EXPECT_EQ(r.frame.code, kSetAuxPorts) << "the stored settings go out before anything is asked";
+            break;
+        }
+    }
+}
+
+// The USB choice is offered only where the USB library can be used.
+TEST_F(AppStart, TheUsbChoiceFollowsTheUsbLibrary)
+{
+    AddUser("Default", "Default");
+    ASSERT_TRUE(Start({}));
+    FakeUsbDevice device;
+    Frame().Comm()->SetUsbDriverFactory(FakeUsbFactory(device));
+    for (const bool loadable : {true, false}) {
+        SCOPED_TRACE(loadable);
+        device.loadable = loadable;
+        bool enabled = !loadable;
+        ModalWatchScope watch(WhenModal([&](QWidget* w) {
+            auto* dialog = qobject_cast<CDlgCommunications*>(w);
+            ASSERT_NE(dialog, nullptr);
+            enabled = dialog->Radio(kCommModeUsb)->isEnabled();
+            dialog->reject();
+        }));
+        Frame().OnCommand(kCmdCommunications);
+        EXPECT_EQ(enabled, loadable);
+    }
+}
+
 // ---- network audio card commands, ONLINE over a pty ----
 // The configuration dialog through command 32937 (Apply sends the changed
 // card and the intercom's acknowledgement reaches the progress dialog
@@ -1033,6 +1274,45 @@ TEST_F(AppStartLUMO, CommandsNeedACardRecord)
     Doc().DeleteLUMOCardStatus(kCardSlot);
     EXPECT_FALSE(Frame().IsCommandAvailable(kCmdLUMOConfig));
     EXPECT_FALSE(Frame().IsCommandAvailable(kCmdLUMOConnections));
+}
+
+namespace {
+
+// The intercom also reports its card types: slot 3 holds a network audio
+// card (type 5, eight channels), the other slots nothing.
+class AppStartLUMOTypes : public AppStartLUMO {
+protected:
+    AppStartLUMOTypes()
+    {
+        emu.SetReply(93, EmuCapabilityReply({63, 64}));
+        emu.SetHandler(214, [](EmuSetupStore&, const EmuFrame& request) {
+            EmuAnswer answer;
+            const auto& d = request.data;
+            if (d.size() < 4)
+                return answer;
+            const int first = (d[0] << 8 | d[1]) + 1, count = d[2] << 8 | d[3];
+            for (int slot = first; slot < first + count; ++slot) {
+                const bool card = slot == kCardSlot;
+                answer.data.insert(answer.data.end(), {uint8_t(card ? 5 : 0), 0, uint8_t(card ? 8 : 0), 0, 0});
+            }
+            return answer;
+        });
+    }
+};
+
+} // namespace
+
+// The frame's own polling reads the card types and then the network audio
+// card's record: its commands are there after connect, without any status
+// view opened.
+TEST_F(AppStartLUMOTypes, CardCommandsAvailableAfterConnect)
+{
+    ASSERT_TRUE(Start({}));
+    ASSERT_TRUE(PumpEventsUntil([&] {
+        return Frame().IsCommandAvailable(kCmdLUMOConfig) && Frame().IsCommandAvailable(kCmdLUMOConnections);
+    }, 60s));
+    EXPECT_EQ(Doc().GetLUMOCardAddress1(kCardSlot), 0x0A000005u);
+    EXPECT_EQ(Doc().m_cardTable[kCardSlot].cardType, 5);
 }
 
 TEST_F(AppStartLUMO, ShiftAtTheCommandLiftsTheTrunkLock)

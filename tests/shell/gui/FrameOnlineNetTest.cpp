@@ -1,6 +1,7 @@
 // The ONLINE commands end to end over UDP on 127.0.0.1: an edit sent with
 // Send Changes reaches the intercom emulator; Send File sends a setup file;
-// Abort Changes drops the edits and reads the setup again.
+// Abort Changes drops the edits and reads the setup again; key labels the
+// intercom did not take are reported after the send.
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,13 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "FrameFileScript.h"
 #include "FrameUdpRig.h"
 #include "ScriptedPrompt.h"
+#include "comm/gui/DlgKeyLabelFailures.h"
 #include "comm/gui/DlgSendProgress.h"
+#include "emulator/EmuSeededSetup.h"
+#include "ui/gui/ZunListCtrl.h"
 #include "icom/SystemAlpha.h"
 #include "setup/SetupFileIO.h"
 #include "setup/gui/DlgFilePicker.h"
@@ -126,3 +131,50 @@ TEST(FrameOnlineNet, SendChangesSendFileAndAbortChanges)
 }
 
 } // namespace
+
+namespace {
+
+constexpr int kCmdSendChanges = 32825;
+constexpr int kCapKeyLabels = 77;
+constexpr uint16_t kSetKeyLabels = 243;
+
+} // namespace
+
+// The intercom answers the labels of port 3 with "one or more not added":
+// Send Changes through the frame's route reports it in "Send All Problems",
+// and the label stays pending for the next send.
+TEST(FrameOnlineNet, KeyLabelsTheIntercomRefusedAreReportedAfterSendChanges)
+{
+    EmuHelloConfig hello;
+    hello.statusFlags = kEmuHelloCapabilities;
+    FrameUdpRig rig(hello);
+    rig.emu.SetReply(93, EmuCapabilityReply({kCapKeyLabels}));
+    rig.emu.SetHandler(kSetKeyLabels, [](EmuSetupStore&, const EmuFrame&) {
+        EmuAnswer answer;
+        answer.data = {1};
+        return answer;
+    });
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(rig.Start());
+    CurrentPreferences().general.PreviewChangesOnSend = false;
+    CMEROeditDoc& doc = rig.document;
+    ASSERT_EQ(doc.SetPortKeyLabel(1, "LBL3", 3, 0, 0, 0), 1);
+
+    std::vector<std::string> problems;
+    ModalScript script;
+    script.Then([&](QWidget* w) {
+        auto* report = qobject_cast<CDlgKeyLabelFailures*>(w);
+        if (!report)
+            return false;
+        for (int row = 0; row < report->List()->GetRowCount(); ++row)
+            problems.push_back(report->List()->GetCellText(row, 0));
+        report->accept();
+        return true;
+    });
+    rig.frame->OnCommand(kCmdSendChanges);
+    ASSERT_TRUE(rig.PumpUntil([&] { return !rig.frame->ProgressWindow(); }));
+    EXPECT_TRUE(script.Done()) << "Send All Problems was shown";
+    EXPECT_EQ(problems, std::vector<std::string>{"One or more key labels not added for port 3"});
+    EXPECT_FALSE(rig.emu.ReceivedFrames(kSetKeyLabels).empty());
+    EXPECT_EQ(doc.FindNextKeyLabelChange(1, 0), 3) << "the label stays pending";
+}

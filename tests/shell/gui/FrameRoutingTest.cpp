@@ -128,7 +128,7 @@ public:
 
 class HintRecorder : public DocumentObserver {
 public:
-    void OnUpdate(DocumentObserver*, int hint, void*) override { hints.push_back(hint); }
+    void OnUpdate(DocumentObserver*, int hint, int) override { hints.push_back(hint); }
     std::vector<int> hints;
 };
 

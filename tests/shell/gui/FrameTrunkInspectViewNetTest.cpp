@@ -201,7 +201,7 @@ TEST(FrameTrunkInspectView, ListsTrunkPortsAndShowsWhatRunsOverThem)
     // A new trunk port set reloads the list and keeps the current port.
     rig.SetTrunkPorts({5, 9});
     // A document update asks for the set again.
-    rig.document.UpdateAllViews(nullptr, 0, nullptr);
+    rig.document.UpdateAllViews(nullptr, 0, 0);
     ASSERT_TRUE(rig.PumpUntil([&] { return TrunkRig::Keys(list) == std::vector<int>{4, 8}; }, 20s));
     EXPECT_EQ(list.GetCurrentRowKey(), 4);
 

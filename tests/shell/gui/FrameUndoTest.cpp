@@ -21,11 +21,8 @@ namespace {
 
 class HintRecorder : public DocumentObserver {
 public:
-    void OnUpdate(DocumentObserver*, int hint, void* object) override
-    {
-        hints.push_back({hint, reinterpret_cast<intptr_t>(object)});
-    }
-    std::vector<std::pair<int, intptr_t>> hints;
+    void OnUpdate(DocumentObserver*, int hint, int object) override { hints.push_back({hint, object}); }
+    std::vector<std::pair<int, int>> hints;
 };
 
 class FrameUndo : public ::testing::Test {
@@ -146,7 +143,7 @@ TEST_F(FrameUndo, PromptsAndViewHintsBySpecifierClass)
         const char* name;
         int specClass;
         std::string undoPrompt;
-        intptr_t hintObject;
+        int hintObject;
     };
     const std::string kind = doc.GetItemKindName(ItemKind::PartyLine);
     const Case cases[] = {
@@ -160,7 +157,7 @@ TEST_F(FrameUndo, PromptsAndViewHintsBySpecifierClass)
         recorder.hints.clear();
         frame.Undo();
         ASSERT_FALSE(recorder.hints.empty());
-        EXPECT_EQ(recorder.hints.back(), (std::pair<int, intptr_t>{1, c.hintObject}));
+        EXPECT_EQ(recorder.hints.back(), (std::pair<int, int>{1, c.hintObject}));
         EXPECT_EQ(frame.UndoPrompt(true), "Redo changes made to " + c.undoPrompt.substr(21));
         frame.ClearUndo();
     }

@@ -181,7 +181,28 @@ void EmuSetupStore::Apply(const EmuWrite& write)
     m_crosspoints.Apply(write);
     if (write.code == 239)
         ApplyReplaceAll(write);
+    if (write.code == kEmuSetAuxPorts)
+        ApplyAuxPorts(write);
     const auto it = m_appliers.find(write.code);
     if (it != m_appliers.end())
         it->second(*this, write);
+}
+
+void EmuSetupStore::ApplyAuxPorts(const EmuWrite& write)
+{
+    // First port, count, a byte the intercom does not keep, then a speed
+    // code and a protocol code per port.
+    const auto& d = write.data;
+    if (d.size() < 3)
+        return;
+    const size_t first = d[0], count = d[1];
+    if (d.size() != 3 + 2 * count)
+        return;
+    std::vector<uint8_t> ports = m_any.count(kEmuQueryAuxPorts) ? m_any[kEmuQueryAuxPorts] : std::vector<uint8_t>();
+    ports.resize(2 * kEmuAuxPorts, 0);
+    for (size_t k = 0; k < count && first + k < kEmuAuxPorts; ++k) {
+        ports[2 * (first + k)] = d[3 + 2 * k];
+        ports[2 * (first + k) + 1] = d[4 + 2 * k];
+    }
+    m_any[kEmuQueryAuxPorts] = std::move(ports);
 }

@@ -15,8 +15,10 @@
 // effect into stored replies, so that later reads see it. Built in: the
 // keypanel passwords and screen saver lines (EmuKeypanelTexts), the key
 // assignment replace (239) on the key assignment replies held, the
-// crosspoint forces and inhibits writes 30 and 32 leave (EmuCrosspoints)
-// and the alpha change counters that answer 209 (EmuAlphaCounters).
+// crosspoint forces and inhibits writes 30 and 32 leave (EmuCrosspoints),
+// the alpha change counters that answer 209 (EmuAlphaCounters), and the
+// auxiliary ports: what 134 sets, 133 reads (both ports, a speed code and a
+// protocol code each; a test seeds them with SetReply(133, ...)).
 //
 // Not thread-safe by itself: the emulator guards it with its own lock, and
 // handlers and appliers run under that lock on the emulator's thread.
@@ -33,6 +35,11 @@
 #include "emulator/EmuCrosspoints.h"
 #include "emulator/EmuFrame.h"
 #include "emulator/EmuKeypanelTexts.h"
+
+// The auxiliary serial ports: the read, the write and how many there are.
+inline constexpr int kEmuQueryAuxPorts = 133;
+inline constexpr int kEmuSetAuxPorts = 134;
+inline constexpr size_t kEmuAuxPorts = 2;
 
 struct EmuWrite {
     uint16_t code = 0;
@@ -88,6 +95,8 @@ public:
 private:
     // The key assignment replace (239) on the key assignment replies held (EmuReplaceAll.cpp).
     void ApplyReplaceAll(const EmuWrite& write);
+    // The auxiliary ports set (134) become what their read (133) answers.
+    void ApplyAuxPorts(const EmuWrite& write);
 
     std::map<std::pair<int, std::vector<uint8_t>>, std::vector<uint8_t>> m_exact;
     std::map<int, std::vector<uint8_t>> m_any;
