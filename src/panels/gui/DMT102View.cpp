@@ -325,7 +325,6 @@ void CDMT102View::OnChangeSetup()
 
 void CDMT102View::CancelChanges()
 {
-    RegisterPanelStrings();
     CancelPanelChanges(PanelStr::CancelDmt, PanelStr::CancelAllDmts);
 }
 

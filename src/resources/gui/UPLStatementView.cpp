@@ -205,7 +205,10 @@ void CUPLStatementView::LoadItems()
         }
         if (m_countdown <= 0) {
             m_countdown = kListQueryEvery;
-            // The list query goes again only once its last answer came.
+            // Every fifth cycle the list query goes again while its answered
+            // mark is set. The view sets the mark again rather than clearing
+            // it, so once the mark is set the query goes every fifth cycle,
+            // whether or not its last one was answered.
             if (frame.AppMode() == kAppModeOnline && count > 0 && comm->IsAnswered(kListControlSlot)) {
                 comm->MarkAnswered(kListControlSlot);
                 comm->SetControlRequest(kListControlSlot, 0, true);

@@ -10,13 +10,13 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
-#include <QTimer>
 
 #include <cstdlib>
 #include <functional>
 #include <string>
 
 #include "../../shell/gui/FrameFileScript.h"
+#include "../../shell/gui/ModalHelper.h"
 #include "../../shell/gui/WindowShownWatch.h"
 #include "FakeRights.h"
 #include "KeypanelDialogFixture.h"
@@ -73,7 +73,7 @@ ModalScript::Step OnSheet(std::function<void(CKeypanelPropertySheet&)> act)
 // Moves to another tab later, from the sheet's own loop, as a click would.
 void LeaveFor(CKeypanelPropertySheet& sheet, int tab)
 {
-    QTimer::singleShot(0, &sheet, [&sheet, tab] { sheet.TabBar()->setCurrentIndex(tab); });
+    ActAfter(0, &sheet, [&sheet, tab] { sheet.TabBar()->setCurrentIndex(tab); });
 }
 
 } // namespace
@@ -435,7 +435,8 @@ TEST_F(KeypanelConfigGui, VoxStepsClampAndTheQuestionComesOnlyOnline)
                 return;
             }
             SaveScreenshot(sheet, QStringLiteral("keypanel-config-vox"));
-            QTimer::singleShot(0, sheet.Button(CZunPropertySheet::kIdOk), &QPushButton::click);
+            QPushButton* ok = sheet.Button(CZunPropertySheet::kIdOk);
+            ActAfter(0, ok, [ok] { ok->click(); });
         }));
         if (mode == kAppModeOnline) {
             script.Then(AnswerBox(asked, MsgBox::kIdNo, [&] {

@@ -3,14 +3,20 @@
 // intercom; changed there and cancelled in the view, the intercom's value
 // comes back with only that item read again, and the undo stack is kept;
 // " &ALL" clears the changes of every item and reads each of them again.
+// The view's own period reads every item again too: a cancel's reads are
+// told apart from it.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include <QCheckBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -18,8 +24,10 @@
 #include "../../shell/gui/ModalHelper.h"
 #include "ScriptedPrompt.h"
 #include "icom/SystemAlpha.h"
+#include "platform/gui/WidgetMessageTarget.h"
 #include "resources/gui/AlphasView.h"
 #include "resources/gui/DlgAlphaDescEdit.h"
+#include "ui/ListRowBook.h"
 #include "ui/gui/AlphaEdit.h"
 #include "ui/gui/MessageBoxEx.h"
 #include "ui/gui/ZunButton.h"
@@ -67,6 +75,50 @@ std::vector<std::pair<int, int>> ReadsOfAlphas(const IntercomEmulator& emu)
     }
     return reads;
 }
+
+// The port alpha reads of one command, told apart from the view's period:
+// the view reads every item again on a tick, but only once the link has
+// reported that the view's requests went out (0x8401 with 1025). Start waits
+// until what was asked before has gone out and been reported, and puts the
+// view's pending read down; the reads are then taken when the command's own
+// report reaches the view, before the view has it. No tick can read between.
+class ReadsUntilReport : public QObject {
+public:
+    ReadsUntilReport(FrameUdpRig& rig, CListView& view) : m_rig(rig), m_view(&view) {}
+    ~ReadsUntilReport() override
+    {
+        if (m_view)
+            m_view->removeEventFilter(this);
+    }
+    bool Start()
+    {
+        if (!m_rig.PumpUntil([&] { return !m_rig.frame->AreItemsRequested(); }))
+            return false;
+        // The report travels through the frame to the view.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();
+        m_view->SetRefreshPending(false);
+        m_rig.emu.ClearReceived();
+        m_view->installEventFilter(this);
+        return true;
+    }
+    std::optional<std::vector<std::pair<int, int>>> reads;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (!reads && event->type() == PrivateMessageEvent::EventType()) {
+            const auto* message = static_cast<PrivateMessageEvent*>(event);
+            if (message->msg == 0x8401 && message->wParam == kRefreshCodeTick)
+                reads = ReadsOfAlphas(m_rig.emu);
+        }
+        return false;
+    }
+
+private:
+    FrameUdpRig& m_rig;
+    QPointer<CListView> m_view;
+};
 
 // Runs the frame's cancel command on the current row; all ticks " &ALL".
 // False when the confirmation did not open.
@@ -159,12 +211,19 @@ TEST(AlphasViewOnline, EditSendChangeInTheIntercomAndCancel)
     const int undo = rig.frame->UndoCount();
     ASSERT_GE(undo, 1);
     ASSERT_TRUE(rig.Online());
-    rig.emu.ClearReceived();
-    ASSERT_TRUE(CancelInView(rig, false));
-    ASSERT_TRUE(rig.PumpUntil([&] { return AlphaOf(rig, kPort) == "EMU5"; })) << "the intercom's value came back";
-    EXPECT_EQ(rig.frame->UndoCount(), undo) << "the undo stack is kept";
-    for (const auto& [first, last] : ReadsOfAlphas(rig.emu))
-        EXPECT_TRUE(first <= kPort && kPort <= last) << first << "-" << last << ": only that item was read again";
+    {
+        ReadsUntilReport cancelled(rig, *view);
+        ASSERT_TRUE(cancelled.Start());
+        ASSERT_TRUE(CancelInView(rig, false));
+        ASSERT_TRUE(rig.PumpUntil([&] { return AlphaOf(rig, kPort) == "EMU5"; })) << "the intercom's value came back";
+        EXPECT_EQ(rig.frame->UndoCount(), undo) << "the undo stack is kept";
+        ASSERT_TRUE(rig.PumpUntil([&] { return cancelled.reads.has_value(); })) << "the link reported the reads";
+        EXPECT_FALSE(cancelled.reads->empty());
+        // The intercom answers a run of items from the one asked for; a read
+        // of the whole kind starts at its first.
+        for (const auto& [first, last] : *cancelled.reads)
+            EXPECT_TRUE(first == kPort && kPort <= last) << first << "-" << last << ": only that item was read again";
+    }
     // The row shows it with the view's next refresh cycle.
     ASSERT_TRUE(rig.PumpUntil([&] { return list.GetCellText(list.FindRowByKey(kPort - 1), 1) == "EMU5"; }));
     EXPECT_FALSE(rig.frame->IsCommandAvailable(kCmdCancelChanges)) << "nothing is pending on the row";
@@ -177,27 +236,31 @@ TEST(AlphasViewOnline, EditSendChangeInTheIntercomAndCancel)
     ASSERT_TRUE(rig.Online());
     const int undoAll = rig.frame->UndoCount();
     ASSERT_GT(undoAll, undo);
-    rig.emu.ClearReceived();
-    ASSERT_TRUE(CancelInView(rig, true)) << "the confirmation opened from the last edited row";
-    for (int port : kChangedPorts) {
-        SCOPED_TRACE(port);
-        EXPECT_FALSE(IsPending(rig, port)) << "the change is cleared at once";
-    }
-    ASSERT_TRUE(rig.PumpUntil([&] {
-        return std::all_of(kChangedPorts.begin(), kChangedPorts.end(), [&](int port) {
-            return AlphaOf(rig, port) == "ICM" + std::to_string(port);
-        });
-    })) << "every changed port holds the intercom's value again";
-    EXPECT_EQ(rig.frame->UndoCount(), undoAll) << "the undo stack is kept";
-    // Every port of the kind was read, not only the changed ones.
-    const int ports = list.GetRowCount();
-    std::vector<bool> read(ports + 1, false);
-    ASSERT_TRUE(rig.PumpUntil([&] {
-        for (const auto& [first, last] : ReadsOfAlphas(rig.emu))
+    {
+        ReadsUntilReport cancelled(rig, *view);
+        ASSERT_TRUE(cancelled.Start());
+        ASSERT_TRUE(CancelInView(rig, true)) << "the confirmation opened from the last edited row";
+        for (int port : kChangedPorts) {
+            SCOPED_TRACE(port);
+            EXPECT_FALSE(IsPending(rig, port)) << "the change is cleared at once";
+        }
+        ASSERT_TRUE(rig.PumpUntil([&] {
+            return std::all_of(kChangedPorts.begin(), kChangedPorts.end(), [&](int port) {
+                return AlphaOf(rig, port) == "ICM" + std::to_string(port);
+            });
+        })) << "every changed port holds the intercom's value again";
+        EXPECT_EQ(rig.frame->UndoCount(), undoAll) << "the undo stack is kept";
+        // Every port of the kind was read, not only the changed ones.
+        ASSERT_TRUE(rig.PumpUntil([&] { return cancelled.reads.has_value(); })) << "the link reported the reads";
+        const int ports = list.GetRowCount();
+        std::vector<bool> read(ports + 1, false);
+        for (const auto& [first, last] : *cancelled.reads)
             for (int port = std::max(first, 1); port <= std::min(last, ports); ++port)
                 read[port] = true;
-        return std::all_of(read.begin() + 1, read.end(), [](bool r) { return r; });
-    })) << "every item was read again";
+        EXPECT_TRUE(std::all_of(read.begin() + 1, read.end(), [](bool r) { return r; }))
+            << "every item was read again: " << ::testing::PrintToString(*cancelled.reads) << " of " << ports
+            << " all " << ::testing::PrintToString(ReadsOfAlphas(rig.emu));
+    }
     // Every row shows its value again once the reads are in.
     ASSERT_TRUE(rig.PumpUntil([&] {
         for (int port : kChangedPorts)
