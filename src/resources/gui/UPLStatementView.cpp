@@ -206,10 +206,10 @@ void CUPLStatementView::LoadItems()
         }
         if (m_countdown <= 0) {
             m_countdown = kListQueryEvery;
-            // Every fifth cycle the list query goes again while its answered
-            // mark is set. The view sets the mark again rather than clearing
-            // it, so once the mark is set the query goes every fifth cycle,
-            // whether or not its last one was answered.
+            // Every fifth cycle, while the list query's answered mark is set,
+            // the view sets the mark again and queues the query. Nothing
+            // clears the mark, so once one answer has come the query goes
+            // every fifth cycle, answered or not.
             if (frame.AppMode() == kAppModeOnline && count > 0 && comm->IsAnswered(kListControlSlot)) {
                 comm->MarkAnswered(kListControlSlot);
                 comm->SetControlRequest(kListControlSlot, 0, true);

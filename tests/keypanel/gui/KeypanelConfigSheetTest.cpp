@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <source_location>
 #include <string>
 
 #include "../../shell/gui/FrameFileScript.h"
@@ -45,15 +46,16 @@ constexpr int kCapVox = 83;
 
 // Answers the next message box with button, keeping its text; after runs
 // once the box is gone and the code that showed it has gone on.
-ModalScript::Step AnswerBox(QString& text, int button, std::function<void()> after = {})
+ModalScript::Step AnswerBox(QString& text, int button, std::function<void()> after = {},
+                            std::source_location where = std::source_location::current())
 {
-    return [&text, button, after](QWidget* w) {
+    return [&text, button, after, where](QWidget* w) {
         auto* box = qobject_cast<CMessageBoxEx*>(w);
         if (!box)
             return false;
         text = box->TextLabel()->text();
         if (after)
-            QObject::connect(box, &QObject::destroyed, qApp, after, Qt::QueuedConnection);
+            QObject::connect(box, &QObject::destroyed, qApp, [after, where] { ActAfter(0, qApp, after, where); });
         box->Button(button)->click();
         return true;
     };

@@ -848,7 +848,8 @@ protected:
 ModalWatch CloseModalsAfter(std::chrono::milliseconds limit)
 {
     return ActAfter(int(limit.count()), qApp, [limit] {
-        ADD_FAILURE() << "a modal window was still open after " << limit.count() << " ms";
+        if (QApplication::activeModalWidget())
+            ADD_FAILURE() << "a modal window was still open after " << limit.count() << " ms";
         while (QWidget* w = QApplication::activeModalWidget())
             if (auto* dialog = qobject_cast<QDialog*>(w))
                 dialog->done(QDialog::Rejected);
