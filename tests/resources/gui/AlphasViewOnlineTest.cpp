@@ -77,19 +77,22 @@ std::vector<std::pair<int, int>> ReadsOfAlphas(const IntercomEmulator& emu)
 }
 
 // The port alpha reads of one command, told apart from the view's period:
-// the view reads every item again on a tick, but only once the link has
-// reported that the view's requests went out (0x8401 with 1025). Start waits
-// until what was asked before has gone out and been reported, and puts the
-// view's pending read down; the reads are then taken when the command's own
-// report reaches the view, before the view has it. No tick can read between.
-class ReadsUntilReport : public QObject {
+// the view reads every item again on a tick once the link has reported that
+// its requests went out (0x8401 with 1025). While this is held, the report
+// is kept from the view, so every read is the command's; when it ends the
+// view has the report it missed and its period goes on.
+class PeriodHeld : public QObject {
 public:
-    ReadsUntilReport(FrameUdpRig& rig, CListView& view) : m_rig(rig), m_view(&view) {}
-    ~ReadsUntilReport() override
+    PeriodHeld(FrameUdpRig& rig, CListView& view) : m_rig(rig), m_view(&view) {}
+    ~PeriodHeld() override
     {
-        if (m_view)
-            m_view->removeEventFilter(this);
+        if (!m_view)
+            return;
+        m_view->removeEventFilter(this);
+        if (m_heldReport)
+            WidgetMessageTarget(m_view).Post(0x8401, kRefreshCodeTick, 0);
     }
+    // Waits until what was asked before has gone out and been reported.
     bool Start()
     {
         if (!m_rig.PumpUntil([&] { return !m_rig.frame->AreItemsRequested(); }))
@@ -102,22 +105,24 @@ public:
         m_view->installEventFilter(this);
         return true;
     }
-    std::optional<std::vector<std::pair<int, int>>> reads;
+    std::vector<std::pair<int, int>> Reads() const { return ReadsOfAlphas(m_rig.emu); }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (!reads && event->type() == PrivateMessageEvent::EventType()) {
-            const auto* message = static_cast<PrivateMessageEvent*>(event);
-            if (message->msg == 0x8401 && message->wParam == kRefreshCodeTick)
-                reads = ReadsOfAlphas(m_rig.emu);
-        }
-        return false;
+        if (event->type() != PrivateMessageEvent::EventType())
+            return false;
+        const auto* message = static_cast<PrivateMessageEvent*>(event);
+        if (message->msg != 0x8401 || message->wParam != kRefreshCodeTick)
+            return false;
+        m_heldReport = true;
+        return true;
     }
 
 private:
     FrameUdpRig& m_rig;
     QPointer<CListView> m_view;
+    bool m_heldReport = false;
 };
 
 // Runs the frame's cancel command on the current row; all ticks " &ALL".
@@ -212,16 +217,16 @@ TEST(AlphasViewOnline, EditSendChangeInTheIntercomAndCancel)
     ASSERT_GE(undo, 1);
     ASSERT_TRUE(rig.Online());
     {
-        ReadsUntilReport cancelled(rig, *view);
+        PeriodHeld cancelled(rig, *view);
         ASSERT_TRUE(cancelled.Start());
         ASSERT_TRUE(CancelInView(rig, false));
         ASSERT_TRUE(rig.PumpUntil([&] { return AlphaOf(rig, kPort) == "EMU5"; })) << "the intercom's value came back";
         EXPECT_EQ(rig.frame->UndoCount(), undo) << "the undo stack is kept";
-        ASSERT_TRUE(rig.PumpUntil([&] { return cancelled.reads.has_value(); })) << "the link reported the reads";
-        EXPECT_FALSE(cancelled.reads->empty());
+        const auto reads = cancelled.Reads();
+        EXPECT_FALSE(reads.empty());
         // The intercom answers a run of items from the one asked for; a read
         // of the whole kind starts at its first.
-        for (const auto& [first, last] : *cancelled.reads)
+        for (const auto& [first, last] : reads)
             EXPECT_TRUE(first == kPort && kPort <= last) << first << "-" << last << ": only that item was read again";
     }
     // The row shows it with the view's next refresh cycle.
@@ -237,7 +242,7 @@ TEST(AlphasViewOnline, EditSendChangeInTheIntercomAndCancel)
     const int undoAll = rig.frame->UndoCount();
     ASSERT_GT(undoAll, undo);
     {
-        ReadsUntilReport cancelled(rig, *view);
+        PeriodHeld cancelled(rig, *view);
         ASSERT_TRUE(cancelled.Start());
         ASSERT_TRUE(CancelInView(rig, true)) << "the confirmation opened from the last edited row";
         for (int port : kChangedPorts) {
@@ -251,15 +256,16 @@ TEST(AlphasViewOnline, EditSendChangeInTheIntercomAndCancel)
         })) << "every changed port holds the intercom's value again";
         EXPECT_EQ(rig.frame->UndoCount(), undoAll) << "the undo stack is kept";
         // Every port of the kind was read, not only the changed ones.
-        ASSERT_TRUE(rig.PumpUntil([&] { return cancelled.reads.has_value(); })) << "the link reported the reads";
         const int ports = list.GetRowCount();
-        std::vector<bool> read(ports + 1, false);
-        for (const auto& [first, last] : *cancelled.reads)
-            for (int port = std::max(first, 1); port <= std::min(last, ports); ++port)
-                read[port] = true;
-        EXPECT_TRUE(std::all_of(read.begin() + 1, read.end(), [](bool r) { return r; }))
-            << "every item was read again: " << ::testing::PrintToString(*cancelled.reads) << " of " << ports
-            << " all " << ::testing::PrintToString(ReadsOfAlphas(rig.emu));
+        const auto everyPortRead = [&] {
+            std::vector<bool> read(ports + 1, false);
+            for (const auto& [first, last] : cancelled.Reads())
+                for (int port = std::max(first, 1); port <= std::min(last, ports); ++port)
+                    read[port] = true;
+            return std::all_of(read.begin() + 1, read.end(), [](bool r) { return r; });
+        };
+        EXPECT_TRUE(rig.PumpUntil(everyPortRead))
+            << "every item was read again: " << ::testing::PrintToString(cancelled.Reads()) << " of " << ports;
     }
     // Every row shows its value again once the reads are in.
     ASSERT_TRUE(rig.PumpUntil([&] {
