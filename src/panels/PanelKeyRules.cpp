@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <mutex>
 
 #include "icom/ItemKind.h"
 #include "panels/PanelReportLayout.h"
@@ -36,12 +35,6 @@ constexpr StringEntry kPanelStrings[] = {
 const StringTableRegistration kPanelStringsAtStartUp(kPanelStrings);
 
 } // namespace
-
-void RegisterPanelStrings()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { RegisterStringTable(kPanelStrings); });
-}
 
 const char* PanelString(int id)
 {

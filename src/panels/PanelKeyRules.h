@@ -27,8 +27,6 @@ constexpr int CancelAllDmts = 90004;
 constexpr int DmtTitle = 90005;
 } // namespace PanelStr
 const char* PanelString(int id);
-// Makes the table's texts known to the dialogs that take string numbers.
-void RegisterPanelStrings();
 
 // What one key may hold: the alpha types searched for typed text (1 port
 // alphas, 2 input alphas, 3 lookup alphas, 5 IFBs), the item kind of a

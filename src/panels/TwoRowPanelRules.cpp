@@ -1,7 +1,5 @@
 #include "panels/TwoRowPanelRules.h"
 
-#include <mutex>
-
 #include "icom/ItemKind.h"
 #include "ui/UiStrings.h"
 
@@ -26,12 +24,6 @@ constexpr int kPages = 8;
 std::string PageText(int page) { return "Page " + std::to_string(page + 1); }
 
 } // namespace
-
-void RegisterTwoRowStrings()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { RegisterStringTable(kTwoRowStrings); });
-}
 
 const TwoRowFamily& RwsFamily()
 {

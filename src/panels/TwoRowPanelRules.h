@@ -18,8 +18,6 @@ namespace TwoRowStr {
 constexpr int RwsTitle = 5290, RwsCancel = 5291, RwsCancelAll = 5292;
 constexpr int MflTitle = 5499, MflCancel = 5500, MflCancelAll = 5501;
 } // namespace TwoRowStr
-// Makes the table's texts known to the dialogs that take string numbers.
-void RegisterTwoRowStrings();
 
 // The values one family's view differs by.
 struct TwoRowFamily {

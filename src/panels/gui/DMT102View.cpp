@@ -326,7 +326,6 @@ void CDMT102View::OnChangeSetup()
 
 void CDMT102View::CancelChanges()
 {
-    RegisterPanelStrings();
     CancelPanelChanges(PanelStr::CancelDmt, PanelStr::CancelAllDmts);
 }
 

@@ -64,7 +64,6 @@ CTwoRowPanelView::CTwoRowPanelView(const TwoRowFamily& family, const TwoRowContr
                        std::move(link), std::move(palette), parent),
       m_family(family), m_ids(ids)
 {
-    RegisterTwoRowStrings();
 }
 
 CTwoRowPanelView::~CTwoRowPanelView()

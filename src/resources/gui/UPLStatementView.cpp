@@ -206,7 +206,10 @@ void CUPLStatementView::LoadItems()
         }
         if (m_countdown <= 0) {
             m_countdown = kListQueryEvery;
-            // The list query goes again only once its last answer came.
+            // Every fifth cycle, while the list query's answered mark is set,
+            // the view sets the mark again and queues the query. Nothing
+            // clears the mark, so once one answer has come the query goes
+            // every fifth cycle, answered or not.
             if (frame.AppMode() == kAppModeOnline && count > 0 && comm->IsAnswered(kListControlSlot)) {
                 comm->MarkAnswered(kListControlSlot);
                 comm->SetControlRequest(kListControlSlot, 0, true);

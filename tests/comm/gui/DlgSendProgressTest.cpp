@@ -6,8 +6,8 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 
+#include "../../shell/gui/ModalHelper.h"
 #include "CommGuiRig.h"
 #include "Screenshot.h"
 #include "ScriptedPrompt.h"
@@ -134,7 +134,11 @@ TEST_F(SendProgressTest, RefusedExclusiveControlIsRetriedByTheCountdown)
         ++asked;
         CExclCtlRetry retry(&dlg);
         retry.SetTickInterval(10);
-        QTimer::singleShot(0, &retry, [&] { firstCountdown = retry.CountdownLabel()->text().toStdString(); });
+        WhenModal([&firstCountdown](QWidget* window) {
+            auto* shown = qobject_cast<CExclCtlRetry*>(window);
+            ASSERT_NE(shown, nullptr);
+            firstCountdown = shown->CountdownLabel()->text().toStdString();
+        });
         return retry.DoModal(); // nobody answers: it retries by itself
     };
     hooks.cancelTransferDialog = [&] { dlg.done(QDialog::Rejected); };
@@ -245,7 +249,8 @@ TEST(ExclCtlRetry, AnswersRetryOrAbort)
         CExclCtlRetry dlg;
         dlg.SetTickInterval(10);
         std::vector<std::string> texts;
-        QTimer::singleShot(0, &dlg, [&] {
+        WhenModal([&](QWidget* window) {
+            ASSERT_EQ(window, &dlg);
             texts.push_back(dlg.CountdownLabel()->text().toStdString());
             if (c.press == CExclCtlRetry::kIdRetry)
                 dlg.RetryButton()->click();

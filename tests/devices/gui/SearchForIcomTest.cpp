@@ -6,9 +6,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 
+#include "../../shell/gui/ModalHelper.h"
 #include "FakeSearchController.h"
 #include "ScriptedPrompt.h"
 #include "Screenshot.h"
@@ -187,19 +187,14 @@ TEST(SearchDialog, AddIntercomTakesTheChoice)
     ASSERT_TRUE(add.SearchButton()->isEnabled());
 
     bool driven = false;
-    QTimer::singleShot(0, [&] {
-        CDlgSearchForIcom* search = nullptr;
-        PumpUntil([&] { return (search = qobject_cast<CDlgSearchForIcom*>(QApplication::activeModalWidget())); });
-        if (!search)
-            return;
+    WhenModal([&](QWidget* window) {
+        auto* search = qobject_cast<CDlgSearchForIcom*>(window);
+        ASSERT_NE(search, nullptr);
         intercom.Answer(endpoints.replyPort, MakeSearchAnswer("stu9", 3, true, 0x7F000002));
-        if (PumpUntil([&] { return search->List()->topLevelItemCount() == 1; })) {
-            search->List()->setCurrentItem(search->List()->topLevelItem(0));
-            driven = true;
-            search->OkButton()->click();
-        } else {
-            search->reject();
-        }
+        ASSERT_TRUE(PumpUntil([&] { return search->List()->topLevelItemCount() == 1; }));
+        search->List()->setCurrentItem(search->List()->topLevelItem(0));
+        driven = true;
+        search->OkButton()->click();
     });
     add.SearchButton()->click();
     EXPECT_TRUE(driven);

@@ -13,13 +13,13 @@
 
 #include <QPushButton>
 #include <QLabel>
-#include <QTimer>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "../../shell/gui/ModalHelper.h"
 #include "EventPump.h"
 #include "FakeLUMOCard.h"
 #include "FakePXB16Unit.h"
@@ -168,8 +168,12 @@ TEST_F(DlgDownLoadTest, LoadFailuresAndCancelKeepTheDialogIdle)
     const std::string big = dir.File("big.mot");
     WriteSRecordFile(big, WithCrc(PatternBytes(60000, 3)));
     dialog = Open(9, 0, {0}, big);
-    QTimer::singleShot(0, dialog->CancelButton(), &QPushButton::click);
-    dialog->DownloadButton()->click();
+    {
+        QPushButton* cancel = dialog->CancelButton();
+        const ModalWatchScope during(ActAfter(0, cancel, [cancel] { cancel->click(); }));
+        dialog->DownloadButton()->click();
+        EXPECT_TRUE(during.Watch().Acted()) << "the load ended before Cancel was pressed";
+    }
     EXPECT_EQ(Status(*dialog), "Idle...");
     EXPECT_EQ(prompt.asked.size(), 1u) << "no box after a cancelled load";
     EXPECT_EQ(dialog->CancelButton()->text().toStdString(), "&Cancel");

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "../../shell/gui/ModalHelper.h"
 #include "../../ui/gui/ControlTestSupport.h"
 #include "../KeypanelFixture.h"
 #include "EventPump.h"
@@ -20,7 +21,6 @@
 #include "keypanel/gui/KeyAssnEdit.h"
 #include "keypanel/KeyDragData.h"
 #include "platform/Profile.h"
-#include <QTimer>
 #include <QKeyEvent>
 #include "platform/gui/WidgetMessageTarget.h"
 #include "ui/ListViewFrame.h"
@@ -221,12 +221,13 @@ TEST_F(KeypanelFixture, DragsStartOnlyFromAssignmentsTheUserMayUse)
     EXPECT_EQ(owner.log.Count(AssnEditMsg::CompleteDragBlock), 0);
 
     cell->SetRestrictedLook(false);
-    // The drag runs until the operator gives it up.
-    QTimer::singleShot(50, [] {
+    // With no button held the drag ends at once; where a drag loop waits
+    // for the mouse, the operator gives it up with Escape.
+    const ModalWatchScope giveUp(ActAfter(50, cell, [] {
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QObject* target = QApplication::focusWidget();
         QCoreApplication::sendEvent(target ? target : static_cast<QObject*>(qApp), &escape);
-    });
+    }));
     EXPECT_TRUE(cell->StartDrag());
     ASSERT_EQ(owner.log.Count(AssnEditMsg::CompleteDragBlock), 1);
     KeyDragData data;

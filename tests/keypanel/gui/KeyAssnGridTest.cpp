@@ -14,13 +14,13 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
-#include <QTimer>
 #include <QWheelEvent>
 
 #include <memory>
 #include <string>
 
 #include "../../shell/gui/FrameFileScript.h"
+#include "../../shell/gui/ModalHelper.h"
 #include "KeyDragDriver.h"
 #include "KeypanelFrameFixture.h"
 #include "ScriptedPrompt.h"
@@ -58,11 +58,9 @@ constexpr int kCmdEditAlpha = 32884;
 std::vector<std::string> ChooseFromMenu(QWidget& target, const QPoint& at, const std::vector<QString>& path)
 {
     std::vector<std::string> shown;
-    QObject during;
-    QTimer::singleShot(0, &during, [&] {
-        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!popup)
-            return;
+    const ModalWatchScope menu(WhenPopup([&](QWidget* window) {
+        auto* popup = qobject_cast<QMenu*>(window);
+        ASSERT_NE(popup, nullptr);
         for (QAction* action : popup->actions())
             if (!action->isSeparator())
                 shown.push_back(action->text().toStdString() + (action->isChecked() ? " (checked)" : ""));
@@ -80,9 +78,10 @@ std::vector<std::string> ChooseFromMenu(QWidget& target, const QPoint& at, const
                 menu = found->menu();
         }
         popup->close();
-    });
+    }));
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, target.mapToGlobal(at));
     QApplication::sendEvent(&target, &event);
+    EXPECT_TRUE(menu.Watch().Acted()) << "no menu shown";
     return shown;
 }
 

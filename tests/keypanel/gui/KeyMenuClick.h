@@ -8,12 +8,12 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
-#include <QTimer>
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "../../shell/gui/ModalHelper.h"
 #include "gui/Screenshot.h"
 
 // The shown menu: item paths ("&Search/S&earch for this panel...") with
@@ -37,12 +37,9 @@ inline void CollectMenu(const QMenu& menu, const std::string& prefix, ShownMenu&
 inline ShownMenu RightClickKey(QWidget& edit, const std::string& choose = {}, const QString& screenshot = {})
 {
     ShownMenu shown;
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!popup)
-            return;
-        seen = true;
+    const ModalWatchScope menu(WhenPopup([&](QWidget* window) {
+        auto* popup = qobject_cast<QMenu*>(window);
+        ASSERT_NE(popup, nullptr);
         CollectMenu(*popup, {}, shown);
         if (!screenshot.isEmpty())
             SaveScreenshot(*popup, screenshot);
@@ -50,9 +47,9 @@ inline ShownMenu RightClickKey(QWidget& edit, const std::string& choose = {}, co
             if (!choose.empty() && action->text().toStdString() == choose)
                 action->trigger();
         popup->close();
-    });
+    }));
     QTest::mouseClick(&edit, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
-    EXPECT_TRUE(seen) << "no menu shown";
+    EXPECT_TRUE(menu.Watch().Acted()) << "no menu shown";
     return shown;
 }
 

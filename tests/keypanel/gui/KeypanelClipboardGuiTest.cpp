@@ -7,13 +7,12 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QMimeData>
 
 #include <memory>
 
 #include "EventPump.h"
+#include "KeyDragDriver.h"
 #include "KeypanelEditFixture.h"
 #include "FakeRights.h"
 #include "ScriptedPrompt.h"
@@ -303,39 +302,35 @@ TEST_F(KeypanelClipboardGui, InsertDropsShiftTheRow)
 // shifted onto the source stays.
 TEST_F(KeypanelClipboardGui, AnInsertDropGoesBackToItsDragAsALink)
 {
-    CKeypanelView* view = View();
-    const int page = view->Edit(1, 0)->setupPage;
-    KeyDragData data;
-    ASSERT_TRUE(DecodeKeyDragData(MakeAssignmentDragBlock(Port(50), false), data));
-    std::unique_ptr<QMimeData> mime(DragData(data));
-    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    KeyDragDriver driver;
+    const int page = View()->Edit(1, 0)->setupPage;
     struct Case {
         const char* name;
+        std::vector<int> row; // port numbers on keys 1-6, 0 empty; key 4 holds the dragged port 50
+        int target;
         Qt::KeyboardModifiers modifiers;
         Qt::DropAction action;
+        int sourceAfter; // what key 4 holds after the drop
     };
     const Case cases[] = {
-        {"a plain drop moves", Qt::NoModifier, Qt::MoveAction},
-        {"Ctrl copies", Qt::ControlModifier, Qt::CopyAction},
-        {"Shift inserts to the right", Qt::ShiftModifier, Qt::LinkAction},
-        {"Alt inserts to the left", Qt::AltModifier, Qt::LinkAction},
-        {"Ctrl+Shift inserts a copy", Qt::ControlModifier | Qt::ShiftModifier, Qt::LinkAction},
+        {"a plain drop moves", {10, 11, 12, 50, 0, 0}, 1, Qt::NoModifier, Qt::MoveAction, 0},
+        {"Ctrl copies", {10, 11, 12, 50, 0, 0}, 1, Qt::ControlModifier, Qt::CopyAction, 50},
+        {"Shift inserts to the right", {10, 11, 12, 50, 0, 0}, 1, Qt::ShiftModifier, Qt::LinkAction, 12},
+        {"Alt inserts to the left", {10, 11, 12, 50, 13, 14}, 5, Qt::AltModifier, Qt::LinkAction, 13},
+        {"Ctrl+Shift inserts a copy", {10, 11, 12, 50, 0, 0}, 1, Qt::ControlModifier | Qt::ShiftModifier,
+         Qt::LinkAction, 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        doc.m_keypanels.Get(1)->ClearChanges(); // the intercom's values go over no pending edit
         for (int key = 0; key < 16; ++key)
-            SetKey(1, page, key, KeyAssn::Empty());
-        view->RefreshKeyRows(false);
-        const QPoint at = CentreOf(view->Edit(1, 2));
-        QDragEnterEvent enter(at, offered, mime.get(), Qt::LeftButton, c.modifiers);
-        QCoreApplication::sendEvent(view, &enter);
-        ASSERT_TRUE(enter.isAccepted());
-        EXPECT_EQ(enter.dropAction(), c.action);
-        QDropEvent drop(QPointF(at), offered, mime.get(), Qt::LeftButton, c.modifiers);
-        QCoreApplication::sendEvent(view, &drop);
-        ASSERT_TRUE(drop.isAccepted());
-        EXPECT_EQ(drop.dropAction(), c.action);
-        EXPECT_EQ(Key(1, page, 2), Port(50));
+            SetKey(1, page, key, key < 6 && c.row[size_t(key)] ? Port(c.row[size_t(key)]) : KeyAssn::Empty());
+        View()->RefreshKeyRows(false);
+        CKeypanelView* view = View();
+        EXPECT_EQ(driver.Drag(view->Edit(1, 3), view->Edit(1, c.target), c.modifiers), c.action);
+        EXPECT_TRUE(driver.Ran());
+        EXPECT_EQ(Key(1, page, c.target), Port(50));
+        EXPECT_EQ(Key(1, page, 3), c.sourceAfter ? Port(c.sourceAfter) : KeyAssn::Empty());
     }
 }
 

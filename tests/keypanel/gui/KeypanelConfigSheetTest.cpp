@@ -10,13 +10,14 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
-#include <QTimer>
 
 #include <cstdlib>
 #include <functional>
+#include <source_location>
 #include <string>
 
 #include "../../shell/gui/FrameFileScript.h"
+#include "../../shell/gui/ModalHelper.h"
 #include "../../shell/gui/WindowShownWatch.h"
 #include "FakeRights.h"
 #include "KeypanelDialogFixture.h"
@@ -45,15 +46,16 @@ constexpr int kCapVox = 83;
 
 // Answers the next message box with button, keeping its text; after runs
 // once the box is gone and the code that showed it has gone on.
-ModalScript::Step AnswerBox(QString& text, int button, std::function<void()> after = {})
+ModalScript::Step AnswerBox(QString& text, int button, std::function<void()> after = {},
+                            std::source_location where = std::source_location::current())
 {
-    return [&text, button, after](QWidget* w) {
+    return [&text, button, after, where](QWidget* w) {
         auto* box = qobject_cast<CMessageBoxEx*>(w);
         if (!box)
             return false;
         text = box->TextLabel()->text();
         if (after)
-            QObject::connect(box, &QObject::destroyed, qApp, after, Qt::QueuedConnection);
+            QObject::connect(box, &QObject::destroyed, qApp, [after, where] { ActAfter(0, qApp, after, where); });
         box->Button(button)->click();
         return true;
     };
@@ -73,7 +75,7 @@ ModalScript::Step OnSheet(std::function<void(CKeypanelPropertySheet&)> act)
 // Moves to another tab later, from the sheet's own loop, as a click would.
 void LeaveFor(CKeypanelPropertySheet& sheet, int tab)
 {
-    QTimer::singleShot(0, &sheet, [&sheet, tab] { sheet.TabBar()->setCurrentIndex(tab); });
+    ActAfter(0, &sheet, [&sheet, tab] { sheet.TabBar()->setCurrentIndex(tab); });
 }
 
 } // namespace
@@ -435,7 +437,8 @@ TEST_F(KeypanelConfigGui, VoxStepsClampAndTheQuestionComesOnlyOnline)
                 return;
             }
             SaveScreenshot(sheet, QStringLiteral("keypanel-config-vox"));
-            QTimer::singleShot(0, sheet.Button(CZunPropertySheet::kIdOk), &QPushButton::click);
+            QPushButton* ok = sheet.Button(CZunPropertySheet::kIdOk);
+            ActAfter(0, ok, [ok] { ok->click(); });
         }));
         if (mode == kAppModeOnline) {
             script.Then(AnswerBox(asked, MsgBox::kIdNo, [&] {

@@ -22,6 +22,7 @@
 #include "../../shell/gui/FrameFileScript.h"
 #include "EventPump.h"
 #include "FakeRights.h"
+#include "IfbWarningsSeen.h"
 #include "KeyDragDriver.h"
 #include "KeypanelEditFixture.h"
 #include "icom/Intercom.h"
@@ -381,10 +382,7 @@ TEST_F(KeypanelEditing, TheRwsDmtBoxTogglesBitThreeAndSurvivesASaveAndReopen)
 
 TEST_F(KeypanelEditing, CtrlPageDownOpensTheNextPortOnItsMainPageWithItsWarning)
 {
-    std::vector<int> warned;
-    const IfbBusWarningRunner previous = SetIfbBusWarningRunner([&](QWidget*, int port) { warned.push_back(port); });
-    const bool warnBefore = CurrentPreferences().general.WarnOnEditIFBOutput;
-    CurrentPreferences().general.WarnOnEditIFBOutput = true;
+    IfbWarningsSeen warned;
     doc.m_ifbs.Get(1)->outputPort = 2;
     doc.m_keypanels.Get(2)->pageMap = {2, CKeypanel::kNoPage, CKeypanel::kNoPage, CKeypanel::kNoPage};
     CKeypanelView* view = View();
@@ -399,12 +397,9 @@ TEST_F(KeypanelEditing, CtrlPageDownOpensTheNextPortOnItsMainPageWithItsWarning)
     EXPECT_EQ(view->ShownSetupPage(), 2) << "the new port opens on its main panel's page";
     EXPECT_EQ(view->Edit(1, 0)->setupPage, 2);
     EXPECT_EQ(view->PortEdit()->text(), QStringLiteral("2"));
-    EXPECT_EQ(warned, std::vector<int>{2}) << "the IFB bus warning shows for the new port";
+    EXPECT_EQ(warned.ports, std::vector<int>{2}) << "the IFB bus warning shows for the new port";
     EXPECT_EQ(KeyLabelLimitWarningEnabled, 1);
 
     frame->GoBack();
     EXPECT_EQ(View()->ShownPort(), 1);
-
-    CurrentPreferences().general.WarnOnEditIFBOutput = warnBefore;
-    SetIfbBusWarningRunner(previous);
 }

@@ -10,13 +10,13 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <memory>
 #include <string>
 
 #include "../../shell/gui/FrameFileScript.h"
+#include "../../shell/gui/ModalHelper.h"
 #include "EventPump.h"
 #include "TempDir.h"
 #include "gui/Screenshot.h"
@@ -98,7 +98,7 @@ TEST_F(KeypanelGainsGui, ShiftEnterInAKeyOpensItsGainsAndEveryChangeIsOneUndoEnt
         dialog->PartyLineEdit()->selectAll();
         QTest::keyClicks(dialog->PartyLineEdit(), "4");
         QTest::keyClick(dialog->PartyLineEdit(), Qt::Key_Return);
-        QTimer::singleShot(0, dialog, [&, dialog] {
+        ActAfter(0, dialog, [&, dialog] {
             EXPECT_EQ(Shown(*dialog->PartyLineAlphaBox()), 4);
             Pick(*dialog->PartyLineGainBox(), unity + 1);
             EXPECT_EQ(doc.GetPartyLineGain(1, 4), unity + 1);
@@ -151,7 +151,8 @@ TEST_F(KeypanelGainsGui, TheKeyMenusChangeVolumeResetsEveryGainToUnityMarked)
             auto* dialog = qobject_cast<CDlgVol*>(w);
             if (!dialog)
                 return false;
-            QTimer::singleShot(0, dialog->ResetButton(), &QPushButton::click);
+            QPushButton* reset = dialog->ResetButton();
+            ActAfter(0, reset, [reset] { reset->click(); });
             return true;
         });
         script.Then([&](QWidget* w) {

@@ -15,6 +15,7 @@
 #include "../../shell/gui/FrameUdpRig.h"
 #include "../../shell/gui/WindowShownWatch.h"
 #include "ScriptedPrompt.h"
+#include "IfbWarningsSeen.h"
 #include "comm/MsgCatalogue.h"
 #include "emulator/EmuSeededSetup.h"
 #include "icom/ItemKind.h"
@@ -199,17 +200,14 @@ TEST(KeypanelOnline, CtrlPageDownReadsTheNextPortAtOnceAndGoBackReturns)
     FrameUdpRig rig;
     ScriptedPrompt prompt;
     ASSERT_TRUE(rig.Start());
-    std::vector<int> warned;
-    const IfbBusWarningRunner previous = SetIfbBusWarningRunner([&](QWidget*, int port) { warned.push_back(port); });
-    const bool warnBefore = CurrentPreferences().general.WarnOnEditIFBOutput;
-    CurrentPreferences().general.WarnOnEditIFBOutput = true;
+    IfbWarningsSeen warned;
     rig.frame->show();
     CKeypanelView* view = ShowKeypanels(rig);
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->ShownPort(), 1);
     // Port 2 is the output of an IFB.
     rig.document.m_ifbs.Get(1)->outputPort = 2;
-    warned.clear();
+    warned.ports.clear();
     ASSERT_TRUE(rig.PumpUntil([&] { return !rig.frame->Comm()->HasPendingUploadRequests(); }));
     rig.emu.ClearReceived();
 
@@ -232,15 +230,13 @@ TEST(KeypanelOnline, CtrlPageDownReadsTheNextPortAtOnceAndGoBackReturns)
     EXPECT_TRUE(rig.PumpUntil(keysAsked, std::chrono::seconds(10)));
     EXPECT_EQ(view->ShownSetupPage(), rig.document.m_keypanels.Get(2)->pageMap[0])
         << "the port opens on its main panel's page";
-    EXPECT_EQ(warned, std::vector<int>{2}) << "the IFB bus warning shows for the new port";
+    EXPECT_EQ(warned.ports, std::vector<int>{2}) << "the IFB bus warning shows for the new port";
 
     rig.frame->GoBack();
     ASSERT_TRUE(rig.PumpUntil([&] {
         view = qobject_cast<CKeypanelView*>(rig.frame->ActiveView());
         return view && view->ShownPort() == 1;
     }));
-    CurrentPreferences().general.WarnOnEditIFBOutput = warnBefore;
-    SetIfbBusWarningRunner(previous);
 }
 
 TEST(KeypanelOnline, AFullRefreshRefreshesThePalette)

@@ -13,7 +13,6 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include "../../keypanel/gui/KeypanelFrameFixture.h"
 #include "../../shell/gui/ModalHelper.h"
@@ -231,8 +230,8 @@ TEST_F(DMT102ViewGui, ClipboardBlockAndActivePageDialog)
 
     // "Change Setup...": page 4 becomes the shown mode's active page.
     const int undoBefore = frame->UndoCount();
-    QTimer::singleShot(0, [] {
-        auto* dialog = qobject_cast<CDlgDMTSetup*>(QApplication::activeModalWidget());
+    WhenModal([](QWidget* window) {
+        auto* dialog = qobject_cast<CDlgDMTSetup*>(window);
         ASSERT_NE(dialog, nullptr);
         EXPECT_FALSE(dialog->Radio(0)->IsReadOnly());
         dialog->Radio(3)->SetCheck(1);

@@ -10,15 +10,16 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
-#include <QTimer>
 
 #include <string>
 #include <vector>
 
 #include "../../keypanel/gui/KeypanelFrameFixture.h"
+#include "../../shell/gui/ModalHelper.h"
 #include "../../ui/gui/ListViewTestSupport.h"
 #include "icom/ItemKind.h"
 #include "keypanel/gui/KeyAssnEdit.h"
+#include "keypanel/gui/SearchEx.h"
 #include "panels/DMT102.h"
 #include "panels/RWS32.h"
 #include "panels/gui/DMT102View.h"
@@ -51,10 +52,9 @@ QString Plain(QString text) { return text.remove(QLatin1Char('&')); }
 bool ChooseFromKeyMenu(QWidget& edit, const QString& sub, const QString& item)
 {
     bool chosen = false;
-    QTimer::singleShot(0, [&] {
-        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!popup)
-            return;
+    const ModalWatchScope menu(WhenPopup([&](QWidget* window) {
+        auto* popup = qobject_cast<QMenu*>(window);
+        ASSERT_NE(popup, nullptr);
         for (QAction* action : popup->actions())
             if (action->menu() && Plain(action->text()) == Plain(sub))
                 for (QAction* inner : action->menu()->actions())
@@ -63,7 +63,7 @@ bool ChooseFromKeyMenu(QWidget& edit, const QString& sub, const QString& item)
                         chosen = true;
                     }
         popup->close();
-    });
+    }));
     QTest::mouseClick(&edit, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
     return chosen;
 }
@@ -372,17 +372,17 @@ TEST_F(SelectionFollowGui, AnRwsKeyLosingTheFocusLeavesTheKeyCommandsNothingToDo
     EXPECT_EQ(rws->SelectedKey(), nullptr);
     EXPECT_EQ(frame->Contexts().Of(CRWS32View::kViewKind)->assnSelected, 0);
 
-    bool chooserShown = false;
-    QTimer::singleShot(0, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            chooserShown = true;
-            modal->close();
-        }
-    });
+    // The chooser is modal; the search window is not, and the frame keeps
+    // it hidden until a search starts.
+    CSearchEx* search = frame->SearchWindow();
+    ASSERT_NE(search, nullptr);
+    ASSERT_FALSE(search->isVisible());
+    const ModalWatchScope chooser(WhenModal([](QWidget* window) { window->close(); }));
     for (int command : {20018, 32947, 20024, 20021})
         frame->OnCommand(command);
     QApplication::processEvents();
-    EXPECT_FALSE(chooserShown);
+    EXPECT_FALSE(chooser.Watch().Acted()) << "the chooser (20024) opened";
+    EXPECT_FALSE(search->isVisible()) << "search (20021) started a search";
     KeyAssn key;
     Rws(1)->GetKeyAssn(key, 0, 0, 1);
     EXPECT_EQ(key, Assn(ItemKind::Port, 5));

@@ -5,11 +5,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
 
 #include <thread>
 
+#include "../../shell/gui/ModalHelper.h"
 #include "platform/WindowMessages.h"
 #include "ui/gui/MessageBoxPrompt.h"
 #include "platform/gui/WidgetMessageTarget.h"
@@ -73,13 +73,13 @@ TEST(MessageBoxPrompt, ShowsPlainTextAndMapsTheAnswer)
     QString shownText;
     QString shownCaption;
     Qt::TextFormat format = Qt::AutoText;
-    QTimer::singleShot(0, [&] {
-        if (auto* box = qobject_cast<CMessageBoxEx*>(QApplication::activeModalWidget())) {
-            shownText = box->TextLabel()->text();
-            shownCaption = box->windowTitle();
-            format = box->TextLabel()->textFormat();
-            box->Button(AnswerNo)->click();
-        }
+    WhenModal([&](QWidget* window) {
+        auto* box = qobject_cast<CMessageBoxEx*>(window);
+        ASSERT_NE(box, nullptr);
+        shownText = box->TextLabel()->text();
+        shownCaption = box->windowTitle();
+        format = box->TextLabel()->textFormat();
+        box->Button(AnswerNo)->click();
     });
     const int answer = prompt.Ask("<b>Port 1</b> changed", "MEROedit", PromptButtons::YesNoCancel,
                                   PromptIcon::Question, 0);
@@ -94,10 +94,9 @@ TEST(MessageBoxPrompt, EscapeFollowsTheProgramsRules)
     MessageBoxPrompt prompt;
     // Yes/No has no Cancel: Escape is ignored and the question stays until answered.
     bool stillOpenAfterEscape = false;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<CMessageBoxEx*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
+    WhenModal([&](QWidget* window) {
+        auto* box = qobject_cast<CMessageBoxEx*>(window);
+        ASSERT_NE(box, nullptr);
         QTest::keyClick(box, Qt::Key_Escape);
         stillOpenAfterEscape = box->isVisible();
         box->Button(AnswerYes)->click();
@@ -105,9 +104,9 @@ TEST(MessageBoxPrompt, EscapeFollowsTheProgramsRules)
     EXPECT_EQ(prompt.Ask("Save?", "MEROedit", PromptButtons::YesNo, PromptIcon::Question, 1), AnswerYes);
     EXPECT_TRUE(stillOpenAfterEscape);
 
-    QTimer::singleShot(0, [] {
-        if (auto* box = qobject_cast<CMessageBoxEx*>(QApplication::activeModalWidget()))
-            QTest::keyClick(box, Qt::Key_Escape);
+    WhenModal([](QWidget* window) {
+        ASSERT_NE(qobject_cast<CMessageBoxEx*>(window), nullptr);
+        QTest::keyClick(window, Qt::Key_Escape);
     });
     EXPECT_EQ(prompt.Ask("Save?", "MEROedit", PromptButtons::YesNoCancel, PromptIcon::Question, 0), AnswerCancel);
 }

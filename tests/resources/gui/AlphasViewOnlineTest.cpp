@@ -3,14 +3,20 @@
 // intercom; changed there and cancelled in the view, the intercom's value
 // comes back with only that item read again, and the undo stack is kept;
 // " &ALL" clears the changes of every item and reads each of them again.
+// The view's own period reads every item again too: a cancel's reads are
+// told apart from it.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include <QCheckBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -18,8 +24,10 @@
 #include "../../shell/gui/ModalHelper.h"
 #include "ScriptedPrompt.h"
 #include "icom/SystemAlpha.h"
+#include "platform/gui/WidgetMessageTarget.h"
 #include "resources/gui/AlphasView.h"
 #include "resources/gui/DlgAlphaDescEdit.h"
+#include "ui/ListRowBook.h"
 #include "ui/gui/AlphaEdit.h"
 #include "ui/gui/MessageBoxEx.h"
 #include "ui/gui/ZunButton.h"
@@ -67,6 +75,55 @@ std::vector<std::pair<int, int>> ReadsOfAlphas(const IntercomEmulator& emu)
     }
     return reads;
 }
+
+// The port alpha reads of one command, told apart from the view's period:
+// the view reads every item again on a tick once the link has reported that
+// its requests went out (0x8401 with 1025). While this is held, the report
+// is kept from the view, so every read is the command's; when it ends the
+// view has the report it missed and its period goes on.
+class PeriodHeld : public QObject {
+public:
+    PeriodHeld(FrameUdpRig& rig, CListView& view) : m_rig(rig), m_view(&view) {}
+    ~PeriodHeld() override
+    {
+        if (!m_view)
+            return;
+        m_view->removeEventFilter(this);
+        if (m_heldReport)
+            WidgetMessageTarget(m_view).Post(0x8401, kRefreshCodeTick, 0);
+    }
+    // Waits until what was asked before has gone out and been reported.
+    bool Start()
+    {
+        if (!m_rig.PumpUntil([&] { return !m_rig.frame->AreItemsRequested(); }))
+            return false;
+        // The report travels through the frame to the view.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();
+        m_view->SetRefreshPending(false);
+        m_rig.emu.ClearReceived();
+        m_view->installEventFilter(this);
+        return true;
+    }
+    std::vector<std::pair<int, int>> Reads() const { return ReadsOfAlphas(m_rig.emu); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != PrivateMessageEvent::EventType())
+            return false;
+        const auto* message = static_cast<PrivateMessageEvent*>(event);
+        if (message->msg != 0x8401 || message->wParam != kRefreshCodeTick)
+            return false;
+        m_heldReport = true;
+        return true;
+    }
+
+private:
+    FrameUdpRig& m_rig;
+    QPointer<CListView> m_view;
+    bool m_heldReport = false;
+};
 
 // Runs the frame's cancel command on the current row; all ticks " &ALL".
 // False when the confirmation did not open.
@@ -159,12 +216,19 @@ TEST(AlphasViewOnline, EditSendChangeInTheIntercomAndCancel)
     const int undo = rig.frame->UndoCount();
     ASSERT_GE(undo, 1);
     ASSERT_TRUE(rig.Online());
-    rig.emu.ClearReceived();
-    ASSERT_TRUE(CancelInView(rig, false));
-    ASSERT_TRUE(rig.PumpUntil([&] { return AlphaOf(rig, kPort) == "EMU5"; })) << "the intercom's value came back";
-    EXPECT_EQ(rig.frame->UndoCount(), undo) << "the undo stack is kept";
-    for (const auto& [first, last] : ReadsOfAlphas(rig.emu))
-        EXPECT_TRUE(first <= kPort && kPort <= last) << first << "-" << last << ": only that item was read again";
+    {
+        PeriodHeld cancelled(rig, *view);
+        ASSERT_TRUE(cancelled.Start());
+        ASSERT_TRUE(CancelInView(rig, false));
+        ASSERT_TRUE(rig.PumpUntil([&] { return AlphaOf(rig, kPort) == "EMU5"; })) << "the intercom's value came back";
+        EXPECT_EQ(rig.frame->UndoCount(), undo) << "the undo stack is kept";
+        const auto reads = cancelled.Reads();
+        EXPECT_FALSE(reads.empty());
+        // The intercom answers a run of items from the one asked for; a read
+        // of the whole kind starts at its first.
+        for (const auto& [first, last] : reads)
+            EXPECT_TRUE(first == kPort && kPort <= last) << first << "-" << last << ": only that item was read again";
+    }
     // The row shows it with the view's next refresh cycle.
     ASSERT_TRUE(rig.PumpUntil([&] { return list.GetCellText(list.FindRowByKey(kPort - 1), 1) == "EMU5"; }));
     EXPECT_FALSE(rig.frame->IsCommandAvailable(kCmdCancelChanges)) << "nothing is pending on the row";
@@ -177,27 +241,32 @@ TEST(AlphasViewOnline, EditSendChangeInTheIntercomAndCancel)
     ASSERT_TRUE(rig.Online());
     const int undoAll = rig.frame->UndoCount();
     ASSERT_GT(undoAll, undo);
-    rig.emu.ClearReceived();
-    ASSERT_TRUE(CancelInView(rig, true)) << "the confirmation opened from the last edited row";
-    for (int port : kChangedPorts) {
-        SCOPED_TRACE(port);
-        EXPECT_FALSE(IsPending(rig, port)) << "the change is cleared at once";
+    {
+        PeriodHeld cancelled(rig, *view);
+        ASSERT_TRUE(cancelled.Start());
+        ASSERT_TRUE(CancelInView(rig, true)) << "the confirmation opened from the last edited row";
+        for (int port : kChangedPorts) {
+            SCOPED_TRACE(port);
+            EXPECT_FALSE(IsPending(rig, port)) << "the change is cleared at once";
+        }
+        ASSERT_TRUE(rig.PumpUntil([&] {
+            return std::all_of(kChangedPorts.begin(), kChangedPorts.end(), [&](int port) {
+                return AlphaOf(rig, port) == "ICM" + std::to_string(port);
+            });
+        })) << "every changed port holds the intercom's value again";
+        EXPECT_EQ(rig.frame->UndoCount(), undoAll) << "the undo stack is kept";
+        // Every port of the kind was read, not only the changed ones.
+        const int ports = list.GetRowCount();
+        const auto everyPortRead = [&] {
+            std::vector<bool> read(ports + 1, false);
+            for (const auto& [first, last] : cancelled.Reads())
+                for (int port = std::max(first, 1); port <= std::min(last, ports); ++port)
+                    read[port] = true;
+            return std::all_of(read.begin() + 1, read.end(), [](bool r) { return r; });
+        };
+        EXPECT_TRUE(rig.PumpUntil(everyPortRead))
+            << "every item was read again: " << ::testing::PrintToString(cancelled.Reads()) << " of " << ports;
     }
-    ASSERT_TRUE(rig.PumpUntil([&] {
-        return std::all_of(kChangedPorts.begin(), kChangedPorts.end(), [&](int port) {
-            return AlphaOf(rig, port) == "ICM" + std::to_string(port);
-        });
-    })) << "every changed port holds the intercom's value again";
-    EXPECT_EQ(rig.frame->UndoCount(), undoAll) << "the undo stack is kept";
-    // Every port of the kind was read, not only the changed ones.
-    const int ports = list.GetRowCount();
-    std::vector<bool> read(ports + 1, false);
-    ASSERT_TRUE(rig.PumpUntil([&] {
-        for (const auto& [first, last] : ReadsOfAlphas(rig.emu))
-            for (int port = std::max(first, 1); port <= std::min(last, ports); ++port)
-                read[port] = true;
-        return std::all_of(read.begin() + 1, read.end(), [](bool r) { return r; });
-    })) << "every item was read again";
     // Every row shows its value again once the reads are in.
     ASSERT_TRUE(rig.PumpUntil([&] {
         for (int port : kChangedPorts)

@@ -8,8 +8,8 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QTimer>
 
+#include "../../shell/gui/ModalHelper.h"
 #include "AlphaFrameRig.h"
 #include "Screenshot.h"
 #include "ui/gui/ZunListCtrl.h"
@@ -178,8 +178,8 @@ TEST(ContextMenu, DefaultMenuTakesTheFramesRoute)
     ASSERT_EQ(rig.frame->CurrentViewKind(), 12);
     std::vector<std::string> texts;
     bool searchEnabled = true;
-    QTimer::singleShot(0, [&] {
-        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    WhenPopup([&](QWidget* window) {
+        auto* popup = qobject_cast<QMenu*>(window);
         ASSERT_NE(popup, nullptr);
         QAction* back = nullptr;
         for (QAction* action : popup->actions()) {
@@ -213,8 +213,8 @@ TEST(ContextMenu, AlphasViewRightClickShowsItsMenuGreyedByTheFrame)
     list.FocusRowByKey(10);
     std::vector<std::string> top, info, navigation;
     std::map<std::string, bool> enabled;
-    QTimer::singleShot(0, [&] {
-        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    WhenPopup([&](QWidget* window) {
+        auto* popup = qobject_cast<QMenu*>(window);
         ASSERT_NE(popup, nullptr);
         for (QAction* action : popup->actions()) {
             top.push_back(action->isSeparator() ? "-" : action->text().toStdString());

@@ -5,8 +5,8 @@
 
 #include <QCheckBox>
 #include <QPushButton>
-#include <QTimer>
 
+#include "../../shell/gui/ModalHelper.h"
 #include "TempDir.h"
 #include "gui/Screenshot.h"
 #include "setup/SetupFilePicker.h"
@@ -38,7 +38,8 @@ TEST(DlgFilePicker, PreviewEndsLikeOkAndIsRemembered)
         CDlgOpenFile dialog(0, QStringLiteral("Open"), QString::fromStdString(path), QStringLiteral("mro"),
                             PickerOption::ShowHelp | PickerOption::FileMustExist,
                             QString::fromLatin1(kOpenSetupFileFilter));
-        QTimer::singleShot(0, &dialog, [&dialog, c] {
+        WhenModal([&dialog, c](QWidget* window) {
+            ASSERT_EQ(window, &dialog);
             if (c.preview)
                 dialog.PreviewButton()->click();
             else
@@ -67,7 +68,8 @@ TEST(DlgFilePicker, PreviewButtonOnlyWithTheHelpOptionAndWhenAllowed)
         CDlgOpenFile dialog(0, QStringLiteral("Open"), QString(), QStringLiteral("mro"), c.flags,
                             QString::fromLatin1(kOpenSetupFileFilter));
         dialog.previewAllowed = c.allowed;
-        QTimer::singleShot(0, &dialog, [&dialog, c] {
+        WhenModal([&dialog, c](QWidget* window) {
+            ASSERT_EQ(window, &dialog);
             EXPECT_EQ(dialog.PreviewButton()->isVisible(), c.shown);
             EXPECT_EQ(dialog.SaveDirectoryBox()->isVisible(), true);
             if (c.shown)
@@ -85,7 +87,8 @@ TEST(DlgFilePicker, SavePickerAddsTheExtensionAndReportsSaveDirectory)
     CDlgSaveFile dialog(0, QStringLiteral("Save As"), QString::fromStdString(dir.File("studio")),
                         QStringLiteral("mro"), QString::fromLatin1(kSaveSetupFileFilter));
     EXPECT_EQ(dialog.parentWidget(), nullptr);
-    QTimer::singleShot(0, &dialog, [&dialog] {
+    WhenModal([&dialog](QWidget* window) {
+        ASSERT_EQ(window, &dialog);
         EXPECT_TRUE(dialog.SaveDirectoryBox()->isVisible());
         dialog.SaveDirectoryBox()->setChecked(true);
         static_cast<QDialog&>(dialog).accept();

@@ -1143,10 +1143,13 @@ protected:
 };
 
 // Closes whatever modal window is still open after the limit, so that a
-// failing case ends instead of waiting.
-void CloseModalsAfter(std::chrono::milliseconds limit)
+// failing case ends and fails instead of waiting. The caller holds the
+// watch for its case: a later test's windows are not its to close.
+ModalWatch CloseModalsAfter(std::chrono::milliseconds limit)
 {
-    QTimer::singleShot(limit, qApp, [] {
+    return ActAfter(int(limit.count()), qApp, [limit] {
+        if (QApplication::activeModalWidget())
+            ADD_FAILURE() << "a modal window was still open after " << limit.count() << " ms";
         while (QWidget* w = QApplication::activeModalWidget())
             if (auto* dialog = qobject_cast<QDialog*>(w))
                 dialog->done(QDialog::Rejected);
@@ -1188,7 +1191,7 @@ TEST_F(AppStartLUMO, ConfigurationAppliedThroughTheLinkAndConfirmed)
         });
     });
     progressWatch.start(1);
-    CloseModalsAfter(20s);
+    const ModalWatchScope closer(CloseModalsAfter(20s));
     WhenModal([&](QWidget* window) {
         auto* dialog = qobject_cast<CDlgLUMOConfig*>(window);
         if (!dialog)
@@ -1247,7 +1250,7 @@ TEST_F(AppStartLUMO, ConnectionSheetForTheSelectedCardAndChannel)
 
     int slot = 0, channel = -2;
     bool polled = false;
-    CloseModalsAfter(20s);
+    const ModalWatchScope closer(CloseModalsAfter(20s));
     WhenModal([&](QWidget* window) {
         auto* sheet = qobject_cast<CLUMOStatSheet*>(window);
         if (!sheet)
@@ -1332,7 +1335,7 @@ TEST_F(AppStartLUMO, ShiftAtTheCommandLiftsTheTrunkLock)
         if (shift)
             QTest::keyPress(&Frame(), Qt::Key_Shift, Qt::ShiftModifier);
         bool codecEnabled = !shift, addressEnabled = !shift;
-        CloseModalsAfter(20s);
+        const ModalWatchScope closer(CloseModalsAfter(20s));
         WhenModal([&](QWidget* window) {
             if (auto* dialog = qobject_cast<CDlgLUMOConfig*>(window)) {
                 codecEnabled = dialog->Combo(CDlgLUMOConfig::kIdCodec)->isEnabled();

@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <QApplication>
 #include <QPushButton>
-#include <QTimer>
 #include <QWidget>
 
 #include "FakeRights.h"
@@ -305,8 +304,11 @@ TEST_F(FrameCommands, KeypanelOptionWaitEndsAfterFourSeconds)
 
     // The reply handling clears the flag while the wait pumps.
     now = {};
-    QTimer::singleShot(0, &frame, [&frame] { frame.ClearWaitingForReply(); });
-    EXPECT_TRUE(frame.WaitForKeypanelOption(32940));
+    {
+        const ModalWatchScope reply(ActAfter(0, &frame, [&frame] { frame.ClearWaitingForReply(); }));
+        EXPECT_TRUE(frame.WaitForKeypanelOption(32940));
+        EXPECT_TRUE(reply.Watch().Acted()) << "the wait pumped no events";
+    }
     EXPECT_LT(now - steady_clock::time_point{}, seconds(4));
 
     SetMode(frame, kAppModeFile);

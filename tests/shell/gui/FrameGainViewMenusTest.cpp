@@ -15,9 +15,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSlider>
-#include <QTimer>
 
 #include "GainFrameRig.h"
+#include "ModalHelper.h"
 #include "Screenshot.h"
 #include "icom/ItemKind.h"
 #include "icom/ItemSpec.h"
@@ -82,9 +82,9 @@ QAction* FindAction(QMenu& menu, const std::string& path)
 ShownMenu RightClick(CZunListCtrl& list, const std::string& choose = {}, const QString& screenshot = {})
 {
     ShownMenu shown;
-    QTimer::singleShot(0, [&] {
-        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(popup, nullptr) << "no menu shown";
+    const ModalWatchScope menu(WhenPopup([&](QWidget* window) {
+        auto* popup = qobject_cast<QMenu*>(window);
+        ASSERT_NE(popup, nullptr);
         Collect(*popup, {}, shown);
         if (!screenshot.isEmpty()) {
             popup->adjustSize();
@@ -99,9 +99,10 @@ ShownMenu RightClick(CZunListCtrl& list, const std::string& choose = {}, const Q
             }
         }
         popup->close();
-    });
+    }));
     emit list.contextMenuRequested(list.mapToGlobal(QPoint(20, 20)));
     Pump();
+    EXPECT_TRUE(menu.Watch().Acted()) << "no menu shown";
     return shown;
 }
 

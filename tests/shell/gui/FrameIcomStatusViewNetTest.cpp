@@ -11,10 +11,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 
 #include "FakeRights.h"
 #include "FrameNetFixture.h"
+#include "ModalHelper.h"
 #include "Screenshot.h"
 #include "comm/gui/DlgClearAssns.h"
 #include "diagnostics/gui/IcomStatusView.h"
@@ -83,15 +83,14 @@ struct IcomRig : FrameNetRig {
     std::string ClearShows(CIcomStatusView& view)
     {
         std::string shown = "<no dialog>";
-        QTimer::singleShot(0, [&shown] {
-            auto* dialog = qobject_cast<CDlgClearAssns*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
+        const ModalWatchScope watch(WhenModal([&shown](QWidget* window) {
+            auto* dialog = qobject_cast<CDlgClearAssns*>(window);
+            ASSERT_NE(dialog, nullptr);
             for (auto* label : dialog->findChildren<QLabel*>())
                 if (ControlIdOf(label) == CDlgModifyAssns::kIdIntercom)
                     shown = label->text().toStdString();
             dialog->reject();
-        });
+        }));
         view.ClearButton()->click();
         return shown;
     }

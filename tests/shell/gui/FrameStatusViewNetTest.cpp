@@ -15,10 +15,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 
 #include "FakeRights.h"
 #include "FrameNetFixture.h"
+#include "ModalHelper.h"
 #include "Screenshot.h"
 #include "ScriptedPrompt.h"
 #include "diagnostics/gui/DlgPortClearConfirm.h"
@@ -119,12 +119,12 @@ struct DialogSeen {
     bool selectedScope = false;
 };
 
-void AnswerClearDialog(DialogSeen& seen, const std::function<void(CDlgPortClearConfirm&)>& choose)
+void AnswerClearDialog(DialogSeen& seen, const std::function<void(CDlgPortClearConfirm&)>& choose,
+                       std::source_location where = std::source_location::current())
 {
-    QTimer::singleShot(0, [&seen, choose] {
-        auto* dialog = qobject_cast<CDlgPortClearConfirm*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
+    const auto answer = [&seen, choose](QWidget* window) {
+        auto* dialog = qobject_cast<CDlgPortClearConfirm*>(window);
+        ASSERT_NE(dialog, nullptr);
         seen.opened = true;
         seen.errors = dialog->Box(CDlgPortClearConfirm::kIdErrorCounters)->isChecked();
         seen.messages = dialog->Box(CDlgPortClearConfirm::kIdMessageCounters)->isChecked();
@@ -136,7 +136,8 @@ void AnswerClearDialog(DialogSeen& seen, const std::function<void(CDlgPortClearC
             choose(*dialog);
         else
             dialog->reject();
-    });
+    };
+    WhenModal(answer, where);
 }
 
 } // namespace
@@ -221,10 +222,9 @@ TEST(FrameStatusView, DeniedRightsLockTheClearDialogsBoxes)
     QPointer<CDlgPortClearConfirm> shown;
     bool errorsEnabled = true, errorsTicked = true, messagesEnabled = false, keysEnabled = true;
     bool scopeFollowsKeys = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<CDlgPortClearConfirm*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
+    WhenModal([&](QWidget* window) {
+        auto* dialog = qobject_cast<CDlgPortClearConfirm*>(window);
+        ASSERT_NE(dialog, nullptr);
         errorsEnabled = dialog->Box(CDlgPortClearConfirm::kIdErrorCounters)->isEnabled();
         errorsTicked = dialog->Box(CDlgPortClearConfirm::kIdErrorCounters)->isChecked();
         messagesEnabled = dialog->Box(CDlgPortClearConfirm::kIdMessageCounters)->isEnabled();

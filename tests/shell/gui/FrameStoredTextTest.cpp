@@ -18,12 +18,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
-#include <QTimer>
 
 #include "FakeRights.h"
 #include "FrameFileScript.h"
 #include "GainFrameRig.h"
 #include "ListCells.h"
+#include "ModalHelper.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
 #include "icom/Rights.h"
@@ -93,14 +93,15 @@ std::vector<QString> MenuTexts(CZunListCtrl& list)
                 collect(*action->menu());
         }
     };
-    QTimer::singleShot(0, [&] {
-        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(popup, nullptr) << "no menu shown";
+    const ModalWatchScope menu(WhenPopup([&](QWidget* window) {
+        auto* popup = qobject_cast<QMenu*>(window);
+        ASSERT_NE(popup, nullptr);
         collect(*popup);
         popup->close();
-    });
+    }));
     emit list.contextMenuRequested(list.mapToGlobal(QPoint(20, 20)));
     Pump();
+    EXPECT_TRUE(menu.Watch().Acted()) << "no menu shown";
     return texts;
 }
 

@@ -12,9 +12,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
+#include "ModalHelper.h"
 #include "ScriptedPrompt.h"
 #include "Screenshot.h"
 #include "icom/Intercom.h"
@@ -58,19 +58,19 @@ protected:
         CIntercom::Current() = m_saved;
     }
 
-    // The command ids of the menu a click on the button opened.
+    // The command ids of the menu a click on the button opened (none when
+    // no menu opened).
     static std::vector<int> MenuOpenedBy(const std::function<void()>& open)
     {
         std::vector<int> ids;
-        QTimer::singleShot(0, [&ids] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
+        const ModalWatchScope watch(WhenPopup([&ids](QWidget* window) {
+            auto* menu = qobject_cast<QMenu*>(window);
+            ASSERT_NE(menu, nullptr);
             for (QAction* action : menu->actions())
                 if (action->data().toInt())
                     ids.push_back(action->data().toInt());
             menu->close();
-        });
+        }));
         open();
         QApplication::processEvents();
         return ids;

@@ -16,9 +16,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
-#include <QTimer>
 
 #include "FrameNetFixture.h"
+#include "ModalHelper.h"
 #include "Screenshot.h"
 #include "diagnostics/TrunkInspectResult.h"
 #include "diagnostics/gui/TrunkInspectView.h"
@@ -208,10 +208,9 @@ TEST(FrameTrunkInspectView, ListsTrunkPortsAndShowsWhatRunsOverThem)
     // The class 6 entry's row has no trunk port menu; the first row's does.
     const auto rightClick = [&](QLabel* row, const std::string& choose) {
         std::vector<std::string> items;
-        QTimer::singleShot(0, [&] {
-            auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!popup)
-                return;
+        const ModalWatchScope menu(WhenPopup([&](QWidget* window) {
+            auto* popup = qobject_cast<QMenu*>(window);
+            ASSERT_NE(popup, nullptr);
             QAction* chosen = nullptr;
             for (QAction* action : popup->actions()) {
                 items.push_back(action->text().toStdString());
@@ -221,10 +220,11 @@ TEST(FrameTrunkInspectView, ListsTrunkPortsAndShowsWhatRunsOverThem)
             if (chosen)
                 chosen->trigger();
             popup->close();
-        });
+        }));
         const QPoint at = row->mapToGlobal(QPoint(4, 4));
         view->ShowContextMenu(view, at.x(), at.y());
         QApplication::processEvents();
+        EXPECT_TRUE(menu.Watch().Acted()) << "no menu shown";
         return items;
     };
     const std::vector<std::string> classSix = rightClick(view->StartRow(1), "");

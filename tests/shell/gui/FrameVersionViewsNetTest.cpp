@@ -10,13 +10,13 @@
 #include <QApplication>
 #include <QMenu>
 #include <QScrollBar>
-#include <QTimer>
 
 #include <memory>
 #include <mutex>
 
 #include "FakePXB16Unit.h"
 #include "FrameNetFixture.h"
+#include "ModalHelper.h"
 #include "Screenshot.h"
 #include "diagnostics/gui/KLBLinkView.h"
 #include "diagnostics/gui/VersionView.h"
@@ -108,10 +108,9 @@ struct ViewsRig : FrameNetRig {
     std::vector<std::string> RightClick(CZunListCtrl& list, const std::string& choose = {})
     {
         std::vector<std::string> items{"<no menu>"};
-        QTimer::singleShot(0, [&] {
-            auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!popup)
-                return;
+        const ModalWatchScope menu(WhenPopup([&](QWidget* window) {
+            auto* popup = qobject_cast<QMenu*>(window);
+            ASSERT_NE(popup, nullptr);
             items.clear();
             QAction* chosen = nullptr;
             for (QAction* action : popup->actions()) {
@@ -122,7 +121,7 @@ struct ViewsRig : FrameNetRig {
             if (chosen)
                 chosen->trigger();
             popup->close();
-        });
+        }));
         emit list.contextMenuRequested(list.mapToGlobal(QPoint(20, 20)));
         QApplication::processEvents();
         QApplication::processEvents();

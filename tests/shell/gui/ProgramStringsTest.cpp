@@ -15,26 +15,56 @@
 
 namespace {
 
-// A printf conversion in the text ("%d", "%s", "%5.1f"...); the program's
-// placeholders "%1".."%9" are none.
+// A printf conversion in the text ("%d", "%s", "%5.1f", "%ld", "%zu",
+// "%-*s"...); the program's placeholders "%1".."%9" and a literal "%%" are
+// none.
 bool HasPrintfConversion(const char* text)
 {
-    for (const char* p = std::strchr(text, '%'); p; p = std::strchr(p + 1, '%')) {
-        const char* q = p + 1;
-        while (*q && std::strchr("-+ #0", *q))
-            ++q;
+    // A width or precision: digits, or "*" for one given as an argument.
+    const auto skipCount = [](const char* q) {
+        if (*q == '*')
+            return q + 1;
         while (std::isdigit(static_cast<unsigned char>(*q)))
             ++q;
+        return q;
+    };
+    for (const char* p = std::strchr(text, '%'); p; p = std::strchr(p + 1, '%')) {
+        const char* q = p + 1;
+        if (*q == '%') {
+            p = q;
+            continue;
+        }
+        while (*q && std::strchr("-+ #0'", *q))
+            ++q;
+        q = skipCount(q);
         if (*q == '.')
-            for (++q; std::isdigit(static_cast<unsigned char>(*q));)
-                ++q;
-        if (*q && std::strchr("diouxXcsfeEgGp", *q))
+            q = skipCount(q + 1);
+        while (*q && std::strchr("hlLqjzt", *q))
+            ++q;
+        if (*q && std::strchr("diouxXcsfFeEgGaAnp", *q))
             return true;
     }
     return false;
 }
 
 } // namespace
+
+TEST(ProgramStrings, ThePrintfCheckKnowsEveryConversionAndNoPlaceholder)
+{
+    struct Case {
+        const char* text;
+        bool conversion;
+    };
+    const Case cases[] = {
+        {"Port %d", true},           {"%s of %s", true},        {"%5.1f dB", true},   {"%ld items", true},
+        {"%lld items", true},        {"%zu bytes", true},       {"%hhx", true},       {"%-*s|", true},
+        {"%.*f", true},              {"%Lf", true},             {"%jd", true},        {"%td", true},
+        {"%p", true},                {"Port %1 of %2", false},  {"100%", false},      {"100%% sent", false},
+        {"%%d is no format", false}, {"Level %1%%", false},     {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HasPrintfConversion(c.text), c.conversion) << '"' << c.text << '"';
+}
 
 TEST(ProgramStrings, EveryStringNumberHasOneTextAndNoPrintfFormat)
 {

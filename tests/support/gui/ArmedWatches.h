@@ -1,8 +1,9 @@
 #pragma once
-// The watches a test has armed for a window still to come. A watch still
-// armed when its test ends fails that test at the line that armed it, and is
-// ended there: its act refers to the test's locals, which are gone, and it
-// would answer a window of a later test.
+// The watches a test has armed for a window still to come, or for a later
+// turn of the event loop. A watch still armed when its test ends fails that
+// test at the line that armed it, and is ended there: its act refers to the
+// test's locals, which are gone, and it would act on a window of a later
+// test.
 
 #include <source_location>
 #include <vector>

@@ -48,7 +48,7 @@ private:
     {
         for (const std::source_location& where : EndArmedWatches())
             ADD_FAILURE_AT(where.file_name(), int(where.line()))
-                << "a watch for a window armed here was still armed when the test ended";
+                << "a watch armed here had not acted when the test ended";
         ReleaseHeldInput(m_sink);
     }
 

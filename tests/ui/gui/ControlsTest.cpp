@@ -14,9 +14,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QVBoxLayout>
 
+#include "../../shell/gui/ModalHelper.h"
 #include "ControlTestSupport.h"
 #include "Screenshot.h"
 #include "platform/WindowMessages.h"
@@ -995,7 +995,7 @@ TEST(DlgProgressTest, ClosesOnItsTickOnceEveryCardIsConfirmed)
     CDlgProgress dialog(cards);
     dialog.SetTitle(QStringLiteral("Sending LUMO Changes"));
     dialog.SetMessage(QStringLiteral("Please wait while the changes to the LUMO card configurations are sent to the intercom..."));
-    QTimer::singleShot(100, &dialog, [&] {
+    ActAfter(100, &dialog, [&] {
         EXPECT_TRUE(dialog.isVisible()) << "waits for the confirmations";
         EXPECT_EQ(cards.queued, (std::vector<int>{2, 4}));
         EXPECT_EQ(dialog.SentCount(), 2);
@@ -1019,7 +1019,7 @@ TEST(DlgProgressTest, ClosesOnItsTickOnceEveryCardIsConfirmed)
     closed.changed = {1};
     closed.linkOpen = false;
     CDlgProgress waiting(closed);
-    QTimer::singleShot(150, &waiting, [&] { waiting.reject(); });
+    ActAfter(150, &waiting, [&] { waiting.reject(); });
     EXPECT_EQ(waiting.DoModal(), int(CommandId::Cancel));
     EXPECT_TRUE(closed.queued.empty());
     EXPECT_EQ(waiting.SentCount(), 1);

@@ -15,9 +15,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 #include <QVBoxLayout>
 
+#include "../../shell/gui/ModalHelper.h"
 #include "platform/UserPrompt.h"
 #include "platform/WindowMessages.h"
 #include "platform/gui/WidgetMessageTarget.h"
@@ -440,12 +440,13 @@ TEST(ZunFormView, LayoutHelpAndPrinting)
 
     state.server = false;
     bool layoutStopped = false;
-    QTimer::singleShot(0, [&] {
+    WhenModal([&](QWidget* window) {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(window);
+        ASSERT_NE(preview, nullptr);
         view.layouts.clear();
         view.resize(300, 200);
         layoutStopped = CZunFormView::InPrintPreview() && view.layouts.empty();
-        if (auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget()))
-            preview->reject();
+        preview->reject();
     });
     view.SetRefreshPending(false);
     EXPECT_TRUE(view.FilePrintPreview());

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include <QApplication>
-#include <QTimer>
 
+#include "../../shell/gui/ModalHelper.h"
 #include "FakeRights.h"
 #include "ScriptedPrompt.h"
 #include "icom/IcomObject.h"
@@ -182,20 +182,18 @@ private:
     CIntercom m_savedIcom;
 };
 
-// Runs action on the modal dialog of type T once it is shown.
+// Runs action on the modal dialog of type T once it is shown; another modal
+// window fails the test and is closed.
 template <class T, class Action>
-void WhenModalShown(Action action)
+ModalWatch WhenModalShown(Action action, std::source_location where = std::source_location::current())
 {
-    QTimer::singleShot(0, [action] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!dialog) {
-            ADD_FAILURE() << "no modal dialog";
-            if (QWidget* other = QApplication::activeModalWidget())
-                other->close();
-            return;
-        }
-        action(*dialog);
-    });
+    return WhenModal(
+        [action](QWidget* window) {
+            auto* dialog = qobject_cast<T*>(window);
+            ASSERT_NE(dialog, nullptr) << "another modal window opened";
+            action(*dialog);
+        },
+        where);
 }
 
 } // namespace listtest

@@ -7,8 +7,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
+#include "../../shell/gui/ModalHelper.h"
 #include "Screenshot.h"
 #include "ui/Help.h"
 #include "ui/UiStrings.h"
@@ -133,10 +133,9 @@ TEST(MessageBoxEx, ShowMessageBoxExRunsModallyAndOffersHelp)
     } help;
     HelpService* previous = SetHelpService(&help);
     QString title;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<CMessageBoxEx*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
+    WhenModal([&](QWidget* window) {
+        auto* box = qobject_cast<CMessageBoxEx*>(window);
+        ASSERT_NE(box, nullptr);
         title = box->windowTitle();
         box->Button(kIdHelp)->click();
         QTest::keyClick(box, Qt::Key_F1);
@@ -149,11 +148,11 @@ TEST(MessageBoxEx, ShowMessageBoxExRunsModallyAndOffersHelp)
     ASSERT_EQ(help.shown.size(), 2u);
     EXPECT_EQ(help.shown[0], std::make_pair(4711u, HelpCommand::Topic));
 
-    QTimer::singleShot(0, [&] {
-        if (auto* box = qobject_cast<CMessageBoxEx*>(QApplication::activeModalWidget())) {
-            box->Button(kIdHelp)->click();
-            box->Button(kIdOk)->click();
-        }
+    WhenModal([](QWidget* window) {
+        auto* box = qobject_cast<CMessageBoxEx*>(window);
+        ASSERT_NE(box, nullptr);
+        box->Button(kIdHelp)->click();
+        box->Button(kIdOk)->click();
     });
     EXPECT_EQ(ShowMessageBoxEx(nullptr, QStringLiteral("Done."), kOk | kHelpButton | kNoSound, 0), kIdOk);
     ASSERT_EQ(help.shown.size(), 3u);
@@ -179,7 +178,7 @@ TEST(TimedARIDlg, RetriesByItselfWhenTheCountdownRunsOut)
     dialog.SetMessage(QStringLiteral("No reply from the intercom."));
     dialog.SetTickInterval(5);
     QString firstText;
-    QTimer::singleShot(0, [&] { firstText = dialog.CountdownLabel()->text(); });
+    WhenModal([&](QWidget*) { firstText = dialog.CountdownLabel()->text(); });
     EXPECT_EQ(dialog.DoModal(), CTimedARIDlg::kIdRetry);
     EXPECT_EQ(firstText.left(firstText.indexOf('\n')), QStringLiteral("Will 'Retry' in 10 seconds.."));
     EXPECT_EQ(dialog.RemainingSeconds(), 0);

@@ -5,9 +5,9 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPainter>
-#include <QTimer>
 #include <QToolButton>
 
+#include "../../shell/gui/ModalHelper.h"
 #include "ControlTestSupport.h"
 #include "Screenshot.h"
 #include "platform/Registry.h"
@@ -183,9 +183,10 @@ TEST_F(ToolBars, CustomizeDialogAddsRemovesAndResets)
 {
     bar->RemoveButton(kFonts);
     bool ran = false;
-    QTimer::singleShot(0, [&] {
+    WhenModal([&](QWidget* window) {
         CCustomizeDialog* dialog = CCustomizeDialog::Active();
         ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(dialog, window);
         ran = true;
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Customize Toolbar - Standard"));
         QListWidget* available = dialog->AvailableList();
