@@ -141,6 +141,12 @@ bool CPanelAssnEdit::ResolveTypedText()
 {
     if (!m_typingPending)
         return true;
+    // Text that reached the key in VIEW or SERVER state or on a locked key
+    // (an input method's, say) is never taken: the key shows what it holds.
+    if (IsViewOrServerState() || CAssnEdit::IsLocked()) {
+        ShowAssignment();
+        return true;
+    }
     const std::string typed = FitKeyText(text().toStdString(), kAlphaLength);
     const std::optional<KeyAssn> parsed = ParseText(typed);
     if (!parsed) {
@@ -241,6 +247,12 @@ void CPanelAssnEdit::keyPressEvent(QKeyEvent* event)
 {
     if (PostArrowKey(event) || OnFamilyKey(event))
         return;
+    // The frame's keys that it has no use for now: the key holds no text
+    // of its own to copy, cut, paste or undo.
+    if (IsFrameEditKey(*event)) {
+        event->accept();
+        return;
+    }
     const bool refused = IsViewOrServerState() || CAssnEdit::IsLocked();
     if (isReadOnly() && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) {
         event->accept();
@@ -281,7 +293,7 @@ void CPanelAssnEdit::keyPressEvent(QKeyEvent* event)
     }
     const QString typed = event->text();
     if (typed.isEmpty() || !typed.at(0).isPrint()) {
-        CAssnEdit::keyPressEvent(event);
+        PassKeyToLineEdit(event, refused);
         return;
     }
     event->accept();
