@@ -202,5 +202,5 @@ std::string AssignmentSearchText(const CMEROeditDoc& doc, const KeyAssn& assn, b
     const int size = CIntercom::Current().GetAlphaSize();
     std::string number = alpha.GetText(0, 2);
     number.erase(number.find_last_not_of(' ') + 1);
-    return DisplaySafeText(alpha.GetText(size, 0) + " [" + text + number + "]");
+    return DisplayCodePageText(alpha.GetText(size, 0) + " [" + text + number + "]");
 }

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "icom/ItemKind.h"
+#include "model/DocViewSupport.h"
 #include "model/MEROeditDoc.h"
 #include "icom/SystemAlpha.h"
 #include "model/SystemDesc.h"
@@ -53,9 +54,12 @@ void AddColumn(std::string& out, const std::string& column)
     out += column;
 }
 
-std::string Marked(bool conflicting, char marker, const std::string& text)
+// The stored text as the list shows it, after its marker; the marker is a
+// control character the text itself may not bring in.
+std::string Marked(bool conflicting, char marker, const std::string& stored)
 {
-    return conflicting ? std::string(1, marker) + text : text;
+    const std::string shown = DisplayCodePageText(stored);
+    return conflicting ? std::string(1, marker) + shown : shown;
 }
 
 // Alpha columns of one alpha set: three sizes, or the size in use.
@@ -152,7 +156,7 @@ void FormatAlphaLine(int kind, int number, const CSystemAlpha* mainAlpha, const 
                         kConflictingAliasMark);
     // A list with every alpha size has no room left for the description.
     if (!settings.allAliasSizes)
-        AddColumn(out, description ? description->GetText() : std::string());
+        AddColumn(out, description ? DisplayCodePageText(description->GetText()) : std::string());
 }
 
 void FormatAlphaLine(int kind, int number, const CSystemAlpha* mainAlpha, const CSystemAlpha* inputAlpha,

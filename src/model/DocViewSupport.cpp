@@ -102,7 +102,7 @@ void FillMatrixChooser(const CMEROeditDoc& doc, MatrixComboSink& combo, int alph
             continue;
         CSystemAlpha alpha;
         doc.GetItemAlpha(0, i + 1, ItemKind::MTX, 0, alpha);
-        const std::string& text = alpha.GetText(size, 0);
+        const std::string text = DisplayCodePageText(alpha.GetText(size, 0));
         const uint32_t data = uint32_t(i + 1);
         if (withImages) {
             const int image = doc.MatrixHasDefinedItems(i) ? 0 : 1;
@@ -142,7 +142,7 @@ void CMEROeditDoc::FillItemList(int kind, ItemListSink& list, int alphaSize) con
         GetItemAlpha(0, n, kind, 0, alpha);
         char number[16];
         std::snprintf(number, sizeof number, "%.3d", n);
-        std::string text = std::string(number) + '\t' + alpha.GetText(size, 0);
+        std::string text = std::string(number) + '\t' + DisplayCodePageText(alpha.GetText(size, 0));
         if (IsRestrictedItem(kind, n))
             text.insert(text.begin(), kRestrictedRowMark);
         list.InsertRow(text, n);
@@ -187,7 +187,7 @@ void CMEROeditDoc::FillItemCombo(int kind, ItemComboSink& combo, int alphaSize, 
                     continue;
                 }
             }
-            combo.AddEntry(-1, uint32_t(n), alpha.GetText(size, 0), state);
+            combo.AddEntry(-1, uint32_t(n), DisplayCodePageText(alpha.GetText(size, 0)), state);
         }
         // Numbers are listed in their own order.
         if (withAlphas && prefs.AlphaSortMode != kAlphaSortByNumber)
@@ -346,7 +346,7 @@ int CMEROeditDoc::BuildAssignmentMenu(int alphaSize, KeyAssn& out, const std::ve
         const int i = int(index) + 1;
         CSystemAlpha alpha;
         GetItemAlpha(candidate.intercom, candidate.number, candidate.assnClass, 0, alpha);
-        const std::string alphaText = EscapeAmpersands(alpha.GetText(size, 0));
+        const std::string alphaText = EscapeAmpersands(DisplayCodePageText(alpha.GetText(size, 0)));
         const std::string kindName = ::GetItemKindName(1, candidate.assnClass);
         std::string matrixName;
         FormatMatrixAlpha(candidate.intercom, matrixName, size, 0);

@@ -64,7 +64,12 @@ bool NextUtf8(std::string_view text, size_t& at, char32_t& c)
         c = (c << 6) | (next & 0x3F);
     }
     at += extra + 1;
-    return true;
+    // A character written in more bytes than it needs (C0 80 for a NUL,
+    // E0 80 8A for a line feed) would slip a refused character past every
+    // check made on the text; surrogates and values above the last
+    // character are no characters at all.
+    constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    return c >= kLeast[extra] && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
 }
 
 } // namespace

@@ -27,5 +27,7 @@ bool IsCodePagePrintable(char32_t c);
 std::string CodePageToUtf8(std::string_view bytes);
 
 // UTF-8 text as bytes of the code page. False when a character has no byte
-// in the code page or a sequence is no valid UTF-8; each such one becomes "?".
+// in the code page or a sequence is no valid UTF-8 (cut short, overlong, a
+// surrogate or beyond U+10FFFF); each such one becomes "?". With
+// CodePageToUtf8 this is the one pair between stored texts and shown ones.
 bool Utf8ToCodePage(std::string_view utf8, std::string& bytes);

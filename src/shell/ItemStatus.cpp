@@ -1,6 +1,7 @@
 #include "shell/ItemStatus.h"
 
 #include "model/DocNaming.h"
+#include "model/DocViewSupport.h"
 #include "icom/ItemKind.h"
 #include "model/MEROeditDoc.h"
 #include "icom/SystemAlpha.h"
@@ -28,13 +29,15 @@ ItemStatusTexts BuildItemStatusTexts(const CMEROeditDoc* document, const CInterc
     const int kind = item.assnClass;
     const int number = item.number;
     if (document) {
-        document->FormatMatrixAlpha(item.intercom, texts.matrix, 0, 0);
+        std::string matrix;
+        document->FormatMatrixAlpha(item.intercom, matrix, 0, 0);
+        texts.matrix = DisplayCodePageText(matrix);
         texts.kind = document->GetItemKindNameEx(item);
     }
     if (kind == ItemKind::SpecialFunction) {
         if (document)
             if (const CSystemAlpha* alpha = document->FindAlphaObject(kind, number, 0, 0))
-                texts.item = alpha->GetText(icom.GetAlphaSize(), 0);
+                texts.item = DisplayCodePageText(alpha->GetText(icom.GetAlphaSize(), 0));
     } else if (number < kFirstNonItemNumber) {
         texts.item = ThreeDigits(number);
     }
@@ -43,12 +46,12 @@ ItemStatusTexts BuildItemStatusTexts(const CMEROeditDoc* document, const CInterc
     if (document && item.intercom == 0) {
         if (const CSystemDesc* description = document->FindDescObject(number, kind);
             description && !IsBlank(description->GetText()))
-            texts.prompt = description->GetText();
+            texts.prompt = DisplayCodePageText(description->GetText());
         if (kind == ItemKind::UPLStatement) {
             std::string statement;
             document->GetUPLStatementText(number, statement);
             if (!IsBlank(statement))
-                texts.prompt = statement;
+                texts.prompt = DisplayCodePageText(statement);
         }
     }
     return texts;

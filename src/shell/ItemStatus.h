@@ -10,6 +10,7 @@
 class CIntercom;
 class CMEROeditDoc;
 
+// Texts as shown (UTF-8): stored alphas and descriptions in the code page's characters.
 struct ItemStatusTexts {
     std::string matrix; // pane 2
     std::string kind;   // pane 3

@@ -242,6 +242,14 @@ TEST_F(DuplicateAlphas, ListLineColumns)
     FormatAlphaLine(ItemKind::IFB, 7, &alpha, nullptr, nullptr, &description, DupFlag::MainAny, line, s, icom);
     EXPECT_EQ(line, "IFB\t007\t\x02" "ABCD\t" + desc);
 
+    // Stored bytes show as the text code page's characters, a control byte
+    // as "?" so it cannot shift a cell or pose as a mark.
+    const CSystemAlpha accented = MakeAlpha("\xC9T\x02", "ABCDEF", "ABCDEFGH");
+    CSystemDesc cafe;
+    cafe.SetText("Caf\xE9 \x80");
+    FormatAlphaLine(ItemKind::IFB, 7, &accented, nullptr, nullptr, &cafe, DupFlag::MainAny, line, s, icom);
+    EXPECT_EQ(line, "IFB\t007\t\x02\u00c9T? \tCaf\u00e9 \u20ac" + std::string(18, ' '));
+
     // Numbers above 1023 and items without alpha leave their columns empty.
     FormatAlphaLine(ItemKind::IFB, 2000, nullptr, nullptr, nullptr, nullptr, 0, line, s, icom);
     EXPECT_EQ(line, "IFB\t\t\t");

@@ -30,6 +30,13 @@ TEST(CodePage, CharactersAndRefusals)
         {"\xE2\x82\xAC", "\x80", true},      // € at 0x80
         {"\xD0\x96", "?", false},            // Cyrillic Zhe: not in the code page
         {"A\xC3", "A?", false},              // cut inside a character
+        {"\xC0\x80", "?", false},            // overlong NUL
+        {"\xE0\x80\x8A", "?", false},        // overlong line feed
+        {"\xC1\xBF", "?", false},            // overlong DEL
+        {"\xF0\x80\x81\x81", "?", false},    // overlong "A" in four bytes
+        {"\xED\xA0\x80", "?", false},        // a surrogate is no character
+        {"\xF4\x90\x80\x80", "?", false},    // beyond U+10FFFF
+        {"\xC2\x81", "\x81", true},          // shortest form of U+0081: the undefined byte it stands for
     };
     for (const Case& c : cases) {
         std::string bytes;

@@ -13,6 +13,7 @@
 #include "icom/Intercom.h"
 #include "icom/ItemKind.h"
 #include "icom/SystemAlpha.h"
+#include "model/DocViewSupport.h"
 #include "model/MEROeditDoc.h"
 #include "platform/UserPrompt.h"
 #include "ui/Utilities.h"
@@ -84,7 +85,7 @@ void CDlgPXB16Edit::LoadItem()
 {
     CSystemAlpha alpha;
     Document().GetItemAlpha(0, ItemNumber(), ItemKind::PXB16, 0, alpha);
-    m_number->setText(QString::fromStdString(alpha.GetText(0, kNumberTextSet)));
+    m_number->setText(QString::fromStdString(DisplayCodePageText(alpha.GetText(0, kNumberTextSet))));
     const CPXB16* unit = Document().m_pxb16s.Get(ItemNumber());
     m_ethernet->SetCheck(unit && unit->ethernet ? 1 : 0);
     m_ethernet->SetModified(unit && unit->ethernetChanged);

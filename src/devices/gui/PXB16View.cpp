@@ -7,6 +7,7 @@
 #include "icom/ItemKind.h"
 #include "icom/Rights.h"
 #include "icom/SystemAlpha.h"
+#include "model/DocViewSupport.h"
 #include "platform/UserPrompt.h"
 #include "ui/ListModelCore.h"
 #include "ui/UiStrings.h"
@@ -97,7 +98,7 @@ bool CPXB16View::GetRowText(int item, std::string& text)
         text += kCodePending;
     CSystemAlpha alpha;
     Document().GetItemAlpha(0, item, ItemKind::PXB16, 0, alpha);
-    text += alpha.GetText(0, kNumberTextSet);
+    text += DisplayCodePageText(alpha.GetText(0, kNumberTextSet));
     text += '\t';
     if (unit->ethernet) {
         text += kCodeOn;

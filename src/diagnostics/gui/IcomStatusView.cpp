@@ -120,7 +120,7 @@ std::string CIcomStatusView::NameOf(int intercom) const
 {
     std::string name;
     Document().FormatMatrixAlpha(intercom, name, 0, 1);
-    return TrimWhiteSpace(DisplaySafeText(name));
+    return TrimWhiteSpace(DisplayCodePageText(name));
 }
 
 // The document keeps the reported status of matrix m in bit m; remote

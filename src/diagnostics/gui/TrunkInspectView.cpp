@@ -219,9 +219,9 @@ bool CTrunkInspectView::GetRowText(int item, std::string& text)
         return false;
     CSystemAlpha alpha;
     Document().GetItemAlpha(0, item, kItemKindPort, 0, alpha);
-    text += DisplaySafeText(alpha.GetText(0, 2));
+    text += DisplayCodePageText(alpha.GetText(0, 2));
     text += '\t';
-    text += DisplaySafeText(alpha.GetText(m_alphaSize, 0));
+    text += DisplayCodePageText(alpha.GetText(m_alphaSize, 0));
     text += '\t';
     return true;
 }
@@ -244,14 +244,14 @@ std::string CTrunkInspectView::IntercomName(uint32_t intercom) const
 {
     std::string name;
     Document().FormatMatrixAlpha(int(intercom), name, 0, 0);
-    return DisplaySafeText(name);
+    return DisplayCodePageText(name);
 }
 
 std::string CTrunkInspectView::PortLine(uint32_t intercom, uint32_t port) const
 {
     CSystemAlpha alpha;
     Document().GetItemAlpha(int(intercom), int(port), kItemKindPort, 0, alpha);
-    return DisplaySafeText(alpha.GetText(m_alphaSize, 0)) + " (" + TrimWhiteSpace(DisplaySafeText(alpha.GetText(0, 2))) +
+    return DisplayCodePageText(alpha.GetText(m_alphaSize, 0)) + " (" + TrimWhiteSpace(DisplayCodePageText(alpha.GetText(0, 2))) +
            ")";
 }
 
@@ -262,8 +262,8 @@ std::string CTrunkInspectView::EntryText(const KeyAssn& entry) const
     Document().GetItemAlpha(entry.intercom, entry.number, kind, 0, alpha);
     CSystemAlpha defaultAlpha;
     Document().MakeDefaultAlpha(entry.intercom, kind, 0, entry.number, defaultAlpha);
-    return DisplaySafeText(alpha.GetText(m_alphaSize, 0)) + "\t(" +
-           TrimWhiteSpace(DisplaySafeText(defaultAlpha.GetText(m_alphaSize, 0))) + ")";
+    return DisplayCodePageText(alpha.GetText(m_alphaSize, 0)) + "\t(" +
+           TrimWhiteSpace(DisplayCodePageText(defaultAlpha.GetText(m_alphaSize, 0))) + ")";
 }
 
 void CTrunkInspectView::ShowResult()

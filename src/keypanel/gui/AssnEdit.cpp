@@ -22,6 +22,7 @@
 #include "model/MEROeditDoc.h"
 #include "platform/Profile.h"
 #include "platform/WindowMessages.h"
+#include "platform/gui/ShownText.h"
 #include "shell/ClipboardFormats.h"
 #include "ui/AppState.h"
 #include "ui/ControlMessages.h"
@@ -332,7 +333,7 @@ void CAssnDummyEdit::RefreshFromDocument()
     CSystemAlpha alpha;
     m_doc.GetItemAlpha(m_assignment.intercom, m_assignment.number, m_assignment.assnClass, alphaVariant, alpha);
     const int length = alphaLength > 0 ? alphaLength : KeypanelShared().shownAlphaLength;
-    setText(QString::fromStdString(alpha.GetText(length, alphaSet)));
+    setText(ShownText(alpha.GetText(length, alphaSet)));
 }
 
 void CAssnDummyEdit::mousePressEvent(QMouseEvent* event)

@@ -352,8 +352,8 @@ std::string CDlgKeyAssnSelect::ItemText(int slot, int kind, int number) const
     // Alphas come from the intercom and files: a control character would
     // split the row's cells or read as a cell mark.
     if (panelMode && !icom.HasCapability(kCapMultipleAlphaSizes) && icom.GetAlphaSize() != 4)
-        return DisplaySafeText(alpha.GetText(4, 1));
-    return DisplaySafeText(alpha.GetText(m_alphaLength, 0));
+        return DisplayCodePageText(alpha.GetText(4, 1));
+    return DisplayCodePageText(alpha.GetText(m_alphaLength, 0));
 }
 
 bool CDlgKeyAssnSelect::IsRestricted(const KeyAssn& assn) const

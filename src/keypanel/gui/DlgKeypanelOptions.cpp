@@ -12,7 +12,7 @@
 #include "icom/Rights.h"
 #include "model/KPPassword.h"
 #include "model/MEROeditDoc.h"
-#include "platform/CodePage.h"
+#include "platform/gui/ShownText.h"
 #include "resources/KPScreenSaver.h"
 #include "ui/ControlMessages.h"
 #include "ui/ListViewFrame.h"
@@ -99,7 +99,8 @@ void CDlgKeypanelOption::OnInitDialog()
         m_edits[size_t(i)]->setReadOnly(readOnly);
     CZunDialog::OnInitDialog();
     for (int i = 0; i < m_count; ++i) {
-        m_edits[size_t(i)]->setText(QString::fromStdString(CodePageToUtf8(StoredText(i))));
+        m_shown[size_t(i)] = ShownText(StoredText(i));
+        m_edits[size_t(i)]->setText(m_shown[size_t(i)]);
         m_edits[size_t(i)]->SetChanged(IsStoredChanged(i));
     }
     if (m_count > 0)
@@ -132,8 +133,11 @@ void CDlgKeypanelOption::accept()
     m_frame.PushUndoRecord(std::move(group));
     // The fields hold characters of the text code page; the intercom one byte each.
     for (int i = 0; i < m_count; ++i) {
+        const QString typed = m_edits[size_t(i)]->text();
+        if (typed == m_shown[size_t(i)])
+            continue;
         std::string bytes;
-        Utf8ToCodePage(m_edits[size_t(i)]->text().toStdString(), bytes);
+        ::StoredText(typed, bytes);
         Store(i, bytes);
     }
     CZunDialog::accept();

@@ -54,6 +54,9 @@ protected:
 private:
     ListViewFrame& m_frame;
     std::array<CZunEdit*, 2> m_edits{};
+    // What each edit showed when the dialog opened; an edit still showing
+    // it leaves the stored bytes as they are.
+    std::array<QString, 2> m_shown{};
     int m_count = 0;
     const char* m_right = "";
     Undo m_undo{};

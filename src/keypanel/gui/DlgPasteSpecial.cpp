@@ -20,6 +20,7 @@
 #include "icom/Rights.h"
 #include "icom/SystemAlpha.h"
 #include "keypanel/gui/DlgWarnIFBBus.h"
+#include "model/DocViewSupport.h"
 #include "model/MEROeditDoc.h"
 #include "ui/ControlMessages.h"
 #include "ui/ListModelCore.h"
@@ -213,7 +214,7 @@ void CDlgPasteSpecial::OnInitDialog()
             text += char(ListMarker::Locked);
         text += number;
         text += '\t';
-        text += alpha.GetText(alphaSize, 0);
+        text += DisplayCodePageText(alpha.GetText(alphaSize, 0));
         m_destinations->InsertRow(text, port);
     }
     m_destinations->EndUpdate();

@@ -16,6 +16,7 @@
 #include "icom/ItemKind.h"
 #include "icom/Preferences.h"
 #include "icom/SystemAlpha.h"
+#include "model/DocViewSupport.h"
 #include "model/MEROeditDoc.h"
 #include "ui/ControlMessages.h"
 #include "ui/ListModelCore.h"
@@ -153,7 +154,7 @@ void CDlgPrintOptions::FillList()
         m_doc.GetItemAlpha(0, port, ItemKind::Port, 0, alpha);
         char number[16];
         std::snprintf(number, sizeof number, "%03d", port);
-        m_list->InsertRow(alpha.GetText(alphaSize, 0) + '\t' + number, port);
+        m_list->InsertRow(DisplayCodePageText(alpha.GetText(alphaSize, 0)) + '\t' + number, port);
     }
     m_list->EndUpdate();
     m_list->AutoSizeColumns();

@@ -20,6 +20,7 @@
 #include "keypanel/KeypanelConfigStrings.h"
 #include "keypanel/KeypanelStrings.h"
 #include "keypanel/gui/DlgWarnIFBBus.h"
+#include "model/DocViewSupport.h"
 #include "model/MEROeditDoc.h"
 #include "platform/TextFormat.h"
 #include "resources/GainViewRules.h"
@@ -219,7 +220,7 @@ void CDlgVol::FillGainBox(CZunComboBoxEx& box)
     for (int index = icom.minCrosspointLevel; index <= icom.maxCrosspointLevel; ++index) {
         CSystemAlpha alpha;
         table.GetGainAlpha(index, alpha);
-        box.AddItem(index, QString::fromStdString(alpha.GetText(kGainAlphaSize, 0)));
+        box.AddItem(index, QString::fromStdString(DisplayCodePageText(alpha.GetText(kGainAlphaSize, 0))));
     }
     box.SetCurSel(box.FindItemByValue(GainUnityIndex(table)));
 }

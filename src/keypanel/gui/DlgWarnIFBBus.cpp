@@ -13,6 +13,7 @@
 #include "icom/Preferences.h"
 #include "icom/SystemAlpha.h"
 #include "keypanel/KeySlotRules.h"
+#include "model/DocViewSupport.h"
 #include "model/MEROeditDoc.h"
 
 namespace {
@@ -41,7 +42,7 @@ std::string KeypanelPortText(const CMEROeditDoc& doc, int port, const char* betw
     doc.GetItemAlpha(0, port, ItemKind::Port, 0, alpha);
     char number[8];
     std::snprintf(number, sizeof number, "%03d", port);
-    std::string name = alpha.GetText(KeypanelDialogAlphaSize(CIntercom::Current()), 0);
+    std::string name = DisplayCodePageText(alpha.GetText(KeypanelDialogAlphaSize(CIntercom::Current()), 0));
     name.erase(name.find_last_not_of(' ') + 1);
     return std::string(number) + between + name;
 }

@@ -23,6 +23,7 @@
 #include "model/MEROeditDoc.h"
 #include "platform/UserPrompt.h"
 #include "platform/WindowMessages.h"
+#include "platform/gui/ShownText.h"
 #include "ui/AppState.h"
 #include "ui/ControlMessages.h"
 #include "ui/ListViewFrame.h"
@@ -88,8 +89,9 @@ void CKeyAssnEdit::RefreshFromDocument()
         m_doc.GetItemAlpha(m_assignment.intercom, m_assignment.number, m_assignment.assnClass, alphaVariant, alpha);
         shown = TrimRight(alpha.GetText(alphaLength, alphaSet));
     }
-    if (text().toStdString() != shown)
-        setText(QString::fromStdString(shown));
+    const QString shownText = ShownText(shown);
+    if (text() != shownText)
+        setText(shownText);
     if (!labelMode)
         SetRestrictedLook(CurrentRights().IsAssignmentRestricted(m_assignment, false));
     // The focused key shows another assignment (another level, page or
@@ -130,8 +132,10 @@ bool CKeyAssnEdit::ResolveTypedText()
     }
     const AssignmentChooser choose =
         m_chooser ? m_chooser : [this](const std::vector<KeyAssn>& c) { return ChooseFromMenu(c); };
+    std::string typed;
+    StoredText(text(), typed);
     const ResolveOutcome outcome =
-        ResolveKeyText(m_doc, text().toStdString(), Target(), m_assignment, false, choose, CIntercom::Current());
+        ResolveKeyText(m_doc, typed, Target(), m_assignment, false, choose, CIntercom::Current());
     if (!outcome.result) {
         setFocus();
         if (outcome.messageId != 0)

@@ -28,6 +28,7 @@
 #include "model/PanelTypeTable.h"
 #include "platform/Profile.h"
 #include "platform/UserPrompt.h"
+#include "platform/gui/ShownText.h"
 #include "ui/AppState.h"
 #include "ui/gui/ZunPrintDialog.h"
 
@@ -47,7 +48,8 @@ constexpr int kFitTries = 5;
 constexpr int kPanelPositions = 4;
 constexpr const char* kCommandFailed = "Command failed.";
 
-QString Latin1(const std::string& text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
+// The report's texts hold stored alphas and labels: bytes of the text code page.
+QString Printed(const std::string& text) { return ShownText(text); }
 
 // A fixed-pitch font heightPx high whose average character is widthPx wide.
 QFont PrinterFont(const QString& face, double heightPx, double widthPx, bool bold, QPaintDevice* device)
@@ -239,7 +241,7 @@ void CKeypanelView::OnBeginPrinting(QPrinter& printer)
 
     const int setupPages = std::clamp<int>(icom.pagesPerPort, 0, CKeypanel::kNoPage);
     s.pagesPerPortBlock = ReportPagesPerPortBlock(setupPages);
-    const QString line = Latin1(ReportTemplateLine(KeypanelShared().shownAlphaLength));
+    const QString line = Printed(ReportTemplateLine(KeypanelShared().shownAlphaLength));
     const auto portsPerPage = [&] {
         return ReportPortsPerPage(device, s.margins, headerLine, int(s.bodyLine + 0.5), icom.listenLevels,
                                   icom.talkLevels, setupPages);
@@ -363,7 +365,7 @@ void CKeypanelView::PrintStrips(QPainter& painter, int page)
             continue;
         const CKeypanel* keypanel = m_doc.m_keypanels.Get(port);
         const bool labels = m_doc.IsKeyLabelEnabled(port) != 0;
-        const QString portTitle = Latin1(PortTitle(m_doc, port, alphaLength));
+        const QString portTitle = Printed(PortTitle(m_doc, port, alphaLength));
         bool firstOfPort = true;
         double cellHeight = 0;
         for (int p = 0; p < std::clamp<int>(icom.pagesPerPort, 0, CKeypanel::kNoPage); ++p) {
@@ -381,7 +383,7 @@ void CKeypanelView::PrintStrips(QPainter& painter, int page)
             const double U = strip.keysPerRow * cellWidth;
             const std::string pageNumber = std::to_string(p + 1);
             const QString pageTitle =
-                Latin1(!compressed && cell.printedKeys > 4 ? "Setup Page " + pageNumber + " - " + PositionName(position)
+                Printed(!compressed && cell.printedKeys > 4 ? "Setup Page " + pageNumber + " - " + PositionName(position)
                                                            : "Page " + pageNumber + ":" + PositionName(position));
             for (int r = 0; r < strip.rows; ++r) {
                 const double y0 = y;
@@ -432,7 +434,7 @@ void CKeypanelView::PrintStrips(QPainter& painter, int page)
                         text = KeyAlpha(m_doc,
                                         m_doc.GetPortKeyAssn(port, m_printStripContent == 1 ? 0 : 1, p, key, 0),
                                         alphaLength);
-                    const QString shown = Latin1(text).trimmed();
+                    const QString shown = Printed(text).trimmed();
                     const double cx = left + eighthX + (2 * j + 1) * cellWidth / 2;
                     painter.drawText(QPointF(cx - body.horizontalAdvance(shown) / 2,
                                              middle - body.height() / 2 + body.ascent()),
@@ -487,7 +489,7 @@ void CKeypanelView::PrintSetupPageReport(QPainter& painter, int page)
     std::array<double, 5> edges{};
     for (size_t g = 0; g < groups.size(); ++g) {
         keyHeader += groups[g];
-        edges[g] = m.horizontalAdvance(Latin1(keyHeader));
+        edges[g] = m.horizontalAdvance(Printed(keyHeader));
     }
 
     const int setupPages = std::clamp<int>(icom.pagesPerPort, 0, CKeypanel::kNoPage);
@@ -501,9 +503,9 @@ void CKeypanelView::PrintSetupPageReport(QPainter& painter, int page)
         const CKeypanel* keypanel = m_doc.m_keypanels.Get(port);
         const bool labels = m_doc.IsKeyLabelEnabled(port) != 0;
         const int rows = icom.listenLevels + icom.talkLevels + (labels ? 1 : 0);
-        const QString titleB = Latin1(PortTitle(m_doc, port, alphaLength));
+        const QString titleB = Printed(PortTitle(m_doc, port, alphaLength));
         for (int p = content.firstSetupPage; p < content.endSetupPage; ++p) {
-            const QString titleA = Latin1("Setup Page " + std::to_string(p + 1) + " - " +
+            const QString titleA = Printed("Setup Page " + std::to_string(p + 1) + " - " +
                                           PositionName(PositionShowing(keypanel, p)));
             const double boxTop = y + ch / 3, boxHeight = (2 * rows + 5) * lh / 2;
             painter.setBrush(Qt::NoBrush);
@@ -525,7 +527,7 @@ void CKeypanelView::PrintSetupPageReport(QPainter& painter, int page)
                 TextAt(painter, left + W - widthB - cw, y, titleB);
             }
             y += 1.5 * lh;
-            TextAt(painter, left, y, Latin1(keyHeader));
+            TextAt(painter, left, y, Printed(keyHeader));
             const auto keyRow = [&](const std::string& label, const auto& keyText) {
                 std::string line = label;
                 for (int key = 0; key < kKeySlots; ++key) {
@@ -534,7 +536,7 @@ void CKeypanelView::PrintSetupPageReport(QPainter& painter, int page)
                         line += ' ';
                 }
                 y += lh;
-                TextAt(painter, left, y, Latin1(line));
+                TextAt(painter, left, y, Printed(line));
             };
             for (int level = 0; level < icom.listenLevels; ++level)
                 keyRow(ReportListenLabel(level + 1, icom.listenLevels), [&](int key) {

@@ -183,7 +183,7 @@ void CSearchEx::FillList()
         if (CurrentRights().IsItemRestricted(port, kPortTable))
             row += kLockedMark;
         // Alphas from the intercom are shown without their control characters.
-        row += DisplaySafeText(alpha.GetText(0, 2)) + '\t' + DisplaySafeText(alpha.GetText(size, 0));
+        row += DisplayCodePageText(alpha.GetText(0, 2)) + '\t' + DisplayCodePageText(alpha.GetText(size, 0));
         m_list->InsertRow(row, port + 1);
     }
     m_list->EndUpdate();

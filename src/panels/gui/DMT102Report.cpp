@@ -11,6 +11,7 @@
 #include "icom/ItemKind.h"
 #include "icom/ItemSpec.h"
 #include "icom/SystemAlpha.h"
+#include "model/DocViewSupport.h"
 #include "model/MEROeditDoc.h"
 #include "panels/DMT102.h"
 #include "panels/PanelKeyRules.h"
@@ -42,7 +43,7 @@ QString KeyAlpha(const CMEROeditDoc& doc, uint32_t value, int mode)
         assn = KeyAssn::Empty();
     CSystemAlpha alpha;
     doc.GetItemAlpha(assn.intercom, assn.number, assn.assnClass, 0, alpha);
-    return QString::fromStdString(alpha.GetText(4, 0));
+    return QString::fromStdString(DisplayCodePageText(alpha.GetText(4, 0)));
 }
 
 void DrawPanel(QPainter& painter, const PanelReportState& s, const CMEROeditDoc& doc, int panel, double y)

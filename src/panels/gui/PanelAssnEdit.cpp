@@ -12,6 +12,7 @@
 #include "model/MEROeditDoc.h"
 #include "panels/gui/PanelFamilyView.h"
 #include "platform/UserPrompt.h"
+#include "platform/gui/ShownText.h"
 #include "resources/gui/ContextMenuWidget.h"
 #include "ui/AppState.h"
 #include "ui/ListViewFrame.h"
@@ -66,7 +67,7 @@ void CPanelAssnEdit::RefreshFromDocument()
             view->NoteSelectedKey(this);
     CSystemAlpha alpha;
     m_doc.GetItemAlpha(m_assignment.intercom, m_assignment.number, m_assignment.assnClass, 0, alpha);
-    const QString shown = QString::fromStdString(alpha.GetText(kAlphaLength, alphaSet));
+    const QString shown = ShownText(alpha.GetText(kAlphaLength, alphaSet));
     if (text() != shown) {
         const int start = selectionStart();
         const int length = int(selectedText().size());
@@ -147,7 +148,9 @@ bool CPanelAssnEdit::ResolveTypedText()
         ShowAssignment();
         return true;
     }
-    const std::string typed = FitKeyText(text().toStdString(), kAlphaLength);
+    std::string typedBytes;
+    StoredText(text(), typedBytes);
+    const std::string typed = FitKeyText(typedBytes, kAlphaLength);
     const std::optional<KeyAssn> parsed = ParseText(typed);
     if (!parsed) {
         setFocus();

@@ -14,6 +14,7 @@
 #include "icom/SystemAlpha.h"
 #include "model/MEROeditDoc.h"
 #include "panels/AssignmentPanel.h"
+#include "platform/gui/ShownText.h"
 
 namespace {
 
@@ -64,7 +65,8 @@ std::string KeyAlpha(const CMEROeditDoc& doc, const KeyAssn& assn, bool firstSet
     return alpha.GetText(kAlphaLength, 0);
 }
 
-// One row of eight keys (keys 9-16 for the upper row) of a set's page.
+// One row of eight keys (keys 9-16 for the upper row) of a set's page, as
+// stored bytes: the line is laid out a byte a character, then shown.
 std::array<std::string, kKeysPerRow> KeyRow(const CMEROeditDoc& doc, const CAssignmentPanel* panel, int page,
                                             bool firstSet, bool upperRow)
 {
@@ -113,7 +115,7 @@ void DrawPanel(QPainter& painter, const PanelReportState& s, const CMEROeditDoc&
             const auto set1 = KeyRow(doc, object, page, true, upper);
             const auto set2 = KeyRow(doc, object, page, false, upper);
             DrawReportText(painter, s, s.left, y + (upper ? 1.5 : 2.5) * s.bodyLine,
-                           QString::fromStdString(TwoRowReportKeyLine(set1, set2)));
+                           ShownText(TwoRowReportKeyLine(set1, set2)));
         }
         y += kTwoRowReportPageLines * s.bodyLine;
     }

@@ -157,7 +157,7 @@ bool CAlphasView::GetRowText(int item, std::string& text)
             CSystemAlpha alpha;
             doc.GetItemAlpha(0, item, m_kind, AlphaRole::VariantOf(role), alpha);
             const int size = AlphaRole::SizeOf(role);
-            text += DisplaySafeText(alpha.GetText(size ? size : m_alphaSize, AlphaRole::SetOf(role)));
+            text += DisplayCodePageText(alpha.GetText(size ? size : m_alphaSize, AlphaRole::SetOf(role)));
         } else if (role & AlphaRole::Description) {
             if (item == 0) {
                 text += std::string(CSystemDesc::kWidth, ' ');
@@ -180,7 +180,7 @@ bool CAlphasView::GetRowText(int item, std::string& text)
             } else {
                 CSystemAlpha alpha;
                 doc.GetItemAlpha(0, item, m_kind, 0, alpha);
-                text += DisplaySafeText(alpha.GetText(0, 2));
+                text += DisplayCodePageText(alpha.GetText(0, 2));
             }
         }
         text += '\t';

@@ -170,12 +170,12 @@ bool CAsgnGroupView::GetRowText(int item, std::string& text)
         text += char(ListMarker::Restricted);
     CSystemAlpha alpha;
     doc.GetItemAlpha(member.key.intercom, member.key.number, member.key.assnClass, 0, alpha);
-    text += DisplaySafeText(alpha.GetText(m_alphaSize, 0)) + '\t';
+    text += DisplayCodePageText(alpha.GetText(m_alphaSize, 0)) + '\t';
     std::string matrix;
     doc.FormatMatrixAlpha(member.key.intercom, matrix, 0, 0);
-    text += DisplaySafeText(matrix) + '\t';
+    text += DisplayCodePageText(matrix) + '\t';
     text += GetItemKindName(1, member.key.assnClass) + '\t';
-    text += DisplaySafeText(alpha.GetText(0, kNumberTextSet)) + '\t';
+    text += DisplayCodePageText(alpha.GetText(0, kNumberTextSet)) + '\t';
     if (member.flags & CAGRPMember::kAddPending) {
         text += char(ListMarker::Positive);
         text += StringText(kStrAdd);

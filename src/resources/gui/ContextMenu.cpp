@@ -19,9 +19,10 @@ std::string TrimRight(std::string text)
     return text;
 }
 
-// Texts from the intercom or a file: control characters shown as "?" and
-// every "&" doubled so the menu shows them as they stand.
-std::string MenuSafe(const std::string& text) { return EscapeAmpersands(DisplaySafeText(text)); }
+// Texts from the intercom or a file: the code page's characters, control
+// characters shown as "?" and every "&" doubled so the menu shows them as
+// they stand.
+std::string MenuSafe(const std::string& stored) { return EscapeAmpersands(DisplayCodePageText(stored)); }
 
 // Commands of the views the navigation items open.
 struct NavItem {

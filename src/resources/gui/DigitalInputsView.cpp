@@ -5,6 +5,7 @@
 #include "icom/ItemKind.h"
 #include "icom/Rights.h"
 #include "icom/SystemAlpha.h"
+#include "model/DocViewSupport.h"
 #include "model/MEROeditDoc.h"
 #include "resources/DigitalInput.h"
 #include "resources/EditRules.h"
@@ -109,8 +110,8 @@ bool CDigitalInputsView::GetRowText(int item, std::string& text)
     const std::string none = input->port == 0 ? std::string(1, char(ListMarker::SortLast)) : std::string();
     CSystemAlpha alpha;
     doc.GetItemAlpha(0, input->port, ItemKind::Port, m_showInputAlphas ? kInputAlpha : kOutputAlpha, alpha);
-    text += none + alpha.GetText(0, kNumberTextSet) + '\t';
-    text += none + alpha.GetText(m_alphaSize, 0) + '\t';
+    text += none + DisplayCodePageText(alpha.GetText(0, kNumberTextSet)) + '\t';
+    text += none + DisplayCodePageText(alpha.GetText(m_alphaSize, 0)) + '\t';
     if (input->port != 0)
         text += GPIInputRules::KeyCells(input->keyNumber, input->keyType);
     else

@@ -9,6 +9,7 @@
 #include "icom/Rights.h"
 #include "icom/SystemAlpha.h"
 #include "icom/XptGainTable.h"
+#include "model/DocViewSupport.h"
 #include "model/MEROeditDoc.h"
 #include "resources/DimTable.h"
 #include "resources/gui/ContextMenuWidget.h"
@@ -109,7 +110,7 @@ void CDimView::FillLevelCombo()
     for (int index = gains.unityIndex + 1; index <= CIntercom::Current().maxCrosspointLevel; ++index) {
         CSystemAlpha alpha;
         gains.GetGainAlpha(index, alpha);
-        m_levelCombo->AddItem(index, QString::fromStdString(alpha.GetText(kGainAlphaSize, 0)));
+        m_levelCombo->AddItem(index, QString::fromStdString(DisplayCodePageText(alpha.GetText(kGainAlphaSize, 0))));
     }
 }
 
@@ -168,8 +169,8 @@ bool CDimView::GetRowText(int item, std::string& text)
         text += char(ListMarker::Pending);
     CSystemAlpha alpha;
     doc.GetItemAlpha(0, item, ItemKind::Port, m_showInputAlphas ? 1 : 0, alpha);
-    text += alpha.GetText(0, kNumberTextSet) + '\t';
-    text += alpha.GetText(m_alphaSize, 0) + '\t';
+    text += DisplayCodePageText(alpha.GetText(0, kNumberTextSet)) + '\t';
+    text += DisplayCodePageText(alpha.GetText(m_alphaSize, 0)) + '\t';
     const bool member = doc.IsMember(m_browsedItem, item, m_itemKind, 0) != 0;
     text += char(member ? ListMarker::Positive : ListMarker::Negative);
     text += StringText(member ? kStrYes : kStrNo);

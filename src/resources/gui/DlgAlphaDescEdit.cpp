@@ -10,9 +10,9 @@
 #include "icom/Rights.h"
 #include "icom/SystemAlpha.h"
 #include "model/DocViewSupport.h"
-#include "platform/CodePage.h"
 #include "model/MEROeditDoc.h"
 #include "model/SystemDesc.h"
+#include "platform/gui/ShownText.h"
 #include "resources/ResourceStrings.h"
 #include "ui/ListViewFrame.h"
 #include "ui/UndoObject.h"
@@ -31,13 +31,15 @@ std::string TrimRight(std::string text)
     return text;
 }
 
-// Stored bytes are characters of the text code page, shown and stored as such.
-QString Shown(const std::string& text) { return QString::fromStdString(DisplayCodePageText(TrimRight(text))); }
+// Stored bytes are characters of the text code page. The edits show every
+// byte as its character, so a typed field goes back with the bytes the
+// operator did not touch; the default-alpha statics only show.
+QString Editable(const std::string& text) { return ShownText(TrimRight(text)); }
 
 std::string StoredBytes(const QString& text)
 {
     std::string bytes;
-    Utf8ToCodePage(text.toStdString(), bytes);
+    StoredText(text, bytes);
     return bytes;
 }
 
@@ -190,7 +192,7 @@ void CDlgAlphaDescEdit::LoadItem()
         CSystemDesc description;
         doc.GetItemDescription(kind, number, description);
         m_storedDescription = description.GetText();
-        m_description->setText(Shown(m_storedDescription));
+        m_description->setText(Editable(m_storedDescription));
         const CSystemDesc* stored = doc.FindDescObject(number, kind);
         m_description->SetChanged(stored && stored->IsModified(0));
     } else {
@@ -202,7 +204,7 @@ void CDlgAlphaDescEdit::LoadItem()
     if (m_hasAlphas) {
         CSystemAlpha alpha;
         doc.GetItemAlpha(0, number, kind, 0, alpha);
-        resource += alpha.GetText(0, 2);
+        resource += DisplayCodePageText(alpha.GetText(0, 2));
     } else {
         char text[16];
         std::snprintf(text, sizeof text, "%03u", unsigned(number));
@@ -220,10 +222,10 @@ void CDlgAlphaDescEdit::LoadItem()
         doc.MakeDefaultAlpha(0, kind, variant, number, defaults);
         const int size = EditSize(field);
         m_storedText[i] = current.GetText(size, set);
-        m_edits[i]->setText(Shown(m_storedText[i]));
+        m_edits[i]->setText(Editable(m_storedText[i]));
         m_fieldText[i] = m_edits[i]->text().toStdString();
         m_typed[i] = false;
-        m_defaults[i]->setText(Shown(defaults.GetText(size, set)));
+        m_defaults[i]->setText(QString::fromStdString(DisplayCodePageText(TrimRight(defaults.GetText(size, set)))));
         const CSystemAlpha* stored = doc.FindAlphaObject(kind, number, 0, variant);
         m_edits[i]->SetChanged(stored && stored->IsTextChanged(size, set));
     }

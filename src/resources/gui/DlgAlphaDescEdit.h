@@ -60,7 +60,7 @@ private:
     int EditSize(const Field& field) const; // the size a field's text is stored at
     int VariantOf(Role role) const;
     // The text a field stores: what was typed, or the stored bytes when the
-    // field was not touched (what it shows may differ, see DisplaySafeText).
+    // field was not touched (trailing blanks and NULs are not shown).
     std::string StoredFieldText(int index) const;
     void PutFields(CSystemAlpha& alpha, Role role, int set, bool mark) const;
     bool AnyAlphaChanged() const;

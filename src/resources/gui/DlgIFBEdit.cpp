@@ -13,6 +13,7 @@
 #include "icom/Rights.h"
 #include "icom/SystemAlpha.h"
 #include "icom/XptGainTable.h"
+#include "model/DocViewSupport.h"
 #include "model/MEROeditDoc.h"
 #include "platform/UserPrompt.h"
 #include "resources/EditRules.h"
@@ -157,9 +158,9 @@ void CDlgIFBEdit::LoadItem()
     const int n = ItemNumber();
     CSystemAlpha alpha;
     Document().GetItemAlpha(0, n, ItemKind::IFB, 0, alpha);
-    m_number->setText(QString::fromStdString(alpha.GetText(0, kNumberTextSet)));
+    m_number->setText(QString::fromStdString(DisplayCodePageText(alpha.GetText(0, kNumberTextSet))));
     if (auto* label = qobject_cast<QLabel*>(FindControl(EditDlgIds::kAlphaStatic)))
-        label->setText(QString::fromStdString(alpha.GetText(m_alphaSize, 0)));
+        label->setText(QString::fromStdString(DisplayCodePageText(alpha.GetText(m_alphaSize, 0))));
     if (auto* label = qobject_cast<QLabel*>(FindControl(EditDlgIds::kDescStatic)))
         label->setText(QString::fromStdString(
             ItemDescriptionText(Document(), ItemKind::IFB, n, CIntercom::Current().numIFBs)));
@@ -188,7 +189,7 @@ void CDlgIFBEdit::FillDimList(int level)
     for (int index = gains.unityIndex + 1; index <= end; ++index) {
         CSystemAlpha alpha;
         gains.GetGainAlpha(index, alpha);
-        m_dim->AddItem(index, QString::fromStdString(alpha.GetText(kDimAlphaSize, 0)));
+        m_dim->AddItem(index, QString::fromStdString(DisplayCodePageText(alpha.GetText(kDimAlphaSize, 0))));
     }
     if (m_dim->FindItemByValue(gains.muteIndex) < 0)
         m_dim->AddItem(gains.muteIndex, QString::fromStdString(StringText(IFBStr::kMute)));

@@ -10,6 +10,7 @@
 #include "icom/Preferences.h"
 #include "icom/Rights.h"
 #include "icom/SystemAlpha.h"
+#include "model/DocViewSupport.h"
 #include "model/MEROeditDoc.h"
 #include "resources/EditRules.h"
 #include "resources/IFBRules.h"
@@ -113,8 +114,8 @@ void CDlgISOEdit::LoadItem()
     const int n = ItemNumber();
     CSystemAlpha alpha;
     Document().GetItemAlpha(0, n, ItemKind::ISO, 0, alpha);
-    m_number->setText(QString::fromStdString(alpha.GetText(0, kNumberTextSet)));
-    m_alpha->setText(QString::fromStdString(alpha.GetText(m_alphaSize, 0)));
+    m_number->setText(QString::fromStdString(DisplayCodePageText(alpha.GetText(0, kNumberTextSet))));
+    m_alpha->setText(QString::fromStdString(DisplayCodePageText(alpha.GetText(m_alphaSize, 0))));
     if (auto* label = qobject_cast<QLabel*>(FindControl(EditDlgIds::kDescStatic)))
         label->setText(QString::fromStdString(
             ItemDescriptionText(Document(), ItemKind::ISO, n, CIntercom::Current().numISOs)));

@@ -110,8 +110,8 @@ void CDlgRYEdit::LoadItem()
     const CMEROeditDoc& doc = Document();
     CSystemAlpha alpha;
     doc.GetItemAlpha(0, ItemNumber(), ItemKind::GPIOutput, 0, alpha);
-    m_number->setText(QString::fromStdString(alpha.GetText(0, kNumberTextSet)));
-    m_alpha->setText(QString::fromStdString(alpha.GetText(m_alphaSize, 0)));
+    m_number->setText(QString::fromStdString(DisplayCodePageText(alpha.GetText(0, kNumberTextSet))));
+    m_alpha->setText(QString::fromStdString(DisplayCodePageText(alpha.GetText(m_alphaSize, 0))));
     CSystemDesc description;
     doc.GetItemDescription(ItemKind::GPIOutput, ItemNumber(), description);
     m_description->setText(QString::fromStdString(DisplayCodePageText(description.GetText())));

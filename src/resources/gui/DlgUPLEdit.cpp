@@ -20,6 +20,7 @@
 #include "icom/XptGainTable.h"
 #include "model/MEROeditDoc.h"
 #include "platform/TextFormat.h"
+#include "platform/gui/ShownText.h"
 #include "platform/UserPrompt.h"
 #include "resources/UPLEditRules.h"
 #include "resources/GainViewStrings.h"
@@ -114,6 +115,8 @@ void CDlgUPLEdit::BuildControls()
     top->addWidget(m_enabled);
     top->addWidget(new QLabel(QStringLiteral("Comment:"), this));
     m_comment = new CZunEdit(this, kComment);
+    m_comment->SetCodePageText(true);
+    // One byte a character: the limit in characters is the stored size.
     m_comment->setMaxLength(int(CUPLStatement::kCommentSize));
     top->addWidget(m_comment, 1);
     layout->addLayout(top);
@@ -320,11 +323,15 @@ void CDlgUPLEdit::RefreshAllControls(bool fromLoad)
     char title[32];
     std::snprintf(title, sizeof title, "UPL #%3.3d", m_number);
     m_title->setText(QString::fromLatin1(title));
-    std::string comment = m_work.comment;
-    comment.erase(comment.find_last_not_of(' ') + 1);
-    if (m_comment->text().toStdString() != comment)
-        m_comment->setText(QString::fromStdString(comment));
-    m_comment->SetChanged(m_work.commentChanged != 0);
+    // The comment is the operator's to type: a refresh after another choice
+    // keeps what he typed and its changed mark.
+    if (fromLoad) {
+        std::string comment = m_work.comment;
+        comment.erase(comment.find_last_not_of(' ') + 1);
+        m_commentShown = ShownText(comment);
+        m_comment->setText(m_commentShown);
+        m_comment->SetChanged(m_work.commentChanged != 0);
+    }
     m_enabled->SetCheck(m_work.enabled ? 1 : 0);
     m_enabled->SetModified(m_work.enabledChanged != 0);
     RefreshInputControls(0);
@@ -830,8 +837,13 @@ int CDlgUPLEdit::CommitStatement()
     }
     if (m_number >= 1 && m_number <= m_doc.m_uplDuplicateMarks.GetSize())
         m_doc.m_uplDuplicateMarks.SetAt(m_number - 1, false);
-    std::string comment = m_comment->text().toStdString();
-    comment.resize(CUPLStatement::kCommentSize, ' ');
+    // A comment the operator left as it was shown keeps its stored bytes,
+    // whatever padding or bytes it holds.
+    std::string comment = m_work.comment;
+    if (m_comment->text() != m_commentShown) {
+        StoredText(m_comment->text(), comment);
+        comment.resize(CUPLStatement::kCommentSize, ' ');
+    }
     if (comment != m_work.comment) {
         m_work.comment = comment;
         m_work.commentChanged = 1;

@@ -129,6 +129,8 @@ private:
 
     QLabel* m_title = nullptr;
     CZunEdit* m_comment = nullptr;
+    // The comment as loaded into its edit; an edit still showing it stores nothing.
+    QString m_commentShown;
     CZunCheckBox* m_enabled = nullptr;
     std::array<CZunComboBoxEx*, 2> m_inputTypes{};
     std::array<CZunCheckBox*, 2> m_inverts{};

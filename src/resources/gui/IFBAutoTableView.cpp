@@ -6,6 +6,7 @@
 #include "icom/ItemKind.h"
 #include "icom/Rights.h"
 #include "icom/SystemAlpha.h"
+#include "model/DocViewSupport.h"
 #include "model/MEROeditDoc.h"
 #include "model/Port.h"
 #include "resources/EditRules.h"
@@ -99,15 +100,15 @@ bool CIFBAutoTableView::GetRowText(int item, std::string& text)
         text += char(ListMarker::Restricted);
     CSystemAlpha listener;
     doc.GetItemAlpha(0, item, ItemKind::Port, kInputAlpha, listener);
-    text += listener.GetText(0, kNumberTextSet) + '\t';
-    text += listener.GetText(m_alphaSize, 0) + '\t';
+    text += DisplayCodePageText(listener.GetText(0, kNumberTextSet)) + '\t';
+    text += DisplayCodePageText(listener.GetText(m_alphaSize, 0)) + '\t';
     // The port itself is the default destination.
     const int destination = port->listenDestination ? port->listenDestination : item;
     const char mark = char(destination == item ? ListMarker::SortLast : ListMarker::Negative);
     CSystemAlpha output;
     doc.GetItemAlpha(0, destination, ItemKind::Port, kOutputAlpha, output);
-    text += mark + output.GetText(0, kNumberTextSet) + '\t';
-    text += mark + output.GetText(m_alphaSize, 0);
+    text += mark + DisplayCodePageText(output.GetText(0, kNumberTextSet)) + '\t';
+    text += mark + DisplayCodePageText(output.GetText(m_alphaSize, 0));
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "icom/ItemKind.h"
 #include "icom/Rights.h"
 #include "icom/SystemAlpha.h"
+#include "model/DocViewSupport.h"
 #include "model/MEROeditDoc.h"
 #include "model/Port.h"
 #include "platform/WindowMessages.h"
@@ -145,8 +146,8 @@ bool CIFBPrioritiesView::GetRowText(int item, std::string& text)
         text += char(ListMarker::Pending);
     CSystemAlpha alpha;
     Document().GetItemAlpha(0, item, ItemKind::Port, ShowsInputAlphas() ? 1 : 0, alpha);
-    text += alpha.GetText(0, kNumberTextSet) + '\t';
-    text += alpha.GetText(m_alphaSize, 0) + '\t';
+    text += DisplayCodePageText(alpha.GetText(0, kNumberTextSet)) + '\t';
+    text += DisplayCodePageText(alpha.GetText(m_alphaSize, 0)) + '\t';
     text += std::to_string(port->ifbPriority);
     return true;
 }

@@ -7,6 +7,7 @@
 #include "icom/Rights.h"
 #include "icom/SystemAlpha.h"
 #include "icom/XptGainTable.h"
+#include "model/DocViewSupport.h"
 #include "model/MEROeditDoc.h"
 #include "resources/EditRules.h"
 #include "resources/GainViewRules.h"
@@ -44,8 +45,8 @@ void AppendPort(const CMEROeditDoc& doc, int port, int variant, int alphaSize, s
     const std::string mark = port == 0 ? std::string(1, char(ListMarker::SortLast)) : std::string();
     CSystemAlpha alpha;
     doc.GetItemAlpha(0, port, ItemKind::Port, variant, alpha);
-    text += mark + alpha.GetText(0, kNumberTextSet) + '\t';
-    text += mark + alpha.GetText(alphaSize, 0) + '\t';
+    text += mark + DisplayCodePageText(alpha.GetText(0, kNumberTextSet)) + '\t';
+    text += mark + DisplayCodePageText(alpha.GetText(alphaSize, 0)) + '\t';
 }
 
 } // namespace
@@ -151,9 +152,9 @@ bool CIFBView::GetRowText(int item, std::string& text)
 
     CSystemAlpha alpha;
     doc.GetItemAlpha(0, item, ItemKind::IFB, 0, alpha);
-    text += alpha.GetText(0, kNumberTextSet);
+    text += DisplayCodePageText(alpha.GetText(0, kNumberTextSet));
     text += '\t';
-    text += alpha.GetText(m_alphaSize, 0);
+    text += DisplayCodePageText(alpha.GetText(m_alphaSize, 0));
     text += '\t';
 
     if (m_hasDim) {
@@ -161,7 +162,7 @@ bool CIFBView::GetRowText(int item, std::string& text)
         text += char(ifb->dimLevel == gains.muteIndex ? ListMarker::Negative : ListMarker::Positive);
         CSystemAlpha level;
         gains.GetGainAlpha(ifb->dimLevel, level);
-        text += level.GetText(8, 0);
+        text += DisplayCodePageText(level.GetText(8, 0));
     } else {
         text += '-';
     }

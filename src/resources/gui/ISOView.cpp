@@ -5,6 +5,7 @@
 #include "icom/ItemKind.h"
 #include "icom/Rights.h"
 #include "icom/SystemAlpha.h"
+#include "model/DocViewSupport.h"
 #include "model/MEROeditDoc.h"
 #include "resources/EditRules.h"
 #include "resources/IFBRules.h"
@@ -107,8 +108,8 @@ bool CISOView::GetRowText(int item, std::string& text)
 
     CSystemAlpha alpha;
     doc.GetItemAlpha(0, item, ItemKind::ISO, 0, alpha);
-    text += alpha.GetText(0, kNumberTextSet) + '\t';
-    text += alpha.GetText(m_alphaSize, 0) + '\t';
+    text += DisplayCodePageText(alpha.GetText(0, kNumberTextSet)) + '\t';
+    text += DisplayCodePageText(alpha.GetText(m_alphaSize, 0)) + '\t';
     const bool self = iso->isoSelf != 0;
     text += char(self ? ListMarker::Positive : ListMarker::Negative);
     text += StringText(self ? ISOStr::kYes : ISOStr::kNo) + '\t';
@@ -117,8 +118,8 @@ bool CISOView::GetRowText(int item, std::string& text)
     const std::string none = iso->outputPort == 0 ? std::string(1, char(ListMarker::SortLast)) : std::string();
     CSystemAlpha port;
     doc.GetItemAlpha(0, iso->outputPort, ItemKind::Port, kOutputAlpha, port);
-    text += none + port.GetText(0, kNumberTextSet) + '\t';
-    text += none + port.GetText(m_alphaSize, 0);
+    text += none + DisplayCodePageText(port.GetText(0, kNumberTextSet)) + '\t';
+    text += none + DisplayCodePageText(port.GetText(m_alphaSize, 0));
     return true;
 }
 

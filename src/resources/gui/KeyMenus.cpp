@@ -99,7 +99,7 @@ void CKeyInfoMenu::BuildMenu()
     const KeyAssn assignment = m_owner.Assignment();
     if (m_owner.IsLabelMode()) {
         const std::string label = m_owner.LabelText();
-        AppendInfoLine(label.empty() ? Text(5338) : Text(5337, {EscapeAmpersands(DisplaySafeText(label))}));
+        AppendInfoLine(label.empty() ? Text(5338) : Text(5337, {EscapeAmpersands(DisplayCodePageText(label))}));
     } else {
         AppendItemInfoLines(doc, *this, 4184, 4180, assignment.assnClass, assignment.number, assignment.intercom,
                             assignment.assnClass == kSpecialFunctions);
@@ -109,7 +109,7 @@ void CKeyInfoMenu::BuildMenu()
     if (local && gain >= 0) {
         CSystemAlpha alpha;
         CXptGainTable::Current().GetGainAlpha(gain, alpha);
-        AppendInfoLine(Text(4185, {DisplaySafeText(alpha.GetText(kListenVolumeAlphaSize, 0))}));
+        AppendInfoLine(Text(4185, {DisplayCodePageText(alpha.GetText(kListenVolumeAlphaSize, 0))}));
     }
 }
 

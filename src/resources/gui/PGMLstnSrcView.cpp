@@ -6,6 +6,7 @@
 #include "icom/ItemKind.h"
 #include "icom/Rights.h"
 #include "icom/SystemAlpha.h"
+#include "model/DocViewSupport.h"
 #include "model/MEROeditDoc.h"
 #include "model/PgmLstnSrc.h"
 #include "resources/gui/ContextMenuWidget.h"
@@ -86,8 +87,8 @@ void CPGMLstnSrcView::AppendPortCells(int port, std::string& text) const
     const CIntercom& icom = CIntercom::Current();
     CSystemAlpha alpha;
     Document().GetItemAlpha(0, port, ItemKind::Port, icom.UsesInputAlphas() ? 1 : 0, alpha);
-    text += alpha.GetText(0, kNumberTextSet) + '\t';
-    text += alpha.GetText(m_alphaSize, 0) + '\t';
+    text += DisplayCodePageText(alpha.GetText(0, kNumberTextSet)) + '\t';
+    text += DisplayCodePageText(alpha.GetText(m_alphaSize, 0)) + '\t';
 }
 
 bool CPGMLstnSrcView::GetRowText(int item, std::string& text)

@@ -5,6 +5,7 @@
 #include "icom/ItemKind.h"
 #include "icom/Rights.h"
 #include "icom/SystemAlpha.h"
+#include "model/DocViewSupport.h"
 #include "resources/Relay.h"
 #include "resources/gui/ContextMenuWidget.h"
 #include "resources/gui/DlgRYEdit.h"
@@ -118,9 +119,9 @@ bool CRelayView::GetRowText(int item, std::string& text)
         text += kCodePending;
     CSystemAlpha alpha;
     doc.GetItemAlpha(0, item, ItemKind::GPIOutput, 0, alpha);
-    text += alpha.GetText(0, kNumberTextSet);
+    text += DisplayCodePageText(alpha.GetText(0, kNumberTextSet));
     text += '\t';
-    text += alpha.GetText(m_alphaSize, 0);
+    text += DisplayCodePageText(alpha.GetText(m_alphaSize, 0));
 
     if (m_singleScrollColumn) {
         const bool off = relay->scrollFlags & 0x01;

@@ -11,10 +11,12 @@
 #include "icom/Preferences.h"
 #include "icom/Rights.h"
 #include "icom/SystemAlpha.h"
+#include "model/DocViewSupport.h"
 #include "model/MEROeditDoc.h"
 #include "model/SystemDesc.h"
 #include "resources/UPLResource.h"
 #include "resources/gui/ContextMenuWidget.h"
+#include "resources/gui/ItemDescriptionText.h"
 #include "resources/gui/ViewMenus.h"
 #include "shell/ClipboardFormats.h"
 #include "ui/EditDialogRules.h"
@@ -45,7 +47,6 @@ constexpr int kCapTrunkScroll = 47;
 constexpr int kMiscSlot = 188;
 constexpr int kAlphaSlot = 179;
 constexpr int kNumberTextSet = 2;
-constexpr size_t kDescriptionChars = 24;
 
 bool SingleScrollColumn(const CIntercom& icom) { return icom.isVirn && !icom.HasCapability(kCapTrunkScroll); }
 
@@ -109,9 +110,9 @@ bool CUPLResourceView::GetRowText(int item, std::string& text)
         text += char(ListMarker::Pending);
     CSystemAlpha alpha;
     doc.GetItemAlpha(0, item, ItemKind::UPLResource, 0, alpha);
-    text += alpha.GetText(0, kNumberTextSet);
+    text += DisplayCodePageText(alpha.GetText(0, kNumberTextSet));
     text += '\t';
-    text += alpha.GetText(m_alphaSize, 0);
+    text += DisplayCodePageText(alpha.GetText(m_alphaSize, 0));
     const uint8_t flags = resource->scrollFlags;
     if (m_singleScrollColumn) {
         const bool off = flags & CScrollableIcomObject::kLocalScroll;
@@ -215,17 +216,10 @@ void CDlgUREdit::LoadItem()
     const int number = ItemNumber();
     CSystemAlpha alpha;
     doc.GetItemAlpha(0, number, ItemKind::UPLResource, 0, alpha);
-    m_number->setText(QString::fromStdString(alpha.GetText(0, kNumberTextSet)));
-    m_alpha->setText(QString::fromStdString(alpha.GetText(m_alphaSize, 0)));
-    std::string description(kDescriptionChars, ' ');
-    if (number > CIntercom::Current().numUPLResources) {
-        description.assign(kDescriptionChars, '?');
-    } else if (number > 0) {
-        CSystemDesc desc;
-        doc.GetItemDescription(ItemKind::UPLResource, number, desc);
-        description = desc.GetText();
-    }
-    m_description->setText(QString::fromStdString(description));
+    m_number->setText(QString::fromStdString(DisplayCodePageText(alpha.GetText(0, kNumberTextSet))));
+    m_alpha->setText(QString::fromStdString(DisplayCodePageText(alpha.GetText(m_alphaSize, 0))));
+    m_description->setText(QString::fromStdString(
+        ItemDescriptionText(doc, ItemKind::UPLResource, number, CIntercom::Current().numUPLResources)));
     RefreshScrollChecks(ItemKind::UPLResource);
 }
 

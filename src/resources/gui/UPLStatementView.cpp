@@ -9,6 +9,7 @@
 #include "icom/Rights.h"
 #include "icom/SystemAlpha.h"
 #include "icom/XptGainTable.h"
+#include "model/DocViewSupport.h"
 #include "platform/WindowMessages.h"
 #include "resources/UPLEditRules.h"
 #include "resources/UPLSentence.h"
@@ -165,7 +166,7 @@ bool CUPLStatementView::GetRowText(int item, std::string& text)
         text += on ? "True" : "False";
     }
     text += '\t';
-    const std::string comment = Trimmed(s->comment);
+    const std::string comment = DisplayCodePageText(Trimmed(s->comment));
     if (comment.empty())
         text += UPLCellCode::Empty;
     text += comment;

@@ -168,6 +168,8 @@ void AppendPortPopup(const CMEROeditDoc& doc, CContextMenu& menu, CContextMenu& 
     menu.AppendPopup(ResourceText(popupTextId), sub);
 }
 
+// A shown text (a row's cell, a stored text through DisplayCodePageText)
+// for a menu item: trailing blanks cut, "&" doubled.
 std::string TrimmedEscaped(std::string text)
 {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
@@ -197,7 +199,7 @@ void CIFBViewMenu::BuildMenu()
     infoMenu.AppendSeparator();
     CSystemAlpha gain;
     CXptGainTable::Current().GetGainAlpha(ifb->dimLevel, gain);
-    infoMenu.AppendInfoLine(FormatText(ResourceText(4266), {DisplaySafeText(gain.GetText(kMenuDimGainSize, 0))}));
+    infoMenu.AppendInfoLine(FormatText(ResourceText(4266), {DisplayCodePageText(gain.GetText(kMenuDimGainSize, 0))}));
 
     scrollMenu.CreatePopup();
     AppendScrollItemsOf(doc, scrollMenu, ItemKind::IFB, number);
@@ -287,7 +289,7 @@ void CUPLStatementViewMenu::BuildMenu()
     infoMenu.AppendInfoLine(Text(4279, number));
     std::string comment;
     doc.GetUPLStatementText(number, comment);
-    infoMenu.AppendInfoLine(FormatText(ResourceText(4280), {EscapeAmpersands(DisplaySafeText(comment))}));
+    infoMenu.AppendInfoLine(FormatText(ResourceText(4280), {EscapeAmpersands(DisplayCodePageText(comment))}));
     const bool inRange = number >= 1 && number <= CIntercom::Current().GetMaxCount(ItemKind::UPLStatement);
     infoMenu.AppendInfoLine(ResourceText(inRange && doc.IsUPLStatementBitSetB(number) ? 4277 : 4278));
     AppendPopup(ResourceText(4187), infoMenu);
@@ -359,7 +361,7 @@ std::string CItemViewMenu::BrowsedSearchText(int kind) const
 {
     std::string alpha;
     if (const CSystemAlpha* object = m_owner.Document().FindAlphaObject(kind, Browsed(), 0, 0))
-        alpha = object->GetText(CIntercom::Current().GetAlphaSize(), 0);
+        alpha = DisplayCodePageText(object->GetText(CIntercom::Current().GetAlphaSize(), 0));
     return FormatText(ResourceText(4229), {TrimmedEscaped(alpha)});
 }
 
@@ -371,7 +373,7 @@ void CItemViewMenu::AppendCrosspointSearch()
         const std::string row = TrimmedEscaped(m_owner.CurrentRowText(1));
         std::string browsed;
         if (const CSystemAlpha* alpha = m_owner.Document().FindAlphaObject(0, Browsed(), 0, 0))
-            browsed = TrimmedEscaped(alpha->GetText(CIntercom::Current().GetAlphaSize(), 0));
+            browsed = TrimmedEscaped(DisplayCodePageText(alpha->GetText(CIntercom::Current().GetAlphaSize(), 0)));
         if (row != browsed)
             searchMenu.AppendItem(BrowsedSearchText(0), 20045);
     }
@@ -707,7 +709,7 @@ void CXPTTableViewMenu::BuildMenu()
     if (CurrentListViewFrame().AppMode() == kOnline || CurrentPreferences().advanced.AllowXptInspectInFileMode) {
         std::string browsed;
         if (const CSystemAlpha* alpha = doc.FindAlphaObject(0, Browsed(), 0, 0))
-            browsed = TrimmedEscaped(alpha->GetText(CIntercom::Current().GetAlphaSize(), 0));
+            browsed = TrimmedEscaped(DisplayCodePageText(alpha->GetText(CIntercom::Current().GetAlphaSize(), 0)));
         const std::string row = TrimmedEscaped(m_owner.CurrentRowText(1));
         const bool rowFirst = m_owner.CurrentListIsFirst();
         AppendItem(FormatText(ResourceText(4252), {rowFirst ? row : browsed, rowFirst ? browsed : row}), 4958);

@@ -107,7 +107,7 @@ bool CVolumeView::GetRowText(int item, std::string& text)
     Document().GetItemAlpha(0, item, alphaKind, 1, alpha);
     text += std::to_string(item);
     text += '\t';
-    text += alpha.GetText(m_alphaSize, 0);
+    text += DisplayCodePageText(alpha.GetText(m_alphaSize, 0));
     text += '\t';
     text += levels;
     text += '\t';
@@ -381,7 +381,7 @@ bool CPortVolView::GetLevelText(int item, std::string& text)
         text += GainViewRules::kMarkerBad;
     CSystemAlpha alpha;
     CXptGainTable::Current().GetGainAlpha(level, alpha);
-    text += alpha.GetText(8, 0);
+    text += DisplayCodePageText(alpha.GetText(8, 0));
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "icom/ItemKind.h"
 #include "icom/Rights.h"
 #include "icom/SystemAlpha.h"
+#include "model/DocViewSupport.h"
 #include "model/MEROeditDoc.h"
 #include "platform/UserPrompt.h"
 #include "resources/GainViewRules.h"
@@ -260,7 +261,7 @@ bool CVoxView::GetRowText(int item, std::string& text)
     doc.GetItemAlpha(0, item, 0, 0, alpha);
     text += std::to_string(item);
     text += '\t';
-    text += alpha.GetText(m_alphaSize, 0);
+    text += DisplayCodePageText(alpha.GetText(m_alphaSize, 0));
     text += '\t';
     if (online)
         AddYesNo(text, doc.IsPortCardFlag4(item) != 0);

@@ -13,6 +13,7 @@
 #include "icom/Preferences.h"
 #include "icom/Rights.h"
 #include "icom/SystemAlpha.h"
+#include "model/DocViewSupport.h"
 #include "model/SystemDesc.h"
 #include "platform/WindowMessages.h"
 #include "resources/GainViewStrings.h"
@@ -26,6 +27,7 @@
 #include "ui/UndoObject.h"
 #include "resources/gui/ContextMenuWidget.h"
 #include "resources/gui/DlgXptInspectResults.h"
+#include "resources/gui/ItemDescriptionText.h"
 #include "resources/gui/ViewMenus.h"
 #include "ui/gui/ZunCheckBox.h"
 #include "ui/gui/ZunDialog.h"
@@ -41,8 +43,6 @@ constexpr const char* kForceRight = "Port.XPT.Force.Inhibit";
 // as talker (33) and as listener (34), forces of the port as output (29)
 // and as input (31), in the order they are asked.
 constexpr int kReadSlots[] = {242, 243, 44, 241};
-// Shown for a browsed port above the port count.
-constexpr int kUnknownDescriptionChars = 24;
 constexpr uint32_t kColumnFlags[] = {386, 2, 522, 2066};
 const char* const kColumnHeadings[] = {"Port", "Alpha", "Closed", "F/I"};
 
@@ -195,7 +195,7 @@ bool CXptTableView::BuildRowText(int list, int port, std::string& text)
     doc.GetItemAlpha(0, port, 0, list == 0 ? 1 : 0, alpha);
     text += std::to_string(port);
     text += '\t';
-    text += alpha.GetText(m_alphaSize, 0);
+    text += DisplayCodePageText(alpha.GetText(m_alphaSize, 0));
     text += '\t';
     if (!online) {
         text += '-';
@@ -302,16 +302,8 @@ void CXptTableView::RequestCurrentItem()
 
 void CXptTableView::AfterBrowseReload(void*)
 {
-    const int ports = CIntercom::Current().numPorts;
-    std::string text;
-    if (m_browsedItem > ports) {
-        text.assign(kUnknownDescriptionChars, '?');
-    } else if (m_browsedItem > 0) {
-        CSystemDesc desc;
-        Document().GetItemDescription(0, m_browsedItem, desc);
-        text = desc.GetText();
-    }
-    m_description->setText(QString::fromStdString(text));
+    m_description->setText(QString::fromStdString(
+        ItemDescriptionText(Document(), 0, m_browsedItem, CIntercom::Current().numPorts)));
 }
 
 bool CXptTableView::IsItemModified(int item)

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "model/DocViewSupport.h"
 #include "model/MEROeditDoc.h"
 #include "icom/SystemAlpha.h"
 #include "icom/Preferences.h"
@@ -228,10 +229,7 @@ void CDlgPasteAlphas::FillItemList()
     for (int n = 1; n <= count; ++n) {
         CSystemAlpha alpha;
         m_doc.GetItemAlpha(0, n, m_kind, 0, alpha);
-        std::string text = alpha.GetText(size, 0);
-        for (char& c : text)
-            if (static_cast<unsigned char>(c) < 0x20)
-                c = '?';
+        const std::string text = DisplayCodePageText(alpha.GetText(size, 0));
         m_list->InsertRow(std::to_string(n) + '\t' + text, n);
     }
     m_list->EndUpdate();

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "model/DocViewSupport.h"
 #include "platform/UserPrompt.h"
 #include "model/MEROeditDoc.h"
 #include "icom/SystemAlpha.h"
@@ -30,12 +31,8 @@ public:
     {
         CSystemAlpha alpha;
         m_doc.GetItemAlpha(0, number, kind, 0, alpha);
-        std::string text = alpha.GetText(CIntercom::Current().GetAlphaSize(), 0);
         // Alphas come from the intercom or a file: no tabs or markers inside.
-        for (char& c : text)
-            if (static_cast<unsigned char>(c) < 0x20)
-                c = '?';
-        return text;
+        return DisplayCodePageText(alpha.GetText(CIntercom::Current().GetAlphaSize(), 0));
     }
 
 private:

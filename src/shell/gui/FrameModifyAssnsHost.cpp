@@ -3,6 +3,7 @@
 #include "icom/Intercom.h"
 #include "keypanel/KeyAssnSelect.h"
 #include "keypanel/gui/KeyAssnSearchCtrl.h"
+#include "model/DocViewSupport.h"
 #include "model/MEROeditDoc.h"
 #include "shell/gui/MainFrame.h"
 
@@ -31,7 +32,7 @@ std::string CFrameModifyAssnsHost::IntercomName(int intercom) const
     std::string name;
     if (const CMEROeditDoc* doc = m_frame.Document())
         doc->FormatMatrixAlpha(intercom + 1, name, 0, 0);
-    return name.empty() ? ModifyAssnsHost::IntercomName(intercom) : name;
+    return name.empty() ? ModifyAssnsHost::IntercomName(intercom) : DisplayCodePageText(name);
 }
 
 std::string CFrameModifyAssnsHost::SearchText() const

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "model/DocViewSupport.h"
 #include "model/MEROeditDoc.h"
 #include "icom/SystemAlpha.h"
 #include "icom/Preferences.h"
@@ -106,7 +107,7 @@ void CDlgPasteScroll::OnInitDialog()
             text += char(ListMarker::Locked);
         text += number;
         text += '\t';
-        text += alpha.GetText(alphaSize, 0);
+        text += DisplayCodePageText(alpha.GetText(alphaSize, 0));
         m_list->InsertRow(text, item);
     }
     m_list->EndUpdate();

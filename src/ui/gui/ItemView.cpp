@@ -543,7 +543,7 @@ bool CItemView::GetRowText(int item, std::string& text)
         text += char(ListMarker::Restricted);
     text += std::to_string(item);
     text += '\t';
-    text += alpha.GetText(m_alphaSize, 0);
+    text += DisplayCodePageText(alpha.GetText(m_alphaSize, 0));
     text += '\t';
     if (doc.IsMember(m_browsedItem, item, m_itemKind, 0)) {
         text += char(ListMarker::Positive);
@@ -936,7 +936,7 @@ void CItemView::PrintPageHeader(QPainter& painter, int page)
     if (PrintsBrowsedAlpha(m_itemKind)) {
         CSystemAlpha alpha;
         Document().GetItemAlpha(0, m_browsedItem, m_itemKind, 0, alpha);
-        text = FormatText("- %1 %2 - %3", {kindName, std::to_string(m_browsedItem), alpha.GetText(4, 0)});
+        text = FormatText("- %1 %2 - %3", {kindName, std::to_string(m_browsedItem), DisplayCodePageText(alpha.GetText(4, 0))});
     } else {
         text = FormatText("- %1 %2", {kindName, std::to_string(m_browsedItem)});
     }

@@ -5,11 +5,13 @@
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 
+#include "platform/CodePage.h"
 #include "platform/WindowMessages.h"
 #include "ui/AppState.h"
 #include "ui/gui/ControlOwner.h"
@@ -24,6 +26,19 @@ bool Store(bool& field, bool value)
         return false;
     field = value;
     return true;
+}
+
+// Keys that would change the text without typing a character: a locked
+// field must ignore them as it ignores typing.
+bool EditsWithoutChar(const QKeyEvent& event)
+{
+    for (const QKeySequence::StandardKey key :
+         {QKeySequence::Delete, QKeySequence::Backspace, QKeySequence::Cut, QKeySequence::Undo, QKeySequence::Redo,
+          QKeySequence::DeleteEndOfWord, QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfLine,
+          QKeySequence::DeleteCompleteLine})
+        if (event.matches(key))
+            return true;
+    return false;
 }
 } // namespace
 
@@ -144,6 +159,8 @@ CZunEdit::CZunEdit(QWidget* parent, int controlId) : QLineEdit(parent), CZunEdit
 
 int CZunEdit::ControlId() const { return ControlIdOf(this); }
 
+bool CZunEdit::TakesChar(char32_t c) const { return !m_codePageText || IsCodePagePrintable(c); }
+
 void CZunEdit::PostKeyToOwner(const QKeyEvent& event)
 {
     if (QWidget* owner = OwnerWindow())
@@ -262,14 +279,17 @@ void CZunEdit::keyPressEvent(QKeyEvent* event)
     }
     if (HandlePasteKey(event))
         return;
-    if (IsLocked() && !TypedChars(*event).empty()) {
+    const std::u32string typed = TypedChars(*event);
+    if (IsLocked() && (!typed.empty() || EditsWithoutChar(*event))) {
         event->accept();
         return;
     }
-    if (IsLocked() && event->matches(QKeySequence::Delete)) {
-        event->accept();
-        return;
-    }
+    for (const char32_t c : typed)
+        if (c >= 0x20 && !TakesChar(c)) {
+            ControlBeep();
+            event->accept();
+            return;
+        }
     QLineEdit::keyPressEvent(event);
 }
 
@@ -314,4 +334,21 @@ void CZunEdit::dropEvent(QDropEvent* event)
         return;
     }
     QLineEdit::dropEvent(event);
+}
+
+void CZunEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (IsLocked() || isReadOnly()) {
+        event->accept();
+        return;
+    }
+    // A commit is typing that arrives whole: refused whole, as a paste is,
+    // when one character breaks the edit's rule. The composition ends either way.
+    if (!event->commitString().isEmpty() && !TakesWhole(event->commitString())) {
+        QInputMethodEvent ended;
+        QLineEdit::inputMethodEvent(&ended);
+        event->accept();
+        return;
+    }
+    QLineEdit::inputMethodEvent(event);
 }

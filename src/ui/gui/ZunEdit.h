@@ -97,6 +97,10 @@ class CZunEdit : public QLineEdit, public CZunEditState {
 public:
     explicit CZunEdit(QWidget* parent = nullptr, int controlId = 0);
 
+    // The edit holds a stored text (platform/gui/ShownText.h): it takes only
+    // the printable characters of the text code page, on every path.
+    void SetCodePageText(bool on) { m_codePageText = on; }
+
 protected:
     bool IsReadOnlyStyle() const override { return isReadOnly(); }
     // Whether taking the focus asks the owner to commit its pending edit.
@@ -109,8 +113,8 @@ protected:
     // keys with Ctrl give their control characters.
     static std::u32string TypedChars(const QKeyEvent& event);
     // The rule the edit's typed characters follow. Text that arrives whole
-    // (a paste by key or menu, a drop) obeys it too.
-    virtual bool TakesChar(char32_t c) const { (void)c; return true; }
+    // (a paste by key or menu, a drop, an input method's commit) obeys it too.
+    virtual bool TakesChar(char32_t c) const;
     // Whether the edit takes every character of the text; beeps when not.
     bool TakesWhole(const QString& text) const;
     // Inserts text that arrives whole when the edit takes every character of
@@ -129,4 +133,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // Characters composed with a dead key, a compose sequence or an input
+    // method arrive here, not as key presses.
+    void inputMethodEvent(QInputMethodEvent* event) override;
+
+private:
+    bool m_codePageText = false;
 };

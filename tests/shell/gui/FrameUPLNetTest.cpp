@@ -2,7 +2,8 @@
 // 127.0.0.1: a conflicting pair of statements read from the intercom shows
 // "ERROR" with one warning, the "State" column follows the intercom's
 // states, and an edit that resolves the pair is sent with Send Changes and
-// cleared by the intercom's next duplicate-output answer.
+// cleared by the intercom's next duplicate-output answer. A comment in bytes
+// above 0x7F shows its characters and goes back as the intercom held it.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <memory>
 #include <mutex>
 
+#include <QLineEdit>
 #include <QTest>
 
 #include "FrameUdpRig.h"
@@ -145,6 +147,17 @@ struct UplRig : FrameUdpRig {
         });
     }
     CUPLStatementView* View() const { return qobject_cast<CUPLStatementView*>(frame->ActiveView()); }
+    // The statement view opened by its key on the shown frame, as the operator opens it.
+    bool OpenStatementView()
+    {
+        frame->resize(1100, 600);
+        frame->show();
+        frame->activateWindow();
+        if (!QTest::qWaitForWindowActive(frame.get()))
+            return false;
+        QTest::keyClick(frame.get(), Qt::Key_F8, Qt::AltModifier);
+        return PumpUntil([&] { return View() != nullptr; }, 10s);
+    }
     std::string Cell(int item, int column) const { return ListCell(*View()->TheList(), item, column); }
 
     std::shared_ptr<EmuStatements> state = std::make_shared<EmuStatements>();
@@ -164,12 +177,7 @@ TEST(FrameUPLNet, ConflictShownSentAndResolvedByTheIntercom)
     ScriptedPrompt prompt;
     ASSERT_TRUE(rig.Start());
     CurrentPreferences().general.PreviewChangesOnSend = false;
-    rig.frame->resize(1100, 600);
-    rig.frame->show();
-    rig.frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(rig.frame.get()));
-    QTest::keyClick(rig.frame.get(), Qt::Key_F8, Qt::AltModifier);
-    ASSERT_TRUE(rig.PumpUntil([&] { return rig.View() != nullptr; }, 10s));
+    ASSERT_TRUE(rig.OpenStatementView());
 
     // The pair read from the intercom: both in error, one warning; the states follow the intercom.
     auto conflictShown = [&] {
@@ -214,4 +222,41 @@ TEST(FrameUPLNet, ConflictShownSentAndResolvedByTheIntercom)
     EXPECT_EQ(rig.Cell(1, 6), "True");
     EXPECT_EQ(Warnings(prompt), 1u);
     SaveScreenshot(*rig.frame, QStringLiteral("upl-statements-online"));
+}
+
+// A statement whose comment the intercom holds in bytes above 0x7F (and
+// closes with a NUL): the view shows the characters of the text code page,
+// and a change of another field sends the comment back byte for byte.
+TEST(FrameUPLNet, CommentBytesGoBackUnchangedWhenAnotherFieldIsSent)
+{
+    UplRig rig;
+    ScriptedPrompt prompt;
+    std::vector<uint8_t> record = CloseRecord(4, 5);
+    const std::string comment = "\xDC" "ber Caf\xE9 \x80\xFF";
+    std::copy(comment.begin(), comment.end(), record.begin() + 32);
+    record.back() = 0;
+    {
+        std::lock_guard guard(rig.state->lock);
+        rig.state->records[3] = record;
+    }
+    ASSERT_TRUE(rig.Start());
+    CurrentPreferences().general.PreviewChangesOnSend = false;
+    ASSERT_TRUE(rig.OpenStatementView());
+    const QString shown = QStringLiteral("\u00dcber Caf\u00e9 \u20ac\u00ff");
+    ASSERT_TRUE(rig.PumpUntil([&] { return QString::fromStdString(rig.Cell(3, 7)).startsWith(shown); }, 30s))
+        << rig.Cell(3, 7);
+
+    EditListRow<CDlgUPLEdit>(*rig.View()->TheList(), 3, [&](CDlgUPLEdit& dialog) {
+        EXPECT_TRUE(qobject_cast<QLineEdit*>(dialog.Control(CDlgUPLEdit::kComment))->text().startsWith(shown));
+        QTest::mouseClick(dialog.Control(CDlgUPLEdit::kEnabled), Qt::LeftButton);
+        QTest::mouseClick(dialog.Control(CDlgUPLEdit::kDone), Qt::LeftButton);
+    });
+    ASSERT_EQ(rig.document.m_uplStatements.Get(3)->enabled, 0);
+    rig.frame->OnSendChanges();
+    ASSERT_TRUE(rig.PumpUntil([&] { return !rig.document.HasPendingChanges(); }, 30s));
+    const std::vector<uint8_t> sent = rig.state->Record(3);
+    ASSERT_EQ(sent.size(), kRecord);
+    EXPECT_EQ(sent[0], 0) << "the change that was sent";
+    EXPECT_EQ(std::vector<uint8_t>(sent.begin() + 32, sent.end()), std::vector<uint8_t>(record.begin() + 32, record.end()))
+        << "the comment as the intercom held it";
 }

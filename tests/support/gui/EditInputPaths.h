@@ -1,7 +1,8 @@
 #pragma once
 // The ways text reaches a line edit as an operator puts it there: typed,
 // pasted with Ctrl+V or Shift+Insert, pasted from the edit's own context
-// menu, or dropped. Each leaves the clipboard empty again.
+// menu, dropped, or committed by an input method (a dead key, a compose
+// sequence). Each leaves the clipboard empty again.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,12 +23,12 @@
 
 namespace edit_paths {
 
-enum class Path { Typing, CtrlV, ShiftInsert, ContextPaste, Drop };
+enum class Path { Typing, CtrlV, ShiftInsert, ContextPaste, Drop, InputMethod };
 
 inline const std::vector<Path>& AllPaths()
 {
     static const std::vector<Path> paths = {Path::Typing, Path::CtrlV, Path::ShiftInsert, Path::ContextPaste,
-                                            Path::Drop};
+                                            Path::Drop, Path::InputMethod};
     return paths;
 }
 
@@ -38,6 +40,7 @@ inline std::string Name(Path path)
     case Path::ShiftInsert: return "Shift+Insert";
     case Path::ContextPaste: return "context menu Paste";
     case Path::Drop: return "drop";
+    case Path::InputMethod: return "input method commit";
     }
     return {};
 }
@@ -108,6 +111,15 @@ inline void Enter(QLineEdit& edit, Path path, const QString& text)
         PasteFromContextMenu(edit);
         break;
     case Path::Drop: DropText(edit, text); break;
+    case Path::InputMethod: {
+        // A composition shown first, then committed as the platform's input context does.
+        QInputMethodEvent compose(text, {});
+        QApplication::sendEvent(&edit, &compose);
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(&edit, &commit);
+        break;
+    }
     }
     clipboard->clear();
 }
