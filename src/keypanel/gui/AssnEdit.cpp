@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 
 #include <utility>
 
@@ -48,10 +49,12 @@ AssnDragLoop& DragLoop()
     return loop;
 }
 
-// One drag runs at a time, application-wide.
-CAssnEdit*& Dragging()
+// One drag runs at a time, application-wide. The source may go while its
+// drag runs (a view re-created from inside the drag loop): then no drag
+// source is left to ask.
+QPointer<CAssnEdit>& Dragging()
 {
-    static CAssnEdit* edit = nullptr;
+    static QPointer<CAssnEdit> edit;
     return edit;
 }
 
@@ -64,6 +67,13 @@ CAssnEdit* CAssnEdit::DraggingEdit() { return Dragging(); }
 CAssnEdit::CAssnEdit(QWidget* parent, int controlId) : CZunEdit(parent, controlId)
 {
     setMouseTracking(true); // the status bar follows the mouse over the key
+    // Drops on a key go to its view, which knows the key's rules: the line
+    // edit's own text drop would show a text the key does not hold.
+    setAcceptDrops(false);
+    // Whatever changed the text (typing, an editing key of the line edit),
+    // it is typed text now: it is resolved on Enter or when the focus
+    // leaves, so the edit never keeps showing what the key does not hold.
+    connect(this, &QLineEdit::textEdited, this, [this] { m_typingPending = true; });
 }
 
 bool CAssnEdit::IsPickMode() { return Pick().on; }
@@ -144,6 +154,11 @@ void CAssnEdit::mouseMoveEvent(QMouseEvent* event)
 void CAssnEdit::mouseReleaseEvent(QMouseEvent* event)
 {
     m_dragArmed = false;
+    // The middle button's selection paste is typing: none in VIEW or SERVER state.
+    if (event->button() == Qt::MiddleButton && IsViewOrServerState()) {
+        event->accept();
+        return;
+    }
     if (event->button() == Qt::RightButton && HasKeyMenu()) {
         event->accept();
         ShowKeyMenu(event->globalPosition().toPoint());
@@ -167,6 +182,9 @@ bool CAssnEdit::StartDrag()
 {
     if (IsViewOrServerState() || HasRestrictedLook())
         return false;
+    // Events run while the drag does: the view may be re-created and this
+    // edit (with the drag it owns) deleted before the loop returns.
+    const QPointer<CAssnEdit> self(this);
     std::array<uint8_t, kKeyDragDataSize> block = MakeAssignmentDragBlock(m_assignment, IsLabelEdit());
     // The owner may add the whole key's data.
     SendToWidget(OwnerWindow(), AssnEditMsg::CompleteDragBlock, reinterpret_cast<uintptr_t>(this),
@@ -176,7 +194,7 @@ bool CAssnEdit::StartDrag()
     mime->setData(ClipboardFormatMimeType(format),
                   QByteArray(reinterpret_cast<const char*>(block.data()), qsizetype(block.size())));
     dropReceived = false;
-    auto* drag = new QDrag(this);
+    const QPointer<QDrag> drag(new QDrag(this));
     drag->setMimeData(mime);
     const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
     // The cursors of the plain effects; a target that knows more about its
@@ -189,10 +207,13 @@ bool CAssnEdit::StartDrag()
     Qt::DropAction result = Qt::IgnoreAction;
     if (DragLoop()) {
         result = DragLoop()(*drag, actions);
-        drag->deleteLater();
+        if (drag)
+            drag->deleteLater();
     } else {
         result = drag->exec(actions, Qt::CopyAction); // the drag deletes itself
     }
+    if (!self)
+        return true; // the source is gone: there is no key left to empty
     Dragging() = nullptr;
     m_drag = nullptr;
     // A move empties the source; an insert (the link effect) never does, as
@@ -228,6 +249,36 @@ bool CAssnEdit::PostArrowKey(QKeyEvent* event)
     event->accept();
     PostToWidget(OwnerWindow(), 0x8421, uintptr_t(direction), reinterpret_cast<intptr_t>(this));
     return true;
+}
+
+bool CAssnEdit::IsFrameEditKey(const QKeyEvent& event)
+{
+    for (const QKeySequence::StandardKey key : {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste,
+                                                QKeySequence::Undo, QKeySequence::Redo, QKeySequence::SelectAll})
+        if (event.matches(key))
+            return true;
+    return false;
+}
+
+bool CAssnEdit::event(QEvent* event)
+{
+    // Left unclaimed, the key reaches the frame as its shortcut (Copy,
+    // Paste, Cut, Undo, Redo, Save As); one the frame has no use for now
+    // comes back as a key press, which the key edits then drop.
+    if (event->type() == QEvent::ShortcutOverride && IsFrameEditKey(*static_cast<QKeyEvent*>(event)))
+        return true;
+    return CZunEdit::event(event);
+}
+
+void CAssnEdit::PassKeyToLineEdit(QKeyEvent* event, bool refused)
+{
+    const QString before = text();
+    const bool wasPending = m_typingPending;
+    CZunEdit::keyPressEvent(event);
+    if (refused && text() != before) {
+        setText(before);
+        m_typingPending = wasPending;
+    }
 }
 
 void CAssnEdit::TypeUpperCase(QKeyEvent* event)

@@ -70,6 +70,15 @@ public:
 
     // Typed text not yet resolved into an assignment.
     bool IsTypingPending() const { return m_typingPending; }
+    // Resolves typed text not yet resolved, as a command that acts on the
+    // key does first; false when the text was refused (or a resolve is
+    // still running), and the command then does nothing.
+    bool CommitTypedText() { return !m_typingPending || ResolveOnce(); }
+
+    // The line edit's clipboard, undo and select-all keys (Ctrl+C, Ctrl+V,
+    // Ctrl+X, Ctrl+Z, Ctrl+Shift+Z, Ctrl+A and their other forms): in an
+    // assignment edit they are the frame's keys, never the edit's own.
+    static bool IsFrameEditKey(const QKeyEvent& event);
 
     // Set by a view's drop handler on the control a drop went to.
     bool dropReceived = false;
@@ -107,6 +116,10 @@ protected:
     // An arrow key without modifiers goes to the owner as 0x8421 (wParam 1
     // up, 2 down, 4 left, 8 right; lParam the edit); true when it did.
     bool PostArrowKey(QKeyEvent* event);
+    // A key that types nothing (caret moves, selections, the line edit's
+    // other editing keys) gets the line edit's own handling; a refused edit
+    // (VIEW or SERVER state, a locked key) keeps its text whatever it was.
+    void PassKeyToLineEdit(QKeyEvent* event, bool refused);
     // Types the event's text in upper case, as key alphas are held.
     void TypeUpperCase(QKeyEvent* event);
     // Types the event's text as pending text and resolves it once width
@@ -121,6 +134,7 @@ protected:
     virtual bool HasKeyMenu() const { return false; }
     virtual void ShowKeyMenu(const QPoint& globalPos) { (void)globalPos; }
 
+    bool event(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -156,6 +170,8 @@ public:
     int alphaLength = 0;
 
 protected:
+    // The palette is a window of its own: its cells keep the line edit's keys.
+    bool event(QEvent* event) override { return CZunEdit::event(event); }
     void mousePressEvent(QMouseEvent* event) override;
 
 private:

@@ -109,11 +109,17 @@ void CDlgKeypanelOption::OnInitDialog()
 
 intptr_t CDlgKeypanelOption::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam)
 {
-    if (msg == CtlMsg::FieldEscape) {
-        reject();
+    // The number edits keep Enter and Escape for themselves and tell the
+    // dialog: Enter is OK, Escape Cancel. A second Enter posted before the
+    // dialog closed records nothing more.
+    switch (msg) {
+    case CtlMsg::FieldEnter:
+        if (isVisible())
+            accept();
         return 0;
+    case CtlMsg::FieldEscape: reject(); return 0;
+    default: return CZunDialog::OnPrivateMessage(msg, wParam, lParam);
     }
-    return CZunDialog::OnPrivateMessage(msg, wParam, lParam);
 }
 
 void CDlgKeypanelOption::accept()

@@ -124,6 +124,12 @@ bool CKeyAssnEdit::ResolveTypedText()
 {
     if (!m_typingPending)
         return true;
+    // Text that reached the key in VIEW or SERVER state or on a locked key
+    // (an input method's, say) is never taken: the key shows what it holds.
+    if (IsViewOrServerState() || IsLocked()) {
+        ShowAssignment();
+        return true;
+    }
     const AssignmentChooser choose =
         m_chooser ? m_chooser : [this](const std::vector<KeyAssn>& c) { return ChooseFromMenu(c); };
     std::string typed;
@@ -328,7 +334,7 @@ bool CKeyAssnEdit::event(QEvent* event)
         event->accept();
         return true;
     }
-    return CZunEdit::event(event);
+    return CAssnEdit::event(event);
 }
 
 void CKeyAssnEdit::OnShiftEnter() { CurrentListViewFrame().PostCommand(kCmdGainsDialog); }
@@ -343,6 +349,12 @@ void CKeyAssnEdit::keyPressEvent(QKeyEvent* event)
     // The arrows move between the view's key edits, not the caret.
     if (PostArrowKey(event))
         return;
+    // The frame's keys that it has no use for now: the key holds no text
+    // of its own to copy, cut, paste or undo.
+    if (IsFrameEditKey(*event)) {
+        event->accept();
+        return;
+    }
     const bool refused = IsViewOrServerState() || IsLocked();
     if (isReadOnly() && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) {
         event->accept();
@@ -385,7 +397,7 @@ void CKeyAssnEdit::keyPressEvent(QKeyEvent* event)
     }
     const QString typed = event->text();
     if (typed.isEmpty() || !typed.at(0).isPrint()) {
-        CZunEdit::keyPressEvent(event);
+        PassKeyToLineEdit(event, refused);
         return;
     }
     event->accept();

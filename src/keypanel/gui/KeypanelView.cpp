@@ -519,6 +519,10 @@ intptr_t CKeypanelView::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_
 {
     if (msg == Msg::CommitEdit)
         ClearBlockSelection();
+    // A half-typed key entry is committed before a paste lands on its key;
+    // a refused one leaves the paste undone.
+    if ((msg == Msg::Paste || msg == Msg::PasteSpecial) && wParam != 0 && !CommitFocusedKeyEdit())
+        return 0;
     switch (msg) {
     case KeypanelMsg::ShowRequestedPort: {
         int requested = Context().item;
@@ -526,10 +530,9 @@ intptr_t CKeypanelView::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_
             requested = 1;
         if (requested == m_port && wParam == 0)
             return 0;
-        if (requested != m_port) {
+        // The view mode, the levels and the key window stay as they are.
+        if (requested != m_port)
             KeyLabelLimitWarningEnabled = 1;
-            m_keyOffset = 0;
-        }
         // The new port opens on its main panel's page, not the old port's.
         Context().item = requested;
         Context().subIndex = -1;
@@ -612,7 +615,6 @@ void CKeypanelView::SelectPort(int port)
     Context().subIndex = -1;
     m_setupPage = -1;
     m_port = port;
-    m_keyOffset = 0;
     m_portEdit->setText(QString::number(m_port));
     ShowPortChangedMark();
     m_warnIfbBus = true;

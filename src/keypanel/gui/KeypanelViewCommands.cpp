@@ -131,7 +131,7 @@ bool CKeypanelView::IsTypingPending() const
 bool CKeypanelView::CommitFocusedKeyEdit()
 {
     CKeyAssnEdit* edit = FocusedKeyEdit();
-    return !edit || !edit->IsTypingPending() || edit->ResolveTypedText();
+    return !edit || edit->CommitTypedText();
 }
 
 bool CKeypanelView::IsListenLevelCommand(int commandId)

@@ -142,6 +142,12 @@ bool CPanelAssnEdit::ResolveTypedText()
 {
     if (!m_typingPending)
         return true;
+    // Text that reached the key in VIEW or SERVER state or on a locked key
+    // (an input method's, say) is never taken: the key shows what it holds.
+    if (IsViewOrServerState() || CAssnEdit::IsLocked()) {
+        ShowAssignment();
+        return true;
+    }
     std::string typedBytes;
     StoredText(text(), typedBytes);
     const std::string typed = FitKeyText(typedBytes, kAlphaLength);
@@ -244,6 +250,12 @@ void CPanelAssnEdit::keyPressEvent(QKeyEvent* event)
 {
     if (PostArrowKey(event) || OnFamilyKey(event))
         return;
+    // The frame's keys that it has no use for now: the key holds no text
+    // of its own to copy, cut, paste or undo.
+    if (IsFrameEditKey(*event)) {
+        event->accept();
+        return;
+    }
     const bool refused = IsViewOrServerState() || CAssnEdit::IsLocked();
     if (isReadOnly() && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) {
         event->accept();
@@ -284,7 +296,7 @@ void CPanelAssnEdit::keyPressEvent(QKeyEvent* event)
     }
     const QString typed = event->text();
     if (typed.isEmpty() || !typed.at(0).isPrint()) {
-        CAssnEdit::keyPressEvent(event);
+        PassKeyToLineEdit(event, refused);
         return;
     }
     event->accept();

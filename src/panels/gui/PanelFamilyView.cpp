@@ -21,6 +21,7 @@
 #include "panels/PanelKeyRules.h"
 #include "panels/gui/PanelAssnEdit.h"
 #include "panels/gui/PanelViewSupport.h"
+#include "platform/WindowMessages.h"
 #include "ui/AppState.h"
 #include "ui/Context.h"
 #include "ui/ControlMessages.h"
@@ -399,6 +400,12 @@ bool CPanelFamilyView::OnCommand(int commandId)
 
 intptr_t CPanelFamilyView::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam)
 {
+    // A half-typed key entry is committed before a paste replaces the panel;
+    // a refused one leaves the paste undone.
+    if ((msg == Msg::Paste || msg == Msg::PasteSpecial) && wParam != 0)
+        if (auto* key = qobject_cast<CPanelAssnEdit*>(QApplication::focusWidget());
+            key && isAncestorOf(key) && !key->CommitTypedText())
+            return 0;
     switch (msg) {
     case 0x8401:
         if (!CurrentListViewFrame().IsActiveView(this) || InPrintPreview())

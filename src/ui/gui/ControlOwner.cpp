@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QHash>
 #include <QScreen>
 #include <QWidget>
@@ -53,6 +54,8 @@ intptr_t SendToWidget(QWidget* target, uint32_t msg, uintptr_t wParam, intptr_t 
 }
 
 void PostCommand(QWidget* target, int commandId) { PostToWidget(target, CtlMsg::Command, uintptr_t(commandId), 0); }
+
+bool CommitsOnFocusIn(const QFocusEvent& event) { return event.reason() != Qt::PopupFocusReason; }
 
 uintptr_t MouseKeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 {

@@ -15,6 +15,7 @@
 
 #include "ui/gui/Colors.h"
 
+class QFocusEvent;
 class QWidget;
 
 // The window a control reports to: the nearest ancestor that is a property
@@ -27,6 +28,13 @@ void PostToWidget(QWidget* target, uint32_t msg, uintptr_t wParam, intptr_t lPar
 intptr_t SendToWidget(QWidget* target, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 // A menu command for a window (CtlMsg::Command with the command id).
 void PostCommand(QWidget* target, int commandId);
+
+// Whether a control that takes the focus asks its owner to commit the
+// pending edit (0x842B). Not when a closed pop-up menu hands the focus back
+// to the control that had it all along: nothing was edited elsewhere in
+// between, and the owner must keep what the menu's command is about to act
+// on (a keypanel view's selected key block, which the commit ends).
+bool CommitsOnFocusIn(const QFocusEvent& event);
 
 // The key-state bits of a mouse message.
 uintptr_t MouseKeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);

@@ -168,5 +168,6 @@ void CZunButton::keyReleaseEvent(QKeyEvent* event)
 void CZunButton::focusInEvent(QFocusEvent* event)
 {
     QPushButton::focusInEvent(event);
-    PostToWidget(ControlParent(this), Msg::CommitEdit, 0, 0);
+    if (CommitsOnFocusIn(*event))
+        PostToWidget(ControlParent(this), Msg::CommitEdit, 0, 0);
 }

@@ -74,6 +74,7 @@ void CZunCheckBox::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(e
 
 void CZunCheckBox::focusInEvent(QFocusEvent* event)
 {
-    SendToWidget(ControlParent(this), Msg::CommitEdit, 0, 0);
+    if (CommitsOnFocusIn(*event))
+        SendToWidget(ControlParent(this), Msg::CommitEdit, 0, 0);
     CZunBoxButton::focusInEvent(event);
 }

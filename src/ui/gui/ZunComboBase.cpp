@@ -94,7 +94,8 @@ bool CZunComboBase::OpenOnArrowKey(QKeyEvent* event)
 
 void CZunComboBase::focusInEvent(QFocusEvent* event)
 {
-    CommitOwner();
+    if (CommitsOnFocusIn(*event))
+        CommitOwner();
     QComboBox::focusInEvent(event);
 }
 

@@ -215,7 +215,7 @@ bool CZunEdit::HandlePasteKey(QKeyEvent* event)
 
 void CZunEdit::focusInEvent(QFocusEvent* event)
 {
-    if (CommitsOnFocus())
+    if (CommitsOnFocus() && CommitsOnFocusIn(*event))
         SendToWidget(OwnerWindow(), Msg::CommitEdit, 0, 0);
     QLineEdit::focusInEvent(event);
     m_selectAllPending = true;

@@ -103,6 +103,7 @@ void CZunODButton::mouseDoubleClickEvent(QMouseEvent* event)
 
 void CZunODButton::focusInEvent(QFocusEvent* event)
 {
-    SendToWidget(ControlParent(this), Msg::CommitEdit, 0, 0);
+    if (CommitsOnFocusIn(*event))
+        SendToWidget(ControlParent(this), Msg::CommitEdit, 0, 0);
     QAbstractButton::focusInEvent(event);
 }

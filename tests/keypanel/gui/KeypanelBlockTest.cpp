@@ -14,6 +14,7 @@
 #include <string>
 
 #include "KeypanelFrameFixture.h"
+#include "RubberBand.h"
 #include "gui/Screenshot.h"
 #include "icom/ItemKind.h"
 #include "keypanel/gui/KeyAssnEdit.h"
@@ -28,20 +29,6 @@
 namespace {
 
 constexpr int kCmdNextPage = 1473;
-
-// The point between two controls of the view: the background.
-QPoint Between(const QWidget& view, const QWidget& left, const QWidget& right)
-{
-    const QPoint a = left.mapTo(&view, QPoint(left.width(), left.height() / 2));
-    const QPoint b = right.mapTo(&view, QPoint(0, right.height() / 2));
-    return (a + b) / 2;
-}
-
-void Move(QWidget& view, const QPoint& at)
-{
-    QMouseEvent move(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&view, &move);
-}
 
 std::vector<std::string> InfoLines(const CKeyAssnEdit& edit)
 {

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "../../shell/gui/ModalHelper.h"
+#include "EventPump.h"
 #include "FakeRights.h"
 #include "EditInputPaths.h"
 #include "KeypanelOptionDriver.h"
@@ -157,6 +158,41 @@ TEST_F(KeypanelOptionDialogs, DalvexPasswordTakesLettersAndCancelKeepsAll)
         Ok(dialog);
     });
     EXPECT_EQ(Dalvex().GetPassword(), "Ab12cD");
+}
+
+// The password edits keep Enter and Escape for themselves; the dialogs take
+// them as OK and Cancel.
+TEST_F(KeypanelOptionDialogs, EnterIsOkAndEscapeIsCancelInThePasswordDialogs)
+{
+    struct Case {
+        const char* name;
+        int command;
+        Qt::Key key;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"Keypanel Passwords, Enter", kCmdMenuPasswords, Qt::Key_Return, true},
+        {"Keypanel Passwords, Escape", kCmdMenuPasswords, Qt::Key_Escape, false},
+        {"Dalvex Passwords, keypad Enter", kCmdDalvexPassword, Qt::Key_Enter, true},
+        {"Dalvex Passwords, Escape", kCmdDalvexPassword, Qt::Key_Escape, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Password(1).SetPassword("", 0);
+        Dalvex().SetPassword("", 0);
+        const int undos = frame->UndoCount();
+        Run(c.command, [&](CDlgKeypanelOption& dialog) {
+            Type(dialog, 0, "246");
+            QTest::keyClick(dialog.Edit(0), c.key);
+            if (!PumpEventsUntil([&] { return !dialog.isVisible(); }, std::chrono::seconds(5))) {
+                ADD_FAILURE() << "the dialog is still open";
+                dialog.reject();
+            }
+        });
+        const std::string stored(c.command == kCmdMenuPasswords ? Password(1).GetPassword() : Dalvex().GetPassword());
+        EXPECT_EQ(stored, c.stored ? "246" : "");
+        EXPECT_EQ(frame->UndoCount(), undos + (c.stored ? 1 : 0));
+    }
 }
 
 TEST_F(KeypanelOptionDialogs, ScreenSaverLinesArePaddedAndOkWithoutChangeIsOneUndo)

@@ -568,6 +568,37 @@ bool Focus(QWidget* widget)
 
 } // namespace
 
+TEST_F(KeypanelViewGui, TheKeyWindowStaysWhenAnotherPortIsShown)
+{
+    // Two ports the intercom reports with a twenty-key main panel, shown by
+    // panel type.
+    for (int port : {8, 9}) {
+        PanelType(port, 19);
+        doc.m_keypanels.Get(port)->pageMap = {0, 1, kNoSetupPage, kNoSetupPage};
+    }
+    CKeypanelView* view = OpenKeypanels();
+    view->SelectPort(8);
+    view = View();
+    auto* next = view->findChild<QPushButton*>(QStringLiteral("2263"));
+    ASSERT_NE(next, nullptr);
+    next->click();
+    const auto shownKeys = [&] {
+        return View()->KeyNumber(0)->text().toStdString() + "-" + View()->KeyNumber(14)->text().toStdString();
+    };
+    ASSERT_EQ(shownKeys(), "5-19");
+
+    // Chosen in the port list, and stepped to by Ctrl+Page Up: the window stays.
+    view->SelectPort(9);
+    EXPECT_EQ(shownKeys(), "5-19");
+    Type(View(), Qt::Key_PageUp, Qt::ControlModifier);
+    ASSERT_EQ(View()->ShownPort(), 8);
+    EXPECT_EQ(shownKeys(), "5-19");
+
+    // A port whose panel has sixteen keys shows them all.
+    View()->SelectPort(10);
+    EXPECT_EQ(shownKeys(), "1-15");
+}
+
 TEST_F(KeypanelViewGui, CtrlPageDownStepsPortsInTheOrderTheSortModeChoosesAndNeverWraps)
 {
     const int ports = CIntercom::Current().numPorts;

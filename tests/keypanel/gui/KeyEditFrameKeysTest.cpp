@@ -1,0 +1,364 @@
+// The frame's edit keys typed in a key edit of the keypanel view, and the
+// selected key block taken by Copy and Cut whichever way the operator
+// reaches them (the Edit menu, the tool bar, the keys), in the real frame,
+// offscreen and active.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTest>
+#include <QToolButton>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../../shell/gui/ModalHelper.h"
+#include "KeypanelFrameFixture.h"
+#include "RubberBand.h"
+#include "icom/ItemKind.h"
+#include "keypanel/KeySlotRules.h"
+#include "keypanel/KeypanelClipboard.h"
+#include "keypanel/gui/AssnEdit.h"
+#include "keypanel/gui/KeyAssnEdit.h"
+#include "model/Keypanel.h"
+#include "model/KeypanelConfiguration.h"
+#include "setup/gui/DlgFilePicker.h"
+#include "shell/ClipboardFormats.h"
+#include "shell/ToolBarLayout.h"
+#include "ui/gui/ControlOwner.h"
+#include "ui/gui/ToolBarEx.h"
+
+namespace {
+
+constexpr int kCmdCut = 57635, kCmdCopy = 57634, kCmdPaste = 57637;
+constexpr int kEditMenu = 3;
+
+KeyAssn Port(int n) { return KeyAssn{ItemKind::Port, uint16_t(n), 0}; }
+
+QString MimeOf(int type) { return ClipboardFormatMimeType(RegisterClipboardFormats().IdOf(KeypanelFormatName(type))); }
+
+bool HoldsKeypanel()
+{
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    return mime && mime->hasFormat(MimeOf(0));
+}
+
+class KeyEditFrameKeys : public KeypanelFrameGui {
+protected:
+    // The frame on screen and active (its keys need it), showing port 1.
+    CKeypanelView* OpenActive()
+    {
+        RegisterClipboardFormats(); // as start-up does
+        OpenFrame();
+        frame->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+        frame->OnCommand(kCmdKeypanels);
+        return View();
+    }
+    static bool Focus(QWidget* widget)
+    {
+        widget->setFocus();
+        return PumpEventsUntil([&] { return QApplication::focusWidget() == widget; });
+    }
+    // A key typed on the focused widget, as the operator types it.
+    static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, key, modifiers);
+        QApplication::processEvents();
+    }
+    KeyAssn Talk(int port, int page, int key) const { return doc.GetPortKeyAssn(port, 1, page, key, 0); }
+    // Every assignment of the port's keypanel, page by page, key by key,
+    // talk levels then listen levels.
+    std::vector<KeyAssn> Keys(int port) const
+    {
+        const CIntercom& icom = CIntercom::Current();
+        std::vector<KeyAssn> keys;
+        for (int page = 0; page < icom.pagesPerPort; ++page)
+            for (int key = 0; key < 16; ++key) {
+                for (int level = 0; level < icom.talkLevels; ++level)
+                    keys.push_back(doc.GetPortKeyAssn(port, 1, page, key, level));
+                for (int level = 0; level < icom.listenLevels; ++level)
+                    keys.push_back(doc.GetPortKeyAssn(port, 0, page, key, level));
+            }
+        return keys;
+    }
+    // The place of a key's level in Keys.
+    static size_t At(int page, int key, bool talk, int level)
+    {
+        const CIntercom& icom = CIntercom::Current();
+        const size_t perKey = size_t(icom.talkLevels + icom.listenLevels);
+        return (size_t(page) * 16 + size_t(key)) * perKey + size_t(talk ? level : icom.talkLevels + level);
+    }
+    QMenu* EditMenu() const
+    {
+        const QList<QAction*> menus = frame->menuBar()->actions();
+        return menus.size() > kEditMenu ? menus[kEditMenu]->menu() : nullptr;
+    }
+    // Opens the Edit menu and clicks the command's item, as the operator does.
+    void ChooseFromEditMenu(int command)
+    {
+        QMenu* menu = EditMenu();
+        ASSERT_NE(menu, nullptr);
+        menu->popup(frame->mapToGlobal(QPoint(20, 20)));
+        ASSERT_TRUE(PumpEventsUntil([&] { return menu->isVisible(); }));
+        QAction* item = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->data().toInt() == command)
+                item = action;
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isEnabled());
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(item).center());
+        ASSERT_TRUE(PumpEventsUntil([&] { return !menu->isVisible(); }));
+        QApplication::processEvents();
+    }
+    // Clicks the command's button on the Standard bar.
+    void ClickToolBarButton(int command)
+    {
+        CToolBarEx* bar = frame->ToolBar(kBarStandard);
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(bar->isVisible());
+        auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(bar->ActionOf(command)));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+};
+
+} // namespace
+
+TEST_F(KeyEditFrameKeys, TheFramesKeysInAKeyEditRunTheFramesCommands)
+{
+    SetAlpha(ItemKind::Port, 9, "AB"); // two characters: a half-typed entry that resolves
+    CKeypanelView* view = OpenActive();
+    ASSERT_NE(view, nullptr);
+    const int page = view->Edit(1, 0)->setupPage;
+    doc.SetKeyAssignment(0, 0, Port(20), 1, page, 0, 1);
+    view->RefreshKeyRows(false);
+
+    // Text on the clipboard is no keypanel: the frame has no paste, and the
+    // key edit pastes no text of its own, by Ctrl+V or by Shift+Insert.
+    const QString empty = view->Edit(1, 3)->text();
+    QGuiApplication::clipboard()->setText(QStringLiteral("N002"));
+    ASSERT_TRUE(Focus(view->Edit(1, 3)));
+    EXPECT_FALSE(frame->IsCommandAvailable(kCmdPaste));
+    Press(Qt::Key_V, Qt::ControlModifier);
+    Press(Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(view->Edit(1, 3)->text(), empty);
+    EXPECT_FALSE(view->Edit(1, 3)->IsTypingPending());
+    Press(Qt::Key_Tab);
+    EXPECT_EQ(Talk(1, page, 3), KeyAssn::Empty());
+    EXPECT_EQ(view->Edit(1, 3)->text(), empty);
+
+    // Ctrl+C copies the port's keypanel.
+    ASSERT_TRUE(Focus(view->Edit(1, 0)));
+    Press(Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(HoldsKeypanel());
+    EXPECT_EQ(view->Edit(1, 0)->text(), "N020");
+
+    // Ctrl+X without a block cuts nothing, not even the edit's text.
+    ASSERT_FALSE(frame->IsCommandAvailable(kCmdCut));
+    Press(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(view->Edit(1, 0)->text(), "N020");
+    EXPECT_EQ(Talk(1, page, 0), Port(20));
+
+    // On port 6 a half-typed entry is committed, then the panel is pasted.
+    view->SelectPort(6);
+    view = View();
+    ASSERT_TRUE(Focus(view->Edit(1, 3)));
+    QTest::keyClicks(view->Edit(1, 3), "AB");
+    ASSERT_TRUE(view->Edit(1, 3)->IsTypingPending());
+    const int undoBefore = frame->UndoCount();
+    Press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(frame->UndoCount(), undoBefore + 2) << "the typed entry, then the paste";
+    EXPECT_EQ(Talk(6, page, 0), Port(20));
+    EXPECT_EQ(Talk(6, page, 3), KeyAssn::Empty()) << "port 1's empty key pasted over the entry";
+    view = View();
+    EXPECT_EQ(view->Edit(1, 0)->text(), "N020");
+    EXPECT_EQ(view->Edit(1, 3)->text(), empty);
+
+    // Ctrl+Z undoes the paste and leaves the committed entry; Ctrl+Shift+Z redoes it.
+    ASSERT_TRUE(Focus(view->Edit(1, 3)));
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Talk(6, page, 3), Port(9));
+    EXPECT_EQ(Talk(6, page, 0), KeyAssn::Empty());
+    EXPECT_EQ(View()->Edit(1, 3)->text(), "AB");
+    ASSERT_TRUE(Focus(View()->Edit(1, 3)));
+    Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Talk(6, page, 0), Port(20));
+    EXPECT_EQ(Talk(6, page, 3), KeyAssn::Empty());
+
+    // A half-typed entry that names nothing is refused, and so is the paste.
+    doc.SetKeyAssignment(0, 1, Port(21), 6, page, 0, 1); // the key has a change: an edit of the operator's
+    View()->RefreshKeyRows(false);
+    ASSERT_TRUE(Focus(View()->Edit(1, 5)));
+    QTest::keyClicks(View()->Edit(1, 5), "QQ");
+    const size_t asked = prompt.asked.size();
+    Press(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(prompt.asked.size(), asked + 1) << "the entry's own message";
+    EXPECT_EQ(Talk(6, page, 0), Port(21)) << "nothing pasted";
+
+    // Ctrl+A is Save As.
+    QString picker;
+    const ModalWatchScope watch(WhenModal([&](QWidget* window) {
+        auto* dialog = qobject_cast<CDlgFilePicker*>(window);
+        ASSERT_NE(dialog, nullptr);
+        picker = dialog->windowTitle();
+        dialog->reject();
+    }));
+    ASSERT_TRUE(Focus(View()->Edit(1, 0)));
+    Press(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(picker.contains(QStringLiteral("Save"))) << picker.toStdString();
+}
+
+// Text that reaches a key by any road (here an input method's commit) is
+// typed text, resolved when the focus leaves: the key then shows what it
+// holds. In VIEW state nothing typed is taken.
+TEST_F(KeyEditFrameKeys, TextFromAnInputMethodIsTypingAndTheKeyShowsWhatItHolds)
+{
+    CKeypanelView* view = OpenActive();
+    ASSERT_NE(view, nullptr);
+    const int page = view->Edit(1, 0)->setupPage;
+    doc.SetKeyAssignment(3, 0, Port(20), 1, page, 0, 1);
+    view->RefreshKeyRows(false);
+    for (const bool viewState : {true, false}) {
+        SCOPED_TRACE(viewState ? "VIEW state" : "FILE mode");
+        frame->Mode().view = viewState;
+        ASSERT_TRUE(Focus(view->Edit(1, 3)));
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("N021"));
+        QApplication::sendEvent(view->Edit(1, 3), &commit);
+        Press(Qt::Key_Tab);
+        EXPECT_EQ(Talk(1, page, 3), viewState ? Port(20) : Port(21));
+        EXPECT_EQ(view->Edit(1, 3)->text(), viewState ? "N020" : "N021");
+    }
+    frame->Mode().view = false;
+}
+
+TEST_F(KeyEditFrameKeys, ABlockIsWhatCopyAndCutTakeByMenuToolBarAndKeys)
+{
+    CKeypanelView* view = OpenActive();
+    ASSERT_NE(view, nullptr);
+    const int page = view->Edit(1, 0)->setupPage;
+    const int talkLevels = CIntercom::Current().talkLevels;
+    const int listenLevels = CIntercom::Current().listenLevels;
+    struct Route {
+        const char* name;
+        std::function<void(int command)> run;
+    };
+    const Route routes[] = {
+        {"Edit menu", [&](int command) { ChooseFromEditMenu(command); }},
+        {"tool bar", [&](int command) { ClickToolBarButton(command); }},
+        {"keys", [&](int command) {
+             Press(command == kCmdCopy ? Qt::Key_C : command == kCmdCut ? Qt::Key_X : Qt::Key_V,
+                   Qt::ControlModifier);
+         }},
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.name);
+        for (int key = 0; key < 16; ++key) {
+            doc.SetKeyAssignment(key, 0, Port(40 + key), 1, page, 0, 1);
+            doc.SetKeyAssignment(key, 0, Port(70 + key), 1, page, 0, 0);
+        }
+        view->RefreshKeyRows(false);
+        QGuiApplication::clipboard()->clear();
+        // A key has the focus, as when the view opened, while the band is drawn.
+        ASSERT_TRUE(Focus(view->Edit(1, 0)));
+
+        // Keys 5-6 by rubber band, copied; key 14 clicked; pasted there.
+        DragRubberBand(*view, Between(*view, *view->Edit(1, 3), *view->Edit(1, 4)),
+                       Between(*view, *view->Edit(1, 5), *view->Edit(1, 6)));
+        ASSERT_TRUE(view->KeyBlock().active);
+        ASSERT_EQ(view->KeyBlock().firstKey, 4);
+        ASSERT_EQ(view->KeyBlock().lastKey, 5);
+        ASSERT_EQ(QApplication::focusWidget(), view->Edit(1, 0)) << "the band leaves the key its focus";
+        route.run(kCmdCopy);
+        ASSERT_TRUE(HoldsKeypanel());
+        QTest::mouseClick(view->Edit(1, 13), Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), view->Edit(1, 13));
+        std::vector<KeyAssn> expected = Keys(1);
+        for (int k = 0; k < 2; ++k) {
+            for (int level = 0; level < talkLevels; ++level)
+                expected[At(page, 13 + k, true, level)] = expected[At(page, 4 + k, true, level)];
+            for (int level = 0; level < listenLevels; ++level)
+                expected[At(page, 13 + k, false, level)] = expected[At(page, 4 + k, false, level)];
+        }
+        route.run(kCmdPaste);
+        EXPECT_EQ(Talk(1, page, 13), Port(44));
+        EXPECT_EQ(Talk(1, page, 14), Port(45));
+        EXPECT_EQ(Keys(1), expected) << "keys 14 and 15 took keys 5 and 6, nothing else changed";
+
+        // Keys 9-10 by rubber band, cut: exactly they are emptied.
+        view = View();
+        DragRubberBand(*view, Between(*view, *view->Edit(1, 7), *view->Edit(1, 8)),
+                       Between(*view, *view->Edit(1, 9), *view->Edit(1, 10)));
+        ASSERT_TRUE(view->CanCut());
+        expected = Keys(1);
+        for (int key : {8, 9}) {
+            for (int level = 0; level < talkLevels; ++level)
+                expected[At(page, key, true, level)] = KeyAssn::Empty();
+            for (int level = 0; level < listenLevels; ++level)
+                expected[At(page, key, false, level)] = KeyAssn::Empty();
+        }
+        route.run(kCmdCut);
+        EXPECT_EQ(Talk(1, page, 8), KeyAssn::Empty());
+        EXPECT_EQ(Keys(1), expected) << "the block's keys emptied, nothing else";
+        ASSERT_TRUE(HoldsKeypanel());
+        view = View();
+    }
+}
+
+TEST_F(KeyEditFrameKeys, ADragWhoseViewIsRecreatedInsideItEndsWithoutItsSource)
+{
+    CKeypanelView* view = OpenActive();
+    ASSERT_NE(view, nullptr);
+    const int page = view->Edit(1, 0)->setupPage;
+    doc.SetKeyAssignment(2, 0, Port(30), 1, page, 0, 1);
+    view->RefreshKeyRows(false);
+    QPointer<CKeyAssnEdit> source = view->Edit(1, 2);
+    QPointer<CKeypanelView> old = view;
+    bool sourceWhileDragging = false;
+    // While the drag runs, the intercom reports port 1 as a 32-key panel:
+    // the view is re-created, and its key edits go with the old one.
+    const AssnDragLoop previous = SetAssnDragLoop([&](QDrag&, Qt::DropActions) {
+        sourceWhileDragging = CAssnEdit::DraggingEdit() == source;
+        CKeypanelConfiguration& configuration = *doc.m_panelConfigurations.Get(1);
+        CIntercom::Current().SetCapability(39, true);
+        configuration.userType = {6, 0, 0, 0};
+        configuration.defaultView = 1;
+        doc.m_keypanels.Get(1)->pageMap = {0, 1, kNoSetupPage, kNoSetupPage};
+        SendToWidget(old, 0x8401, 1025, 0);
+        EXPECT_TRUE(PumpEventsUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // as the drag's loop does
+            return !old;
+        }));
+        EXPECT_EQ(CAssnEdit::DraggingEdit(), nullptr) << "no source left to ask";
+        return Qt::MoveAction;
+    });
+    const QPoint press = source->rect().center();
+    QTest::mousePress(source, Qt::LeftButton, Qt::NoModifier, press);
+    const QPoint away = press + QPoint(QApplication::startDragDistance() + 5, 0);
+    QMouseEvent move(QEvent::MouseMove, QPointF(away), source->mapToGlobal(QPointF(away)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(source, &move);
+    SetAssnDragLoop(previous);
+    QTest::mouseRelease(frame.get(), Qt::LeftButton);
+    EXPECT_TRUE(sourceWhileDragging);
+    EXPECT_TRUE(source.isNull());
+    EXPECT_EQ(CAssnEdit::DraggingEdit(), nullptr);
+    view = View();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Form(), kForm32Key);
+    EXPECT_EQ(Talk(1, page, 2), Port(30)) << "a source that went empties nothing";
+}
