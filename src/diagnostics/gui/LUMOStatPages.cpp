@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include <QAbstractItemView>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QVBoxLayout>

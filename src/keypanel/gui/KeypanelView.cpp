@@ -1,5 +1,6 @@
 #include "keypanel/gui/KeypanelView.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLabel>

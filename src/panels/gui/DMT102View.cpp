@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include <QAbstractItemView>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMimeData>

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLocale>
+#include <QMenuBar>
 #include <QPointer>
 #include <QTimer>
 #include <QTranslator>
