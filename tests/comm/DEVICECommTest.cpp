@@ -281,7 +281,9 @@ TEST(DEVICEComm, TransferRunsThroughAllStates)
     auto wire = link.Start(&window, kStateOnline);
     EXPECT_FALSE(link.Transfer());
     ASSERT_TRUE(link.BeginSession(std::make_unique<CountingGenerator>(5)));
-    EXPECT_EQ(link.GetState(), kStateTransferBegun);
+    // The worker, woken by the start, may already have asked for control.
+    const int begun = link.GetState();
+    EXPECT_TRUE(begun == kStateTransferBegun || begun == kStateAwaitControl) << begun;
 
     // The window thread's part, as the progress dialog plays it: take replies,
     // pull two messages at a time, start sending after the first pull,

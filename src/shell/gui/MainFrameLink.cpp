@@ -159,9 +159,11 @@ bool CMainFrame::OpenLink()
 
 void CMainFrame::RearmFirstRequestFlags()
 {
+    // The statement view's first-pass flag is not armed here: the view arms
+    // it when it is created, and arming it again at connect made an open
+    // view warn a second time of the pairs it had already warned of.
     ProgramReplyFlags().fullRefreshDue = true;
     ProgramReplyFlags().allPortsRefreshDue = true;
-    ArmUplConflictWarning();
 }
 
 void CMainFrame::ShutDownLink()

@@ -354,7 +354,11 @@ TEST_F(AppStart, TheFirstViewShowsPortOnesKeysWithoutTheLabelBand)
         EXPECT_EQ(label->font(), view->Edit(1, s)->font());
         EXPECT_EQ(label->size(), view->Edit(1, s)->size());
         EXPECT_EQ(label->x(), view->Edit(1, s)->x()) << "under the slot's talk keys";
-        EXPECT_EQ(view->Edit(2, s)->nextInFocusChain(), label) << "Tab order as the slots run";
+        // The next key in the chain (the view's scroll bars sit in it too).
+        QWidget* next = view->Edit(2, s)->nextInFocusChain();
+        while (next && !qobject_cast<CKeyAssnEdit*>(next) && next != view)
+            next = next->nextInFocusChain();
+        EXPECT_EQ(next, label) << "Tab order as the slots run";
     }
 }
 

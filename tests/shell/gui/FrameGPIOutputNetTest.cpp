@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <QPushButton>
 #include <QTest>
 
@@ -92,14 +94,20 @@ TEST(FrameGPIOutputNet, RowsFollowTheIntercomsRecordsAndStates)
         return rig.Cell(5, 5) == "ANY";
     };
     ASSERT_TRUE(rig.PumpUntil(shown, 30s)) << rig.Cell(1, 9) << " " << rig.Cell(5, 5);
-    // Every row shows what the document now holds from the intercom.
+    // Every row shows what the document now holds from the intercom, the
+    // port numbers in three digits.
+    auto number = [](int port) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%03d", port);
+        return std::string(text);
+    };
     for (int item = 1; item <= count; ++item) {
         const CRelay& relay = *rig.document.m_gpiOutputs.Get(item);
         EXPECT_FALSE(relay.IsModified(0));
         if (relay.input != CRelay::kAnyPort) {
-            EXPECT_EQ(rig.Cell(item, 5), std::to_string(relay.input)) << item;
+            EXPECT_EQ(rig.Cell(item, 5), number(relay.input)) << item;
         }
-        EXPECT_EQ(rig.Cell(item, 7), std::to_string(relay.output)) << item;
+        EXPECT_EQ(rig.Cell(item, 7), number(relay.output)) << item;
     }
     EXPECT_EQ(rig.document.m_gpiOutputs.Get(5)->input, CRelay::kAnyPort);
     SaveScreenshot(*rig.frame, QStringLiteral("gpi-outputs-online"));
