@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include <QPushButton>
 #include <QTest>
 
@@ -17,6 +15,7 @@
 #include "ScriptedPrompt.h"
 #include "Screenshot.h"
 #include "emulator/EmuSeededSetup.h"
+#include "model/DocNaming.h"
 #include "resources/Relay.h"
 #include "resources/gui/RelayView.h"
 #include "ui/gui/DlgPasteScroll.h"
@@ -96,18 +95,13 @@ TEST(FrameGPIOutputNet, RowsFollowTheIntercomsRecordsAndStates)
     ASSERT_TRUE(rig.PumpUntil(shown, 30s)) << rig.Cell(1, 9) << " " << rig.Cell(5, 5);
     // Every row shows what the document now holds from the intercom, the
     // port numbers in three digits.
-    auto number = [](int port) {
-        char text[8];
-        std::snprintf(text, sizeof text, "%03d", port);
-        return std::string(text);
-    };
     for (int item = 1; item <= count; ++item) {
         const CRelay& relay = *rig.document.m_gpiOutputs.Get(item);
         EXPECT_FALSE(relay.IsModified(0));
         if (relay.input != CRelay::kAnyPort) {
-            EXPECT_EQ(rig.Cell(item, 5), number(relay.input)) << item;
+            EXPECT_EQ(rig.Cell(item, 5), ThreeDigits(relay.input)) << item;
         }
-        EXPECT_EQ(rig.Cell(item, 7), number(relay.output)) << item;
+        EXPECT_EQ(rig.Cell(item, 7), ThreeDigits(relay.output)) << item;
     }
     EXPECT_EQ(rig.document.m_gpiOutputs.Get(5)->input, CRelay::kAnyPort);
     SaveScreenshot(*rig.frame, QStringLiteral("gpi-outputs-online"));
