@@ -338,8 +338,11 @@ void CPanelFamilyView::RequestPanelData()
 
 bool CPanelFamilyView::IsFullRefreshOutstanding() const
 {
-    const CMEROComm* comm = m_link.Comm();
-    return comm && (comm->IsUploadOrProgress() || comm->HasPendingUploadRequests());
+    // The frame's own refresh state, the one its "refresh finished" follows:
+    // the link's upload flag is cleared by the worker only after the last
+    // answer, so a view that asked the link could take that message for one
+    // sent while the refresh still ran and leave the combos unfilled.
+    return m_link.IsFullRefreshUnderWay();
 }
 
 void CPanelFamilyView::mousePressEvent(QMouseEvent* event)

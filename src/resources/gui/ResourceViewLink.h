@@ -15,9 +15,13 @@ struct ResourceViewLink {
     std::function<void()> postImmediateTick;
     // Whether the main frame waits for a reply to a request of its own.
     std::function<bool()> frameWaiting;
+    // Whether the main frame has a full refresh of the intercom's setup
+    // under way or waiting to start.
+    std::function<bool()> fullRefresh;
 
     CMEROComm* Comm() const { return comm ? comm() : nullptr; }
     bool IsFrameWaiting() const { return frameWaiting && frameWaiting(); }
+    bool IsFullRefreshUnderWay() const { return fullRefresh && fullRefresh(); }
     void PostImmediateTick() const
     {
         if (postImmediateTick)

@@ -47,6 +47,7 @@ ResourceViewLink LinkOf(CMainFrame& frame)
     link.comm = [&frame] { return frame.Comm(); };
     link.postImmediateTick = [&frame] { frame.PostImmediateTick(); };
     link.frameWaiting = [&frame] { return frame.IsWaitingForReply(); };
+    link.fullRefresh = [&frame] { return frame.IsRefreshInProgress(); };
     return link;
 }
 

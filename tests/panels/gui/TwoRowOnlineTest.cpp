@@ -1,7 +1,8 @@
 // The RWS-32 and MFL-32 views ONLINE against the intercom emulator over UDP
 // on 127.0.0.1: opening one reads the panel's keys, restrict bits, page locks
 // and page map; the five-second cycle reads it again without undoing a key
-// the user changed, and Send Changes puts that key into the intercom.
+// the user changed, and Send Changes puts that key into the intercom; the
+// panel names a full refresh reads show once the last refresh has ended.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,10 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <string>
+#include <utility>
 
 #include "../../shell/gui/FrameUdpRig.h"
 #include "ScriptedPrompt.h"
@@ -135,39 +140,101 @@ TEST(TwoRowOnline, TheViewsReadTheirPanelEveryCycleAndSendATypedKey)
     }
 }
 
+// Takes the first "refresh finished" (0x8401 with 9) on its way to the view:
+// runs before, hands the message to the view at once and runs after, with no
+// event handled in between.
+class RefreshEndWatch : public QObject {
+public:
+    RefreshEndWatch(std::function<void()> before, std::function<void()> after)
+        : m_before(std::move(before)), m_after(std::move(after))
+    {
+    }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (seen || event->type() != PrivateMessageEvent::EventType())
+            return false;
+        const auto* message = static_cast<PrivateMessageEvent*>(event);
+        if (message->msg != 0x8401 || message->wParam != 9)
+            return false;
+        seen = true;
+        m_before();
+        watched->event(event);
+        m_after();
+        return true;
+    }
+
+private:
+    std::function<void()> m_before, m_after;
+};
+
 TEST(TwoRowOnline, AFullRefreshUnderWayLeavesThePanelCombosAlone)
 {
+    constexpr int kCmdRefresh = 32911;
     EmuHelloConfig hello;
     hello.statusFlags = kEmuHelloCapabilities;
     hello.numPanels = 12;
     FrameUdpRig rig(hello);
     ScriptedPrompt prompt;
-    EmuSeedSetup(rig.emu, {74});
+    EmuSeedSetup(rig.emu, {74, 89}); // RWS-32 panels, whose names the intercom keeps
+    // The descriptions as seeded; RWS 2 renamed in the intercom once renamed is set.
+    std::atomic<bool> renamed{false};
+    rig.emu.SetHandler(78, [&renamed](EmuSetupStore&, const EmuFrame& request) {
+        EmuAnswer answer;
+        const auto& d = request.data;
+        if (d.size() < 5)
+            return answer;
+        const int kind = d[0] & 0x7F;
+        const int first = (d[1] << 8 | d[2]) + 1, count = d[3] << 8 | d[4];
+        for (int item = first; item < first + count; ++item) {
+            std::string text = EmuSeedDescription(kind, item);
+            if (renamed && kind == ItemKind::RWS && item == 2) {
+                text = "STUDIO B";
+                text.resize(kEmuSeedDescWidth, ' ');
+            }
+            answer.data.insert(answer.data.end(), text.begin(), text.end());
+        }
+        return answer;
+    });
     ASSERT_TRUE(rig.Start());
     rig.frame->show();
     ASSERT_TRUE(rig.PumpUntil([&] { return !rig.frame->IsRefreshInProgress(); }));
     rig.frame->OnCommand(33005);
     ASSERT_TRUE(rig.PumpUntil([&] { return qobject_cast<CTwoRowPanelView*>(rig.frame->ActiveView()); }));
     auto* view = qobject_cast<CTwoRowPanelView*>(rig.frame->ActiveView());
-    CSystemDesc* description = rig.document.FindDescObject(2, ItemKind::RWS);
-    ASSERT_NE(description, nullptr);
-    description->SetText("STUDIO B");
     const auto listed = [&] {
         for (int i = 0; i < view->PanelNameCombo()->count(); ++i)
             if (view->PanelNameCombo()->GetItemValue(i) == 2)
                 return view->PanelNameCombo()->itemText(i).trimmed().toStdString();
         return std::string("<none>");
     };
+    ASSERT_NE(listed(), "<none>");
     ASSERT_NE(listed(), "STUDIO B");
 
-    // The frame's "refresh finished" while a transfer still runs: the names stay.
-    WidgetMessageTarget toView(view);
-    rig.frame->Comm()->SetProgress(true);
-    toView.Send(0x8401, 9, 0);
-    EXPECT_NE(listed(), "STUDIO B");
-    // Once it is over the same message refills them.
-    rig.frame->Comm()->SetProgress(false);
-    ASSERT_TRUE(rig.PumpUntil([&] { return !rig.frame->Comm()->HasPendingUploadRequests(); }));
-    toView.Send(0x8401, 9, 0);
-    EXPECT_EQ(listed(), "STUDIO B");
+    // The intercom renames the panel and the operator refreshes; he asks for
+    // another refresh just as the first one's end is on its way to the view.
+    // The names the first one read stay out of the combos while the second
+    // one runs.
+    renamed = true;
+    bool secondUnderWay = false;
+    std::string shownMeanwhile;
+    RefreshEndWatch firstEnd([&] { rig.frame->OnCommand(kCmdRefresh); },
+                             [&] {
+                                 secondUnderWay = rig.frame->IsRefreshInProgress();
+                                 shownMeanwhile = listed();
+                             });
+    view->installEventFilter(&firstEnd);
+    rig.frame->OnCommand(kCmdRefresh);
+    ASSERT_TRUE(rig.frame->IsRefreshInProgress());
+    ASSERT_TRUE(rig.PumpUntil([&] { return firstEnd.seen; }));
+    view->removeEventFilter(&firstEnd);
+    const CSystemDesc* description = rig.document.FindDescObject(2, ItemKind::RWS);
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(std::string(description->GetText()).substr(0, 8), "STUDIO B") << "the first refresh read the name";
+    ASSERT_TRUE(secondUnderWay) << "the second refresh was under way when the first one's end reached the view";
+    EXPECT_NE(shownMeanwhile, "STUDIO B");
+    // The second one's end fills them.
+    EXPECT_TRUE(rig.PumpUntil([&] { return listed() == "STUDIO B"; }));
 }
