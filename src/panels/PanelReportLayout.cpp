@@ -35,7 +35,7 @@ std::optional<std::pair<int, int>> ReportPaperSizeMm(const ReportPaper& paper)
     return size;
 }
 
-ReportMargins ReportMarginsOf(const ReportDevice& device, const ReportPaper& paper)
+ReportMargins ReportMarginsOf(const PanelReportDevice& device, const ReportPaper& paper)
 {
     ReportMargins margins;
     const std::optional<std::pair<int, int>> size = ReportPaperSizeMm(paper);

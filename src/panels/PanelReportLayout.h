@@ -31,7 +31,7 @@ struct ReportPaper {
 std::optional<std::pair<int, int>> ReportPaperSizeMm(const ReportPaper& paper);
 
 // The printable area and resolution of the device, in device units.
-struct ReportDevice {
+struct PanelReportDevice {
     int horzRes = 0, vertRes = 0;
     int dpiX = 0, dpiY = 0;
 };
@@ -43,7 +43,7 @@ struct ReportMargins {
 // inch and 1/4 inch at the top; with one, the paper's width less 1.5 inch
 // centred on the printable area and the top margin that centres the paper
 // length less an inch.
-ReportMargins ReportMarginsOf(const ReportDevice& device, const ReportPaper& paper);
+ReportMargins ReportMarginsOf(const PanelReportDevice& device, const ReportPaper& paper);
 
 // The "SetupPageReportFontSize" setting as a fixed body size in points, or 0
 // when the body font is to be fitted (anything outside 6..24, the default -1
@@ -51,8 +51,8 @@ ReportMargins ReportMarginsOf(const ReportDevice& device, const ReportPaper& pap
 constexpr int kReportMinPoints = 6, kReportMaxPoints = 24;
 int ReportFixedBodyPoints(int setting);
 constexpr int kReportHeaderPoints = 10;
-constexpr int kReportDefaultFontSize = -1;
-constexpr const char* kReportDefaultFontName = "Courier New";
+constexpr int kPanelReportDefaultFontSize = -1;
+constexpr const char* kPanelReportDefaultFontName = "Courier New";
 
 // What the panels-a-page computation measures, in device units.
 struct ReportMetrics {

@@ -133,6 +133,18 @@ Bytes Container(uint32_t magic, const Bytes& data, uint32_t sumDelta = 0, int64_
     return out;
 }
 
+struct Case {
+    const char* name;
+    std::function<std::string()> file;
+    int deviceKind;
+    int cardType;
+    bool virn;
+    int error;           // expected m_nError
+    uint32_t length;     // expected length (0 on error)
+};
+
+} // namespace
+
 class CodeImageFiles : public ::testing::Test {
 protected:
     TempDir dir;
@@ -154,18 +166,6 @@ protected:
         return image.Load(file, progress, abort);
     }
 };
-
-struct Case {
-    const char* name;
-    std::function<std::string()> file;
-    int deviceKind;
-    int cardType;
-    bool virn;
-    int error;           // expected m_nError
-    uint32_t length;     // expected length (0 on error)
-};
-
-} // namespace
 
 TEST_F(CodeImageFiles, LoadResults)
 {

@@ -3,7 +3,7 @@
 #include "devices/IcomSearchText.h"
 
 namespace {
-CIcomSearchResult Answer(int type, bool active, uint32_t partner)
+CIcomSearchResult SearchAnswer(int type, bool active, uint32_t partner)
 {
     CIcomSearchResult r;
     r.m_nDeviceType = type;
@@ -30,12 +30,12 @@ TEST(IcomSearchText, DetailsAndChoice)
         bool choosable;
     };
     const Case cases[] = {
-        {"active dalvex", Answer(2, true, 0xC0A80A06), "Dalvex Intercom ", "Active ", "192.168.10.6 ", true},
-        {"active nvq, no partner", Answer(3, true, 0), "NVQ-e System Controller ", "Active ", " ", true},
-        {"standby", Answer(2, false, 0), "Dalvex Intercom ", "Standby ", " ", false},
-        {"active type 1", Answer(1, true, 0), "QR-2000 ", "Active ", " ", false},
-        {"active type 0", Answer(0, true, 0), "Unknown device type ", "Active ", " ", false},
-        {"active unknown type", Answer(77, true, 0), "Unknown device type ", "Active ", " ", true},
+        {"active dalvex", SearchAnswer(2, true, 0xC0A80A06), "Dalvex Intercom ", "Active ", "192.168.10.6 ", true},
+        {"active nvq, no partner", SearchAnswer(3, true, 0), "NVQ-e System Controller ", "Active ", " ", true},
+        {"standby", SearchAnswer(2, false, 0), "Dalvex Intercom ", "Standby ", " ", false},
+        {"active type 1", SearchAnswer(1, true, 0), "QR-2000 ", "Active ", " ", false},
+        {"active type 0", SearchAnswer(0, true, 0), "Unknown device type ", "Active ", " ", false},
+        {"active unknown type", SearchAnswer(77, true, 0), "Unknown device type ", "Active ", " ", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -50,7 +50,7 @@ TEST(IcomSearchText, DetailsAndChoice)
         EXPECT_EQ(IsChoosableIcom(c.result), c.choosable);
     }
     // The peer's name and description lose their control characters.
-    CIcomSearchResult odd = Answer(2, true, 0);
+    CIcomSearchResult odd = SearchAnswer(2, true, 0);
     odd.m_strName = "ST\nU1";
     odd.m_strDescription = "Stu\tdio\x1b[1m\x7f";
     const IcomSearchDetails d = IcomSearchDetailTexts(odd);

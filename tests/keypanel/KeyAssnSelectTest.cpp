@@ -22,9 +22,9 @@ std::vector<int> Offered(const SpecialFunctionOffer& offer)
     return numbers;
 }
 
-class KeyAssnSelectRules : public KeypanelFixture {};
-
 } // namespace
+
+class KeyAssnSelectRules : public KeypanelFixture {};
 
 TEST(KeyAssnSelect, SpecialFunctionsOfferedByCaller)
 {

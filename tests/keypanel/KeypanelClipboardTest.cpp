@@ -14,8 +14,6 @@
 #include "platform/ByteIO.h"
 #include "resources/VoxSettings.h"
 
-namespace {
-
 class KeypanelClipboard : public KeypanelFixture {
 protected:
     std::vector<uint8_t> Block(int type, int port = 3)
@@ -30,8 +28,6 @@ protected:
             keypanel->SetKeyLabel("LABEL" + std::to_string(i), 0, i, 0, 0, Icom());
     }
 };
-
-} // namespace
 
 TEST_F(KeypanelClipboard, BlockLengthsPerType)
 {

@@ -22,7 +22,7 @@ size_t ModeOffset(int mode) { return 1 + 137 * size_t(mode); }
 size_t KeyOffset(int mode, int page, int key) { return 2 + 137 * size_t(mode) + 34 * size_t(page) + 2 * size_t(key); }
 constexpr size_t kDisabledOffset = 412;
 
-Bytes Encoded(CDMT102& panel)
+Bytes EncodedDmt102(CDMT102& panel)
 {
     Bytes out(CDMT102::kRecordSize, 0xEE);
     EXPECT_TRUE(panel.Encode(out, 0, 0, CIntercom()));
@@ -57,7 +57,7 @@ CIntercom Sized(uint16_t ports, uint16_t ifbs)
 }
 
 // Everything the panel holds, marks included.
-std::string Describe(const CDMT102& panel)
+std::string DescribeDmt102(const CDMT102& panel)
 {
     std::string s = std::to_string(panel.shownMode) + ":";
     for (int m = 0; m < CDMT102::kModes; ++m) {
@@ -86,7 +86,7 @@ TEST(DMT102, NewRecord)
     expected.insert(expected.end(), 4, 0x00);
     ASSERT_EQ(expected.size(), 416u);
     CDMT102 panel;
-    EXPECT_EQ(Encoded(panel), expected);
+    EXPECT_EQ(EncodedDmt102(panel), expected);
     Bytes small(415, 0x5A);
     EXPECT_FALSE(panel.Encode(small, 0, 0, CIntercom()));
     EXPECT_EQ(small, Bytes(415, 0x5A));
@@ -102,7 +102,7 @@ TEST(DMT102, RoundTrip)
     panel.Page(1, 0)->keys[0] = 64;
     panel.Page(2, 2)->keys[7] = 1;
     panel.SetModeEnabled(1, 0, 0);
-    const Bytes record = Encoded(panel);
+    const Bytes record = EncodedDmt102(panel);
     EXPECT_EQ(record[0], 2);
     EXPECT_EQ(record[ModeOffset(0)], 3);
     EXPECT_EQ(record[KeyOffset(0, 3, 15)], 136);
@@ -114,8 +114,8 @@ TEST(DMT102, RoundTrip)
     EXPECT_EQ(back.Decode(record, 0, ItemKind::DMT102, 1, 0, 0, icom), 1);
     EXPECT_EQ(back.shownMode, 1u) << "the shown mode is written, not read";
     back.shownMode = 2;
-    EXPECT_EQ(Describe(back), Describe(panel));
-    EXPECT_EQ(Encoded(back), record);
+    EXPECT_EQ(DescribeDmt102(back), DescribeDmt102(panel));
+    EXPECT_EQ(EncodedDmt102(back), record);
 }
 
 TEST(DMT102, KeyValues)
@@ -135,13 +135,13 @@ TEST(DMT102, KeyValues)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CDMT102 panel;
-        Bytes record = Encoded(panel);
+        Bytes record = EncodedDmt102(panel);
         PutKey(record, c.mode, 1, 5, c.wire);
         EXPECT_EQ(panel.Decode(record, 0, ItemKind::DMT102, 1, 0, 0, c.icom), 1);
         EXPECT_EQ(Key(panel, c.mode, 1, 5), c.stored);
         EXPECT_EQ(panel.IsModified(0), 0);
         if (c.stored != 0xFFFF) {
-            EXPECT_EQ(Encoded(panel), record) << "a re-save writes what was read";
+            EXPECT_EQ(EncodedDmt102(panel), record) << "a re-save writes what was read";
         }
     }
 }
@@ -166,7 +166,7 @@ TEST(DMT102, ModesAndPages)
         SCOPED_TRACE(c.name);
         CDMT102 panel;
         panel.setupPage[0] = 1;
-        Bytes record = Encoded(panel);
+        Bytes record = EncodedDmt102(panel);
         record[kDisabledOffset] = c.disabled;
         record[ModeOffset(0)] = c.page0;
         record[413] = 0x77; // reserved, not read
@@ -174,7 +174,7 @@ TEST(DMT102, ModesAndPages)
         for (int m = 0; m < 3; ++m)
             EXPECT_EQ(panel.IsModeEnabled(m), c.enabled[size_t(m)]) << m;
         EXPECT_EQ(panel.setupPage[0], c.setupPage0);
-        EXPECT_EQ(Encoded(panel)[413], 0);
+        EXPECT_EQ(EncodedDmt102(panel)[413], 0);
     }
 
     CDMT102 panel;
@@ -191,7 +191,7 @@ TEST(DMT102, ModesAndPages)
 
     CDMT102 copy;
     copy = panel;
-    EXPECT_EQ(Describe(copy), Describe(panel));
+    EXPECT_EQ(DescribeDmt102(copy), DescribeDmt102(panel));
     Bytes out(CDMT102::kRecordSize);
     panel.Encode(out, 0, 1, icom);
     EXPECT_FALSE(panel.IsModeEnableChanged(2));
@@ -209,7 +209,7 @@ TEST(DMT102, PasteUnderTheModeRights)
     for (int m = 0; m < 3; ++m)
         source.Page(m, 0)->keys[0] = 5;
     source.SetModeEnabled(2, 0, 0);
-    Bytes record = Encoded(source);
+    Bytes record = EncodedDmt102(source);
     PutKey(record, 0, 3, 1, 200);
     PutKey(record, 0, 3, 2, 7); // port 7, restricted in one case
 
@@ -260,9 +260,9 @@ TEST(DMT102, PasteUnderTheModeRights)
         rights.loaded = loaded != 0;
         rights.RestrictItem(14, 3);
         CDMT102 panel;
-        const std::string before = Describe(panel);
+        const std::string before = DescribeDmt102(panel);
         EXPECT_EQ(panel.Decode(record, 0, ItemKind::DMT102, 3, 0, 1, icom), 0);
-        EXPECT_EQ(Describe(panel), before);
+        EXPECT_EQ(DescribeDmt102(panel), before);
     }
 }
 
@@ -270,13 +270,13 @@ TEST(DMT102, MalformedRecordsChangeNothing)
 {
     CDMT102 panel;
     panel.Page(1, 1)->keys[1] = 9;
-    const std::string before = Describe(panel);
+    const std::string before = DescribeDmt102(panel);
     const Bytes full(CDMT102::kRecordSize, 0x11);
     for (size_t size : {size_t(0), size_t(1), size_t(138), size_t(412), CDMT102::kRecordSize - 1}) {
         SCOPED_TRACE(size);
         const Bytes record(full.begin(), full.begin() + std::ptrdiff_t(size));
         EXPECT_EQ(panel.Decode(record, 0, ItemKind::DMT102, 1, 0, 0, CIntercom()), kDecodeShortRecord);
-        EXPECT_EQ(Describe(panel), before);
+        EXPECT_EQ(DescribeDmt102(panel), before);
     }
 }
 
@@ -292,10 +292,10 @@ TEST(DMT102, RandomRecordsStayInsideTheirBytes)
             b = uint8_t(random() % 4 ? random() % 120 : random());
         CDMT102 panel;
         panel.Page(1, 2)->keys[4] = 3;
-        const std::string before = Describe(panel);
+        const std::string before = DescribeDmt102(panel);
         const int asEdit = round % 3 == 0;
         if (panel.Decode(record, 0, ItemKind::DMT102, 1, 0, asEdit, icom) != 1) {
-            EXPECT_EQ(Describe(panel), before) << "round " << round;
+            EXPECT_EQ(DescribeDmt102(panel), before) << "round " << round;
             continue;
         }
         for (int m = 0; m < 3; ++m) {

@@ -14,11 +14,11 @@ TEST(PanelReportLayout, MarginsFromThePaper)
 {
     struct Case {
         const char* name;
-        ReportDevice device;
+        PanelReportDevice device;
         ReportPaper paper;
         ReportMargins margins;
     };
-    const ReportDevice a4{4760, 6800, 600, 600};
+    const PanelReportDevice a4{4760, 6800, 600, 600};
     // Without a size known: 3/4 inch left, the width less 1.5 inch, 1/4 inch top.
     const ReportMargins fixed{450, 3860, 150};
     const Case cases[] = {

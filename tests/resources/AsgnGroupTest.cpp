@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kItem = 4;
+constexpr int kGroupNumber = 4;
 
 // Sets the program's mode for the group's rules while it lives.
 class ModeScope {
@@ -74,7 +74,7 @@ TEST(AsgnGroup, RecordWithOneMember)
     EXPECT_EQ(EncodeAll(group, icom), Join({{0x07, 0x00, 0x01, 0x02, 0x00, 0x23, 0x00}, Zeros(804)}));
 
     CAsgnGroup read;
-    EXPECT_EQ(read.Decode(EncodeAll(group, icom), 0, ItemKind::AssignmentGroup, kItem, 0, 0, icom), 1);
+    EXPECT_EQ(read.Decode(EncodeAll(group, icom), 0, ItemKind::AssignmentGroup, kGroupNumber, 0, 0, icom), 1);
     ASSERT_EQ(read.members.size(), 1u);
     EXPECT_EQ(read.members[0], (CAGRPMember{KeyAssn{2, 0x0023, 0}, CAGRPMember::kHeld}));
     EXPECT_EQ(read.listReplaced, 1);
@@ -104,7 +104,7 @@ TEST(AsgnGroup, DecodeFlagsByModeAndEdit)
         FakeRights rights;
         CAsgnGroup group;
         group.AddMember(Port(9), 1); // replaced by the record's list
-        EXPECT_EQ(group.Decode(record, 0, ItemKind::AssignmentGroup, kItem, 0, c.asEdit, icom), 1);
+        EXPECT_EQ(group.Decode(record, 0, ItemKind::AssignmentGroup, kGroupNumber, 0, c.asEdit, icom), 1);
         ASSERT_EQ(group.members.size(), 2u) << "the empty slot is skipped";
         EXPECT_EQ(group.members[0], (CAGRPMember{Port(1), c.flags}));
         EXPECT_EQ(group.members[1], (CAGRPMember{Port(3), c.flags}));
@@ -126,21 +126,21 @@ TEST(AsgnGroup, DecodeReadsAtMost200SlotsAndOnlyUsableAssignments)
     {
         SCOPED_TRACE("a count beyond the record's 200 slots");
         CAsgnGroup group;
-        EXPECT_EQ(group.Decode(GroupRecord(0x07, 0xFFFF, slots), 0, ItemKind::AssignmentGroup, kItem, 0, 0, icom), 1);
+        EXPECT_EQ(group.Decode(GroupRecord(0x07, 0xFFFF, slots), 0, ItemKind::AssignmentGroup, kGroupNumber, 0, 0, icom), 1);
         EXPECT_EQ(group.members.size(), 200u);
         EXPECT_EQ(group.members.back().key, TrunkPort(200));
     }
     {
         SCOPED_TRACE("a count below the filled slots");
         CAsgnGroup group;
-        group.Decode(GroupRecord(0x07, 2, slots), 0, ItemKind::AssignmentGroup, kItem, 0, 0, icom);
+        group.Decode(GroupRecord(0x07, 2, slots), 0, ItemKind::AssignmentGroup, kGroupNumber, 0, 0, icom);
         EXPECT_EQ(group.members.size(), 2u);
     }
     {
         SCOPED_TRACE("assignments the intercom cannot hold are skipped");
         CAsgnGroup group;
         group.Decode(GroupRecord(0x07, 4, {Port(137), KeyAssn{15, 1, 0}, KeyAssn{0, 0, 0}, Port(136)}), 0,
-                     ItemKind::AssignmentGroup, kItem, 0, 0, icom);
+                     ItemKind::AssignmentGroup, kGroupNumber, 0, 0, icom);
         ASSERT_EQ(group.members.size(), 1u);
         EXPECT_EQ(group.members[0].key, Port(136));
     }
@@ -149,7 +149,7 @@ TEST(AsgnGroup, DecodeReadsAtMost200SlotsAndOnlyUsableAssignments)
         FakeRights rights;
         rights.RestrictItem(AssignRightOfTable(0), 7);
         CAsgnGroup group;
-        group.Decode(GroupRecord(0x07, 2, {Port(7), Port(8)}), 0, ItemKind::AssignmentGroup, kItem, 1, 1, icom);
+        group.Decode(GroupRecord(0x07, 2, {Port(7), Port(8)}), 0, ItemKind::AssignmentGroup, kGroupNumber, 1, 1, icom);
         ASSERT_EQ(group.members.size(), 1u);
         EXPECT_EQ(group.members[0].key, Port(8));
     }
@@ -166,7 +166,7 @@ TEST(AsgnGroup, EditRefusals)
         rights.Withhold("AGRP.Membership");
         CAsgnGroup group;
         group.AddMember(Port(1), 1);
-        EXPECT_EQ(group.Decode(record, 0, ItemKind::AssignmentGroup, kItem, 0, 1, icom), 1);
+        EXPECT_EQ(group.Decode(record, 0, ItemKind::AssignmentGroup, kGroupNumber, 0, 1, icom), 1);
         EXPECT_EQ(group.scrollFlags, 0x00);
         ASSERT_EQ(group.members.size(), 1u);
         EXPECT_EQ(group.members[0], (CAGRPMember{Port(1), CAGRPMember::kHeld}));
@@ -175,9 +175,9 @@ TEST(AsgnGroup, EditRefusals)
     {
         SCOPED_TRACE("a group the user may not use changes nothing");
         FakeRights rights;
-        rights.RestrictItem(EditRightOfTable(ResourceTypeToRestrictionTable(ItemKind::AssignmentGroup)), kItem);
+        rights.RestrictItem(EditRightOfTable(ResourceTypeToRestrictionTable(ItemKind::AssignmentGroup)), kGroupNumber);
         CAsgnGroup group;
-        EXPECT_EQ(group.Decode(record, 0, ItemKind::AssignmentGroup, kItem, 0, 1, icom), 0);
+        EXPECT_EQ(group.Decode(record, 0, ItemKind::AssignmentGroup, kGroupNumber, 0, 1, icom), 0);
         EXPECT_TRUE(group.members.empty());
         EXPECT_EQ(group.scrollFlags, 0x07);
         EXPECT_EQ(group.TestFlags(0xFF), 0);
@@ -295,7 +295,7 @@ TEST(AsgnGroup, MergeWhileAListIsReplacedKeepsTheTakenList)
     group.AddMember(Port(1), 1);
     // A file or paste replaces the list; the intercom's list (still the old
     // one) must not bring its members back.
-    group.Decode(GroupRecord(0x07, 1, {Port(5)}), 0, ItemKind::AssignmentGroup, kItem, 0, 1, icom);
+    group.Decode(GroupRecord(0x07, 1, {Port(5)}), 0, ItemKind::AssignmentGroup, kGroupNumber, 0, 1, icom);
     EXPECT_TRUE(group.MergeReceivedList(std::vector<KeyAssn>{Port(1), Port(2)}));
     ASSERT_EQ(group.members.size(), 1u);
     EXPECT_EQ(group.members[0], (CAGRPMember{Port(5), CAGRPMember::kAddPending | CAGRPMember::kChanged}));

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kItem = 5;
+constexpr int kIfbNumber = 5;
 constexpr uint8_t kMute = 0x1B;
 
 // scroll, dimAux, dim level, input, output, tone, listen, two zeros
@@ -106,7 +106,7 @@ TEST(IFB, RecordCorrections)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CIFB ifb(kMute);
-        EXPECT_EQ(ifb.Decode(c.record, 0, ItemKind::IFB, kItem, 0, 0, icom), 1);
+        EXPECT_EQ(ifb.Decode(c.record, 0, ItemKind::IFB, kIfbNumber, 0, 0, icom), 1);
         EXPECT_EQ(EncodeAll(ifb, icom), c.stored);
         EXPECT_EQ(ChangesOf(ifb), (IFBChanges{0, 0, 0, 0, 0, 0})) << "a setup's own data marks nothing";
         EXPECT_EQ(ifb.IsModified(0), 0);
@@ -141,14 +141,14 @@ TEST(IFB, EditTakesEachFieldGroupOnlyUnderItsRight)
             rights.Withhold(c.withheld);
 
         CIFB equal(kMute);
-        equal.Decode(same, 0, ItemKind::IFB, kItem, 0, 0, icom);
-        EXPECT_EQ(equal.Decode(same, 0, ItemKind::IFB, kItem, 0, 1, icom), 1);
+        equal.Decode(same, 0, ItemKind::IFB, kIfbNumber, 0, 0, icom);
+        EXPECT_EQ(equal.Decode(same, 0, ItemKind::IFB, kIfbNumber, 0, 1, icom), 1);
         EXPECT_EQ(ChangesOf(equal), c.marks) << "marked even when equal";
         EXPECT_NE(equal.IsModified(0), 0);
 
         CIFB ifb(kMute);
-        ifb.Decode(same, 0, ItemKind::IFB, kItem, 0, 0, icom);
-        EXPECT_EQ(ifb.Decode(other, 0, ItemKind::IFB, kItem, 0, 1, icom), 1);
+        ifb.Decode(same, 0, ItemKind::IFB, kIfbNumber, 0, 0, icom);
+        EXPECT_EQ(ifb.Decode(other, 0, ItemKind::IFB, kIfbNumber, 0, 1, icom), 1);
         EXPECT_EQ(EncodeAll(ifb, icom), c.result);
         EXPECT_EQ(ChangesOf(ifb), c.marks);
     }
@@ -161,9 +161,9 @@ TEST(IFB, EditRefusals)
     {
         SCOPED_TRACE("an IFB the user may not use changes nothing");
         FakeRights rights;
-        rights.RestrictItem(EditRightOfTable(ResourceTypeToRestrictionTable(ItemKind::IFB)), kItem);
+        rights.RestrictItem(EditRightOfTable(ResourceTypeToRestrictionTable(ItemKind::IFB)), kIfbNumber);
         CIFB ifb(kMute);
-        EXPECT_EQ(ifb.Decode(record, 0, ItemKind::IFB, kItem, 1, 1, icom), 0);
+        EXPECT_EQ(ifb.Decode(record, 0, ItemKind::IFB, kIfbNumber, 1, 1, icom), 0);
         EXPECT_EQ(EncodeAll(ifb, icom), Join({{0x07, 0x00, 0x00, kMute}, Zeros(10)}));
         EXPECT_EQ(ifb.TestFlags(0xFF), 0);
         EXPECT_EQ(ifb.scrollChanged, 0);
@@ -177,14 +177,14 @@ TEST(IFB, EditRefusals)
         rights.RestrictItem(EditRightOfTable(0), 44);
         CIFB ifb(kMute);
         ifb.outputPort = 7;
-        EXPECT_EQ(ifb.Decode(record, 0, ItemKind::IFB, kItem, 1, 1, icom), 1);
+        EXPECT_EQ(ifb.Decode(record, 0, ItemKind::IFB, kIfbNumber, 1, 1, icom), 1);
         EXPECT_EQ(ifb.outputPort, 7);
         EXPECT_EQ(ifb.outputChanged, 0);
         EXPECT_EQ(ifb.inputPort, 12);
         EXPECT_EQ(ifb.dimLevel, 30);
         EXPECT_EQ(ifb.inputChanged, 1);
         // Without validate the port is taken.
-        EXPECT_EQ(ifb.Decode(record, 0, ItemKind::IFB, kItem, 0, 1, icom), 1);
+        EXPECT_EQ(ifb.Decode(record, 0, ItemKind::IFB, kIfbNumber, 0, 1, icom), 1);
         EXPECT_EQ(ifb.outputPort, 44);
     }
     {
@@ -192,7 +192,7 @@ TEST(IFB, EditRefusals)
         FakeRights rights;
         rights.Withhold("IFB.Trunk.Scroll");
         CIFB ifb(kMute);
-        ifb.Decode(record, 0, ItemKind::IFB, kItem, 0, 1, icom);
+        ifb.Decode(record, 0, ItemKind::IFB, kIfbNumber, 0, 1, icom);
         EXPECT_EQ(ifb.scrollFlags, CScrollableIcomObject::kTrunkScroll);
         EXPECT_EQ(ifb.scrollChanged, CScrollableIcomObject::kLocalScroll | CScrollableIcomObject::kProgramScroll);
     }
@@ -203,7 +203,7 @@ TEST(IFB, CopyAndClearChanges)
     const CIntercom icom = RecordIntercom();
     FakeRights rights;
     CIFB ifb(kMute);
-    ifb.Decode(IFBRecord(0x03, 7, 8, 9, 10, 11, 12), 0, ItemKind::IFB, kItem, 0, 1, icom);
+    ifb.Decode(IFBRecord(0x03, 7, 8, 9, 10, 11, 12), 0, ItemKind::IFB, kIfbNumber, 0, 1, icom);
 
     CIFB copy(0);
     copy = ifb;
@@ -229,7 +229,7 @@ TEST(IFB, CopyAndClearChanges)
 
 namespace {
 
-Bytes ListRecord(uint8_t scroll, std::initializer_list<int> ifbs)
+Bytes IFBListRecord(uint8_t scroll, std::initializer_list<int> ifbs)
 {
     Bytes r(CIFBSpecialList::kRecordSize, 0);
     r[0] = scroll;
@@ -246,14 +246,14 @@ TEST(IFBSpecialList, RecordLayout)
 {
     const CIntercom icom = RecordIntercom();
     CIFBSpecialList list;
-    EXPECT_EQ(EncodeAll(list, icom), ListRecord(0x07, {}));
+    EXPECT_EQ(EncodeAll(list, icom), IFBListRecord(0x07, {}));
 
-    const Bytes record = ListRecord(0x02, {1, 9, 64, 512});
+    const Bytes record = IFBListRecord(0x02, {1, 9, 64, 512});
     EXPECT_EQ(record[1], 0x01);
     EXPECT_EQ(record[2], 0x01);
     EXPECT_EQ(record[8], 0x80);
     EXPECT_EQ(record[64], 0x80);
-    EXPECT_EQ(list.Decode(record, 0, ItemKind::IFBSpecialList, kItem, 0, 0, icom), 1);
+    EXPECT_EQ(list.Decode(record, 0, ItemKind::IFBSpecialList, kIfbNumber, 0, 0, icom), 1);
     EXPECT_TRUE(list.IsMember(1));
     EXPECT_TRUE(list.IsMember(512));
     EXPECT_FALSE(list.IsMember(2));
@@ -262,7 +262,7 @@ TEST(IFBSpecialList, RecordLayout)
     // The eight trailing bytes are neither kept nor written.
     Bytes withTail = record;
     std::fill(withTail.end() - 8, withTail.end(), uint8_t(0xA5));
-    list.Decode(withTail, 0, ItemKind::IFBSpecialList, kItem, 0, 0, icom);
+    list.Decode(withTail, 0, ItemKind::IFBSpecialList, kIfbNumber, 0, 0, icom);
     EXPECT_EQ(EncodeAll(list, icom), record);
 }
 
@@ -306,11 +306,11 @@ TEST(IFBSpecialList, EditPasteChangesOnlyAllowedMembersAndMarksThemAll)
     rights.RestrictItem(IFBAssignRight(), 3);
 
     CIFBSpecialList list;
-    list.Decode(ListRecord(0x07, {1, 2}), 0, ItemKind::IFBSpecialList, kItem, 0, 0, icom);
+    list.Decode(IFBListRecord(0x07, {1, 2}), 0, ItemKind::IFBSpecialList, kIfbNumber, 0, 0, icom);
     // The paste names 3 and 4: 1 leaves, 4 joins; 2 (not allowed) stays a
     // member and 3 (not allowed) stays out.
-    EXPECT_EQ(list.Decode(ListRecord(0x00, {3, 4}), 0, ItemKind::IFBSpecialList, kItem, 0, 1, icom), 1);
-    EXPECT_EQ(EncodeAll(list, icom), ListRecord(0x07, {2, 4}));
+    EXPECT_EQ(list.Decode(IFBListRecord(0x00, {3, 4}), 0, ItemKind::IFBSpecialList, kIfbNumber, 0, 1, icom), 1);
+    EXPECT_EQ(EncodeAll(list, icom), IFBListRecord(0x07, {2, 4}));
     EXPECT_EQ(list.pendingMembers.GetCount(), CIFBSpecialList::kMaxMembers - 2) << "every allowed IFB is pending";
     EXPECT_FALSE(list.IsMemberChanged(2));
     EXPECT_FALSE(list.IsMemberChanged(3));
@@ -321,16 +321,16 @@ TEST(IFBSpecialList, EditPasteChangesOnlyAllowedMembersAndMarksThemAll)
 TEST(IFBSpecialList, EditRefusals)
 {
     const CIntercom icom = RecordIntercom();
-    const Bytes start = ListRecord(0x07, {5});
-    const Bytes paste = ListRecord(0x00, {6});
+    const Bytes start = IFBListRecord(0x07, {5});
+    const Bytes paste = IFBListRecord(0x00, {6});
     {
         SCOPED_TRACE("without the membership right only the scroll flags change");
         FakeRights rights;
         rights.Withhold("IFBSL.Membership");
         CIFBSpecialList list;
-        list.Decode(start, 0, ItemKind::IFBSpecialList, kItem, 0, 0, icom);
-        EXPECT_EQ(list.Decode(paste, 0, ItemKind::IFBSpecialList, kItem, 0, 1, icom), 1);
-        EXPECT_EQ(EncodeAll(list, icom), ListRecord(0x00, {5}));
+        list.Decode(start, 0, ItemKind::IFBSpecialList, kIfbNumber, 0, 0, icom);
+        EXPECT_EQ(list.Decode(paste, 0, ItemKind::IFBSpecialList, kIfbNumber, 0, 1, icom), 1);
+        EXPECT_EQ(EncodeAll(list, icom), IFBListRecord(0x00, {5}));
         EXPECT_EQ(list.pendingMembers.GetCount(), 0);
     }
     {
@@ -341,8 +341,8 @@ TEST(IFBSpecialList, EditRefusals)
         for (int n = 1; n <= CIFBSpecialList::kMaxMembers; ++n)
             rights.RestrictItem(IFBAssignRight(), n);
         CIFBSpecialList list;
-        list.Decode(start, 0, ItemKind::IFBSpecialList, kItem, 0, 0, icom);
-        EXPECT_EQ(list.Decode(paste, 0, ItemKind::IFBSpecialList, kItem, 0, 1, icom), 1);
+        list.Decode(start, 0, ItemKind::IFBSpecialList, kIfbNumber, 0, 0, icom);
+        EXPECT_EQ(list.Decode(paste, 0, ItemKind::IFBSpecialList, kIfbNumber, 0, 1, icom), 1);
         EXPECT_EQ(EncodeAll(list, icom), start);
         EXPECT_EQ(list.pendingMembers.GetCount(), 0);
         EXPECT_EQ(list.IsModified(0), 0);
@@ -350,10 +350,10 @@ TEST(IFBSpecialList, EditRefusals)
     {
         SCOPED_TRACE("a list the user may not use changes nothing");
         FakeRights rights;
-        rights.RestrictItem(EditRightOfTable(ResourceTypeToRestrictionTable(ItemKind::IFBSpecialList)), kItem);
+        rights.RestrictItem(EditRightOfTable(ResourceTypeToRestrictionTable(ItemKind::IFBSpecialList)), kIfbNumber);
         CIFBSpecialList list;
-        list.Decode(start, 0, ItemKind::IFBSpecialList, kItem, 0, 0, icom);
-        EXPECT_EQ(list.Decode(paste, 0, ItemKind::IFBSpecialList, kItem, 0, 1, icom), 0);
+        list.Decode(start, 0, ItemKind::IFBSpecialList, kIfbNumber, 0, 0, icom);
+        EXPECT_EQ(list.Decode(paste, 0, ItemKind::IFBSpecialList, kIfbNumber, 0, 1, icom), 0);
         EXPECT_EQ(EncodeAll(list, icom), start);
         EXPECT_EQ(list.TestFlags(0xFF), 0);
     }

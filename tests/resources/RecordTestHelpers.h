@@ -24,6 +24,15 @@ inline Bytes Join(std::initializer_list<Bytes> parts)
 
 inline Bytes Zeros(size_t n) { return Bytes(n, 0); }
 
+// Encodes into a buffer filled with 0xEE, so that a byte the encoder leaves
+// alone shows; clearChanges as the encoder takes it.
+inline Bytes Encoded(CIcomObject& object, const CIntercom& icom = CIntercom(), int clearChanges = 0)
+{
+    Bytes out(object.RecordSize(0, icom), 0xEE);
+    EXPECT_TRUE(object.Encode(out, 0, clearChanges, icom));
+    return out;
+}
+
 // Encodes twice, over 0x00 and over 0xFF, so that a byte the encoder skips
 // shows as a difference; answers the bytes.
 inline Bytes EncodeAll(CIcomObject& object, const CIntercom& icom, int form = 0)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FakeRights.h"
+#include "RecordTestHelpers.h"
 #include "icom/ItemKind.h"
 #include "resources/SLFunction.h"
 #include "resources/SpecialList.h"
@@ -16,25 +17,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
 const Bytes kEmptySlot{0x06, 0x00, 0x01, 0x00};
-
-template <class T>
-Bytes Encoded(T& object, const CIntercom& icom)
-{
-    Bytes out(object.RecordSize(0, icom), 0xEE);
-    EXPECT_TRUE(object.Encode(out, 0, 0, icom));
-    return out;
-}
-
-Bytes Join(std::initializer_list<Bytes> parts)
-{
-    Bytes r;
-    for (const Bytes& p : parts)
-        r.insert(r.end(), p.begin(), p.end());
-    return r;
-}
 
 Bytes Repeat(const Bytes& part, int times)
 {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FakeRights.h"
+#include "RecordTestHelpers.h"
 #include "icom/ItemKind.h"
 #include "platform/BitArray.h"
 #include "icom/Rights.h"
@@ -23,16 +24,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
 constexpr int kNumber = 7;
-
-Bytes Encoded(CIcomObject& object, const CIntercom& icom, int clearChanges = 0)
-{
-    Bytes out(object.RecordSize(0, icom), 0xEE);
-    EXPECT_TRUE(object.Encode(out, 0, clearChanges, icom));
-    return out;
-}
 
 // A statement record with every field non-default: enabled, input A talk key
 // port 3 key 2, input B GPI input 5, AND with input B inverted, output close

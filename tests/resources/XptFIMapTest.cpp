@@ -7,22 +7,14 @@
 #include <vector>
 
 #include "FakeRights.h"
+#include "RecordTestHelpers.h"
 #include "icom/ItemKind.h"
 #include "resources/XptFIMap.h"
 #include "icom/Intercom.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
 constexpr int kPorts = 136;
-
-Bytes Encoded(CXptFIMap& map)
-{
-    Bytes out(CXptFIMap::kRecordSize, 0xEE);
-    EXPECT_TRUE(map.Encode(out, 0, 0, CIntercom()));
-    return out;
-}
 
 int ChangedCount(const CXptFIMap& map) { return map.changed.GetCount(); }
 

@@ -6,13 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "RecordTestHelpers.h"
 #include "icom/Intercom.h"
 #include "resources/GainViewRules.h"
 #include "resources/XptInspect.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 // An answer as the link keeps it: the length (low byte first), the header,
 // then the records.

@@ -26,6 +26,8 @@ std::vector<uint8_t> Floats(const std::vector<float>& values)
     return out.take();
 }
 
+} // namespace
+
 // A scratch settings tree holding the layouts.
 class LayoutFixture : public ::testing::Test {
 protected:
@@ -44,8 +46,6 @@ protected:
     LayoutStore store;
     const std::string key = ViewLayoutKey(3, 1678, 2);
 };
-
-} // namespace
 
 TEST(ColumnLayoutNames, KeysAndValueNames)
 {

@@ -70,7 +70,7 @@ void DrawPage(QPainter& painter, const PanelReportState& s, const PanelReportDes
 
 } // namespace
 
-PanelReportState BeginPanelReport(QPaintDevice& device, const ReportDevice& metrics, const ReportPaper& paper,
+PanelReportState BeginPanelReport(QPaintDevice& device, const PanelReportDevice& metrics, const ReportPaper& paper,
                                   const PanelReportDesign& design)
 {
     PanelReportState s;
@@ -80,9 +80,9 @@ PanelReportState BeginPanelReport(QPaintDevice& device, const ReportDevice& metr
     s.top = margins.top;
     const std::string section = CurrentUserKey() + "\\printing";
     const QString face =
-        QString::fromStdString(GetProfileString(section, "SetupPageReportFontName", kReportDefaultFontName));
+        QString::fromStdString(GetProfileString(section, "SetupPageReportFontName", kPanelReportDefaultFontName));
     const int fixedPoints =
-        ReportFixedBodyPoints(GetProfileInt(section, "SetupPageReportFontSize", kReportDefaultFontSize));
+        ReportFixedBodyPoints(GetProfileInt(section, "SetupPageReportFontSize", kPanelReportDefaultFontSize));
 
     const double headerHeight = metrics.dpiY * kReportHeaderPoints / 72.0;
     s.header = FixedFont(face, headerHeight, headerHeight / 2, device);
@@ -123,7 +123,8 @@ PanelReportState BeginPanelReport(QPaintDevice& device, const ReportDevice& metr
 PanelReportState BeginPanelReport(QPrinter& printer, const PanelReportDesign& design)
 {
     const QRect printable = printer.pageLayout().paintRectPixels(printer.resolution());
-    const ReportDevice metrics{printable.width(), printable.height(), printer.logicalDpiX(), printer.logicalDpiY()};
+    const PanelReportDevice metrics{printable.width(), printable.height(), printer.logicalDpiX(),
+                                    printer.logicalDpiY()};
     return BeginPanelReport(printer, metrics, PaperOf(printer), design);
 }
 
@@ -149,7 +150,7 @@ int PrintPanelReport(QPrinter& printer, const PanelReportDesign& design)
 
 PanelReportState RenderPanelReportPage(QImage& image, const PanelReportDesign& design, int page)
 {
-    const ReportDevice metrics{image.width(), image.height(), image.logicalDpiX(), image.logicalDpiY()};
+    const PanelReportDevice metrics{image.width(), image.height(), image.logicalDpiX(), image.logicalDpiY()};
     const PanelReportState s = BeginPanelReport(image, metrics, ReportPaper{}, design);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, false);

@@ -38,7 +38,7 @@ struct PanelReportDesign {
 };
 
 // Margins, fonts, panels a page and pages on the device.
-PanelReportState BeginPanelReport(QPaintDevice& device, const ReportDevice& metrics, const ReportPaper& paper,
+PanelReportState BeginPanelReport(QPaintDevice& device, const PanelReportDevice& metrics, const ReportPaper& paper,
                                   const PanelReportDesign& design);
 // The same on the printer's printable area and paper.
 PanelReportState BeginPanelReport(QPrinter& printer, const PanelReportDesign& design);

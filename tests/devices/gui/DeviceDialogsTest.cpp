@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -14,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "DialogPump.h"
 #include "ScriptedPrompt.h"
 #include "Screenshot.h"
 #include "TempDir.h"
@@ -23,20 +23,6 @@
 #include "ui/DesktopShortcut.h"
 #include "devices/gui/DlgShowUsers.h"
 #include "prefs/OnlineUserList.h"
-
-namespace {
-// Pumps events until done() or a generous limit; the dialogs run on short
-// injected periods, so nothing here waits on real seconds.
-template <class Done>
-bool PumpUntil(Done done, int limitMs = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < limitMs)
-        QTest::qWait(5);
-    return done();
-}
-} // namespace
 
 TEST(IcomStatusDialog, OpensLostAndCountsEachLoss)
 {
@@ -170,7 +156,6 @@ TEST(ShowUsersDialog, ListsUsersAndKeepsTheSelectedRowNumber)
     users.Clear();
 }
 
-namespace {
 class ShortcutDialog : public ::testing::Test {
 protected:
     void SetUp() override
@@ -225,7 +210,6 @@ protected:
     std::string oldDesktop;
     std::string oldDataHome;
 };
-} // namespace
 
 TEST_F(ShortcutDialog, ChecksRebuildTheNameAndOkWritesTheLauncher)
 {

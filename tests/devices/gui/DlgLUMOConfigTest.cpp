@@ -91,8 +91,6 @@ protected:
     NoLinkHost host;
 };
 
-} // namespace
-
 TEST_F(LUMOConfigDialog, RateChoicesMarkTheChannelAndEnableApply)
 {
     D dialog(doc, host, 2, 2, false);
@@ -214,3 +212,5 @@ TEST_F(LUMOConfigDialog, ViewStateAndMissingRightChangeNothing)
     EXPECT_FALSE(Config(3).cardChanged);
     dialog.reject();
 }
+
+} // namespace

@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 
 #include "../../shell/gui/ModalHelper.h"
+#include "DialogPump.h"
 #include "FakeSearchController.h"
 #include "ScriptedPrompt.h"
 #include "Screenshot.h"
@@ -18,16 +19,10 @@
 
 namespace {
 
-template <class Done>
-bool PumpUntil(Done done)
-{
-    for (int i = 0; i < 500 && !done(); ++i)
-        QTest::qWait(10);
-    return done();
-}
-
 QImage IconImage(const QTreeWidgetItem* row) { return row->icon(0).pixmap(16, 16).toImage(); }
 QImage ExpectedIcon(int id) { return DeviceIcon(id, 16).toImage(); }
+
+} // namespace
 
 // A dialog searching on 127.0.0.1 and the intercom that answers it.
 class SearchDialogTest : public ::testing::Test {
@@ -50,8 +45,6 @@ protected:
     uint16_t replyPort;
     CDlgSearchForIcom dialog;
 };
-
-} // namespace
 
 TEST_F(SearchDialogTest, OneQueryThenAnswersUpdateTheirRow)
 {

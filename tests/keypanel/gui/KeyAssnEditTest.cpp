@@ -26,13 +26,11 @@
 #include "ui/ListViewFrame.h"
 #include "ui/UndoObject.h"
 
-namespace {
-
 // The frame as the key edits see it: the keypanel view is current.
-class RecordingFrame : public ListViewFrame {
+class KeyAssnEditFrame : public ListViewFrame {
 public:
-    RecordingFrame() { m_previous = SetListViewFrame(this); }
-    ~RecordingFrame() override { SetListViewFrame(m_previous); }
+    KeyAssnEditFrame() { m_previous = SetListViewFrame(this); }
+    ~KeyAssnEditFrame() override { SetListViewFrame(m_previous); }
     int CurrentViewKind() const override { return viewKind; }
     void PushUndoRecord(std::unique_ptr<CUndoEntry> record) override { undo.push_back(std::move(record)); }
     void ReportError(int kind, const std::string& text) override { errors.push_back({kind, text}); }
@@ -44,8 +42,6 @@ public:
 private:
     ListViewFrame* m_previous = nullptr;
 };
-
-} // namespace
 
 class KeyAssnEditGui : public KeypanelFixture {
 protected:
@@ -71,7 +67,7 @@ protected:
     void Type(const char* text) { QTest::keyClicks(edit, text); }
     void Pump() { QApplication::processEvents(); }
 
-    RecordingFrame frame;
+    KeyAssnEditFrame frame;
     controltest::RecordingWindow owner;
     CKeyAssnEdit* edit = nullptr;
 };

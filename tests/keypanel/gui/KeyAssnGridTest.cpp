@@ -21,6 +21,7 @@
 
 #include "../../shell/gui/FrameFileScript.h"
 #include "../../shell/gui/ModalHelper.h"
+#include "FrameCommandIds.h"
 #include "KeyDragDriver.h"
 #include "KeypanelFrameFixture.h"
 #include "ScriptedPrompt.h"
@@ -51,7 +52,6 @@ namespace {
 
 constexpr int kViewKindPartyLines = 1;
 constexpr int kViewKindAssignmentGroups = 35;
-constexpr int kCmdEditAlpha = 32884;
 
 // Opens the palette's right-click menu and chooses the item at path
 // ("&Font/&Large"); the texts shown are collected.

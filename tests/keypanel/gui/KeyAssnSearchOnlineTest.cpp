@@ -13,6 +13,7 @@
 
 #include "../../shell/gui/FrameUdpRig.h"
 #include "../../shell/gui/ModalHelper.h"
+#include "KeyAssnMakers.h"
 #include "ScriptedPrompt.h"
 #include "comm/gui/DlgReplaceAssns.h"
 #include "icom/ItemKind.h"
@@ -29,8 +30,6 @@ constexpr int kCodeReplace = 239;
 constexpr int kCodeKeypanelKeys = 27;
 // Four pages of sixteen keys, two talk levels and one listen level each.
 constexpr int kFixedKeysReplyAssignments = 4 * 16 * 3;
-
-KeyAssn Port(int n) { return KeyAssn{ItemKind::Port, uint16_t(n), 0}; }
 
 // A keypanel's keys as the intercom answers them: every key empty but one.
 std::vector<uint8_t> KeysWith(int key, const KeyAssn& assignment)

@@ -19,8 +19,11 @@
 #include <memory>
 
 #include "../../shell/gui/ModalHelper.h"
+#include "../../ui/gui/ControlTestSupport.h"
 #include "EventPump.h"
 #include "FakeRights.h"
+#include "FrameCommandIds.h"
+#include "KeyAssnMakers.h"
 #include "comm/gui/DlgReplaceAssns.h"
 #include "gui/Screenshot.h"
 #include "icom/Intercom.h"
@@ -40,19 +43,6 @@
 #include "platform/Registry.h"
 #include "shell/gui/MainFrame.h"
 #include "ui/gui/ZunListCtrl.h"
-
-namespace {
-
-constexpr int kCmdSearch = 32773;
-constexpr int kCmdKeypanels = 32772;
-
-void Pump()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
-KeyAssn Port(int n) { return KeyAssn{ItemKind::Port, uint16_t(n), 0}; }
 
 class KeyAssnSearch : public ::testing::Test {
 protected:
@@ -74,7 +64,7 @@ protected:
         frame->SetDocument(&doc);
         frame->Mode().appMode = kAppModeFile;
         frame->show();
-        Pump();
+        controltest::Pump();
     }
     ~KeyAssnSearch() override
     {
@@ -94,7 +84,7 @@ protected:
             act(*dialog);
         });
         frame->OnCommand(command);
-        Pump();
+        controltest::Pump();
         EXPECT_TRUE(opened) << command;
     }
 
@@ -120,8 +110,6 @@ protected:
     CMEROeditDoc doc;
     std::unique_ptr<CMainFrame> frame;
 };
-
-} // namespace
 
 TEST_F(KeyAssnSearch, CtrlFOpensTheSearchChooserWhoseReplaceHalfHidesAnyAssignment)
 {
@@ -296,7 +284,7 @@ TEST_F(KeyAssnSearch, ChangeAssignmentChoosesTheFocusedKeysAssignmentWithOneUndo
     CKeyAssnEdit* edit = view->Edit(1, 2);
     ASSERT_NE(edit, nullptr);
     edit->setFocus();
-    Pump();
+    controltest::Pump();
     const int undos = frame->UndoCount();
     bool opened = false;
     WhenModal([&](QWidget* window) {
@@ -309,7 +297,7 @@ TEST_F(KeyAssnSearch, ChangeAssignmentChoosesTheFocusedKeysAssignmentWithOneUndo
     });
     // Ctrl+Enter in the key edit asks its view for the chooser.
     QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);
-    Pump();
+    controltest::Pump();
     ASSERT_TRUE(opened);
     EXPECT_EQ(doc.GetPortKeyAssn(view->ShownPort(), 1, edit->setupPage, edit->key, edit->level), Port(11));
     EXPECT_EQ(frame->UndoCount(), undos + 1);
@@ -320,7 +308,7 @@ TEST_F(KeyAssnSearch, FileModeSearchListsPortsAtOnceAndGoesToThePanel)
 {
     // The keypanel view's "search for panels with this port" reaches the window.
     Window().SetSearchItem(Port(3));
-    Pump();
+    controltest::Pump();
     EXPECT_TRUE(Window().isVisible());
     EXPECT_FALSE(Window().IsTimerRunning());
     EXPECT_EQ(Window().windowTitle(), "Search Status: Done");
@@ -387,7 +375,7 @@ TEST_F(KeyAssnSearch, SelectiveReplaceLeavesRestrictedPortsOutAndChangesTheDocum
         dialog->CancelButton()->click();
     });
     Window().ReplaceButton()->click();
-    Pump();
+    controltest::Pump();
     ASSERT_TRUE(ran);
     EXPECT_TRUE(frame->SearchControl().ReplaceTargets().GetAt(1));
     EXPECT_FALSE(frame->SearchControl().ReplaceTargets().GetAt(4)) << "port 5 is restricted";

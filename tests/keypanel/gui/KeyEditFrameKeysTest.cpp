@@ -22,6 +22,9 @@
 #include <vector>
 
 #include "../../shell/gui/ModalHelper.h"
+#include "FrameCommandIds.h"
+#include "KeyAssnMakers.h"
+#include "KeypanelClipboardMime.h"
 #include "KeypanelFrameFixture.h"
 #include "RubberBand.h"
 #include "icom/ItemKind.h"
@@ -39,18 +42,13 @@
 
 namespace {
 
-constexpr int kCmdCut = 57635, kCmdCopy = 57634, kCmdPaste = 57637;
-constexpr int kEditMenu = 3;
-
-KeyAssn Port(int n) { return KeyAssn{ItemKind::Port, uint16_t(n), 0}; }
-
-QString MimeOf(int type) { return ClipboardFormatMimeType(RegisterClipboardFormats().IdOf(KeypanelFormatName(type))); }
-
 bool HoldsKeypanel()
 {
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
-    return mime && mime->hasFormat(MimeOf(0));
+    return mime && mime->hasFormat(KeypanelMimeOf(0));
 }
+
+} // namespace
 
 class KeyEditFrameKeys : public KeypanelFrameGui {
 protected:
@@ -135,8 +133,6 @@ protected:
         QApplication::processEvents();
     }
 };
-
-} // namespace
 
 TEST_F(KeyEditFrameKeys, TheFramesKeysInAKeyEditRunTheFramesCommands)
 {

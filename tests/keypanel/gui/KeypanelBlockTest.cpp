@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "FrameCommandIds.h"
 #include "KeypanelFrameFixture.h"
 #include "RubberBand.h"
 #include "gui/Screenshot.h"
@@ -27,8 +28,6 @@
 #include "ui/gui/ZunStatusBar.h"
 
 namespace {
-
-constexpr int kCmdNextPage = 1473;
 
 std::vector<std::string> InfoLines(const CKeyAssnEdit& edit)
 {

@@ -12,7 +12,10 @@
 #include <memory>
 
 #include "EventPump.h"
+#include "FrameCommandIds.h"
+#include "KeyAssnMakers.h"
 #include "KeyDragDriver.h"
+#include "KeypanelClipboardMime.h"
 #include "KeypanelEditFixture.h"
 #include "FakeRights.h"
 #include "ScriptedPrompt.h"
@@ -38,14 +41,6 @@
 
 namespace {
 
-constexpr int kCmdCut = 57635;
-constexpr int kCmdCopy = 57634;
-constexpr int kCmdPaste = 57637;
-
-KeyAssn Port(int n) { return KeyAssn{ItemKind::Port, uint16_t(n), 0}; }
-
-QString MimeOf(int type) { return ClipboardFormatMimeType(RegisterClipboardFormats().IdOf(KeypanelFormatName(type))); }
-
 using KeypanelClipboardGui = KeypanelEditFixture;
 
 } // namespace
@@ -60,7 +55,7 @@ TEST_F(KeypanelClipboardGui, CopyPutsFiveFormatsAndAWholePanelPasteKeepsTheDesti
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(mime, nullptr);
     for (int type = 0; type < kKeypanelFormatTypes; ++type)
-        EXPECT_TRUE(mime->hasFormat(MimeOf(type))) << KeypanelFormatName(type);
+        EXPECT_TRUE(mime->hasFormat(KeypanelMimeOf(type))) << KeypanelFormatName(type);
     EXPECT_EQ(doc.m_ports.Get(1)->listenDestination, 1);
 
     View()->SelectPort(6);
@@ -124,10 +119,10 @@ TEST_F(KeypanelClipboardGui, ADamagedBlockIsRefusedAndChangesNothing)
 {
     SetKey(1, 0, 5, Port(40));
     Edit(kCmdCopy);
-    QByteArray block = QGuiApplication::clipboard()->mimeData()->data(MimeOf(0));
+    QByteArray block = QGuiApplication::clipboard()->mimeData()->data(KeypanelMimeOf(0));
     block.truncate(100);
     auto* damaged = new QMimeData;
-    damaged->setData(MimeOf(0), block);
+    damaged->setData(KeypanelMimeOf(0), block);
     QGuiApplication::clipboard()->setMimeData(damaged);
 
     View()->SelectPort(9);

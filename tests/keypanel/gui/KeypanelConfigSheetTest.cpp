@@ -20,9 +20,11 @@
 #include "../../shell/gui/ModalHelper.h"
 #include "../../shell/gui/WindowShownWatch.h"
 #include "FakeRights.h"
+#include "FrameCommandIds.h"
 #include "KeypanelDialogFixture.h"
 #include "gui/Screenshot.h"
 #include "icom/ItemKind.h"
+#include "keypanel/KeySlotRules.h"
 #include "model/Keypanel.h"
 #include "model/KeypanelConfiguration.h"
 #include "model/Port.h"
@@ -37,12 +39,9 @@
 
 namespace {
 
-constexpr int kCmdEditConfiguration = 1292;
-constexpr int kCapKeypanelTypes = 39;
 constexpr int kCapAutoTable = 44;
 constexpr int kCapLeaveListenActive = 62;
 constexpr int kCapVox = 83;
-
 
 // Answers the next message box with button, keeping its text; after runs
 // once the box is gone and the code that showed it has gone on.
@@ -98,7 +97,7 @@ protected:
 
 TEST_F(KeypanelConfigGui, SetupPageRefillsTheTypeChainGivesFreePagesAndRefusesABadMap)
 {
-    CIntercom::Current().SetCapability(kCapKeypanelTypes, true);
+    CIntercom::Current().SetCapability(KpCapability::KeypanelTypeInfo, true);
     CIntercom::Current().SetCapability(kCapLeaveListenActive, true);
     OpenFrame();
     CKeypanelConfiguration& configuration = *doc.m_panelConfigurations.Get(3);
@@ -170,7 +169,7 @@ TEST_F(KeypanelConfigGui, SetupPageRefillsTheTypeChainGivesFreePagesAndRefusesAB
 
 TEST_F(KeypanelConfigGui, ChangingTheMainPanelRefillsTheExpansionsWithFallbacks)
 {
-    CIntercom::Current().SetCapability(kCapKeypanelTypes, true);
+    CIntercom::Current().SetCapability(KpCapability::KeypanelTypeInfo, true);
     OpenFrame();
     CKeypanelConfiguration& configuration = *doc.m_panelConfigurations.Get(2);
     configuration.userType = {0, 0, 0, 0};
@@ -463,7 +462,7 @@ TEST_F(KeypanelConfigGui, VoxStepsClampAndTheQuestionComesOnlyOnline)
 
 TEST_F(KeypanelConfigGui, ARestrictedPortShowsTheSetupGroupsLocked)
 {
-    CIntercom::Current().SetCapability(kCapKeypanelTypes, true);
+    CIntercom::Current().SetCapability(KpCapability::KeypanelTypeInfo, true);
     OpenFrame();
     FakeRights rights;
     struct Case {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "EventPump.h"
+#include "FrameCommandIds.h"
 #include "TempDir.h"
 #include "icom/Intercom.h"
 #include "icom/Preferences.h"
@@ -42,8 +43,6 @@ inline int Shown(const CZunComboBoxEx& box)
 
 class KeypanelDialogFixture : public ::testing::Test {
 protected:
-    static constexpr int kCmdKeypanels = 32772;
-
     KeypanelDialogFixture()
         : m_registry(m_settings.File("settings.reg")), m_description(CIntercom::Current()),
           m_table(CXptGainTable::Current()), m_preferences(CurrentPreferences())

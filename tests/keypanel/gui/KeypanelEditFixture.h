@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "EventPump.h"
+#include "FrameCommandIds.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
 #include "icom/Intercom.h"
@@ -19,8 +20,6 @@
 #include "platform/Profile.h"
 #include "platform/Registry.h"
 #include "shell/gui/MainFrame.h"
-
-constexpr int kCmdKeypanels = 32772;
 
 class KeypanelEditFixture : public ::testing::Test {
 protected:

@@ -22,13 +22,16 @@
 #include "../../shell/gui/FrameFileScript.h"
 #include "EventPump.h"
 #include "FakeRights.h"
+#include "FrameCommandIds.h"
 #include "IfbWarningsSeen.h"
+#include "KeyAssnMakers.h"
 #include "KeyDragDriver.h"
 #include "KeypanelEditFixture.h"
 #include "icom/Intercom.h"
 #include "icom/ItemKind.h"
 #include "icom/Preferences.h"
 #include "icom/Rights.h"
+#include "keypanel/KeySlotRules.h"
 #include "keypanel/KeypanelClipboard.h"
 #include "keypanel/PasteSpecialRules.h"
 #include "keypanel/gui/DlgPasteSpecial.h"
@@ -44,17 +47,9 @@
 
 namespace {
 
-constexpr int kCmdCopy = 57634;
-constexpr int kCmdCut = 57635;
-constexpr int kCmdPaste = 57637;
-constexpr int kCmdPasteSpecial = 57639;
-constexpr int kCmdNextPort = 32895;
-constexpr int kCmdViewMode = 32914;
-constexpr int kCmdPartyLines = 32775;
 constexpr int kCapKeypanelTypeInfo = 39;
-constexpr int kEditMenu = 3;
 
-KeyAssn Port(int n) { return KeyAssn{ItemKind::Port, uint16_t(n), 0}; }
+} // namespace
 
 class KeypanelEditing : public KeypanelEditFixture {
 protected:
@@ -105,8 +100,6 @@ protected:
         QApplication::processEvents();
     }
 };
-
-} // namespace
 
 TEST_F(KeypanelEditing, TheViewModeItemLivesExactlyAsLongAsTheView)
 {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "EventPump.h"
+#include "FrameCommandIds.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
 #include "icom/Intercom.h"
@@ -24,9 +25,6 @@
 #include "platform/Profile.h"
 #include "platform/Registry.h"
 #include "shell/gui/MainFrame.h"
-
-constexpr int kCmdKeypanels = 32772;
-constexpr int kCmdPalette = 32944;
 
 class KeypanelFrameGui : public ::testing::Test {
 protected:

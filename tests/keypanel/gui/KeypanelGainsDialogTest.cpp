@@ -18,6 +18,7 @@
 #include "../../shell/gui/FrameFileScript.h"
 #include "../../shell/gui/ModalHelper.h"
 #include "EventPump.h"
+#include "FrameCommandIds.h"
 #include "TempDir.h"
 #include "gui/Screenshot.h"
 #include "KeyMenuClick.h"
@@ -42,13 +43,6 @@
 #include "ui/gui/ZunCheckBox.h"
 #include "ui/gui/ZunComboBoxEx.h"
 #include "ui/gui/ZunEdit.h"
-
-namespace {
-
-constexpr int kCmdGains = 1291;
-
-
-} // namespace
 
 class KeypanelGainsGui : public KeypanelDialogFixture {
 protected:

@@ -25,8 +25,8 @@ QRect InView(const QWidget& widget, const QWidget& view)
     return QRect(widget.mapTo(&view, QPoint(0, 0)), widget.size());
 }
 
-// The part of the view the scroll bars leave.
-QRect Shown(const CKeypanelView& view)
+// The part of the view the scroll bars leave visible.
+QRect VisibleArea(const CKeypanelView& view)
 {
     QRect shown = view.rect();
     if (view.VerticalScrollBar()->isVisible())
@@ -35,6 +35,8 @@ QRect Shown(const CKeypanelView& view)
         shown.setBottom(view.HorizontalScrollBar()->y() - 1);
     return shown;
 }
+
+} // namespace
 
 class KeypanelLayout : public KeypanelEditFixture {
 protected:
@@ -45,8 +47,6 @@ protected:
         return View();
     }
 };
-
-} // namespace
 
 TEST_F(KeypanelLayout, AWindowLargerThanTheLayoutCentresItWithoutScrollBars)
 {
@@ -63,7 +63,7 @@ TEST_F(KeypanelLayout, AWindowLargerThanTheLayoutCentresItWithoutScrollBars)
     EXPECT_LE(std::abs(content.top() - (view->height() - content.bottom() - 1)), 1);
     const QRect cww = InView(*view->Edit(kTalkBand, kCwwSlot), *view);
     EXPECT_TRUE(content.contains(cww));
-    EXPECT_TRUE(Shown(*view).contains(cww));
+    EXPECT_TRUE(VisibleArea(*view).contains(cww));
     // The gains toggle shows its picture inside the listen band's top right
     // corner, not a bare box straddling the band.
     CZunODButton* toggle = view->GainsToggle();
@@ -84,10 +84,10 @@ TEST_F(KeypanelLayout, AWindowSmallerThanTheLayoutScrollsToEveryKey)
     ASSERT_TRUE(view->HorizontalScrollBar()->isVisible());
     ASSERT_TRUE(view->VerticalScrollBar()->isVisible());
     EXPECT_EQ(content.topLeft(), QPoint(0, 0)) << "a content larger than the window starts at its top left";
-    EXPECT_EQ(view->HorizontalScrollBar()->maximum(), content.width() - Shown(*view).width());
-    EXPECT_EQ(view->VerticalScrollBar()->maximum(), content.height() - Shown(*view).height());
+    EXPECT_EQ(view->HorizontalScrollBar()->maximum(), content.width() - VisibleArea(*view).width());
+    EXPECT_EQ(view->VerticalScrollBar()->maximum(), content.height() - VisibleArea(*view).height());
     CKeyAssnEdit* cww = view->Edit(kTalkBand, kCwwSlot);
-    EXPECT_FALSE(Shown(*view).contains(InView(*cww, *view))) << "the last key is beyond the window";
+    EXPECT_FALSE(VisibleArea(*view).contains(InView(*cww, *view))) << "the last key is beyond the window";
     SaveScreenshot(*frame, QStringLiteral("keypanel-view-smaller-window"));
 
     // The wheel scrolls down; the keyboard reaching the last key scrolls it in.
@@ -99,7 +99,7 @@ TEST_F(KeypanelLayout, AWindowSmallerThanTheLayoutScrollsToEveryKey)
     cww->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), cww);
-    EXPECT_TRUE(Shown(*view).contains(InView(*cww, *view))) << InView(*cww, *view).x();
+    EXPECT_TRUE(VisibleArea(*view).contains(InView(*cww, *view))) << InView(*cww, *view).x();
     EXPECT_GT(view->HorizontalScrollBar()->value(), 0);
     SaveScreenshot(*frame, QStringLiteral("keypanel-view-smaller-window-scrolled"));
 

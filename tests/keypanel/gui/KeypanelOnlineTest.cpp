@@ -14,6 +14,7 @@
 
 #include "../../shell/gui/FrameUdpRig.h"
 #include "../../shell/gui/WindowShownWatch.h"
+#include "FrameCommandIds.h"
 #include "ScriptedPrompt.h"
 #include "IfbWarningsSeen.h"
 #include "comm/MsgCatalogue.h"
@@ -21,6 +22,7 @@
 #include "icom/ItemKind.h"
 #include "icom/Preferences.h"
 #include "icom/SystemAlpha.h"
+#include "keypanel/KeySlotRules.h"
 #include "keypanel/KeypanelViewState.h"
 #include "keypanel/gui/AssnEdit.h"
 #include "keypanel/gui/DlgWarnIFBBus.h"
@@ -37,14 +39,8 @@
 
 namespace {
 
-constexpr int kCmdKeypanels = 32772;
-constexpr int kCmdKeyOn = 10135;
 constexpr int kCodeSetScrollFlags = 24;
-constexpr int kCmdPalette = 32944;
-constexpr int kCmdRefreshAlphas = 32911;
 constexpr int kCapPanelScroll = 40;
-constexpr int kCapKeypanelTypes = 39;
-constexpr int kCmdSendChanges = 32825;
 
 // A key write of the port that carries the assignment's wire bytes.
 bool EmulatorKeypanelHolds(const IntercomEmulator& emu, int port, const KeyAssn& assignment)
@@ -293,7 +289,7 @@ TEST(KeypanelOnline, SendChangesKeepsTheExpansionPageOfAnIfbOutputWithoutAWarnin
     EmuHelloConfig hello;
     hello.statusFlags = kEmuHelloCapabilities;
     FrameUdpRig rig(hello);
-    rig.emu.SetReply(93, EmuCapabilityReply({kCapKeypanelTypes}));
+    rig.emu.SetReply(93, EmuCapabilityReply({KpCapability::KeypanelTypeInfo}));
     ScriptedPrompt prompt;
     ASSERT_TRUE(rig.Start());
     CurrentPreferences().general.PreviewChangesOnSend = false;

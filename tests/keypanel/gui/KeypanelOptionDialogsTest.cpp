@@ -13,9 +13,11 @@
 #include <memory>
 
 #include "../../shell/gui/ModalHelper.h"
+#include "../../ui/gui/ControlTestSupport.h"
 #include "EventPump.h"
 #include "FakeRights.h"
 #include "EditInputPaths.h"
+#include "FrameCommandIds.h"
 #include "KeypanelOptionDriver.h"
 #include "gui/Screenshot.h"
 #include "icom/Intercom.h"
@@ -40,13 +42,6 @@ namespace {
 
 constexpr int kCmdScreenSaver = kCmdKeypanelScreenSaver;
 constexpr int kCmdMenuPasswords = kCmdKeypanelMenuPassword;
-constexpr int kCmdKeypanels = 32772;
-
-void Pump()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
 
 template <class T>
 T* Object(const CMEROeditDoc& doc, int kind, int number)
@@ -61,6 +56,8 @@ std::string TrimmedRight(std::string text)
 {
     return text.erase(text.find_last_not_of(' ') + 1);
 }
+
+} // namespace
 
 class KeypanelOptionDialogs : public ::testing::Test {
 protected:
@@ -78,7 +75,7 @@ protected:
         frame->SetDocument(&doc);
         frame->Mode().appMode = kAppModeFile;
         frame->show();
-        Pump();
+        controltest::Pump();
     }
     ~KeypanelOptionDialogs() override
     {
@@ -95,7 +92,7 @@ protected:
     void Run(int command, std::function<void(CDlgKeypanelOption&)> act)
     {
         const bool opened = kp_option::Run(*frame, command, act);
-        Pump();
+        controltest::Pump();
         EXPECT_TRUE(opened) << command;
     }
 
@@ -108,8 +105,6 @@ protected:
     CMEROeditDoc doc;
     std::unique_ptr<CMainFrame> frame;
 };
-
-} // namespace
 
 TEST_F(KeypanelOptionDialogs, PasswordsTakeDigitsOnlyAndStoreZeroPaddedAsOneUndo)
 {
@@ -233,7 +228,7 @@ TEST_F(KeypanelOptionDialogs, EveryInputPathStoresWhatTheFieldTakes)
         Run(kCmdScreenSaver, [&](CDlgKeypanelOption& dialog) {
             dialog.Edit(0)->setFocus();
             edit_paths::Enter(*dialog.Edit(0), path, QStringLiteral("\u00e9"));
-            Pump();
+            controltest::Pump();
             EXPECT_EQ(dialog.Edit(0)->text(), QStringLiteral("AB\u00e9"));
             Ok(dialog);
         });
@@ -246,10 +241,10 @@ TEST_F(KeypanelOptionDialogs, EveryInputPathStoresWhatTheFieldTakes)
         Run(kCmdMenuPasswords, [&](CDlgKeypanelOption& dialog) {
             dialog.Edit(0)->setFocus();
             edit_paths::Enter(*dialog.Edit(0), path, QStringLiteral("ab"));
-            Pump();
+            controltest::Pump();
             EXPECT_EQ(dialog.Edit(0)->text(), QStringLiteral("12"));
             edit_paths::Enter(*dialog.Edit(0), path, QStringLiteral("34"));
-            Pump();
+            controltest::Pump();
             Ok(dialog);
         });
         EXPECT_EQ(Password(1).GetPassword(), "1234");
@@ -287,7 +282,7 @@ TEST_F(KeypanelOptionDialogs, AnIfbOutputPortOpensTheBusWarning)
     doc.FindAlphaObject(ItemKind::Port, 12, 0, 0)->SetText("ALPHA", 8, 0, 0);
     CurrentPreferences().general.WarnOnEditIFBOutput = true;
     frame->OnCommand(kCmdKeypanels);
-    Pump();
+    controltest::Pump();
     auto* view = qobject_cast<CKeypanelView*>(frame->ActiveView());
     ASSERT_NE(view, nullptr);
 
@@ -302,7 +297,7 @@ TEST_F(KeypanelOptionDialogs, AnIfbOutputPortOpensTheBusWarning)
         dialog->findChild<QPushButton*>()->click();
     });
     view->SelectPort(12);
-    Pump();
+    controltest::Pump();
     EXPECT_EQ(title.toStdString(), "IFB Output Bus Warning:  Port Number 012   ALPHA");
     EXPECT_TRUE(text.startsWith("This port is configured as an IFB output bus for at least one IFB."));
 }

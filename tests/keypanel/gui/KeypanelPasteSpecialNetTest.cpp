@@ -9,6 +9,7 @@
 
 #include "../../shell/gui/FrameFileScript.h"
 #include "../../shell/gui/FrameNetFixture.h"
+#include "FrameCommandIds.h"
 #include "ScriptedPrompt.h"
 #include "icom/ItemKind.h"
 #include "keypanel/KeypanelViewState.h"
@@ -20,9 +21,6 @@
 
 namespace {
 
-constexpr int kCmdKeypanels = 32772;
-constexpr int kCmdCopy = 57634;
-constexpr int kCmdPasteSpecial = 57639;
 constexpr int kCodeLatchDisables = 174;
 constexpr int kCodeKeyDims = 25;
 

@@ -13,6 +13,8 @@
 
 #include "../../shell/gui/FrameFileScript.h"
 #include "EventPump.h"
+#include "FrameCommandIds.h"
+#include "KeyAssnMakers.h"
 #include "KeypanelEditFixture.h"
 #include "gui/Screenshot.h"
 #include "icom/ItemKind.h"
@@ -26,11 +28,6 @@
 
 namespace {
 
-constexpr int kCmdCopy = 57634;
-constexpr int kCmdPasteSpecial = 57639;
-
-KeyAssn Port(int n) { return KeyAssn{ItemKind::Port, uint16_t(n), 0}; }
-
 std::vector<int> SelectedKeys(CZunListCtrl* list)
 {
     std::vector<int> keys;
@@ -38,6 +35,8 @@ std::vector<int> SelectedKeys(CZunListCtrl* list)
         keys.push_back(list->GetRowKey(row));
     return keys;
 }
+
+} // namespace
 
 class KeypanelPasteSpecial : public KeypanelEditFixture {
 protected:
@@ -61,8 +60,6 @@ protected:
         ASSERT_TRUE(seen);
     }
 };
-
-} // namespace
 
 TEST_F(KeypanelPasteSpecial, AKeyBlockCopyPresetsTheDialogAndThePasteReachesThreePorts)
 {

@@ -17,9 +17,11 @@
 
 #include "../../shell/gui/FrameFileScript.h"
 #include "../../shell/gui/FrameNetFixture.h"
+#include "FrameCommandIds.h"
 #include "PdfReadBack.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
+#include "comm/MsgCatalogue.h"
 #include "comm/RequestMgr.h"
 #include "keypanel/KeypanelViewState.h"
 #include "keypanel/gui/DlgPrintOptions.h"
@@ -30,11 +32,8 @@
 
 namespace {
 
-constexpr int kCmdKeypanels = 32772;
-constexpr int kCmdPrintReport = 32889;
 constexpr int kCapKeyPages = 35;
 constexpr int kSlotKeys = 11; // 11 + setup page with setup page reads
-constexpr int kCodeKeys = 27, kCodePageKeys = 179;
 
 // Answers the options dialog: designation strips of two ports.
 void ChooseStripsOf(CDlgPrintOptions& dialog, std::initializer_list<int> ports)
@@ -54,7 +53,7 @@ void ChooseStripsOf(CDlgPrintOptions& dialog, std::initializer_list<int> ports)
 std::set<int> KeyReadPorts(const IntercomEmulator& emu)
 {
     std::set<int> ports;
-    for (int code : {kCodeKeys, kCodePageKeys})
+    for (int code : {MsgCode::QueryKeyAssignments, MsgCode::QueryPageKeyAssignments})
         for (const EmuFrame& f : emu.ReceivedFrames(code))
             if (f.data.size() >= 2)
                 ports.insert((f.data[0] << 8) | f.data[1]);
@@ -99,7 +98,7 @@ TEST(KeypanelPrintOnline, TheChosenPortsAreReadAgainAndCancelDropsTheReads)
     printer.setOutputFileName(QString::fromStdString(out.File("strips.pdf")));
 
     // The intercom answers the key reads slowly: cancel while they run.
-    for (int code : {kCodeKeys, kCodePageKeys})
+    for (int code : {MsgCode::QueryKeyAssignments, MsgCode::QueryPageKeyAssignments})
         rig.emu.AddFault(EmuFault(EmuFaultKind::Delay, code).Count(1000).Delay(std::chrono::milliseconds(600)));
     bool progressSeen = false, pendingBeforeCancel = false;
     {

@@ -23,6 +23,8 @@
 
 #include "../../shell/gui/FrameFileScript.h"
 #include "EventPump.h"
+#include "FrameCommandIds.h"
+#include "KeyAssnMakers.h"
 #include "KeypanelFrameFixture.h"
 #include "PdfReadBack.h"
 #include "ScriptedPrompt.h"
@@ -44,12 +46,6 @@
 #include "ui/gui/ZunPrintDialog.h"
 
 namespace {
-
-constexpr int kCmdPrint = 57607;
-constexpr int kCmdPrintReport = 32889;
-constexpr int kCmdPrintPreview = 57609;
-
-KeyAssn Port(int n) { return KeyAssn{ItemKind::Port, uint16_t(n), 0}; }
 
 // How the operator answers the options dialog.
 struct Options {
@@ -85,6 +81,8 @@ void Choose(CDlgPrintOptions& dialog, const Options& o)
     }
     dialog.OkButton()->click();
 }
+
+} // namespace
 
 class KeypanelPrintGui : public KeypanelFrameGui {
 protected:
@@ -129,8 +127,6 @@ protected:
 
     TempDir m_out;
 };
-
-} // namespace
 
 TEST_F(KeypanelPrintGui, TheReportPrintsTheChosenPortsOnA4)
 {

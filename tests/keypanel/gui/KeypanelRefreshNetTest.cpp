@@ -12,7 +12,9 @@
 #include <set>
 
 #include "../../shell/gui/FrameNetFixture.h"
+#include "FrameCommandIds.h"
 #include "ScriptedPrompt.h"
+#include "comm/MsgCatalogue.h"
 #include "icom/ItemKind.h"
 #include "keypanel/KeypanelViewState.h"
 #include "keypanel/gui/KeyAssnEdit.h"
@@ -20,9 +22,7 @@
 
 namespace {
 
-constexpr int kCmdKeypanels = 32772;
 constexpr int kCodePageMap = 7;
-constexpr int kCodeKeys = 27;
 constexpr int kCodeScrollAndPriorities = 5; // asked only by the full refresh
 
 // The fixed key read's answer: four setup pages, each sixteen keys of two
@@ -110,7 +110,7 @@ TEST(KeypanelRefresh, TheTimerBringsIntercomChangesAndKeepsPendingKeys)
     std::vector<uint8_t> reply = KeysReply(page, 2, pl07);
     const auto wire9 = pl09.PackWire();
     std::copy(wire9.begin(), wire9.end(), reply.begin() + page * 144 + 3 * 6);
-    rig.emu.SetReply(kCodeKeys, {0, 0, 0, 4}, reply);
+    rig.emu.SetReply(MsgCode::QueryKeyAssignments, {0, 0, 0, 4}, reply);
     rig.emu.ClearReceived();
 
     // Within two ticks of the timer the intercom's key shows.

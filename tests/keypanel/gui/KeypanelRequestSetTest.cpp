@@ -21,6 +21,12 @@ namespace {
 
 constexpr int kPort = 5;
 
+const std::initializer_list<int> kSlots = {0,  1,  11, 12, 13, 14, 26, 27, 28, 29, 30, 49,  50,  51,  52,  53,
+                                           54, 55, 56, 57, 58, 59, 60, 61, 62, 64, 65, 66,  154, 155, 156, 170,
+                                           229, 230, 234, 236, 237, 238, 245};
+
+} // namespace
+
 class KeypanelRequestSet : public KeypanelEditFixture {
 protected:
     CMEROComm& Comm() { return *frame->Comm(); }
@@ -48,12 +54,6 @@ protected:
         return marked;
     }
 };
-
-const std::initializer_list<int> kSlots = {0,  1,  11, 12, 13, 14, 26, 27, 28, 29, 30, 49,  50,  51,  52,  53,
-                                           54, 55, 56, 57, 58, 59, 60, 61, 62, 64, 65, 66,  154, 155, 156, 170,
-                                           229, 230, 234, 236, 237, 238, 245};
-
-} // namespace
 
 TEST_F(KeypanelRequestSet, TheFullSetFollowsTheCapabilities)
 {

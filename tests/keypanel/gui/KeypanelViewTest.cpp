@@ -19,6 +19,8 @@
 #include "../../shell/gui/FrameFileScript.h"
 #include "EventPump.h"
 #include "FakeRights.h"
+#include "FrameCommandIds.h"
+#include "KeyAssnMakers.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
 #include "gui/Screenshot.h"
@@ -54,13 +56,9 @@
 
 namespace {
 
-constexpr int kCmdKeypanels = 32772;
 constexpr uint32_t kMsgShowSearchHit = 0x850F;
-constexpr int kCapKeypanelTypes = 39;
 constexpr int kCapKeyLabels = 77;
-constexpr int kCmdKeyOn = 10135;
 
-KeyAssn Port(int n) { return KeyAssn{ItemKind::Port, uint16_t(n), 0}; }
 KeyAssn PartyLine(int n) { return KeyAssn{ItemKind::PartyLine, uint16_t(n), 0}; }
 
 } // namespace
@@ -115,7 +113,7 @@ protected:
     // A port shown by panel type with a main panel of type.
     void PanelType(int port, int type)
     {
-        CIntercom::Current().SetCapability(kCapKeypanelTypes, true);
+        CIntercom::Current().SetCapability(KpCapability::KeypanelTypeInfo, true);
         CKeypanelConfiguration& configuration = *doc.m_panelConfigurations.Get(port);
         configuration.userType = {uint8_t(type), 0, 0, 0};
         configuration.defaultView = 1;
@@ -864,14 +862,14 @@ TEST_F(KeypanelViewGui, TheThirtyTwoKeyFormCyclesTalkListenAndLabelsWithCtrlT)
 
 TEST_F(KeypanelViewGui, CtrlTabNeedsPanelTypesAndAsksBeforeChangingEveryPort)
 {
-    CIntercom::Current().SetCapability(kCapKeypanelTypes, false);
+    CIntercom::Current().SetCapability(KpCapability::KeypanelTypeInfo, false);
     CKeypanelView* view = OpenKeypanels();
     ASSERT_TRUE(Focus(view->Edit(1, 0)));
     Type(view, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_FALSE(View()->IsViewByPanelType()) << "no panel type information";
     EXPECT_FALSE(frame->IsCommandAvailable(32914));
 
-    CIntercom::Current().SetCapability(kCapKeypanelTypes, true);
+    CIntercom::Current().SetCapability(KpCapability::KeypanelTypeInfo, true);
     EXPECT_TRUE(frame->IsCommandAvailable(32914));
     EXPECT_EQ(View()->ViewModeMenuText(), "View by Panel Type\tCtrl+Tab");
     frame->OnCommand(32914);

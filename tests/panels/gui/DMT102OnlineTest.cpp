@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "../../keypanel/gui/FrameCommandIds.h"
 #include "../../shell/gui/FrameUdpRig.h"
 #include "ScriptedPrompt.h"
 #include "emulator/EmuSeededSetup.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr int kCmdDmt102 = 32890;
 constexpr int kModeEnables = 40;
 constexpr int kDmtPanels = 18;
 
@@ -37,7 +37,7 @@ CDMT102* PanelOf(CMEROeditDoc& doc, int number)
 }
 
 // A key write of panel 1, mode 0, that carries the key's wire value.
-bool EmulatorHoldsKey(const IntercomEmulator& emu, uint16_t wire)
+bool EmulatorHoldsDmtKeyWire(const IntercomEmulator& emu, uint16_t wire)
 {
     const uint8_t high = uint8_t(wire >> 8), low = uint8_t(wire);
     for (const EmuWrite& w : emu.AppliedWrites()) {
@@ -110,6 +110,6 @@ TEST(DMT102Online, TheViewReadsThePanelAndSendsATypedKey)
     ASSERT_TRUE(rig.PumpUntil([&] { return !rig.emu.ReceivedFrames(42).empty(); }));
     EXPECT_EQ(panel->Page(0, 0)->keys[1], uint32_t(port));
     rig.frame->OnSendChanges();
-    EXPECT_TRUE(rig.emu.WaitUntil([&] { return EmulatorHoldsKey(rig.emu, uint16_t(port - 1)); },
+    EXPECT_TRUE(rig.emu.WaitUntil([&] { return EmulatorHoldsDmtKeyWire(rig.emu, uint16_t(port - 1)); },
                                   std::chrono::seconds(30)));
 }

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "../../keypanel/gui/FrameCommandIds.h"
+#include "../../keypanel/gui/KeyAssnMakers.h"
 #include "../../keypanel/gui/KeypanelFrameFixture.h"
 #include "../../shell/gui/ModalHelper.h"
 #include "FakeRights.h"
@@ -36,12 +38,9 @@
 
 namespace {
 
-constexpr int kCmdDmt102 = 32890;
-constexpr int kCmdCopy = 57634, kCmdPaste = 57637;
 constexpr int kCmdChoose = 20024;
 
-KeyAssn Port(int n) { return KeyAssn{uint16_t(ItemKind::Port), uint16_t(n), 0}; }
-KeyAssn Ifb(int n) { return KeyAssn{uint16_t(ItemKind::IFB), uint16_t(n), 0}; }
+} // namespace
 
 class DMT102ViewGui : public KeypanelFrameGui {
 protected:
@@ -93,8 +92,6 @@ protected:
         });
     }
 };
-
-} // namespace
 
 TEST_F(DMT102ViewGui, OpensFromItsCommandAndKeepsKeysOfTheModesKind)
 {

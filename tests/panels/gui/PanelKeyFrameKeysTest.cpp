@@ -12,6 +12,8 @@
 
 #include <functional>
 
+#include "../../keypanel/gui/FrameCommandIds.h"
+#include "../../keypanel/gui/KeyAssnMakers.h"
 #include "../../keypanel/gui/KeypanelFrameFixture.h"
 #include "icom/ItemKind.h"
 #include "icom/ItemSpec.h"
@@ -26,13 +28,6 @@
 #include "shell/ClipboardFormats.h"
 #include "ui/gui/ZunComboBox.h"
 #include "ui/gui/ZunComboBoxEx.h"
-
-namespace {
-
-constexpr int kCmdRws32 = 33005, kCmdMfl32 = 33006, kCmdDmt102 = 32890;
-constexpr int kCmdCut = 57635, kCmdPaste = 57637;
-
-KeyAssn Port(int n) { return KeyAssn{uint16_t(ItemKind::Port), uint16_t(n), 0}; }
 
 class PanelKeyFrameKeys : public KeypanelFrameGui {
 protected:
@@ -100,8 +95,6 @@ protected:
         return out;
     }
 };
-
-} // namespace
 
 TEST_F(PanelKeyFrameKeys, TheFramesKeysInAPanelKeyRunTheFramesCommands)
 {

@@ -12,6 +12,8 @@
 
 #include <cmath>
 
+#include "../../keypanel/gui/FrameCommandIds.h"
+#include "../../keypanel/gui/KeyAssnMakers.h"
 #include "../../keypanel/gui/KeypanelFrameFixture.h"
 #include "Screenshot.h"
 #include "icom/ItemKind.h"
@@ -23,11 +25,6 @@
 #include "shell/ClipboardFormats.h"
 
 namespace {
-
-constexpr int kCmdDmt102 = 32890;
-
-KeyAssn Port(int n) { return KeyAssn{uint16_t(ItemKind::Port), uint16_t(n), 0}; }
-KeyAssn Ifb(int n) { return KeyAssn{uint16_t(ItemKind::IFB), uint16_t(n), 0}; }
 
 int PdfPageCount(const QString& path)
 {
@@ -56,6 +53,8 @@ int FullWidthRules(const QImage& image, const PanelReportState& s)
     return rules;
 }
 
+} // namespace
+
 class PanelReportGui : public KeypanelFrameGui {
 protected:
     PanelReportGui()
@@ -80,8 +79,6 @@ protected:
     TempDir out;
     QPrinter printer{QPrinter::HighResolution};
 };
-
-} // namespace
 
 TEST_F(PanelReportGui, DmtReportFromItsViewHasAPageForEveryFourPanels)
 {

@@ -16,6 +16,8 @@
 #include <string>
 #include <utility>
 
+#include "../../keypanel/gui/FrameCommandIds.h"
+#include "../../keypanel/gui/KeyAssnMakers.h"
 #include "../../keypanel/gui/KeypanelFrameFixture.h"
 #include "../../ui/gui/ListViewTestSupport.h"
 #include "icom/ItemKind.h"
@@ -35,10 +37,34 @@
 
 namespace {
 
-constexpr int kCmdRws32 = 33005, kCmdDmt102 = 32890, kCmdEditAlpha = 32884, kCmdWhatsThis = 57669;
 const KeyAssn kNoItem{0xFFFF, 0xFFFF, 0xFF};
 
-KeyAssn Assn(int kind, int number) { return KeyAssn{uint16_t(kind), uint16_t(number), 0}; }
+// A point of the view that no control covers.
+QPoint Background(QWidget& view)
+{
+    for (int y = view.height() - 2; y > 0; y -= 4)
+        for (int x = view.width() - 2; x > 0; x -= 4)
+            if (!view.childAt(x, y))
+                return {x, y};
+    ADD_FAILURE() << "no background";
+    return {};
+}
+
+// A point of the view inside group but on none of the controls over it.
+QPoint InsideGroup(QWidget& view, QGroupBox& group)
+{
+    const QPoint point = group.geometry().topLeft() + QPoint(3, group.height() / 2);
+    EXPECT_EQ(view.childAt(point), &group);
+    return point;
+}
+
+// The group box around set 2 of a two-row view, beside its first key.
+QGroupBox* SetTwoGroup(CRWS32View& view)
+{
+    return qobject_cast<QGroupBox*>(view.childAt(view.TwoRowKeyEdit(false, 0)->geometry().topLeft() - QPoint(2, 2)));
+}
+
+} // namespace
 
 class PanelSelectionGui : public KeypanelFrameGui {
 protected:
@@ -93,33 +119,6 @@ protected:
     }
     CContext& Place(int viewKind) { return *frame->Contexts().Of(viewKind); }
 };
-
-// A point of the view that no control covers.
-QPoint Background(QWidget& view)
-{
-    for (int y = view.height() - 2; y > 0; y -= 4)
-        for (int x = view.width() - 2; x > 0; x -= 4)
-            if (!view.childAt(x, y))
-                return {x, y};
-    ADD_FAILURE() << "no background";
-    return {};
-}
-
-// A point of the view inside group but on none of the controls over it.
-QPoint InsideGroup(QWidget& view, QGroupBox& group)
-{
-    const QPoint point = group.geometry().topLeft() + QPoint(3, group.height() / 2);
-    EXPECT_EQ(view.childAt(point), &group);
-    return point;
-}
-
-// The group box around set 2 of a two-row view, beside its first key.
-QGroupBox* SetTwoGroup(CRWS32View& view)
-{
-    return qobject_cast<QGroupBox*>(view.childAt(view.TwoRowKeyEdit(false, 0)->geometry().topLeft() - QPoint(2, 2)));
-}
-
-} // namespace
 
 TEST_F(PanelSelectionGui, AKeySelectedInAnEarlierPanelViewNoLongerSteersTheKeypanelOrEditAlpha)
 {

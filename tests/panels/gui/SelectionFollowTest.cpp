@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "../../keypanel/gui/FrameCommandIds.h"
+#include "../../keypanel/gui/KeyAssnMakers.h"
 #include "../../keypanel/gui/KeypanelFrameFixture.h"
 #include "../../shell/gui/ModalHelper.h"
 #include "../../ui/gui/ListViewTestSupport.h"
@@ -41,10 +43,6 @@
 
 namespace {
 
-constexpr int kCmdRws32 = 33005, kCmdDmt102 = 32890, kCmdPartyLines = 32775, kCmdEditAlpha = 32884;
-
-KeyAssn Assn(int kind, int number) { return KeyAssn{uint16_t(kind), uint16_t(number), 0}; }
-
 QString Plain(QString text) { return text.remove(QLatin1Char('&')); }
 
 // Right-clicks the key as the operator does and chooses item of the
@@ -69,6 +67,29 @@ bool ChooseFromKeyMenu(QWidget& edit, const QString& sub, const QString& item)
 }
 
 enum class Source { Keypanel, Rws32, Dmt102 };
+
+struct NavCase {
+    int kind, number;
+    const char* item;
+    // The item the view opens on (an item view's browsed item, else the
+    // list's current row) and, from a keypanel key, the row an item view
+    // shows current (0: not looked at).
+    int openedOn, row;
+};
+
+// The keypanel shows port 1: the party line and special list views show
+// its row among their members; the crosspoint gains view browses the key's
+// port on its own row.
+const NavCase kNavCases[] = {
+    {ItemKind::IFB, 3, "Go to IFB view", 3, 0},
+    {ItemKind::ISO, 2, "Go to ISO view", 2, 0},
+    {ItemKind::Port, 6, "Go to Port Alpha view", 6, 0},
+    {ItemKind::PartyLine, 4, "Go to Party Line view", 4, 1},
+    {ItemKind::SpecialList, 2, "Go to Special List view", 2, 1},
+    {ItemKind::Port, 7, "Go to Crosspoint Volume view", 7, 7},
+};
+
+} // namespace
 
 class SelectionFollowGui : public KeypanelFrameGui {
 protected:
@@ -152,29 +173,6 @@ protected:
         return dynamic_cast<CRWS32*>(doc.FindItem(spec));
     }
 };
-
-struct NavCase {
-    int kind, number;
-    const char* item;
-    // The item the view opens on (an item view's browsed item, else the
-    // list's current row) and, from a keypanel key, the row an item view
-    // shows current (0: not looked at).
-    int openedOn, row;
-};
-
-// The keypanel shows port 1: the party line and special list views show
-// its row among their members; the crosspoint gains view browses the key's
-// port on its own row.
-const NavCase kNavCases[] = {
-    {ItemKind::IFB, 3, "Go to IFB view", 3, 0},
-    {ItemKind::ISO, 2, "Go to ISO view", 2, 0},
-    {ItemKind::Port, 6, "Go to Port Alpha view", 6, 0},
-    {ItemKind::PartyLine, 4, "Go to Party Line view", 4, 1},
-    {ItemKind::SpecialList, 2, "Go to Special List view", 2, 1},
-    {ItemKind::Port, 7, "Go to Crosspoint Volume view", 7, 7},
-};
-
-} // namespace
 
 TEST_F(SelectionFollowGui, AKeysNavigationOpensTheViewOnItsItem)
 {

@@ -32,7 +32,7 @@
 namespace {
 
 // A key write of the family that carries the assignment's packed form.
-bool EmulatorHoldsKey(const IntercomEmulator& emu, int writeCode, const KeyAssn& assignment)
+bool EmulatorHoldsPanelKey(const IntercomEmulator& emu, int writeCode, const KeyAssn& assignment)
 {
     const auto wire = assignment.PackWire();
     for (const EmuWrite& w : emu.AppliedWrites())
@@ -135,7 +135,7 @@ TEST(TwoRowOnline, TheViewsReadTheirPanelEveryCycleAndSendATypedKey)
         panel->GetKeyAssn(stored, page, 1, 1);
         EXPECT_EQ(stored, typed);
         rig.frame->OnSendChanges();
-        EXPECT_TRUE(rig.emu.WaitUntil([&] { return EmulatorHoldsKey(rig.emu, c.writeCode, typed); },
+        EXPECT_TRUE(rig.emu.WaitUntil([&] { return EmulatorHoldsPanelKey(rig.emu, c.writeCode, typed); },
                                       std::chrono::seconds(30)));
     }
 }

@@ -15,6 +15,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "../../keypanel/gui/FrameCommandIds.h"
+#include "../../keypanel/gui/KeyAssnMakers.h"
 #include "../../keypanel/gui/KeypanelFrameFixture.h"
 #include "../../ui/gui/ListViewTestSupport.h"
 #include "FakeRights.h"
@@ -36,15 +38,6 @@
 #include "ui/gui/ZunComboBoxEx.h"
 #include "ui/gui/ZunFormView.h"
 #include "ui/gui/ZunListCtrl.h"
-
-namespace {
-
-constexpr int kCmdRws32 = 33005, kCmdMfl32 = 33006, kCmdDmt102 = 32890;
-constexpr int kCmdCopy = 57634, kCmdPaste = 57637;
-constexpr int kCmdNextPage = 1473, kCmdPreviousPage = 1474, kCmdNextPanel = 32895, kCmdSwitchMode = 32914;
-
-KeyAssn Port(int n) { return KeyAssn{uint16_t(ItemKind::Port), uint16_t(n), 0}; }
-KeyAssn Ifb(int n) { return KeyAssn{uint16_t(ItemKind::IFB), uint16_t(n), 0}; }
 
 class TwoRowViewGui : public KeypanelFrameGui {
 protected:
@@ -118,8 +111,6 @@ protected:
         emit combo->selEndOk(0);
     }
 };
-
-} // namespace
 
 TEST_F(TwoRowViewGui, KeysHoldOnlyTheirSetsKinds)
 {
@@ -414,11 +405,11 @@ TEST_F(TwoRowViewGui, NavigationAcrossSetsPanelsPagesAndModes)
 
     // Next panel walks to the last panel and stops there; not while typing is held.
     QTest::keyClicks(view->TwoRowKeyEdit(true, 7), "D");
-    frame->OnCommand(kCmdNextPanel);
+    frame->OnCommand(kCmdNextPort);
     EXPECT_EQ(view->PanelNumber(), 1);
     QTest::keyClick(view->TwoRowKeyEdit(true, 7), Qt::Key_Escape);
     for (int i = 0; i < 3; ++i)
-        frame->OnCommand(kCmdNextPanel);
+        frame->OnCommand(kCmdNextPort);
     EXPECT_EQ(view->PanelNumber(), 3);
 
     // By panel the page keys step the physical panel; Exp3 is the last.
@@ -431,7 +422,7 @@ TEST_F(TwoRowViewGui, NavigationAcrossSetsPanelsPagesAndModes)
     // Ctrl+Tab switches to by setup page; the page keys step the focused set's page.
     ASSERT_NE(view->ModeMenuItem(), nullptr);
     EXPECT_EQ(view->ModeMenuItem()->text(), "View by Setup Page\tCtrl+Tab");
-    frame->OnCommand(kCmdSwitchMode);
+    frame->OnCommand(kCmdViewMode);
     EXPECT_FALSE(view->IsByPanel());
     EXPECT_EQ(view->ModeMenuItem()->text(), "View by Panel Type\tCtrl+Tab");
     EXPECT_TRUE(view->PageCombo(true)->isVisible());
@@ -452,7 +443,7 @@ TEST_F(TwoRowViewGui, NavigationAcrossSetsPanelsPagesAndModes)
     view->RefreshScreen();
     EXPECT_EQ(view->TwoRowKeyEdit(false, 12)->text(), "CAM1");
     SaveScreenshot(*frame, "mfl32-view");
-    frame->OnCommand(kCmdSwitchMode);
+    frame->OnCommand(kCmdViewMode);
     EXPECT_TRUE(view->IsByPanel());
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "AlphaFrameRig.h"
+#include "ContextMenuTestSupport.h"
 #include "diagnostics/LUMOCard.h"
 #include "resources/gui/DiagViewMenus.h"
 
@@ -24,19 +25,13 @@ struct DiagOwner : DiagMenuOwner {
     bool ticked = false;
 };
 
-std::vector<std::string> Texts(const std::vector<MenuItem>& items)
-{
-    std::vector<std::string> texts;
-    for (const MenuItem& item : items)
-        texts.push_back(item.kind == MenuItem::Kind::Separator ? "-" : item.text);
-    return texts;
-}
-
 int IdOf(const CContextMenu& menu, const std::string& text)
 {
     const MenuItem* item = FindMenuItem(menu.Items(), text);
     return item ? item->id : -1;
 }
+
+using Items = std::vector<std::string>;
 
 // An intercom of 16 ports whose first card may be a LUMO card.
 struct DiagMenus : ::testing::Test {
@@ -71,16 +66,12 @@ struct DiagMenus : ::testing::Test {
         owner.ticked = ticked;
         Menu menu(owner);
         menu.BuildMenu();
-        return Texts(menu.Items());
+        return MenuTexts(menu.Items());
     }
 
     AlphaFrameRig rig;
     DiagOwner owner{rig.doc};
 };
-
-using Items = std::vector<std::string>;
-
-} // namespace
 
 TEST_F(DiagMenus, StatusMenuOfOnePortNamesItsCardPlace)
 {
@@ -88,9 +79,9 @@ TEST_F(DiagMenus, StatusMenuOfOnePortNamesItsCardPlace)
     owner.rows = {9};
     CStatusViewMenu menu(owner);
     menu.BuildMenu();
-    EXPECT_EQ(Texts(menu.Items()), (Items{"&Info", "-", "&Clear errors...", "&Download firmware..."}));
+    EXPECT_EQ(MenuTexts(menu.Items()), (Items{"&Info", "-", "&Clear errors...", "&Download firmware..."}));
     const int slot = icom.portSlot[9];
-    EXPECT_EQ(Texts(FindMenuItem(menu.Items(), "&Info")->children),
+    EXPECT_EQ(MenuTexts(FindMenuItem(menu.Items(), "&Info")->children),
               (Items{"Panel ID:\t" + std::to_string(icom.ChannelOfPort(9) + 1),
                      "Frame:\t" + std::to_string(icom.FrameOfSlot(slot) + 1),
                      "Slot:\t" + std::to_string(icom.SlotInFrame(slot) + 1)}));
@@ -217,7 +208,7 @@ TEST_F(DiagMenus, LinkMenuIsEmptyWithoutTheDownloadPreference)
 {
     CKLBViewMenu allowed(owner);
     allowed.BuildMenu();
-    EXPECT_EQ(Texts(allowed.Items()), (Items{"&Download firmware..."}));
+    EXPECT_EQ(MenuTexts(allowed.Items()), (Items{"&Download firmware..."}));
     EXPECT_EQ(IdOf(allowed, "&Download firmware..."), DiagMenuCmd::kDownloadFirmware);
     CurrentPreferences().advanced.AllowFirmwareDownload = false;
     CKLBViewMenu refused(owner);
@@ -232,20 +223,20 @@ TEST_F(DiagMenus, TrunkMenusNameThePortAndOpenItsViews)
     owner.rows = {4};
     CTrunkInspectViewMenu list(owner);
     list.BuildMenu();
-    EXPECT_EQ(Texts(list.Items()), (Items{"&Info", "-", "Go to &Keypanel", "Go to &Crosspoint view"}));
+    EXPECT_EQ(MenuTexts(list.Items()), (Items{"&Info", "-", "Go to &Keypanel", "Go to &Crosspoint view"}));
     EXPECT_EQ(IdOf(list, "Go to &Keypanel"), 20027);
     EXPECT_EQ(IdOf(list, "Go to &Crosspoint view"), 20030);
-    const std::vector<std::string> lines = Texts(FindMenuItem(list.Items(), "&Info")->children);
+    const std::vector<std::string> lines = MenuTexts(FindMenuItem(list.Items(), "&Info")->children);
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines.front().find("CAM5"), std::string::npos) << lines.front();
 
     CTrunkPortMenu port(rig.doc);
     port.assignment = KeyAssn{0, 5, 0};
     port.BuildMenu();
-    EXPECT_EQ(Texts(port.Items()), (Items{"&Info", "-", "Go to &Keypanel", "Go to &Crosspoint view"}));
+    EXPECT_EQ(MenuTexts(port.Items()), (Items{"&Info", "-", "Go to &Keypanel", "Go to &Crosspoint view"}));
     EXPECT_EQ(IdOf(port, "Go to &Keypanel"), DiagMenuCmd::kTrunkPortKeypanel);
     EXPECT_EQ(IdOf(port, "Go to &Crosspoint view"), DiagMenuCmd::kTrunkPortXptView);
-    const std::vector<std::string> portLines = Texts(FindMenuItem(port.Items(), "&Info")->children);
+    const std::vector<std::string> portLines = MenuTexts(FindMenuItem(port.Items(), "&Info")->children);
     ASSERT_EQ(portLines.size(), 2u) << "a local port has its description line";
     EXPECT_NE(portLines.front().find("CAM5"), std::string::npos);
 
@@ -255,3 +246,5 @@ TEST_F(DiagMenus, TrunkMenusNameThePortAndOpenItsViews)
     remote.BuildMenu();
     EXPECT_EQ(FindMenuItem(remote.Items(), "&Info")->children.size(), 1u);
 }
+
+} // namespace

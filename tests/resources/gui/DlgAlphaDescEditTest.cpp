@@ -65,7 +65,7 @@ void Retype(CAlphaEdit* edit, const char* text)
     QTest::keyClicks(edit, text);
 }
 
-std::vector<std::string> Texts(CDlgAlphaDescEdit& dialog)
+std::vector<std::string> FieldTexts(CDlgAlphaDescEdit& dialog)
 {
     std::vector<std::string> texts;
     for (int i = 0; i < dialog.UsedFieldCount(); ++i)
@@ -116,10 +116,10 @@ TEST(DlgAlphaDescEdit, TypingCarriesToTheFieldsThatHeldTheSameText)
     EditFromFrame(rig, 0, 1, [](CDlgAlphaDescEdit& dialog) {
         ASSERT_EQ(dialog.UsedFieldCount(), 10);
         Retype(dialog.FieldEdit(0), "CAM2");
-        EXPECT_EQ(Texts(dialog), (std::vector<std::string>{"CAM2", "CAM2", "CAM2", "CAM2", "CAM2", "CAM2", "LOOK",
+        EXPECT_EQ(FieldTexts(dialog), (std::vector<std::string>{"CAM2", "CAM2", "CAM2", "CAM2", "CAM2", "CAM2", "LOOK",
                                                            "CAM2", "CAM2", "CAM2"}));
         Retype(dialog.FieldEdit(2), "WIDE8");
-        EXPECT_EQ(Texts(dialog), (std::vector<std::string>{"CAM2", "CAM2", "WIDE8", "CAM2", "CAM2", "WIDE8", "LOOK",
+        EXPECT_EQ(FieldTexts(dialog), (std::vector<std::string>{"CAM2", "CAM2", "WIDE8", "CAM2", "CAM2", "WIDE8", "LOOK",
                                                            "CAM2", "CAM2", "WIDE8"}));
         EXPECT_TRUE(dialog.FieldEdit(9)->IsChanged());
         EXPECT_FALSE(dialog.FieldEdit(6)->IsChanged());

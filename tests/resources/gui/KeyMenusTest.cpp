@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "AlphaFrameRig.h"
+#include "ContextMenuTestSupport.h"
 #include "FakeRights.h"
 #include "resources/gui/KeyMenus.h"
 #include "ui/AppState.h"
@@ -59,22 +60,6 @@ struct State : AppStateSource {
     AppStateSource* previous;
 };
 
-struct ModeFrame : ListViewFrame {
-    explicit ModeFrame(int m) : mode(m) { previous = SetListViewFrame(this); }
-    ~ModeFrame() override { SetListViewFrame(previous); }
-    int AppMode() const override { return mode; }
-    int mode;
-    ListViewFrame* previous;
-};
-
-std::vector<std::string> Texts(const std::vector<MenuItem>& items)
-{
-    std::vector<std::string> texts;
-    for (const MenuItem& item : items)
-        texts.push_back(item.kind == MenuItem::Kind::Separator ? "-" : item.text);
-    return texts;
-}
-
 // The key menu as the key edit builds it: its four sub-menus first.
 std::vector<MenuItem> KeyMenu(const KeyEdit& key)
 {
@@ -104,15 +89,15 @@ TEST(KeyMenus, KeyMenuByAssignmentStateAndMode)
         SCOPED_TRACE("an empty key, FILE");
         ModeFrame file(1);
         const std::vector<MenuItem> items = KeyMenu(key);
-        EXPECT_EQ(Texts(items), (std::vector<std::string>{"&Info", "-", "&Latch Disable", "&Key Restrict", "-",
+        EXPECT_EQ(MenuTexts(items), (std::vector<std::string>{"&Info", "-", "&Latch Disable", "&Key Restrict", "-",
                                                           "Change &Assignment...", "Change &Volume...", "-",
                                                           "&Navigation", "&Changes", "S&earch"}));
         EXPECT_FALSE(FindMenuItem(items, "&Navigation")->enabled);
         EXPECT_FALSE(FindMenuItem(items, "&Changes")->enabled) << "greyed outside ONLINE";
         EXPECT_TRUE(FindMenuItem(items, "&Key Restrict")->checked);
-        EXPECT_EQ(Texts(FindMenuItem(items, "S&earch")->children),
+        EXPECT_EQ(MenuTexts(FindMenuItem(items, "S&earch")->children),
                   (std::vector<std::string>{"S&earch for this panel..."}));
-        const std::vector<std::string> info = Texts(FindMenuItem(items, "&Info")->children);
+        const std::vector<std::string> info = MenuTexts(FindMenuItem(items, "&Info")->children);
         EXPECT_EQ(info[2], "Setup Page:\tPage 3: Exp2");
         EXPECT_EQ(info[3], "Key Type / Level:\tTalk Key 5: Level 2");
     }
@@ -125,19 +110,19 @@ TEST(KeyMenus, KeyMenuByAssignmentStateAndMode)
         ASSERT_NE(state, nullptr);
         EXPECT_EQ(state->id, 10135);
         EXPECT_TRUE(FindMenuItem(items, "&Changes")->enabled);
-        EXPECT_EQ(Texts(FindMenuItem(items, "&Navigation")->children),
+        EXPECT_EQ(MenuTexts(FindMenuItem(items, "&Navigation")->children),
                   (std::vector<std::string>{"Go to &Keypanel", "Go to Port &Alpha view", "Go to Crosspoint &Volume view"}));
-        const std::vector<std::string> info = Texts(FindMenuItem(items, "&Info")->children);
+        const std::vector<std::string> info = MenuTexts(FindMenuItem(items, "&Info")->children);
         EXPECT_EQ(info[5].rfind("Key Assignment:\tR&&D [", 0), 0u) << info[5];
         EXPECT_EQ(info[6].rfind("Description:\t", 0), 0u);
         EXPECT_EQ(info.back().rfind("Listen Volume:\t", 0), 0u);
-        EXPECT_EQ(Texts(FindMenuItem(items, "S&earch")->children).size(), 2u);
+        EXPECT_EQ(MenuTexts(FindMenuItem(items, "S&earch")->children).size(), 2u);
     }
     {
         SCOPED_TRACE("another matrix's assignment: no description, no listen volume");
         ModeFrame online(0);
         key.assignment = KeyAssn{0, 7, 2};
-        const std::vector<std::string> info = Texts(FindMenuItem(KeyMenu(key), "&Info")->children);
+        const std::vector<std::string> info = MenuTexts(FindMenuItem(KeyMenu(key), "&Info")->children);
         EXPECT_EQ(info.size(), 6u);
         EXPECT_EQ(info.back().rfind("Key Assignment:\t", 0), 0u);
     }
@@ -161,7 +146,7 @@ TEST(KeyMenus, KeyMenuByAssignmentStateAndMode)
         EXPECT_EQ(FindMenuItem(KeyMenu(key), "&Turn Key On"), nullptr);
     }
     key.page = 6;
-    EXPECT_EQ(Texts(FindMenuItem(KeyMenu(key), "&Info")->children)[2], "Setup Page:\tPage 7: Studio");
+    EXPECT_EQ(MenuTexts(FindMenuItem(KeyMenu(key), "&Info")->children)[2], "Setup Page:\tPage 7: Studio");
 }
 
 TEST(KeyMenus, PaletteMenu)
@@ -177,7 +162,7 @@ TEST(KeyMenus, PaletteMenu)
         palette.fontPointSize = c.points;
         CAssnInfoMenu menu(rig.doc, KeyAssn::Empty(), palette, false);
         menu.BuildMenu();
-        EXPECT_EQ(Texts(menu.Items()).front(), "Sort by &Alpha") << "no Info from the grid background";
+        EXPECT_EQ(MenuTexts(menu.Items()).front(), "Sort by &Alpha") << "no Info from the grid background";
         const MenuItem* font = FindMenuItem(menu.Items(), "&Font");
         ASSERT_NE(font, nullptr);
         for (const MenuItem& item : font->children)
@@ -185,7 +170,7 @@ TEST(KeyMenus, PaletteMenu)
     }
     CAssnInfoMenu cell(rig.doc, KeyAssn{6, 3, 0}, PaletteMenuState{}, true);
     cell.BuildMenu();
-    EXPECT_EQ(Texts(cell.Items()).front(), "&Info");
+    EXPECT_EQ(MenuTexts(cell.Items()).front(), "&Info");
     EXPECT_EQ(FindMenuItem(cell.Items(), "&Info")->children.size(), 1u) << "a special function has no description";
     EXPECT_TRUE(FindMenuItem(cell.Items(), "Sort by &Number")->checked);
 }
@@ -196,16 +181,16 @@ TEST(KeyMenus, PanelFamilyMenus)
     PanelKey key(rig.doc);
     CDMT102ViewMenu dmtEmpty(key);
     dmtEmpty.BuildMenu();
-    EXPECT_EQ(Texts(dmtEmpty.Items()),
+    EXPECT_EQ(MenuTexts(dmtEmpty.Items()),
               (std::vector<std::string>{"&Info", "-", "Change &Assignment...", "-"}))
         << "a special function: no Navigation; the empty assignment: no Search";
     key.assignment = KeyAssn{2, 4, 0};
     CRWS32ViewMenu rws(key);
     rws.BuildMenu();
-    EXPECT_EQ(Texts(rws.Items()), (std::vector<std::string>{"&Info", "-", "&Key Restrict", "-", "Change &Assignment...",
+    EXPECT_EQ(MenuTexts(rws.Items()), (std::vector<std::string>{"&Info", "-", "&Key Restrict", "-", "Change &Assignment...",
                                                             "-", "&Navigation", "S&earch"}));
     EXPECT_EQ(FindMenuItem(rws.Items(), "&Key Restrict")->id, 20018);
-    EXPECT_EQ(Texts(FindMenuItem(rws.Items(), "&Info")->children).front().rfind("RWS-32 Assignment:\t", 0), 0u);
+    EXPECT_EQ(MenuTexts(FindMenuItem(rws.Items(), "&Info")->children).front().rfind("RWS-32 Assignment:\t", 0), 0u);
 
     FakeRights rights;
     rights.Withhold("MFL.Key.Restricts");

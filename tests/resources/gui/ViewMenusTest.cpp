@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "AlphaFrameRig.h"
+#include "ContextMenuTestSupport.h"
 #include "icom/ItemKind.h"
 #include "resources/gui/ViewMenus.h"
 #include "ui/ListViewFrame.h"
@@ -35,22 +36,6 @@ struct Owner : ContextMenuOwner {
 };
 
 // A frame that only answers the mode.
-struct ModeFrame : ListViewFrame {
-    explicit ModeFrame(int m) : mode(m) { previous = SetListViewFrame(this); }
-    ~ModeFrame() override { SetListViewFrame(previous); }
-    int AppMode() const override { return mode; }
-    int mode;
-    ListViewFrame* previous;
-};
-
-std::vector<std::string> Texts(const std::vector<MenuItem>& items)
-{
-    std::vector<std::string> texts;
-    for (const MenuItem& item : items)
-        texts.push_back(item.kind == MenuItem::Kind::Separator ? "-" : item.text);
-    return texts;
-}
-
 const MenuItem& Find(const CContextMenu& menu, const std::string& text)
 {
     static const MenuItem none;
@@ -70,9 +55,9 @@ TEST(ViewMenus, IfbMenuListsEachViewOnceWhateverTheCapabilities)
         owner.kind = ItemKind::IFB;
         CIFBViewMenu menu(owner);
         menu.BuildMenu();
-        EXPECT_EQ(Texts(menu.Items()),
+        EXPECT_EQ(MenuTexts(menu.Items()),
                   (std::vector<std::string>{"&Info", "-", "Scroll &Enable", "-", "&Navigation", "S&earch"}));
-        EXPECT_EQ(Texts(Find(menu, "&Navigation").children),
+        EXPECT_EQ(MenuTexts(Find(menu, "&Navigation").children),
                   (std::vector<std::string>{"Go to IFB &Alpha view", "Go to IFB &Priorities view",
                                             "Go to PGM Listen &Source view", "Go to IFB Listen &Destination view"}));
         // No ports set: the three port items greyed, the dim line there.
@@ -82,7 +67,7 @@ TEST(ViewMenus, IfbMenuListsEachViewOnceWhateverTheCapabilities)
             ASSERT_NE(item, nullptr) << text;
             EXPECT_FALSE(item->enabled);
         }
-        EXPECT_EQ(Texts(info.children).back().rfind("Dim:\t", 0), 0u);
+        EXPECT_EQ(MenuTexts(info.children).back().rfind("Dim:\t", 0), 0u);
     }
 }
 
@@ -106,7 +91,7 @@ TEST(ViewMenus, ScrollMenuOfTheSlotlessFamily)
     Owner owner(rig.doc);
     CIFBViewMenu menu(owner);
     menu.BuildMenu();
-    EXPECT_EQ(Texts(Find(menu, "Scroll &Enable").children), (std::vector<std::string>{"&Local"}));
+    EXPECT_EQ(MenuTexts(Find(menu, "Scroll &Enable").children), (std::vector<std::string>{"&Local"}));
 }
 
 TEST(ViewMenus, SpecialListMembershipBySelection)
@@ -133,7 +118,7 @@ TEST(ViewMenus, SpecialListMembershipBySelection)
         owner.member = c.member;
         CSLViewMenu menu(owner);
         menu.BuildMenu();
-        EXPECT_EQ(Texts(menu.Items()), c.top);
+        EXPECT_EQ(MenuTexts(menu.Items()), c.top);
         if (c.memberCommand) {
             EXPECT_EQ(Find(menu, "&Member").id, c.memberCommand);
             EXPECT_EQ(Find(menu, "&Member").checked, c.member);
@@ -231,7 +216,7 @@ TEST(ViewMenus, TrimAndVoxChangesGreyedOutsideOnline)
         owner.gainEntry = entry;
         CTrimViewMenu trims(owner);
         trims.BuildMenu();
-        EXPECT_EQ(Texts(Find(trims, "Input Gain").children), (std::vector<std::string>{"Reset"}));
+        EXPECT_EQ(MenuTexts(Find(trims, "Input Gain").children), (std::vector<std::string>{"Reset"}));
         CXPTVolumeViewMenu volume(owner);
         volume.BuildMenu();
         EXPECT_EQ(FindMenuItem(volume.Items(), "Set &Gain to:" + std::string(entry)), nullptr);
@@ -240,5 +225,5 @@ TEST(ViewMenus, TrimAndVoxChangesGreyedOutsideOnline)
     owner.threshold = 195;
     CVoxViewMenu vox(owner);
     vox.BuildMenu();
-    EXPECT_EQ(Texts(Find(vox, "Threshold").children), (std::vector<std::string>{"Reset"}));
+    EXPECT_EQ(MenuTexts(Find(vox, "Threshold").children), (std::vector<std::string>{"Reset"}));
 }

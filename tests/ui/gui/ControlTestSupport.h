@@ -13,6 +13,7 @@
 
 #include "platform/gui/WidgetMessageTarget.h"
 #include "ui/AppState.h"
+#include "ui/gui/ControlOwner.h"
 #include "ui/gui/ZunDialog.h"
 #include "ui/gui/ZunPropertyPage.h"
 
@@ -123,6 +124,13 @@ public:
 
 private:
     AppStateSource* m_previous = nullptr;
+};
+
+// Counts the beeps the controls give while it lives.
+struct BeepCounter {
+    BeepCounter() { SetBeepHook([this] { ++beeps; }); }
+    ~BeepCounter() { SetBeepHook(nullptr); }
+    int beeps = 0;
 };
 
 // Lets posted events arrive.

@@ -71,12 +71,6 @@ void DoubleClick(QWidget* w, Qt::MouseButton button, QPoint at)
 }
 
 // Counts beeps while alive.
-struct BeepCounter {
-    BeepCounter() { SetBeepHook([this] { ++beeps; }); }
-    ~BeepCounter() { SetBeepHook(nullptr); }
-    int beeps = 0;
-};
-
 void Activate(QWidget& w)
 {
     w.show();

@@ -122,8 +122,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(DialogPositions, RememberedPerIdForTheRun)
 {
     const QRect first = OpenAndClose(900, QPoint(40, 50));
@@ -226,8 +224,6 @@ TEST(ZunDialog, FontSizeResultsMessagesAndHelp)
     EXPECT_EQ(dialog.result(), AnswerCancel);
 }
 
-namespace {
-
 constexpr int kFormatA = 0xC101;
 constexpr int kFormatB = 0xC102;
 
@@ -310,8 +306,6 @@ protected:
     FakeView view;
     WidgetMessageTarget target{&view};
 };
-
-} // namespace
 
 TEST_F(FormViewClipboard, CopyWithNothingSelectedIsOfferedButPutsNothing)
 {
@@ -458,3 +452,5 @@ TEST(ZunFormView, LayoutHelpAndPrinting)
     EXPECT_EQ(help.frameIds, (std::vector<uint32_t>{239, kPrintPreviewHelpId, 239}));
     view.setParent(nullptr);
 }
+
+} // namespace

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "ControlTestSupport.h"
 #include "EditInputPaths.h"
 #include "ui/gui/AlphaEdit.h"
 #include "ui/gui/ControlOwner.h"
@@ -19,12 +20,6 @@
 namespace {
 
 using edit_paths::Path;
-
-struct BeepCounter {
-    BeepCounter() { SetBeepHook([this] { ++beeps; }); }
-    ~BeepCounter() { SetBeepHook(nullptr); }
-    int beeps = 0;
-};
 
 enum class Field { Alpha, Description, Password, Date };
 
@@ -81,7 +76,7 @@ TEST(EditInputPaths, EveryPathFollowsTheFieldsCharacterRules)
             const QString before = c.field == Field::Password || c.field == Field::Date ? QStringLiteral("9")
                                                                                           : QStringLiteral("X");
             edit->setText(before);
-            BeepCounter beeps;
+            controltest::BeepCounter beeps;
             edit_paths::Enter(*edit, path, c.text);
             QCoreApplication::processEvents();
             const QString refused = path == Path::Typing ? before + c.typedKept : before;

@@ -56,6 +56,8 @@ public:
     CContext context;
 };
 
+} // namespace
+
 class ListViewUplPaste : public ListViewFixture {
 protected:
     ListViewUplPaste()
@@ -90,8 +92,6 @@ protected:
 
     RecordingDocShell shell;
 };
-
-} // namespace
 
 TEST_F(ListViewUplPaste, EachConflictingPasteWarnsOnceAndMarksBoth)
 {

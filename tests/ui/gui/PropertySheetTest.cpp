@@ -84,10 +84,10 @@ private:
     bool m_flag = false;
 };
 
-class RecordingHelp : public HelpService {
+class RecordingSheetHelp : public HelpService {
 public:
-    RecordingHelp() { m_previous = SetHelpService(this); }
-    ~RecordingHelp() override { SetHelpService(m_previous); }
+    RecordingSheetHelp() { m_previous = SetHelpService(this); }
+    ~RecordingSheetHelp() override { SetHelpService(m_previous); }
     void ShowHelp(uint32_t id, HelpCommand command) override { shown.push_back({id, command}); }
     void SetFrameHelpId(uint32_t) override {}
     std::vector<std::pair<uint32_t, HelpCommand>> shown;
@@ -116,8 +116,6 @@ protected:
     std::unique_ptr<CZunPropertySheet> sheet;
     std::array<SettingsPage*, 3> pages{};
 };
-
-} // namespace
 
 TEST_F(PreferenceSheet, OkAppliesOnlyOpenedPages)
 {
@@ -213,7 +211,7 @@ TEST_F(PreferenceSheet, PositionRememberedAndDraggedByEmptyPageArea)
 
 TEST_F(PreferenceSheet, PopupHelpForPageControlsAndTabs)
 {
-    RecordingHelp help;
+    RecordingSheetHelp help;
     sheet->open();
     sheet->SetActivePage(1);
     const auto whatsThis = [&](QWidget* w, QPoint p) {
@@ -242,8 +240,6 @@ TEST_F(PreferenceSheet, Screenshot)
     sheet->reject();
 }
 
-namespace {
-
 class StepPage : public CZunWizardPage {
 public:
     StepPage(uint16_t id, const QString& title) : CZunWizardPage(id, title)
@@ -254,8 +250,6 @@ public:
     void LoadPageValues(bool) override {}
     void StorePageValues(bool) override {}
 };
-
-} // namespace
 
 TEST(WizardPages, BackGoesWhereThePageWasTold)
 {
@@ -292,3 +286,5 @@ TEST(WizardPages, BackGoesWhereThePageWasTold)
     wizard.Button(CZunPropertySheet::kIdWizardFinish)->click();
     EXPECT_EQ(wizard.result(), CZunPropertySheet::kIdWizardFinish);
 }
+
+} // namespace

@@ -84,8 +84,6 @@ protected:
     CountingStatusBar* bar = nullptr;
 };
 
-} // namespace
-
 TEST_F(StatusBarFixture, LampsSwitchByTheTable)
 {
     struct Case {
@@ -191,3 +189,5 @@ TEST_F(StatusBarFixture, DoubleClickOnTheUsersPaneShowsTheConnectedUsers)
     ASSERT_EQ(frame.log.messages.size(), 1u);
     EXPECT_EQ(frame.log.messages[0], (Received{CtlMsg::Command, uintptr_t(CommandId::ShowConnectedUsers), 0}));
 }
+
+} // namespace

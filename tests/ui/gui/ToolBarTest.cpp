@@ -21,7 +21,7 @@ using namespace controltest;
 
 namespace {
 
-class RecordingFrame : public QMainWindow, public PrivateMessageReceiver {
+class RecordingMainWindow : public QMainWindow, public PrivateMessageReceiver {
 public:
     intptr_t OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override
     {
@@ -99,11 +99,9 @@ protected:
     }
 
     Registry registry;
-    RecordingFrame frame;
+    RecordingMainWindow frame;
     CToolBarEx* bar = nullptr;
 };
-
-} // namespace
 
 TEST_F(ToolBars, TextAndIconOptions)
 {
@@ -310,3 +308,5 @@ TEST_F(ToolBars, ButtonsAndDropDownsPostTheirCommands)
     EXPECT_FALSE(versions->text().isEmpty());
     SaveScreenshot(frame, QStringLiteral("toolbar_labels"));
 }
+
+} // namespace

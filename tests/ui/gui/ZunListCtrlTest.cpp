@@ -62,6 +62,8 @@ QPoint RowPoint(const CZunListCtrl& list, int row)
     return list.visualRect(list.model()->index(row, 1)).center();
 }
 
+} // namespace
+
 // Each test gets a settings tree of its own for the layouts.
 class ListTest : public ::testing::Test {
 protected:
@@ -81,8 +83,6 @@ protected:
 
     Registry reg;
 };
-
-} // namespace
 
 TEST_F(ListTest, FilledByKeyAndUnchangedRowsAreNotRepainted)
 {
