@@ -30,7 +30,9 @@
 #include <iterator>
 
 #include "EventPump.h"
+#include "FileBytes.h"
 #include "FrameFileScript.h"
+#include "FrameIds.h"
 #include "ModalHelper.h"
 #include "RestrictionsTestFiles.h"
 #include "ScriptedPrompt.h"
@@ -97,26 +99,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kCmdConnect = 32822;
-constexpr int kCmdIntercomConfiguration = 32826;
 constexpr int kCmdPreferences = 32793;
-constexpr int kCmdCommunications = 32796;
 constexpr int kCmdExit = 57665;
-constexpr int kCmdHelpTopics = 57667;
 // How long a run that should end at once may keep going before the test
 // gives up on it (a guard against a hang, not a timing goal).
 constexpr int kEndGuardMs = 30000;
 
 // ann may do everything; bob may not connect and sees no Online menu.
-const std::string kRights = "[DEVICE \"Studio\"]\n"
+const std::string kStudioRights = "[DEVICE \"Studio\"]\n"
                             "[USER ann]\nMenus.All = Y\nMenu.Online = Y\nMenu.Online.Connect = Y\n"
                             "[USER bob]\nMenu.File = Y\n";
 
-std::vector<uint8_t> Bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+} // namespace
 
 class AppStart : public ::testing::Test {
 protected:
@@ -233,8 +227,6 @@ protected:
     std::unique_ptr<CAppSession> session;
 };
 
-} // namespace
-
 TEST_F(AppStart, ChosenUserRightsAndSetup)
 {
     struct Case {
@@ -280,9 +272,9 @@ TEST_F(AppStart, ChosenUserRightsAndSetup)
         std::filesystem::remove(res.File("Studio.res"));
         std::filesystem::remove(cache.File("Studio.res"));
         if (c.file == 1)
-            WriteTextFile(res.File("Studio.res"), WithCrc(kRights));
+            WriteTextFile(res.File("Studio.res"), WithCrc(kStudioRights));
         if (c.file == 2)
-            WriteTextFile(cache.File("Studio.res"), WithCrc(kRights));
+            WriteTextFile(cache.File("Studio.res"), WithCrc(kStudioRights));
         if (c.file)
             SetDirectories(icom, c.file == 2 ? "" : res.Path(), cache.Path());
 
@@ -310,7 +302,7 @@ TEST_F(AppStart, ChosenUserRightsAndSetup)
         }
         // A good file read from the restrictions folder is cached.
         if (c.file == 1) {
-            EXPECT_EQ(Bytes(cache.File("Studio.res")), Bytes(res.File("Studio.res")));
+            EXPECT_EQ(FileBytes(cache.File("Studio.res")), FileBytes(res.File("Studio.res")));
         }
         // FILE mode on the default setup of the description.
         EXPECT_EQ(Frame().AppMode(), kAppModeFile);
@@ -593,7 +585,7 @@ TEST_F(AppStart, IntercomConfigurationOkForgetsTheFile)
             ASSERT_TRUE(script.Done());
         }
         ASSERT_TRUE(Frame().IsFileNamed());
-        const std::vector<uint8_t> saved = Bytes(path);
+        const std::vector<uint8_t> saved = FileBytes(path);
 
         prompt.Answer(AnswerOk); // the warning that the configuration changes the setup
         {
@@ -621,7 +613,7 @@ TEST_F(AppStart, IntercomConfigurationOkForgetsTheFile)
             EXPECT_TRUE(script.Done());
             ASSERT_EQ(script.titles.size(), 1u);
         }
-        EXPECT_EQ(Bytes(path), saved);
+        EXPECT_EQ(FileBytes(path), saved);
         session.reset();
         prompt.asked.clear();
     }
@@ -731,8 +723,6 @@ TEST_F(AppStart, LoginDialogShowsTheUserAndCancelWorksOnInFileMode)
 
 // ---- over UDP against the intercom emulator ----
 
-namespace {
-
 // The emulator on 127.0.0.1 and a profile whose link points at it; the
 // frame the start-up builds gets the emulator's port and short timings.
 class AppStartUdp : public AppStart {
@@ -780,8 +770,6 @@ protected:
 
     IntercomEmulator emu;
 };
-
-} // namespace
 
 TEST_F(AppStartUdp, LoginWithARememberedPasswordOrTheDialog)
 {
@@ -908,6 +896,8 @@ constexpr int kCapSeveralSessions = 24;
 constexpr uint16_t kQueryAuxPorts = 133;
 constexpr uint16_t kSetAuxPorts = 134;
 
+} // namespace
+
 // An intercom with several sessions whose J9 runs at 9600 bps with the
 // command line protocol and whose J10 is disabled (a speed code and a
 // protocol code per port); ann connects at start.
@@ -960,8 +950,6 @@ protected:
         emit combo->activated(index);
     }
 };
-
-} // namespace
 
 TEST_F(AppStartAux, ShownSentAsTheyStandOrChangedAndRestoredFromTheProfile)
 {
@@ -1091,6 +1079,8 @@ std::vector<uint8_t> CardConfigReply()
             0x02, 7,    10, 0, 0, 9, 0, 0, 0};                    // channel 2: 10.0.0.9, LUMO-8, channel 1, index 0
 }
 
+} // namespace
+
 // The emulator over a pty reporting capability 63 and slot 3's card
 // configuration; the user connects at start.
 class AppStartLUMO : public AppStart {
@@ -1145,6 +1135,8 @@ protected:
 
     IntercomEmulator emu;
 };
+
+namespace {
 
 // Closes whatever modal window is still open after the limit, so that a
 // failing case ends and fails instead of waiting. The caller holds the
@@ -1283,8 +1275,6 @@ TEST_F(AppStartLUMO, CommandsNeedACardRecord)
     EXPECT_FALSE(Frame().IsCommandAvailable(kCmdLUMOConnections));
 }
 
-namespace {
-
 // The intercom also reports its card types: slot 3 holds a network audio
 // card (type 5, eight channels), the other slots nothing.
 class AppStartLUMOTypes : public AppStartLUMO {
@@ -1306,8 +1296,6 @@ protected:
         });
     }
 };
-
-} // namespace
 
 // The frame's own polling reads the card types and then the network audio
 // card's record: its commands are there after connect, without any status

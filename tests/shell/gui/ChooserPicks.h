@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "ModalHelper.h"
+#include "icom/ItemKind.h"
+#include "icom/KeyAssn.h"
 #include "keypanel/gui/DlgKeyAssnSelect.h"
 #include "ui/gui/ZunListCtrl.h"
 
@@ -43,3 +45,6 @@ inline bool AddThroughChooser(const std::function<void()>& open, int kind, const
     open();
     return opened;
 }
+
+// The key assignment of port n, as the chooser lists it.
+inline KeyAssn Port(int n) { return KeyAssn{ItemKind::Port, uint16_t(n), 0}; }

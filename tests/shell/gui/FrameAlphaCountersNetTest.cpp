@@ -25,7 +25,7 @@ constexpr int kCounterRead = 209;
 constexpr int kCapAlphaCounters = 58;
 constexpr int kCmdRefreshAlphas = 32911;
 constexpr int kAlphasView = 12;
-constexpr int kPorts = 136;
+constexpr int kAlphaRigPorts = 136;
 
 // The intercom announces itself in versioned hellos, which carry the alpha
 // stamps (the short hello's are always 0), and has its capabilities read.
@@ -56,8 +56,8 @@ struct CounterRig : FrameUdpRig {
                 return answer;
             const bool ports = d[0] == 0 && (d[1] >> 4) == 0;
             const int first = ((d[1] & 0x0F) << 8 | d[2]) + 1;
-            const int last = std::min(first + ((d[3] & 0x03) << 8 | d[4]) - 1, kPorts);
-            answer.data = {0, uint8_t(ports ? kPorts : 0)};
+            const int last = std::min(first + ((d[3] & 0x03) << 8 | d[4]) - 1, kAlphaRigPorts);
+            answer.data = {0, uint8_t(ports ? kAlphaRigPorts : 0)};
             for (int port = first; ports && port <= last; ++port) {
                 const std::string name = PortName(prefix, port);
                 answer.data.insert(answer.data.end(), name.begin(), name.end());
@@ -80,7 +80,7 @@ struct CounterRig : FrameUdpRig {
     }
     bool HoldsNames(char p)
     {
-        for (int port = 1; port <= kPorts; ++port)
+        for (int port = 1; port <= kAlphaRigPorts; ++port)
             if (Alpha(port) != PortName(p, port))
                 return false;
         return true;

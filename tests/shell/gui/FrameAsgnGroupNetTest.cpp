@@ -12,6 +12,8 @@
 #include <QTest>
 
 #include "ChooserPicks.h"
+#include "comm/MsgCatalogue.h"
+#include "FrameIds.h"
 #include "FrameNetFixture.h"
 #include "ResourceListFrame.h"
 #include "Screenshot.h"
@@ -24,13 +26,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using ResourceListTest::Cell;
-using ResourceListTest::Marker;
 
-constexpr int kQueryMembers = 224;
-constexpr int kSetMembers = 225;
-constexpr int kCmdAdd = 1496;
-constexpr int kCmdRemove = 1497;
 constexpr int kCapGroups = 73;
 constexpr int kGroup = 2;
 
@@ -65,7 +61,7 @@ struct GroupRig : FrameNetRig {
         std::vector<KeyAssn> held = EmuSeedGroupMembers(kGroup, emu.Hello().numPorts);
         emu.WithStore([&](EmuSetupStore& store) {
             const std::vector<uint8_t> request = {0x00, uint8_t(kGroup - 1)};
-            if (auto reply = store.StoredReply(kQueryMembers, request))
+            if (auto reply = store.StoredReply(MsgCode::QueryAssignmentGroupMembers, request))
                 held = EmuUnpackGroupMembers(*reply, 0);
         });
         return held;
@@ -75,13 +71,11 @@ struct GroupRig : FrameNetRig {
     CAsgnGroup::OnlineModeQuery m_previousMode = nullptr;
 };
 
-KeyAssn Port(int n) { return KeyAssn{ItemKind::Port, uint16_t(n), 0}; }
-
 // The Member? cells of rows first..last all read text.
 bool RowsRead(CZunListCtrl& list, int first, int last, const std::string& text)
 {
     for (int item = first; item <= last; ++item)
-        if (Cell(list, item, 4) != text)
+        if (ListCell(list, item, 4) != text)
             return false;
     return true;
 }
@@ -112,14 +106,14 @@ TEST(FrameAsgnGroupNet, AddedMembersWaitAsAddAreSentAndHeldOnceTheIntercomListsT
     const int all = held + 3;
     ASSERT_EQ(list.GetRowCount(), all);
     EXPECT_TRUE(RowsRead(list, held + 1, all, "ADD"));
-    EXPECT_EQ(Marker(list, all, 4), ListMarker::Positive);
-    EXPECT_EQ(Marker(list, all, 0), ListMarker::Pending);
+    EXPECT_EQ(ListMarkerAt(list, all, 4), ListMarker::Positive);
+    EXPECT_EQ(ListMarkerAt(list, all, 0), ListMarker::Pending);
     EXPECT_EQ(rig.Group().pendingAdds, 3);
     EXPECT_FALSE(SaveScreenshot(*rig.frame, QStringLiteral("assignment-group-view-online")).isEmpty());
 
     // The next polls leave the pending additions as they are.
-    const size_t polled = rig.emu.ReceivedFrames(kQueryMembers).size();
-    ASSERT_TRUE(rig.PumpUntil([&] { return rig.emu.ReceivedFrames(kQueryMembers).size() > polled + 1; }, 20s));
+    const size_t polled = rig.emu.ReceivedFrames(MsgCode::QueryAssignmentGroupMembers).size();
+    ASSERT_TRUE(rig.PumpUntil([&] { return rig.emu.ReceivedFrames(MsgCode::QueryAssignmentGroupMembers).size() > polled + 1; }, 20s));
     EXPECT_EQ(rig.Group().GetEntryCount(), all);
     EXPECT_TRUE(RowsRead(list, held + 1, all, "ADD"));
 
@@ -132,9 +126,9 @@ TEST(FrameAsgnGroupNet, AddedMembersWaitAsAddAreSentAndHeldOnceTheIntercomListsT
         expected.insert(expected.end(), w.begin(), w.end());
     }
     const std::vector<EmuWrite> writes = rig.emu.AppliedWrites();
-    EXPECT_EQ(std::count_if(writes.begin(), writes.end(), [](const EmuWrite& w) { return w.code == kSetMembers; }), 1);
+    EXPECT_EQ(std::count_if(writes.begin(), writes.end(), [](const EmuWrite& w) { return w.code == MsgCode::SetAssignmentGroupMembers; }), 1);
     EXPECT_TRUE(std::any_of(writes.begin(), writes.end(),
-                            [&](const EmuWrite& w) { return w.code == kSetMembers && w.data == expected; }));
+                            [&](const EmuWrite& w) { return w.code == MsgCode::SetAssignmentGroupMembers && w.data == expected; }));
     // Sending clears the changes: the members are pending no more, and show
     // "-" until a member list holds them again, unless a list the intercom
     // sent after taking the write already came back before the clear.
@@ -142,8 +136,8 @@ TEST(FrameAsgnGroupNet, AddedMembersWaitAsAddAreSentAndHeldOnceTheIntercomListsT
     for (const CAGRPMember& m : rig.Group().members)
         EXPECT_EQ(m.flags & ~CAGRPMember::kHeld, 0) << m.flags;
     EXPECT_TRUE(rig.PumpUntil([&] { return RowsRead(list, held + 1, all, "-") || RowsRead(list, 1, all, "Y"); }));
-    ASSERT_TRUE(rig.PumpUntil([&] { return RowsRead(list, 1, all, "Y"); }, 30s)) << Cell(list, all, 4);
-    EXPECT_EQ(Marker(list, all, 0), 0);
+    ASSERT_TRUE(rig.PumpUntil([&] { return RowsRead(list, 1, all, "Y"); }, 30s)) << ListCell(list, all, 4);
+    EXPECT_EQ(ListMarkerAt(list, all, 0), 0);
 
     // The document holds what the intercom holds.
     std::vector<KeyAssn> document;
@@ -154,7 +148,7 @@ TEST(FrameAsgnGroupNet, AddedMembersWaitAsAddAreSentAndHeldOnceTheIntercomListsT
     // A held member removed waits as "DEL".
     ResourceListTest::SelectItem(list, all);
     rig.frame->OnCommand(kCmdRemove);
-    EXPECT_EQ(Cell(list, all, 4), "DEL");
-    EXPECT_EQ(Marker(list, all, 4), ListMarker::Negative);
+    EXPECT_EQ(ListCell(list, all, 4), "DEL");
+    EXPECT_EQ(ListMarkerAt(list, all, 4), ListMarker::Negative);
     EXPECT_EQ(rig.Group().pendingRemovals, 1);
 }

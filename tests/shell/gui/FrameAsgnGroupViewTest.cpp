@@ -16,6 +16,7 @@
 
 #include "ChooserPicks.h"
 #include "FakeRights.h"
+#include "FrameIds.h"
 #include "ResourceListFrame.h"
 #include "Screenshot.h"
 #include "ScriptedPrompt.h"
@@ -37,16 +38,12 @@ namespace {
 
 constexpr int kCmdGroups = 32990;
 constexpr int kCmdNextGroup = 32895;
-constexpr int kCmdAdd = 1496;
-constexpr int kCmdRemove = 1497;
-constexpr int kPorts = 256;
-
-KeyAssn Port(int n) { return KeyAssn{ItemKind::Port, uint16_t(n), 0}; }
+constexpr int kGroupFramePorts = 256;
 
 struct GroupFrame : Frame {
     GroupFrame()
         : Frame([](CIntercom& icom) {
-              icom.SetPortCount(kPorts);
+              icom.SetPortCount(kGroupFramePorts);
               icom.numGroups = 3;
               icom.SetCapability(73, true); // the intercom has assignment groups
           })
@@ -112,11 +109,11 @@ TEST(FrameAsgnGroupView, KeyOpensTheGroupAndTheChooserAddsMembersAsOneUndoEntry)
     CZunListCtrl& list = *view->TheList();
     EXPECT_EQ(Titles(list), (std::vector<std::string>{"Alpha", "Intercom", "Type", "Number", "Member?"}));
     ASSERT_EQ(list.GetRowCount(), 2);
-    EXPECT_EQ(Cell(list, 1, 2), GetItemKindName(1, ItemKind::Port));
-    EXPECT_EQ(Cell(list, 1, 3), "003");
-    EXPECT_EQ(Cell(list, 1, 4), "Y");
-    EXPECT_EQ(Marker(list, 1, 0), 0);
-    EXPECT_EQ(Cell(list, 2, 2), GetItemKindName(1, ItemKind::PartyLine));
+    EXPECT_EQ(ListCell(list, 1, 2), GetItemKindName(1, ItemKind::Port));
+    EXPECT_EQ(ListCell(list, 1, 3), "003");
+    EXPECT_EQ(ListCell(list, 1, 4), "Y");
+    EXPECT_EQ(ListMarkerAt(list, 1, 0), 0);
+    EXPECT_EQ(ListCell(list, 2, 2), GetItemKindName(1, ItemKind::PartyLine));
     EXPECT_EQ(view->DescriptionLabel()->textFormat(), Qt::PlainText);
 
     const int undoBefore = f.frame->UndoCount();
@@ -125,9 +122,9 @@ TEST(FrameAsgnGroupView, KeyOpensTheGroupAndTheChooserAddsMembersAsOneUndoEntry)
         << "a member already there is not added twice";
     EXPECT_EQ(f.frame->UndoCount(), undoBefore + 1) << "one Add, one undo entry";
     ASSERT_EQ(list.GetRowCount(), 4);
-    EXPECT_EQ(Marker(list, 3, 0), ListMarker::Pending);
-    EXPECT_EQ(Cell(list, 3, 4), "Y") << "editing a file, an added member is held at once";
-    EXPECT_EQ(Marker(list, 1, 0), 0);
+    EXPECT_EQ(ListMarkerAt(list, 3, 0), ListMarker::Pending);
+    EXPECT_EQ(ListCell(list, 3, 4), "Y") << "editing a file, an added member is held at once";
+    EXPECT_EQ(ListMarkerAt(list, 1, 0), 0);
     EXPECT_FALSE(SaveScreenshot(*f.frame, QStringLiteral("assignment-group-view")).isEmpty());
 
     f.frame->OnCommand(kCmdUndo);
@@ -204,7 +201,7 @@ TEST(FrameAsgnGroupView, DropsTakeOnlyAssignmentsOfThisProfileTheUserMayUse)
         {"a special function", MakeAssignmentDragBlock(KeyAssn{ItemKind::SpecialFunction, 2, 0}, false),
          kKeyDragDataSize, inList},
         {"the empty key", MakeAssignmentDragBlock(KeyAssn::Empty(), false), kKeyDragDataSize, inList},
-        {"a port the intercom lacks", MakeAssignmentDragBlock(Port(kPorts + 1), false), kKeyDragDataSize, inList},
+        {"a port the intercom lacks", MakeAssignmentDragBlock(Port(kGroupFramePorts + 1), false), kKeyDragDataSize, inList},
         {"a class beyond the kinds", MakeAssignmentDragBlock(KeyAssn{200, 1, 0}, false), kKeyDragDataSize, inList},
         {"a port the user may not use", MakeAssignmentDragBlock(Port(9), false), kKeyDragDataSize, inList},
         {"outside the member list", MakeAssignmentDragBlock(Port(5), false), kKeyDragDataSize, QPoint(2, 2)},

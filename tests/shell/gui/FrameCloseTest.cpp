@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "FrameIds.h"
 #include "ModalHelper.h"
 #include "ScriptedPrompt.h"
 #include "model/MEROeditDoc.h"
@@ -19,7 +20,8 @@
 
 namespace {
 const std::string kWindow = "Intercoms\\Default\\Users\\Default\\window";
-const std::string kStartup = "Intercoms\\Default\\Users\\Default\\startup";
+
+} // namespace
 
 class FrameClose : public ::testing::Test {
 protected:
@@ -41,7 +43,6 @@ protected:
 
     Registry registry;
 };
-} // namespace
 
 TEST_F(FrameClose, ConfirmationChainByModeAndChanges)
 {

@@ -58,6 +58,8 @@ public:
     std::vector<Received> received;
 };
 
+} // namespace
+
 class FrameCommands : public ::testing::Test {
 protected:
     void SetUp() override
@@ -86,8 +88,6 @@ private:
     CIntercom m_savedIcom;
     AdvancedPreferences m_savedAdvanced;
 };
-
-} // namespace
 
 TEST_F(FrameCommands, ZeroCountBoxesAndOnlineOnlyViews)
 {

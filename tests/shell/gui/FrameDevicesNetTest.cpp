@@ -82,13 +82,6 @@ bool OpensWhileSilent(FrameUdpRig& rig, FastClock& clock, int command, int code)
 }
 
 // The hello that has the program read the capabilities the test sets.
-EmuHelloConfig CapabilityHello()
-{
-    EmuHelloConfig hello;
-    hello.statusFlags = kEmuHelloCapabilities;
-    return hello;
-}
-
 std::vector<uint8_t> ControllerReply()
 {
     ByteWriter w;

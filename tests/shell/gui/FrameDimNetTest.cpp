@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+#include "comm/MsgCatalogue.h"
+#include "FrameIds.h"
 #include "FrameNetFixture.h"
 #include "ResourceListFrame.h"
 #include "emulator/EmuSeededSetup.h"
@@ -19,13 +21,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using ResourceListTest::Cell;
-using ResourceListTest::Marker;
 
-constexpr int kQueryMembers = 74;
-constexpr int kSetMembers = 75;
 constexpr int kSetLevel = 77;
-constexpr int kCmdAddToDim = 1496;
 
 struct DimRig : FrameNetRig {
     DimRig() : FrameNetRig(EmuHelloConfig())
@@ -50,15 +47,15 @@ TEST(FrameDimNet, MembersAndLevelComeFromTheIntercomAndEditsAreSent)
     const int ports = CIntercom::Current().numPorts;
     auto shown = [&] {
         for (int port = 1; port <= ports; ++port)
-            if (Cell(list, port, 2) != (EmuSeedDimMember(1, port) ? "Yes" : "No"))
+            if (ListCell(list, port, 2) != (EmuSeedDimMember(1, port) ? "Yes" : "No"))
                 return false;
         return true;
     };
-    ASSERT_TRUE(rig.PumpUntil(shown, 30s)) << Cell(list, 3, 2);
+    ASSERT_TRUE(rig.PumpUntil(shown, 30s)) << ListCell(list, 3, 2);
 
     ASSERT_FALSE(EmuSeedDimMember(1, 1));
     ResourceListTest::SelectItem(list, 1);
-    rig.frame->OnCommand(kCmdAddToDim);
+    rig.frame->OnCommand(kCmdAdd);
     CZunComboBoxEx& combo = *rig.View()->LevelCombo();
     combo.SetCurSel(combo.FindItemByValue(20));
     emit combo.selEndOk(CDimView::kLevelCombo);
@@ -66,16 +63,16 @@ TEST(FrameDimNet, MembersAndLevelComeFromTheIntercomAndEditsAreSent)
     ASSERT_EQ(rig.Table(1).level, 20);
 
     // The next polls leave the pending edits as they are.
-    const size_t polled = rig.emu.ReceivedFrames(kQueryMembers).size();
-    ASSERT_TRUE(rig.PumpUntil([&] { return rig.emu.ReceivedFrames(kQueryMembers).size() > polled + 1; }, 20s));
+    const size_t polled = rig.emu.ReceivedFrames(MsgCode::QueryDimTableMembers).size();
+    ASSERT_TRUE(rig.PumpUntil([&] { return rig.emu.ReceivedFrames(MsgCode::QueryDimTableMembers).size() > polled + 1; }, 20s));
     EXPECT_TRUE(rig.Table(1).IsMember(1));
     EXPECT_EQ(rig.Table(1).level, 20);
-    EXPECT_EQ(Marker(list, 1, 0), ListMarker::Pending);
+    EXPECT_EQ(ListMarkerAt(list, 1, 0), ListMarker::Pending);
 
     rig.frame->OnSendChanges();
     ASSERT_TRUE(rig.PumpUntil([&] { return !rig.document.HasPendingChanges(); }));
     EXPECT_TRUE(ResourceListTest::WroteEnding(rig.emu.AppliedWrites(), kSetLevel, {0x00, 20}));
     const std::vector<EmuWrite> writes = rig.emu.AppliedWrites();
-    EXPECT_TRUE(std::any_of(writes.begin(), writes.end(), [](const EmuWrite& w) { return w.code == kSetMembers; }));
-    EXPECT_EQ(Marker(list, 1, 0), 0);
+    EXPECT_TRUE(std::any_of(writes.begin(), writes.end(), [](const EmuWrite& w) { return w.code == MsgCode::SetDimTableMembers; }));
+    EXPECT_EQ(ListMarkerAt(list, 1, 0), 0);
 }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "FakeRights.h"
+#include "FrameIds.h"
 #include "ResourceListFrame.h"
 #include "Screenshot.h"
 #include "icom/XptGainTable.h"
@@ -24,14 +25,13 @@ namespace {
 
 constexpr int kCmdDims = 32861;
 constexpr int kCmdNextTable = 32895;
-constexpr int kCmdAddToDim = 1496;
 constexpr int kCmdRemoveFromDim = 1497;
-constexpr int kPorts = 16;
+constexpr int kDimFramePorts = 16;
 
 struct DimFrame : Frame {
     DimFrame()
         : Frame([](CIntercom& icom) {
-              icom.SetPortCount(kPorts);
+              icom.SetPortCount(kDimFramePorts);
               icom.numDims = 4;
               CXptGainTable::Current().LoadGainTableFromRegistry();
               icom.maxCrosspointLevel = 27; // the default table: +6 dB (0) to Mute (27)
@@ -68,20 +68,20 @@ TEST(FrameDimView, KeyOpensTheTableAndMembersChangeWithOneUndoEntryEach)
     ASSERT_NE(view, nullptr);
     CZunListCtrl& list = *view->TheList();
     EXPECT_EQ(Titles(list), (std::vector<std::string>{"Port", "Alpha", "DIM Member?"}));
-    EXPECT_EQ(list.GetRowCount(), kPorts);
-    EXPECT_EQ(Cell(list, 2, 2), "Yes");
-    EXPECT_EQ(Marker(list, 2, 2), ListMarker::Positive);
-    EXPECT_EQ(Cell(list, 3, 2), "No");
+    EXPECT_EQ(list.GetRowCount(), kDimFramePorts);
+    EXPECT_EQ(ListCell(list, 2, 2), "Yes");
+    EXPECT_EQ(ListMarkerAt(list, 2, 2), ListMarker::Positive);
+    EXPECT_EQ(ListCell(list, 3, 2), "No");
 
     const int undoBefore = f.frame->UndoCount();
     f.SelectPorts(list, {2, 4, 5});
-    f.frame->OnCommand(kCmdAddToDim);
+    f.frame->OnCommand(kCmdAdd);
     Pump();
     for (int port : {2, 4, 5})
         EXPECT_TRUE(f.Table(1).IsMember(port)) << port;
-    EXPECT_EQ(Cell(list, 4, 2), "Yes");
-    EXPECT_EQ(Marker(list, 4, 0), ListMarker::Pending);
-    EXPECT_EQ(Marker(list, 2, 0), 0) << "already a member: nothing changed";
+    EXPECT_EQ(ListCell(list, 4, 2), "Yes");
+    EXPECT_EQ(ListMarkerAt(list, 4, 0), ListMarker::Pending);
+    EXPECT_EQ(ListMarkerAt(list, 2, 0), 0) << "already a member: nothing changed";
     f.SelectPorts(list, {4});
     f.frame->OnCommand(kCmdRemoveFromDim);
     Pump();
@@ -134,10 +134,10 @@ TEST(FrameDimView, RightsLockMembersAndLevelApart)
         CDimView* view = f.Open();
         ASSERT_NE(view, nullptr);
         CZunListCtrl& list = *view->TheList();
-        EXPECT_EQ(Marker(list, 1, 0) == ListMarker::Locked, c.membersLocked);
+        EXPECT_EQ(ListMarkerAt(list, 1, 0) == ListMarker::Locked, c.membersLocked);
         EXPECT_EQ(!view->LevelCombo()->isEnabled(), c.levelLocked);
         f.SelectPorts(list, {3});
-        f.frame->OnCommand(kCmdAddToDim);
+        f.frame->OnCommand(kCmdAdd);
         Pump();
         EXPECT_EQ(f.Table(1).IsMember(3), !c.membersLocked);
     }
@@ -162,7 +162,7 @@ TEST(FrameDimView, BrowsingIsSharedAndPasteIsOneUndoEntry)
     EXPECT_TRUE(f.Table(3).IsMember(6));
     EXPECT_EQ(f.Table(3).level, 22);
     EXPECT_EQ(f.frame->UndoCount(), undoBefore + 1);
-    EXPECT_EQ(Cell(*view->TheList(), 6, 2), "Yes");
+    EXPECT_EQ(ListCell(*view->TheList(), 6, 2), "Yes");
 
     // Another view of the kind starts on the table browsed last.
     f.frame->OnCommand(32772);

@@ -24,6 +24,7 @@
 
 #include <sys/stat.h>
 
+#include "FileBytes.h"
 #include "FrameFileScript.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
@@ -47,12 +48,6 @@
 #include "shell/gui/MainFrame.h"
 
 namespace {
-
-std::vector<uint8_t> Bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 void PutText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
@@ -161,7 +156,7 @@ TEST_F(FrameFile, DescriptionBytesAboveAsciiOpenShowAndSaveUnchanged)
     first->SetText(cafe + std::string(CSystemDesc::kWidth - cafe.size(), ' '));
     second->SetText(all);
     const std::string path = SavedFile("codepage.mro");
-    const std::vector<uint8_t> saved = Bytes(path);
+    const std::vector<uint8_t> saved = FileBytes(path);
 
     // A fresh document, then the file opened as the operator opens it.
     first->SetText(std::string(CSystemDesc::kWidth, ' '));
@@ -194,7 +189,7 @@ TEST_F(FrameFile, DescriptionBytesAboveAsciiOpenShowAndSaveUnchanged)
     saveAs.Pick(dir.File("again.mro"));
     frame->SaveCommand(false, true);
     EXPECT_TRUE(saveAs.Done());
-    EXPECT_EQ(Bytes(dir.File("again.mro")), saved);
+    EXPECT_EQ(FileBytes(dir.File("again.mro")), saved);
 }
 
 TEST_F(FrameFile, SaveOfANamedFileByTheConfirmSetting)
@@ -247,14 +242,14 @@ TEST_F(FrameFile, SaveOfANamedFileByTheConfirmSetting)
 TEST_F(FrameFile, BackupRules)
 {
     const std::string path = SavedFile("show.mro");
-    const std::vector<uint8_t> first = Bytes(path);
+    const std::vector<uint8_t> first = FileBytes(path);
     EditAlpha(2, "NEW1");
     CurrentPreferences().general.ConfirmSaveFileName = false;
     frame->SaveCommand(false, false);
     EXPECT_TRUE(prompt.asked.empty());
     // The backup is the previous file; the file is the new setup.
-    EXPECT_EQ(Bytes(dir.File("show.BAK")), first);
-    EXPECT_NE(Bytes(path), first);
+    EXPECT_EQ(FileBytes(dir.File("show.BAK")), first);
+    EXPECT_NE(FileBytes(path), first);
 
     // A name that is its own backup name, in any letter case, asks.
     struct Case {
@@ -278,7 +273,7 @@ TEST_F(FrameFile, BackupRules)
         EXPECT_EQ(prompt.asked[0].text,
                   "Can't create backup file for file with .BAK extension.\nDo you want to save anyway?");
         const std::vector<uint8_t> previous = {'p', 'r', 'e', 'v', 'i', 'o', 'u', 's'};
-        EXPECT_EQ(Bytes(target) != previous, c.written);
+        EXPECT_EQ(FileBytes(target) != previous, c.written);
         if (!c.written) {
             // The previous name stays the file the frame edits.
             EXPECT_EQ(frame->FilePath(), dir.File("keep.bak"));
@@ -317,10 +312,10 @@ TEST_F(FrameFile, AFailedWriteLeavesTheOriginalFile)
     const std::string longName = dir.File(std::string(246, 'n') + ".mro");
     {
         std::ofstream copy(longName, std::ios::binary);
-        const std::vector<uint8_t> bytes = Bytes(path);
+        const std::vector<uint8_t> bytes = FileBytes(path);
         copy.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
-    const std::vector<uint8_t> original = Bytes(longName);
+    const std::vector<uint8_t> original = FileBytes(longName);
     EditAlpha(2, "LOST");
     {
         // The new file cannot be written: no file may grow past 1 KB.
@@ -339,7 +334,7 @@ TEST_F(FrameFile, AFailedWriteLeavesTheOriginalFile)
     }
     ASSERT_EQ(prompt.asked.size(), 1u);
     EXPECT_EQ(prompt.asked[0].text.rfind("Could not write to file:\n" + longName, 0), 0u) << prompt.asked[0].text;
-    EXPECT_EQ(Bytes(longName), original);
+    EXPECT_EQ(FileBytes(longName), original);
     // The frame still edits the file it had; the edit is still pending.
     EXPECT_EQ(frame->FilePath(), path);
     EXPECT_TRUE(doc.HasPendingChanges());
@@ -360,14 +355,14 @@ TEST_F(FrameFile, AFailedWriteLeavesTheOriginalFile)
 TEST_F(FrameFile, SavingOverAReadOnlyFileFails)
 {
     const std::string path = SavedFile("locked.mro");
-    const std::vector<uint8_t> before = Bytes(path);
+    const std::vector<uint8_t> before = FileBytes(path);
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     EditAlpha(2, "LOCK");
     CurrentPreferences().general.ConfirmSaveFileName = false;
     frame->SaveCommand(false, false);
     ASSERT_EQ(prompt.asked.size(), 1u);
     EXPECT_EQ(prompt.asked[0].text.rfind("Could not write to file:\n" + path, 0), 0u) << prompt.asked[0].text;
-    EXPECT_EQ(Bytes(path), before);
+    EXPECT_EQ(FileBytes(path), before);
     EXPECT_FALSE(Exists(dir.File("locked.BAK")));
     EXPECT_TRUE(doc.HasPendingChanges());
 }
@@ -375,7 +370,7 @@ TEST_F(FrameFile, SavingOverAReadOnlyFileFails)
 TEST_F(FrameFile, PartialFileSaveOffersToStayPartial)
 {
     const std::string path = SavedFile("part.mro");
-    const size_t fullSize = Bytes(path).size();
+    const size_t fullSize = FileBytes(path).size();
     doc.m_partialFile = 1;
     EditAlpha(3, "CHG3");
     CurrentPreferences().general.ConfirmSaveFileName = false;
@@ -396,7 +391,7 @@ TEST_F(FrameFile, PartialFileSaveOffersToStayPartial)
     ASSERT_EQ(ScanSetupFile(path, contents), 1);
     EXPECT_TRUE(contents.header.partial);
     // The changed item only, not the whole setup.
-    EXPECT_LT(Bytes(path).size(), fullSize);
+    EXPECT_LT(FileBytes(path).size(), fullSize);
 
     // No: a full file under a new name.
     doc.m_partialFile = 1;

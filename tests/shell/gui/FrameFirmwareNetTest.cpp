@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "../../diagnostics/gui/FirmwareImageFiles.h"
+#include "FrameIds.h"
 #include "FrameNetFixture.h"
 #include "ModalHelper.h"
 #include "Screenshot.h"
@@ -32,8 +33,6 @@ namespace {
 using namespace std::chrono_literals;
 using Bytes = std::vector<uint8_t>;
 
-constexpr int kCmdKeypanelVersions = 32887;
-constexpr int kCmdDownload = 20064;
 constexpr int kCodeDownload = 82;
 
 // What the operator saw of one download run.
@@ -132,7 +131,7 @@ struct FirmwareRig : FrameNetRig {
                 dialog->done(QDialog::Rejected);
             }
         }));
-        frame->OnCommand(kCmdDownload);
+        frame->OnCommand(CMultiListView::kCmdDownload1);
         CMultiListView::SetFirmwarePicker({});
         return run;
     }

@@ -9,6 +9,8 @@
 #include <QCheckBox>
 #include <QTest>
 
+#include "comm/MsgCatalogue.h"
+#include "FrameIds.h"
 #include "FrameNetFixture.h"
 #include "ModalHelper.h"
 #include "ResourceListFrame.h"
@@ -25,14 +27,9 @@
 namespace {
 
 using namespace std::chrono_literals;
-using ResourceListTest::Cell;
-using ResourceListTest::Marker;
 
-constexpr int kCmdGPIInputs = 32780;
-constexpr int kCmdCancelChanges = 32875;
 constexpr int kQueryInputs = 65;
 constexpr int kSetInputs = 66;
-constexpr int kQueryStates = 106;
 constexpr int kCapStates = 11;
 
 // GPI inputs 2, 4, 6 ... are active.
@@ -50,7 +47,7 @@ struct GpiRig : FrameNetRig {
     {
         EmuSeedSetup(emu, {kCapStates});
         // All states at once: one bit per GPI input.
-        emu.SetHandler(kQueryStates, [](EmuSetupStore&, const EmuFrame&) {
+        emu.SetHandler(MsgCode::QueryGPIInputStates, [](EmuSetupStore&, const EmuFrame&) {
             EmuAnswer answer;
             answer.data.assign(2, 0);
             for (int item = 1; item <= 10; ++item)
@@ -96,13 +93,13 @@ TEST(FrameGPIInputNet, RowsFollowTheIntercomAndEditsAreKeptCancelledAndSent)
     ASSERT_EQ(count, 10);
     auto shown = [&] {
         for (int item = 1; item <= count; ++item)
-            if (Cell(list, item, 5) != (EmuInputOn(item) ? "On" : "Off") || rig.Input(item).keyNumber != SeededKey(item))
+            if (ListCell(list, item, 5) != (EmuInputOn(item) ? "On" : "Off") || rig.Input(item).keyNumber != SeededKey(item))
                 return false;
         return true;
     };
-    ASSERT_TRUE(rig.PumpUntil(shown, 30s)) << Cell(list, 1, 5);
-    EXPECT_EQ(Marker(list, 2, 5), ListMarker::Positive);
-    EXPECT_EQ(Marker(list, 1, 5), ListMarker::Negative);
+    ASSERT_TRUE(rig.PumpUntil(shown, 30s)) << ListCell(list, 1, 5);
+    EXPECT_EQ(ListMarkerAt(list, 2, 5), ListMarker::Positive);
+    EXPECT_EQ(ListMarkerAt(list, 1, 5), ListMarker::Negative);
 
     // Edits of GPI inputs 2 and 3 in the dialog.
     auto edit = [&](int item, const char* key) {
@@ -122,15 +119,15 @@ TEST(FrameGPIInputNet, RowsFollowTheIntercomAndEditsAreKeptCancelledAndSent)
     ASSERT_TRUE(rig.Polled());
     ASSERT_TRUE(rig.Polled());
     EXPECT_EQ(rig.Input(2).keyNumber, 40);
-    EXPECT_EQ(Cell(list, 2, 3), "040");
-    EXPECT_EQ(Cell(list, 2, 4), "Listen");
-    EXPECT_EQ(Marker(list, 2, 0), ListMarker::Pending);
+    EXPECT_EQ(ListCell(list, 2, 3), "040");
+    EXPECT_EQ(ListCell(list, 2, 4), "Listen");
+    EXPECT_EQ(ListMarkerAt(list, 2, 0), ListMarker::Pending);
 
     // Cancel of GPI input 3 alone: its mark goes and the intercom's key comes back.
     rig.Cancel(3, false);
     ASSERT_TRUE(rig.PumpUntil([&] { return rig.Input(3).keyNumber == SeededKey(3); }, 20s));
     EXPECT_FALSE(rig.Input(3).IsModified(0));
-    EXPECT_EQ(Marker(list, 3, 0), 0);
+    EXPECT_EQ(ListMarkerAt(list, 3, 0), 0);
     EXPECT_TRUE(rig.Input(2).IsModified(0));
 
     rig.emu.ClearReceived();
@@ -140,7 +137,7 @@ TEST(FrameGPIInputNet, RowsFollowTheIntercomAndEditsAreKeptCancelledAndSent)
     const CDigitalInput& sent = rig.Input(2);
     const std::vector<uint8_t> tail = {uint8_t((sent.port - 1) >> 8), uint8_t(sent.port - 1), 0, 39, 1};
     EXPECT_TRUE(ResourceListTest::WroteEnding(rig.emu.AppliedWrites(), kSetInputs, tail));
-    EXPECT_EQ(Marker(list, 2, 0), 0);
+    EXPECT_EQ(ListMarkerAt(list, 2, 0), 0);
 }
 
 TEST(FrameGPIInputNet, CancelOfAllClearsEveryMark)
@@ -160,5 +157,5 @@ TEST(FrameGPIInputNet, CancelOfAllClearsEveryMark)
     ASSERT_TRUE(rig.PumpUntil(
         [&] { return rig.Input(4).keyNumber == SeededKey(4) && rig.Input(5).keyNumber == SeededKey(5); }, 20s));
     EXPECT_FALSE(rig.Input(5).IsModified(0));
-    EXPECT_EQ(Marker(*rig.View()->TheList(), 5, 0), 0);
+    EXPECT_EQ(ListMarkerAt(*rig.View()->TheList(), 5, 0), 0);
 }

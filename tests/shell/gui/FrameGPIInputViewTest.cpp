@@ -8,6 +8,7 @@
 #include <QMenu>
 
 #include "FakeRights.h"
+#include "FrameIds.h"
 #include "ResourceListFrame.h"
 #include "Screenshot.h"
 #include "ScriptedPrompt.h"
@@ -26,7 +27,6 @@ using namespace ResourceListTest;
 
 namespace {
 
-constexpr int kCmdGPIInputs = 32780;
 constexpr int kInputs = 8;
 
 struct GpiFrame : Frame {
@@ -48,7 +48,7 @@ struct GpiFrame : Frame {
     }
 };
 
-void Edit(CDigitalInputsView& view, int item, const std::function<void(CDlgDIEdit&)>& act)
+void EditInput(CDigitalInputsView& view, int item, const std::function<void(CDlgDIEdit&)>& act)
 {
     InDialog<CDlgDIEdit>(*view.TheList(), item, act);
 }
@@ -81,21 +81,21 @@ TEST(FrameGPIInputView, KeyOpensTheListWithRowsAndMarkers)
               (std::vector<std::string>{"GPI Input", "Keypanel", "Keypanel Alpha", "Key", "Key Type", "Status"}));
     EXPECT_EQ(list.GetRowCount(), kInputs);
 
-    EXPECT_EQ(Cell(list, 1, 0), "001");
+    EXPECT_EQ(ListCell(list, 1, 0), "001");
     for (int column : {1, 2, 3, 4})
-        EXPECT_EQ(Marker(list, 1, column), ListMarker::SortLast) << column;
-    EXPECT_EQ(Cell(list, 2, 1), "005");
-    EXPECT_EQ(Cell(list, 2, 3), "003");
-    EXPECT_EQ(Cell(list, 2, 4), "Talk");
-    EXPECT_EQ(Cell(list, 3, 4), "Listen");
-    EXPECT_EQ(Marker(list, 4, 0), ListMarker::Restricted);
-    EXPECT_EQ(Marker(list, 5, 0), ListMarker::Pending);
-    EXPECT_EQ(Cell(list, 5, 4), "");
-    EXPECT_EQ(Marker(list, 5, 4), ListMarker::SortLast);
-    EXPECT_EQ(Marker(list, 6, 0), ListMarker::Locked);
+        EXPECT_EQ(ListMarkerAt(list, 1, column), ListMarker::SortLast) << column;
+    EXPECT_EQ(ListCell(list, 2, 1), "005");
+    EXPECT_EQ(ListCell(list, 2, 3), "003");
+    EXPECT_EQ(ListCell(list, 2, 4), "Talk");
+    EXPECT_EQ(ListCell(list, 3, 4), "Listen");
+    EXPECT_EQ(ListMarkerAt(list, 4, 0), ListMarker::Restricted);
+    EXPECT_EQ(ListMarkerAt(list, 5, 0), ListMarker::Pending);
+    EXPECT_EQ(ListCell(list, 5, 4), "");
+    EXPECT_EQ(ListMarkerAt(list, 5, 4), ListMarker::SortLast);
+    EXPECT_EQ(ListMarkerAt(list, 6, 0), ListMarker::Locked);
     // The intercom's reported state means nothing outside ONLINE.
     for (int item = 1; item <= kInputs; ++item)
-        EXPECT_EQ(Cell(list, item, 5), "-") << item;
+        EXPECT_EQ(ListCell(list, item, 5), "-") << item;
 
     std::unique_ptr<QMenu> menu(view->CreateContextMenu());
     EXPECT_NE(menu, nullptr);
@@ -122,7 +122,7 @@ TEST(FrameGPIInputView, DialogJudgesKeyAndPortNumbersAndStoresTheKeyType)
         {"0", nullptr, false},
         {"17", "That is not a valid port number, please try again.", true},
     };
-    Edit(*view, 1, [&](CDlgDIEdit& d) {
+    EditInput(*view, 1, [&](CDlgDIEdit& d) {
         EXPECT_EQ(d.TalkButton()->GetCheck(), 1);
         EXPECT_EQ(d.KeyNumberEdit()->text(), QStringLiteral("9"));
         for (const Case& c : cases) {
@@ -158,16 +158,16 @@ TEST(FrameGPIInputView, DialogJudgesKeyAndPortNumbersAndStoresTheKeyType)
     EXPECT_FALSE(f.Input(1).portChanged);
     EXPECT_EQ(f.frame->UndoCount(), undoBefore + 1);
     CZunListCtrl& list = *view->TheList();
-    EXPECT_EQ(Marker(list, 1, 0), ListMarker::Pending);
-    EXPECT_EQ(Cell(list, 1, 4), "");
-    EXPECT_EQ(Marker(list, 1, 4), ListMarker::SortLast);
+    EXPECT_EQ(ListMarkerAt(list, 1, 0), ListMarker::Pending);
+    EXPECT_EQ(ListCell(list, 1, 4), "");
+    EXPECT_EQ(ListMarkerAt(list, 1, 4), ListMarker::SortLast);
 
     // Undo puts the GPI input back as it was.
     f.frame->OnCommand(kCmdUndo);
     Pump();
     EXPECT_EQ(f.Input(1).keyNumber, 9);
     EXPECT_EQ(f.Input(1).keyType, 1);
-    EXPECT_EQ(Cell(list, 1, 4), "Talk");
+    EXPECT_EQ(ListCell(list, 1, 4), "Talk");
 }
 
 TEST(FrameGPIInputView, WithoutTheDefinitionRightTheDialogIsLocked)
@@ -177,7 +177,7 @@ TEST(FrameGPIInputView, WithoutTheDefinitionRightTheDialogIsLocked)
     rights.Withhold("DI.Definition");
     CDigitalInputsView* view = f.Open();
     ASSERT_NE(view, nullptr);
-    Edit(*view, 2, [&](CDlgDIEdit& d) {
+    EditInput(*view, 2, [&](CDlgDIEdit& d) {
         EXPECT_TRUE(d.OutputPortEdit()->isReadOnly());
         EXPECT_TRUE(d.KeyNumberEdit()->isReadOnly());
         EXPECT_TRUE(d.TalkButton()->IsReadOnly());
@@ -206,7 +206,7 @@ TEST(FrameGPIInputView, PasteOfOneRecordIsOneUndoEntry)
         EXPECT_EQ(f.Input(target).port, 3);
         EXPECT_EQ(f.Input(target).keyNumber, 5);
         EXPECT_EQ(f.Input(target).keyType, 2);
-        EXPECT_EQ(Marker(list, target, 0), ListMarker::Pending);
+        EXPECT_EQ(ListMarkerAt(list, target, 0), ListMarker::Pending);
     }
     EXPECT_EQ(f.frame->UndoCount(), undoBefore + 2);
 }

@@ -125,10 +125,10 @@ TEST(FrameGPIOutputNet, CopyPasteAndPasteSpecialAreSent)
 
     // The copy of a row, pasted onto another row.
     ResourceListTest::SelectItem(list, 2);
-    rig.frame->OnCommand(ResourceListTest::kCmdCopy);
+    rig.frame->OnCommand(kCmdCopy);
     ResourceListTest::SelectItem(list, 3);
-    rig.frame->OnCommand(ResourceListTest::kCmdPaste);
-    ResourceListTest::Pump();
+    rig.frame->OnCommand(kCmdPaste);
+    Pump();
     EXPECT_EQ(target.input, source.input);
     EXPECT_EQ(target.output, source.output);
     EXPECT_TRUE(target.IsModified(0));
@@ -136,7 +136,7 @@ TEST(FrameGPIOutputNet, CopyPasteAndPasteSpecialAreSent)
     // Paste special: the copied local scroll flag onto GPI outputs 7 and 8.
     source.scrollFlags = uint8_t(source.scrollFlags & ~CScrollableIcomObject::kLocalScroll);
     ResourceListTest::SelectItem(list, 2);
-    rig.frame->OnCommand(ResourceListTest::kCmdCopy);
+    rig.frame->OnCommand(kCmdCopy);
     for (int item : {7, 8})
         ASSERT_TRUE(rig.document.m_gpiOutputs.Get(item)->scrollFlags & CScrollableIcomObject::kLocalScroll);
     bool chose = false;
@@ -155,7 +155,7 @@ TEST(FrameGPIOutputNet, CopyPasteAndPasteSpecialAreSent)
         QTest::mouseClick(dialog->PasteButton(), Qt::LeftButton);
     });
     rig.frame->OnCommand(kCmdPasteSpecial);
-    ResourceListTest::Pump();
+    Pump();
     ASSERT_TRUE(chose);
     for (int item : {7, 8}) {
         const CRelay& chosen = *rig.document.m_gpiOutputs.Get(item);

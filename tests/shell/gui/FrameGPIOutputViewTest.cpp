@@ -11,6 +11,8 @@
 
 #include "EventPump.h"
 #include "FakeRights.h"
+#include "FrameIds.h"
+#include "FramePump.h"
 #include "ModalHelper.h"
 #include "Screenshot.h"
 #include "ScriptedPrompt.h"
@@ -33,18 +35,11 @@
 
 namespace {
 
-constexpr int kCmdGPIOutputs = 32778;
-constexpr int kPorts = 16;
+constexpr int kOutputFramePorts = 16;
 constexpr char kCodeOn = '\x01';
 constexpr char kCodeOff = '\x02';
 constexpr char kCodeDim = '\x06';
 constexpr char kCodeLocked = '\x08';
-
-void Pump()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
 
 // A frame in FILE mode on a small intercom of the family asked for.
 struct GpoFrame {
@@ -53,7 +48,7 @@ struct GpoFrame {
         SetProfileRegistry(&registry);
         CIntercom::Current() = CIntercom();
         CIntercom& icom = CIntercom::Current();
-        icom.SetPortCount(kPorts);
+        icom.SetPortCount(kOutputFramePorts);
         icom.numGPIOutputs = 8;
         icom.isVirn = virn ? 1 : 0;
         CurrentPreferences() = AppPreferences();

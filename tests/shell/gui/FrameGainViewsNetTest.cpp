@@ -13,6 +13,7 @@
 #include <map>
 
 #include "FrameFileScript.h"
+#include "FrameIds.h"
 #include "FrameNetFixture.h"
 #include "ListCells.h"
 #include "ModalHelper.h"
@@ -41,9 +42,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kCmdXpt = 32815;
-constexpr int kCmdVox = 33027;
-constexpr int kCmdTrims = 32868;
 constexpr int kInspectCode = 105;
 constexpr int kRealTimeTrimCode = 72;
 constexpr int kRealTimeVoxCode = 254;
@@ -91,17 +89,6 @@ struct OnlineRig : FrameNetRig {
         return qobject_cast<View*>(frame->ActiveView());
     }
 };
-
-void SelectPorts(CZunListCtrl& list, std::initializer_list<int> ports)
-{
-    list.ClearSelection();
-    for (int port : ports) {
-        const int row = list.FindRowByKey(port - 1);
-        ASSERT_GE(row, 0) << port;
-        list.selectionModel()->select(list.model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        list.selectionModel()->setCurrentIndex(list.model()->index(row, 0), QItemSelectionModel::NoUpdate);
-    }
-}
 
 // The crosspoints the intercom was told to force or inhibit, by (input,
 // output): the last write of each wins. Code 32 carries one input's outputs

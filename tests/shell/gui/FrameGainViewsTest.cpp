@@ -18,7 +18,9 @@
 #include <QTest>
 
 #include "FakeRights.h"
+#include "FrameIds.h"
 #include "GainFrameRig.h"
+#include "ListCells.h"
 #include "ModalHelper.h"
 #include "Screenshot.h"
 #include "ScriptedPrompt.h"
@@ -55,19 +57,6 @@
 namespace {
 
 constexpr int kCmdConfigureGains = 32881;
-constexpr int kCmdPaste = 57637;
-
-std::string Cell(CZunListCtrl& list, int key, int column)
-{
-    const int row = list.FindRowByKey(key - 1);
-    return row < 0 ? std::string("<none>") : list.GetCellText(row, column);
-}
-
-uint8_t Marker(CZunListCtrl& list, int key, int column)
-{
-    const int row = list.FindRowByKey(key - 1);
-    return row < 0 ? 0xFF : list.GetCellMarker(row, column);
-}
 
 // Puts a block on the clipboard in the program's form (data, one zero byte).
 void PutOnClipboard(int format, const std::vector<uint8_t>& block)
@@ -126,7 +115,7 @@ TEST(FrameGainViews, ForceInhibitReleaseFollowTheListsOrientation)
     CZunListCtrl& listening = *view->ListeningList();
     EXPECT_EQ(talking.GetRowCount(), kPorts);
     EXPECT_EQ(listening.GetRowCount(), kPorts);
-    EXPECT_EQ(Cell(talking, 3, 2), "-") << "nothing is known closed in FILE mode";
+    EXPECT_EQ(ListCell(talking, 3, 2), "-") << "nothing is known closed in FILE mode";
 
     // List 1: port 7 talks to port 3.
     view->ActivateList1678();
@@ -136,9 +125,9 @@ TEST(FrameGainViews, ForceInhibitReleaseFollowTheListsOrientation)
     EXPECT_TRUE(f.doc.IsXptForced(3, 7));
     EXPECT_FALSE(f.doc.IsXptForced(4, 7)) << "the locked row is skipped";
     EXPECT_EQ(f.frame->UndoCount(), undoBefore + 1);
-    EXPECT_EQ(Cell(talking, 3, 3), "F");
-    EXPECT_EQ(Marker(talking, 3, 0), 4) << "pending";
-    EXPECT_EQ(Marker(talking, 4, 0), 8) << "locked";
+    EXPECT_EQ(ListCell(talking, 3, 3), "F");
+    EXPECT_EQ(ListMarkerAt(talking, 3, 0), 4) << "pending";
+    EXPECT_EQ(ListMarkerAt(talking, 4, 0), 8) << "locked";
 
     // List 0: port 7 listens to port 3.
     view->ActivateList1679();
@@ -146,15 +135,15 @@ TEST(FrameGainViews, ForceInhibitReleaseFollowTheListsOrientation)
     view->Button(CXptTableView::kInhibit)->click();
     EXPECT_TRUE(f.doc.IsXptInhibited(7, 3));
     EXPECT_FALSE(f.doc.IsXptInhibited(3, 7));
-    EXPECT_EQ(Cell(listening, 3, 3), "I");
+    EXPECT_EQ(ListCell(listening, 3, 3), "I");
 
     // The browsed port's own crosspoint shows in both lists.
     SelectPorts(listening, {7});
     view->Button(CXptTableView::kForce)->click();
-    EXPECT_EQ(Cell(talking, 7, 3), "F");
+    EXPECT_EQ(ListCell(talking, 7, 3), "F");
     SelectPorts(listening, {7});
     view->Button(CXptTableView::kRelease)->click();
-    EXPECT_EQ(Cell(talking, 7, 3), "-");
+    EXPECT_EQ(ListCell(talking, 7, 3), "-");
 
     // A selection of locked rows only changes nothing and records nothing.
     view->ActivateList1678();
@@ -367,7 +356,7 @@ TEST(FrameGainViews, ConfigureGainsChoosesTheView)
         QMouseEvent click(QEvent::MouseButtonDblClick, at, choice->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                           Qt::NoModifier);
         QApplication::sendEvent(choice, &click);
-        FrameRigPump();
+        Pump();
         if (dialog->isVisible())
             dialog->reject();
     });
@@ -393,9 +382,9 @@ TEST(FrameGainViews, PortGainViews)
     f.doc.SetXptGain(2, unity - 1, 5, 1);
     f.doc.SetXptGain(2, unity + 1, 6, 1);
     view->OnUpdate(1, 0);
-    EXPECT_EQ(Marker(list, 5, 2), 1);
-    EXPECT_EQ(Marker(list, 6, 2), 2);
-    EXPECT_EQ(Marker(list, 7, 2), 0);
+    EXPECT_EQ(ListMarkerAt(list, 5, 2), 1);
+    EXPECT_EQ(ListMarkerAt(list, 6, 2), 2);
+    EXPECT_EQ(ListMarkerAt(list, 7, 2), 0);
 
     // The spinner ends hold: the loudest stays loudest, the last index stays.
     const CIntercom& icom = CIntercom::Current();
@@ -465,11 +454,11 @@ TEST(FrameGainViews, TrimTextsAndRealTimeBox)
     auto* view = f.Open<CTrimView>(kCmdTrims);
     ASSERT_NE(view, nullptr);
     CZunListCtrl& list = *view->TheList();
-    EXPECT_EQ(Cell(list, 1, 2), " +4.0 dB");
-    EXPECT_EQ(Marker(list, 1, 2), 1);
-    EXPECT_EQ(Cell(list, 2, 2), " -6.0 dB");
-    EXPECT_EQ(Marker(list, 2, 2), 2);
-    EXPECT_EQ(Cell(list, 3, 2), " +0.0 dB");
+    EXPECT_EQ(ListCell(list, 1, 2), " +4.0 dB");
+    EXPECT_EQ(ListMarkerAt(list, 1, 2), 1);
+    EXPECT_EQ(ListCell(list, 2, 2), " -6.0 dB");
+    EXPECT_EQ(ListMarkerAt(list, 2, 2), 2);
+    EXPECT_EQ(ListCell(list, 3, 2), " +0.0 dB");
     // FILE mode: the box is there but cannot be used.
     EXPECT_FALSE(view->RealTimeBox()->isHidden());
     EXPECT_FALSE(view->RealTimeBox()->isEnabled());
@@ -505,7 +494,7 @@ TEST(FrameGainViews, TrimTextsAndRealTimeBox)
         EXPECT_EQ(f.doc.GetTrimIn(1), 200);
         EXPECT_EQ(f.doc.GetTrimIn(2), 192);
         EXPECT_EQ(f.frame->UndoCount(), undoReset + 1);
-        EXPECT_EQ(Marker(list, 1, 0), 8);
+        EXPECT_EQ(ListMarkerAt(list, 1, 0), 8);
     }
 
     // Turning real-time changes on with changes pending asks once: Cancel
@@ -549,7 +538,7 @@ TEST(FrameGainViews, TrimUnitiesFollowTheAbsolutePreference)
         f.doc.SetTrimIn(1, c.raw, 0, 0);
         auto* view = f.Open<CTrimView>(kCmdTrims);
         ASSERT_NE(view, nullptr);
-        EXPECT_EQ(Cell(*view->TheList(), 1, 2), c.text);
+        EXPECT_EQ(ListCell(*view->TheList(), 1, 2), c.text);
         EXPECT_EQ(view->FirstUnity(), c.absolute ? 192 : c.unityIn);
         // Without capability 42 the box is gone and real-time is off.
         EXPECT_TRUE(view->RealTimeBox()->isHidden());
@@ -566,9 +555,9 @@ TEST(FrameGainViews, VoxTextsAndClamps)
     ASSERT_NE(view, nullptr);
     CZunListCtrl& list = *view->TheList();
     EXPECT_EQ(list.GetColumnCount(), 7);
-    EXPECT_EQ(Cell(list, 1, 4), "-30.0 dB");
-    EXPECT_EQ(Cell(list, 1, 5), "0.5 s");
-    EXPECT_EQ(Cell(list, 1, 2), "-") << "supported only known ONLINE";
+    EXPECT_EQ(ListCell(list, 1, 4), "-30.0 dB");
+    EXPECT_EQ(ListCell(list, 1, 5), "0.5 s");
+    EXPECT_EQ(ListCell(list, 1, 2), "-") << "supported only known ONLINE";
     EXPECT_EQ(view->ValueText(CVoxView::kThresholdText)->text(), "-30.0 dB");
 
     // The slider cannot choose a hold time under 0.2 s.
@@ -581,7 +570,7 @@ TEST(FrameGainViews, VoxTextsAndClamps)
     SelectPorts(list, {1});
     view->Button(CVoxView::kHoldSet)->click();
     EXPECT_EQ(f.doc.GetVoxHoldTime(1), 125);
-    EXPECT_EQ(Cell(list, 1, 5), "12.5 s");
+    EXPECT_EQ(ListCell(list, 1, 5), "12.5 s");
     QTest::mousePress(view->Spinner(CVoxView::kHoldSpinner), Qt::LeftButton, {}, QPoint(5, 3));
     QTest::mouseRelease(view->Spinner(CVoxView::kHoldSpinner), Qt::LeftButton, {}, QPoint(5, 3));
     EXPECT_EQ(f.doc.GetVoxHoldTime(1), 125);
@@ -598,15 +587,15 @@ TEST(FrameGainViews, VoxTextsAndClamps)
     SelectPorts(list, {2});
     view->Button(CVoxView::kEnable)->click();
     EXPECT_EQ(f.doc.GetVoxEnabled(2), 1);
-    EXPECT_EQ(Cell(list, 2, 3), "Yes");
+    EXPECT_EQ(ListCell(list, 2, 3), "Yes");
     // A port whose VOX the intercom's logic enables stays listed with only
     // the enabled ones shown.
     f.doc.m_voxActivity1.SetAt(3 - 1, true);
     QTest::mouseClick(view->EnabledOnlyBox(), Qt::LeftButton, {}, QPoint(4, 4));
     EXPECT_TRUE(CVoxView::EnabledOnlyFlag());
     EXPECT_EQ(list.GetRowCount(), 2);
-    EXPECT_EQ(Cell(list, 3, 3), "UPL");
-    EXPECT_EQ(Cell(list, 2, 3), "Yes");
+    EXPECT_EQ(ListCell(list, 3, 3), "UPL");
+    EXPECT_EQ(ListCell(list, 2, 3), "Yes");
     SaveScreenshot(*f.frame, QStringLiteral("vox-view"));
     QTest::mouseClick(view->EnabledOnlyBox(), Qt::LeftButton, {}, QPoint(4, 4));
     EXPECT_FALSE(CVoxView::EnabledOnlyFlag());

@@ -24,6 +24,7 @@
 
 #include "EventPump.h"
 #include "FakeRights.h"
+#include "FrameIds.h"
 #include "GainFrameRig.h"
 #include "ModalHelper.h"
 #include "Screenshot.h"
@@ -114,10 +115,6 @@ namespace {
 
 constexpr int kCmdKeypanel = 32772;
 constexpr int kCmdPartyLine = 32775;
-constexpr int kCmdCommunications = 32796;
-constexpr int kCmdSpecialLists = 32777;
-constexpr int kCapLocalTally = 17;
-constexpr int kCmdHelpTopics = 57667;
 constexpr int kCmdUsingHelp = 57668;
 constexpr int kCmdWhatsThis = 57669;
 
@@ -591,8 +588,6 @@ TEST(FrameHelp, ScreenshotOfTheKeypanelViewsTopic)
 namespace {
 
 constexpr int kCmdIFB = 32776;
-constexpr int kCmdIntercomConfiguration = 32826;
-constexpr int kCmdReleaseNotes = 32951;
 constexpr int kBarNavigation = 32941;
 
 // The dialog's control with that id.

@@ -18,8 +18,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using ResourceListTest::Cell;
-using ResourceListTest::Marker;
 
 constexpr int kQueryDestinations = 192;
 constexpr int kSetDestinations = 193;
@@ -59,9 +57,9 @@ TEST(FrameIFBListenDestNet, RowsFollowTheIntercomAndAnEditIsKeptAndSent)
     ASSERT_TRUE(ResourceListTest::OpenByKey<CIFBAutoTableView>(rig, Qt::Key_F4,
                                                                Qt::ControlModifier | Qt::ShiftModifier));
     CZunListCtrl& list = *rig.View()->TheList();
-    ASSERT_TRUE(rig.PumpUntil([&] { return Cell(list, 3, 2) == "004" && Cell(list, 6, 2) == "007"; }, 30s))
-        << Cell(list, 3, 2);
-    EXPECT_EQ(Marker(list, 3, 2), ListMarker::Negative);
+    ASSERT_TRUE(rig.PumpUntil([&] { return ListCell(list, 3, 2) == "004" && ListCell(list, 6, 2) == "007"; }, 30s))
+        << ListCell(list, 3, 2);
+    EXPECT_EQ(ListMarkerAt(list, 3, 2), ListMarker::Negative);
 
     CIFBAutoTableView& view = *rig.View();
     ResourceListTest::Type(view.PortEdit(), QStringLiteral("10"));
@@ -75,10 +73,10 @@ TEST(FrameIFBListenDestNet, RowsFollowTheIntercomAndAnEditIsKeptAndSent)
     const size_t polled = rig.emu.ReceivedFrames(kQueryDestinations).size();
     ASSERT_TRUE(rig.PumpUntil([&] { return rig.emu.ReceivedFrames(kQueryDestinations).size() > polled + 1; }, 20s));
     EXPECT_EQ(rig.Port(2).listenDestination, 10);
-    EXPECT_EQ(Marker(list, 2, 0), ListMarker::Pending);
+    EXPECT_EQ(ListMarkerAt(list, 2, 0), ListMarker::Pending);
 
     rig.frame->OnSendChanges();
     ASSERT_TRUE(rig.PumpUntil([&] { return !rig.document.HasPendingChanges(); }));
     EXPECT_TRUE(ResourceListTest::WroteEnding(rig.emu.AppliedWrites(), kSetDestinations, {0x00, 9}));
-    EXPECT_EQ(Marker(list, 2, 0), 0);
+    EXPECT_EQ(ListMarkerAt(list, 2, 0), 0);
 }

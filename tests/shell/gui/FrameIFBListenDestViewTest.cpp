@@ -20,12 +20,12 @@ using namespace ResourceListTest;
 namespace {
 
 constexpr int kCmdListenDest = 32932;
-constexpr int kPorts = 12;
+constexpr int kListenFramePorts = 12;
 
 struct DestFrame : Frame {
     DestFrame()
         : Frame([](CIntercom& icom) {
-              icom.SetPortCount(kPorts);
+              icom.SetPortCount(kListenFramePorts);
               icom.SetCapability(44, true); // the intercom has IFB listen destinations
           })
     {
@@ -66,13 +66,13 @@ TEST(FrameIFBListenDestView, SetAndResetGiveTheSelectedPortsTheirDestination)
     ASSERT_NE(view, nullptr);
     CZunListCtrl& list = *view->TheList();
     EXPECT_EQ(Titles(list), (std::vector<std::string>{"Listener", "Alpha", "Output", "Alpha"}));
-    EXPECT_EQ(list.GetRowCount(), kPorts);
+    EXPECT_EQ(list.GetRowCount(), kListenFramePorts);
     // 0 is the port itself, shown as the default.
-    EXPECT_EQ(Cell(list, 2, 2), "002");
-    EXPECT_EQ(Marker(list, 2, 2), ListMarker::SortLast);
-    EXPECT_EQ(Cell(list, 3, 2), "007");
-    EXPECT_EQ(Marker(list, 3, 2), ListMarker::Negative);
-    EXPECT_EQ(Marker(list, 4, 0), ListMarker::Locked);
+    EXPECT_EQ(ListCell(list, 2, 2), "002");
+    EXPECT_EQ(ListMarkerAt(list, 2, 2), ListMarker::SortLast);
+    EXPECT_EQ(ListCell(list, 3, 2), "007");
+    EXPECT_EQ(ListMarkerAt(list, 3, 2), ListMarker::Negative);
+    EXPECT_EQ(ListMarkerAt(list, 4, 0), ListMarker::Locked);
 
     // A port the user may not use is no choice.
     ScriptedPrompt prompt;
@@ -88,8 +88,8 @@ TEST(FrameIFBListenDestView, SetAndResetGiveTheSelectedPortsTheirDestination)
     EXPECT_EQ(f.Port(2).listenDestination, 9);
     EXPECT_EQ(f.Port(5).listenDestination, 9);
     EXPECT_EQ(f.Port(4).listenDestination, lockedBefore) << "locked: skipped";
-    EXPECT_EQ(Marker(list, 5, 0), ListMarker::Pending);
-    EXPECT_EQ(Cell(list, 5, 2), "009");
+    EXPECT_EQ(ListMarkerAt(list, 5, 0), ListMarker::Pending);
+    EXPECT_EQ(ListCell(list, 5, 2), "009");
 
     // Reset of a port whose destination is 0 stores its own number, marked,
     // and the row still shows the default.
@@ -98,8 +98,8 @@ TEST(FrameIFBListenDestView, SetAndResetGiveTheSelectedPortsTheirDestination)
     Pump();
     EXPECT_EQ(f.Port(6).listenDestination, 6);
     EXPECT_TRUE(f.Port(6).listenDestinationChanged);
-    EXPECT_EQ(Marker(list, 6, 0), ListMarker::Pending);
-    EXPECT_EQ(Marker(list, 6, 2), ListMarker::SortLast);
+    EXPECT_EQ(ListMarkerAt(list, 6, 0), ListMarker::Pending);
+    EXPECT_EQ(ListMarkerAt(list, 6, 2), ListMarker::SortLast);
     EXPECT_EQ(f.frame->UndoCount(), undoBefore + 2);
     EXPECT_FALSE(SaveScreenshot(*f.frame, QStringLiteral("ifb-listen-destinations-view")).isEmpty());
 
@@ -110,7 +110,7 @@ TEST(FrameIFBListenDestView, SetAndResetGiveTheSelectedPortsTheirDestination)
     // The undo column holds the default as the port's own number.
     EXPECT_EQ(f.Port(2).listenDestination, 2);
     EXPECT_FALSE(f.Port(2).listenDestinationChanged);
-    EXPECT_EQ(Cell(list, 2, 2), "002");
+    EXPECT_EQ(ListCell(list, 2, 2), "002");
 }
 
 TEST(FrameIFBListenDestView, WithoutTheRightNothingChanges)
@@ -121,7 +121,7 @@ TEST(FrameIFBListenDestView, WithoutTheRightNothingChanges)
     CIFBAutoTableView* view = f.Open();
     ASSERT_NE(view, nullptr);
     CZunListCtrl& list = *view->TheList();
-    EXPECT_EQ(Marker(list, 1, 0), ListMarker::Locked);
+    EXPECT_EQ(ListMarkerAt(list, 1, 0), ListMarker::Locked);
     const int undoBefore = f.frame->UndoCount();
     f.Select(list, {1});
     f.frame->OnCommand(CIFBAutoTableView::kReset);

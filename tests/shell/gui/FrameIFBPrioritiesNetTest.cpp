@@ -20,8 +20,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using ResourceListTest::Cell;
-using ResourceListTest::Marker;
 
 constexpr int kQueryPriorities = 5;
 constexpr int kSetPriorities = 6;
@@ -102,8 +100,8 @@ TEST(FrameIFBPrioritiesNet, RangeAndRowsFollowTheIntercomAndAnEditIsKeptAndSent)
     ASSERT_TRUE(rig.PumpUntil([&] { return !view.PriorityButton(1402)->isHidden(); }, 30s));
     EXPECT_EQ(view.PriorityButton(1402)->text(), QStringLiteral("&0"));
     EXPECT_FALSE(view.NoAccessLabel()->isHidden());
-    ASSERT_TRUE(rig.PumpUntil([&] { return Cell(list, 3, 2) == "3" && Cell(list, 6, 2) == "2"; }, 30s))
-        << Cell(list, 3, 2);
+    ASSERT_TRUE(rig.PumpUntil([&] { return ListCell(list, 3, 2) == "3" && ListCell(list, 6, 2) == "2"; }, 30s))
+        << ListCell(list, 3, 2);
 
     ResourceListTest::SelectItem(list, 2);
     rig.frame->OnCommand(1410); // the top button: 8
@@ -113,7 +111,7 @@ TEST(FrameIFBPrioritiesNet, RangeAndRowsFollowTheIntercomAndAnEditIsKeptAndSent)
     const size_t polled = rig.emu.ReceivedFrames(kQueryPriorities).size();
     ASSERT_TRUE(rig.PumpUntil([&] { return rig.emu.ReceivedFrames(kQueryPriorities).size() > polled + 1; }, 20s));
     EXPECT_EQ(rig.Port(2).ifbPriority, 8);
-    EXPECT_EQ(Marker(list, 2, 0), ListMarker::Pending);
+    EXPECT_EQ(ListMarkerAt(list, 2, 0), ListMarker::Pending);
 
     rig.frame->OnSendChanges();
     ASSERT_TRUE(rig.PumpUntil([&] { return !rig.document.HasPendingChanges(); }));
@@ -121,5 +119,5 @@ TEST(FrameIFBPrioritiesNet, RangeAndRowsFollowTheIntercomAndAnEditIsKeptAndSent)
     EXPECT_TRUE(std::any_of(writes.begin(), writes.end(), [](const auto& w) {
         return w.code == kSetPriorities && WrittenPriority(w.data, 2) == 8;
     }));
-    EXPECT_EQ(Marker(list, 2, 0), 0);
+    EXPECT_EQ(ListMarkerAt(list, 2, 0), 0);
 }

@@ -30,10 +30,10 @@ using namespace ResourceListTest;
 namespace {
 
 constexpr int kCmdPriorities = 32808;
-constexpr int kPorts = 10;
+constexpr int kPriorityFramePorts = 10;
 
 struct PriorityFrame : Frame {
-    PriorityFrame() : Frame([](CIntercom& icom) { icom.SetPortCount(kPorts); }) {}
+    PriorityFrame() : Frame([](CIntercom& icom) { icom.SetPortCount(kPriorityFramePorts); }) {}
     CIFBPrioritiesView* Open() { return Frame::Open<CIFBPrioritiesView>(kCmdPriorities); }
     CPort& Port(int n) { return *doc.m_ports.Get(n); }
 };
@@ -109,9 +109,9 @@ TEST(FrameIFBPrioritiesView, SetPriorityOnTheSelectedPorts)
     ASSERT_NE(view, nullptr);
     CZunListCtrl& list = *view->TheList();
     EXPECT_EQ(Titles(list), (std::vector<std::string>{"Port", "Alpha", "Priority"}));
-    EXPECT_EQ(list.GetRowCount(), kPorts);
-    EXPECT_EQ(Cell(list, 2, 2), "1");
-    EXPECT_EQ(Marker(list, 4, 0), ListMarker::Locked);
+    EXPECT_EQ(list.GetRowCount(), kPriorityFramePorts);
+    EXPECT_EQ(ListCell(list, 2, 2), "1");
+    EXPECT_EQ(ListMarkerAt(list, 4, 0), ListMarker::Locked);
 
     // No selection: nothing, and no undo entry.
     const int undoBefore = f.frame->UndoCount();
@@ -127,8 +127,8 @@ TEST(FrameIFBPrioritiesView, SetPriorityOnTheSelectedPorts)
     EXPECT_EQ(f.Port(5).ifbPriority, 3);
     EXPECT_EQ(f.Port(4).ifbPriority, 2) << "locked: skipped";
     EXPECT_TRUE(f.Port(5).ifbPriorityChanged);
-    EXPECT_EQ(Marker(list, 5, 0), ListMarker::Pending);
-    EXPECT_EQ(Cell(list, 5, 2), "3");
+    EXPECT_EQ(ListMarkerAt(list, 5, 0), ListMarker::Pending);
+    EXPECT_EQ(ListCell(list, 5, 2), "3");
     EXPECT_EQ(f.frame->UndoCount(), undoBefore + 1);
     EXPECT_FALSE(SaveScreenshot(*f.frame, QStringLiteral("ifb-priorities-view")).isEmpty());
 
@@ -163,7 +163,7 @@ TEST(FrameIFBPrioritiesView, WithoutTheRightNothingChanges)
     CIFBPrioritiesView* view = f.Open();
     ASSERT_NE(view, nullptr);
     CZunListCtrl& list = *view->TheList();
-    EXPECT_EQ(Marker(list, 1, 0), ListMarker::Locked);
+    EXPECT_EQ(ListMarkerAt(list, 1, 0), ListMarker::Locked);
     const int undoBefore = f.frame->UndoCount();
     SelectItems(list, {1});
     f.frame->OnCommand(1409);

@@ -7,6 +7,7 @@
 
 #include <QTest>
 
+#include "comm/MsgCatalogue.h"
 #include "FrameNetFixture.h"
 #include "ResourceListFrame.h"
 #include "emulator/EmuSeededSetup.h"
@@ -17,11 +18,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using ResourceListTest::Cell;
-using ResourceListTest::Marker;
 
-constexpr int kQueryMembers = 226;
-constexpr int kSetMembers = 227;
 constexpr int kCmdAddToList = 1496;
 constexpr int kCapIFBSpecialLists = 75;
 
@@ -86,7 +83,7 @@ TEST(FrameIFBSLNet, MembersComeFromTheIntercomAndAnAddedOneIsSent)
         if (list.GetRowCount() != ifbs)
             return false;
         for (int ifb = 1; ifb <= ifbs; ++ifb)
-            if (Cell(list, ifb, 2) != (EmuSeedIfbListMember(list1, ifb) ? "Yes" : "No"))
+            if (ListCell(list, ifb, 2) != (EmuSeedIfbListMember(list1, ifb) ? "Yes" : "No"))
                 return false;
         return true;
     };
@@ -100,17 +97,17 @@ TEST(FrameIFBSLNet, MembersComeFromTheIntercomAndAnAddedOneIsSent)
     ASSERT_TRUE(object.IsMember(kAdded));
 
     // The next polls leave the pending member as it is.
-    const size_t polled = rig.emu.ReceivedFrames(kQueryMembers).size();
-    ASSERT_TRUE(rig.PumpUntil([&] { return rig.emu.ReceivedFrames(kQueryMembers).size() > polled + 1; }, 20s));
+    const size_t polled = rig.emu.ReceivedFrames(MsgCode::QueryIFBSpecialListMembers).size();
+    ASSERT_TRUE(rig.PumpUntil([&] { return rig.emu.ReceivedFrames(MsgCode::QueryIFBSpecialListMembers).size() > polled + 1; }, 20s));
     EXPECT_TRUE(object.IsMember(kAdded));
-    EXPECT_EQ(Cell(list, kAdded, 2), "Yes");
-    EXPECT_EQ(Marker(list, kAdded, 0), ListMarker::Pending);
+    EXPECT_EQ(ListCell(list, kAdded, 2), "Yes");
+    EXPECT_EQ(ListMarkerAt(list, kAdded, 0), ListMarker::Pending);
 
     rig.frame->OnSendChanges();
     ASSERT_TRUE(rig.PumpUntil([&] { return !rig.document.HasPendingChanges(); }));
     std::vector<MemberWrite> writes;
     for (const EmuWrite& w : rig.emu.AppliedWrites()) {
-        if (w.code != kSetMembers)
+        if (w.code != MsgCode::SetIFBSpecialListMembers)
             continue;
         MemberWrite parsed;
         ASSERT_TRUE(ParseMemberWrite(w.data, parsed));
@@ -119,5 +116,5 @@ TEST(FrameIFBSLNet, MembersComeFromTheIntercomAndAnAddedOneIsSent)
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0].list, list1);
     EXPECT_EQ(writes[0].members, (std::vector<std::pair<int, bool>>{{kAdded, true}})) << "only the changed IFB";
-    EXPECT_TRUE(rig.PumpUntil([&] { return Marker(list, kAdded, 0) != ListMarker::Pending; }));
+    EXPECT_TRUE(rig.PumpUntil([&] { return ListMarkerAt(list, kAdded, 0) != ListMarker::Pending; }));
 }

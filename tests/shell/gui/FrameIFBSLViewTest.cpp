@@ -8,6 +8,7 @@
 #include <QLabel>
 
 #include "FakeRights.h"
+#include "FrameIds.h"
 #include "ResourceListFrame.h"
 #include "Screenshot.h"
 #include "icom/ItemKind.h"
@@ -23,14 +24,13 @@ namespace {
 
 constexpr int kCmdIFBSL = 32988;
 constexpr int kCmdNextList = 32895;
-constexpr int kCmdAdd = 1496;
-constexpr int kIFBs = 16;
+constexpr int kListFrameIFBs = 16;
 
 struct SLFrame : Frame {
     SLFrame()
         : Frame([](CIntercom& icom) {
               icom.SetPortCount(16);
-              icom.numIFBs = kIFBs;
+              icom.numIFBs = kListFrameIFBs;
               icom.numIFBSpecialLists = 3;
               icom.SetCapability(75, true); // the intercom has IFB special lists
           })
@@ -55,9 +55,9 @@ TEST(FrameIFBSLView, KeyOpensTheListAndAddIsOneUndoEntry)
     ASSERT_NE(view, nullptr);
     CZunListCtrl& list = *view->TheList();
     EXPECT_EQ(Titles(list), (std::vector<std::string>{"IFB", "Alpha", "IFB SL Member?"}));
-    EXPECT_EQ(list.GetRowCount(), kIFBs);
-    EXPECT_EQ(Cell(list, 5, 2), "Yes");
-    EXPECT_EQ(Cell(list, 6, 2), "No");
+    EXPECT_EQ(list.GetRowCount(), kListFrameIFBs);
+    EXPECT_EQ(ListCell(list, 5, 2), "Yes");
+    EXPECT_EQ(ListCell(list, 6, 2), "No");
     EXPECT_EQ(view->DescriptionLabel()->textFormat(), Qt::PlainText);
 
     const int undoBefore = f.frame->UndoCount();
@@ -67,15 +67,15 @@ TEST(FrameIFBSLView, KeyOpensTheListAndAddIsOneUndoEntry)
     EXPECT_TRUE(f.List(1).IsMember(2));
     EXPECT_TRUE(f.List(1).IsMember(3));
     EXPECT_TRUE(f.List(1).IsMemberChanged(3));
-    EXPECT_EQ(Marker(list, 3, 0), ListMarker::Pending);
-    EXPECT_EQ(Cell(list, 3, 2), "Yes");
+    EXPECT_EQ(ListMarkerAt(list, 3, 0), ListMarker::Pending);
+    EXPECT_EQ(ListCell(list, 3, 2), "Yes");
     EXPECT_EQ(f.frame->UndoCount(), undoBefore + 1);
     EXPECT_FALSE(SaveScreenshot(*f.frame, QStringLiteral("ifb-special-list-view")).isEmpty());
 
     f.frame->OnCommand(kCmdUndo);
     Pump();
     EXPECT_FALSE(f.List(1).IsMember(2));
-    EXPECT_EQ(Cell(list, 2, 2), "No");
+    EXPECT_EQ(ListCell(list, 2, 2), "No");
 }
 
 TEST(FrameIFBSLView, WithoutTheMembershipRightNothingChanges)
@@ -86,7 +86,7 @@ TEST(FrameIFBSLView, WithoutTheMembershipRightNothingChanges)
     CIFBSLView* view = f.Open();
     ASSERT_NE(view, nullptr);
     CZunListCtrl& list = *view->TheList();
-    EXPECT_EQ(Marker(list, 1, 0), ListMarker::Locked);
+    EXPECT_EQ(ListMarkerAt(list, 1, 0), ListMarker::Locked);
     SelectItems(list, {1});
     f.frame->OnCommand(kCmdAdd);
     Pump();
@@ -98,7 +98,7 @@ TEST(FrameIFBSLView, PasteChangesOnlyTheIFBsTheUserMayUse)
     SLFrame f;
     FakeRights rights;
     const int right = AssignRightOfTable(ResourceTypeToRestrictionTable(ItemKind::IFB));
-    for (int ifb = 9; ifb <= kIFBs; ++ifb)
+    for (int ifb = 9; ifb <= kListFrameIFBs; ++ifb)
         rights.RestrictItem(right, ifb);
     f.List(1).SetMember(2, true, false);
     f.List(1).SetMember(10, true, false);
@@ -119,9 +119,9 @@ TEST(FrameIFBSLView, PasteChangesOnlyTheIFBsTheUserMayUse)
     EXPECT_FALSE(pasted.IsMember(3));
     EXPECT_FALSE(pasted.IsMember(10)) << "an IFB the user may not use is not added";
     EXPECT_TRUE(pasted.IsMember(12)) << "nor removed";
-    for (int ifb = 1; ifb <= kIFBs; ++ifb) {
+    for (int ifb = 1; ifb <= kListFrameIFBs; ++ifb) {
         SCOPED_TRACE(ifb);
         EXPECT_EQ(pasted.IsMemberChanged(ifb), ifb <= 8);
     }
-    EXPECT_EQ(Cell(*view->TheList(), 2, 2), "Yes");
+    EXPECT_EQ(ListCell(*view->TheList(), 2, 2), "Yes");
 }

@@ -9,8 +9,10 @@
 
 #include <QTest>
 
+#include "FrameIds.h"
 #include "FrameNetFixture.h"
 #include "ModalHelper.h"
+#include "ResourceListFrame.h"
 #include "resources/IFB.h"
 #include "resources/gui/DlgIFBEdit.h"
 #include "resources/gui/IFBView.h"
@@ -19,11 +21,12 @@
 #include "ui/gui/ZunButton.h"
 #include "ui/gui/ZunListCtrl.h"
 
+using ResourceListTest::Type;
+
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kCmdIFBs = 32776;
 constexpr int kQueryIFBs = 13;
 constexpr int kSetIFBs = 14;
 
@@ -48,13 +51,6 @@ struct IFBOnlineRig : FrameNetRig {
         return PumpUntil([&] { return emu.ReceivedFrames(code).size() >= count; }, 10s);
     }
 };
-
-void Type(QLineEdit* edit, const QString& text)
-{
-    edit->setFocus(Qt::OtherFocusReason);
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-}
 
 } // namespace
 

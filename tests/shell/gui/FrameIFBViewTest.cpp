@@ -9,7 +9,11 @@
 #include <QTest>
 
 #include "FakeRights.h"
+#include "FrameIds.h"
+#include "FramePump.h"
+#include "ListCells.h"
 #include "ModalHelper.h"
+#include "ResourceListFrame.h"
 #include "Screenshot.h"
 #include "ScriptedPrompt.h"
 #include "icom/Intercom.h"
@@ -31,21 +35,13 @@
 #include "ui/gui/ZunComboBoxEx.h"
 #include "ui/gui/ZunListCtrl.h"
 
+using namespace ResourceListTest;
+
 namespace {
 
-constexpr int kCmdIFBs = 32776;
 constexpr int kCmdConfigureIFBs = 33026;
-constexpr int kCmdCopy = 57634;
-constexpr int kCmdPaste = 57637;
-constexpr int kCmdUndo = 57643;
-constexpr int kPorts = 20;
-constexpr int kIFBs = 8;
-
-void Pump()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
+constexpr int kIFBFramePorts = 20;
+constexpr int kIFBFrameIFBs = 8;
 
 // A frame in FILE mode on a small intercom with its own settings.
 struct IFBFrame {
@@ -54,8 +50,8 @@ struct IFBFrame {
         SetProfileRegistry(&registry);
         CIntercom::Current() = CIntercom();
         CIntercom& icom = CIntercom::Current();
-        icom.SetPortCount(kPorts);
-        icom.numIFBs = kIFBs;
+        icom.SetPortCount(kIFBFramePorts);
+        icom.numIFBs = kIFBFrameIFBs;
         for (int bit : capabilities)
             icom.SetCapability(bit, true);
         CurrentPreferences() = AppPreferences();
@@ -94,37 +90,8 @@ struct IFBFrame {
     std::unique_ptr<CMainFrame> frame;
 };
 
-std::string Cell(CZunListCtrl& list, int item, int column)
-{
-    const int row = list.FindRowByKey(item - 1);
-    return row < 0 ? std::string("<none>") : list.GetCellText(row, column);
-}
-
-uint8_t Marker(CZunListCtrl& list, int item, int column)
-{
-    const int row = list.FindRowByKey(item - 1);
-    return row < 0 ? 0xFF : list.GetCellMarker(row, column);
-}
-
-void SelectItem(CZunListCtrl& list, int item)
-{
-    list.ClearSelection();
-    const int row = list.FindRowByKey(item - 1);
-    ASSERT_GE(row, 0);
-    list.selectionModel()->select(list.model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    list.selectionModel()->setCurrentIndex(list.model()->index(row, 0), QItemSelectionModel::NoUpdate);
-}
-
-std::vector<std::string> Titles(CZunListCtrl& list)
-{
-    std::vector<std::string> titles;
-    for (int c = 0; c < list.GetColumnCount(); ++c)
-        titles.push_back(list.model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
-    return titles;
-}
-
 // Opens the dialog on item through the view's Enter and runs act in it.
-void InDialog(IFBFrame& f, CIFBView& view, int item, std::function<void(CDlgIFBEdit&)> act)
+void InIFBDialog(IFBFrame& f, CIFBView& view, int item, std::function<void(CDlgIFBEdit&)> act)
 {
     SelectItem(*view.TheList(), item);
     bool ran = false;
@@ -141,13 +108,6 @@ void InDialog(IFBFrame& f, CIFBView& view, int item, std::function<void(CDlgIFBE
     Pump();
     EXPECT_TRUE(ran);
     (void)f;
-}
-
-void Type(QLineEdit* edit, const QString& text)
-{
-    edit->setFocus(Qt::OtherFocusReason);
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
 }
 
 } // namespace
@@ -178,7 +138,7 @@ TEST(FrameIFBView, CommandAndKeyOpenTheListWithItsColumns)
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(StringText(view->GetTitleStringId()), "IFBs");
         EXPECT_EQ(Titles(*view->TheList()), c.titles);
-        EXPECT_EQ(view->TheList()->GetRowCount(), kIFBs);
+        EXPECT_EQ(view->TheList()->GetRowCount(), kIFBFrameIFBs);
     }
     // The tool bar's "Configure IFBs" opens the same list.
     IFBFrame f;
@@ -208,27 +168,27 @@ TEST(FrameIFBView, RowsShowPortsLevelsGainAndMarkers)
     CZunListCtrl& list = *view->TheList();
 
     // A new IFB: dimmed to mute, scrolls nowhere, no ports, no gain.
-    EXPECT_EQ(Marker(list, 1, 2), ListMarker::Negative);
-    EXPECT_EQ(Cell(list, 1, 2), "Mute");
+    EXPECT_EQ(ListMarkerAt(list, 1, 2), ListMarker::Negative);
+    EXPECT_EQ(ListCell(list, 1, 2), "Mute");
     for (int column : {3, 4, 5})
-        EXPECT_EQ(Marker(list, 1, column), ListMarker::Negative) << column;
-    EXPECT_EQ(Marker(list, 1, 6), ListMarker::SortLast);
-    EXPECT_EQ(Cell(list, 1, 12), "-");
-    EXPECT_EQ(Marker(list, 1, 12), ListMarker::SortLast);
+        EXPECT_EQ(ListMarkerAt(list, 1, column), ListMarker::Negative) << column;
+    EXPECT_EQ(ListMarkerAt(list, 1, 6), ListMarker::SortLast);
+    EXPECT_EQ(ListCell(list, 1, 12), "-");
+    EXPECT_EQ(ListMarkerAt(list, 1, 12), ListMarker::SortLast);
 
-    EXPECT_EQ(Marker(list, 2, 2), ListMarker::Positive);
-    EXPECT_EQ(Marker(list, 2, 3), ListMarker::Positive);
-    EXPECT_EQ(Marker(list, 2, 4), ListMarker::Negative);
-    EXPECT_EQ(Cell(list, 2, 6), "005");
-    EXPECT_EQ(Cell(list, 2, 8), "006");
-    EXPECT_EQ(Cell(list, 2, 12), " +2.0 dB");
-    EXPECT_EQ(Marker(list, 2, 12), ListMarker::Positive);
+    EXPECT_EQ(ListMarkerAt(list, 2, 2), ListMarker::Positive);
+    EXPECT_EQ(ListMarkerAt(list, 2, 3), ListMarker::Positive);
+    EXPECT_EQ(ListMarkerAt(list, 2, 4), ListMarker::Negative);
+    EXPECT_EQ(ListCell(list, 2, 6), "005");
+    EXPECT_EQ(ListCell(list, 2, 8), "006");
+    EXPECT_EQ(ListCell(list, 2, 12), " +2.0 dB");
+    EXPECT_EQ(ListMarkerAt(list, 2, 12), ListMarker::Positive);
 
-    EXPECT_EQ(Marker(list, 3, 0), ListMarker::Locked);
-    EXPECT_EQ(Marker(list, 4, 0), ListMarker::Restricted);
-    EXPECT_EQ(Marker(list, 5, 0), ListMarker::Pending);
-    EXPECT_EQ(Cell(list, 4, 12), " +0.0 dB");
-    EXPECT_EQ(Marker(list, 4, 12), 0);
+    EXPECT_EQ(ListMarkerAt(list, 3, 0), ListMarker::Locked);
+    EXPECT_EQ(ListMarkerAt(list, 4, 0), ListMarker::Restricted);
+    EXPECT_EQ(ListMarkerAt(list, 5, 0), ListMarker::Pending);
+    EXPECT_EQ(ListCell(list, 4, 12), " +0.0 dB");
+    EXPECT_EQ(ListMarkerAt(list, 4, 12), 0);
 }
 
 TEST(FrameIFBView, DialogRefusesBadNumbersAndAsksWhenIncomplete)
@@ -239,7 +199,7 @@ TEST(FrameIFBView, DialogRefusesBadNumbersAndAsksWhenIncomplete)
     ScriptedPrompt prompt;
 
     // Bad input, listen and tone numbers: refused, restored, refocused.
-    InDialog(f, *view, 1, [&](CDlgIFBEdit& d) {
+    InIFBDialog(f, *view, 1, [&](CDlgIFBEdit& d) {
         for (QLineEdit* edit : std::initializer_list<QLineEdit*>{d.InputPortEdit(), d.ListenEdit(), d.ToneEdit()}) {
             prompt.asked.clear();
             Type(edit, QStringLiteral("21"));
@@ -255,7 +215,7 @@ TEST(FrameIFBView, DialogRefusesBadNumbersAndAsksWhenIncomplete)
 
     // Input without output: No keeps the dialog on the output number, Yes stores.
     prompt.asked.clear();
-    InDialog(f, *view, 2, [&](CDlgIFBEdit& d) {
+    InIFBDialog(f, *view, 2, [&](CDlgIFBEdit& d) {
         Type(d.InputPortEdit(), QStringLiteral("12"));
         d.DoneButton()->setFocus(Qt::TabFocusReason);
         Pump();
@@ -274,7 +234,7 @@ TEST(FrameIFBView, DialogRefusesBadNumbersAndAsksWhenIncomplete)
     });
     EXPECT_EQ(f.IFB(2).inputPort, 12);
     EXPECT_TRUE(f.IFB(2).inputChanged);
-    EXPECT_EQ(Marker(*view->TheList(), 2, 0), ListMarker::Pending);
+    EXPECT_EQ(ListMarkerAt(*view->TheList(), 2, 0), ListMarker::Pending);
 }
 
 TEST(FrameIFBView, DialogShowsGainOfTheOutputAndKeepsAnUnofferedDimLevel)
@@ -286,7 +246,7 @@ TEST(FrameIFBView, DialogShowsGainOfTheOutputAndKeepsAnUnofferedDimLevel)
     f.IFB(1).dimLevel = uint16_t(unity); // at unity: the list does not offer it
     CIFBView* view = f.Open();
     ASSERT_NE(view, nullptr);
-    InDialog(f, *view, 1, [&](CDlgIFBEdit& d) {
+    InIFBDialog(f, *view, 1, [&](CDlgIFBEdit& d) {
         EXPECT_EQ(d.GainEdit()->text(), QString());
         EXPECT_EQ(d.DimList()->GetCurSel(), -1);
         EXPECT_EQ(d.DimList()->GetItemValue(0), unity + 1);
@@ -319,8 +279,8 @@ TEST(FrameIFBView, CopyAndPasteOneIFBIsOneUndoEntry)
     Pump();
     EXPECT_EQ(f.IFB(6).inputPort, 4);
     EXPECT_EQ(f.IFB(6).outputPort, 9);
-    EXPECT_EQ(Marker(list, 6, 0), ListMarker::Pending);
-    EXPECT_EQ(Cell(list, 6, 8), "009");
+    EXPECT_EQ(ListMarkerAt(list, 6, 0), ListMarker::Pending);
+    EXPECT_EQ(ListCell(list, 6, 8), "009");
     f.frame->OnCommand(kCmdUndo);
     Pump();
     EXPECT_EQ(f.IFB(6).inputPort, 0);

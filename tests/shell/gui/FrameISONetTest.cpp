@@ -21,8 +21,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using ResourceListTest::Cell;
-using ResourceListTest::Marker;
 
 constexpr int kQueryOutputs = 15;
 constexpr int kSetOutputs = 16;
@@ -63,11 +61,11 @@ TEST(FrameISONet, RowsFollowTheIntercomAndAnEditIsKeptAndSent)
     auto shown = [&] {
         for (int item = 1; item <= count; ++item)
             if (rig.ISO(item).outputPort != SeededPort(item, ports) ||
-                Cell(list, item, 2) != (EmuSeedIsoSelf(item) ? "Yes" : "No"))
+                ListCell(list, item, 2) != (EmuSeedIsoSelf(item) ? "Yes" : "No"))
                 return false;
         return true;
     };
-    ASSERT_TRUE(rig.PumpUntil(shown, 30s)) << Cell(list, 1, 2) << " " << rig.ISO(1).outputPort;
+    ASSERT_TRUE(rig.PumpUntil(shown, 30s)) << ListCell(list, 1, 2) << " " << rig.ISO(1).outputPort;
 
     const int port = SeededPort(3, ports) % ports + 1;
     ResourceListTest::InDialog<CDlgISOEdit>(list, 3, [&](CDlgISOEdit& d) {
@@ -81,11 +79,11 @@ TEST(FrameISONet, RowsFollowTheIntercomAndAnEditIsKeptAndSent)
     const size_t polled = rig.emu.ReceivedFrames(kQueryOutputs).size();
     ASSERT_TRUE(rig.PumpUntil([&] { return rig.emu.ReceivedFrames(kQueryOutputs).size() > polled + 1; }, 20s));
     EXPECT_EQ(rig.ISO(3).outputPort, port);
-    EXPECT_EQ(Marker(list, 3, 0), ListMarker::Pending);
+    EXPECT_EQ(ListMarkerAt(list, 3, 0), ListMarker::Pending);
 
     rig.frame->OnSendChanges();
     ASSERT_TRUE(rig.PumpUntil([&] { return !rig.document.HasPendingChanges(); }));
     const std::vector<uint8_t> tail = {uint8_t((port - 1) >> 8), uint8_t(port - 1)};
     EXPECT_TRUE(ResourceListTest::WroteEnding(rig.emu.AppliedWrites(), kSetOutputs, tail));
-    EXPECT_EQ(Marker(list, 3, 0), 0);
+    EXPECT_EQ(ListMarkerAt(list, 3, 0), 0);
 }

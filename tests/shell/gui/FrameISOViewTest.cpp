@@ -43,7 +43,7 @@ struct IsoFrame : Frame {
     CISO& ISO(int n) { return *doc.m_isos.Get(n); }
 };
 
-void Edit(CISOView& view, int item, const std::function<void(CDlgISOEdit&)>& act)
+void EditISO(CISOView& view, int item, const std::function<void(CDlgISOEdit&)>& act)
 {
     InDialog<CDlgISOEdit>(*view.TheList(), item, act);
 }
@@ -76,9 +76,9 @@ TEST(FrameISOView, KeyOpensTheListWithTheFamilysColumns)
         CZunListCtrl& list = *view->TheList();
         EXPECT_EQ(Titles(list), c.titles);
         EXPECT_EQ(list.GetRowCount(), kISOs);
-        EXPECT_EQ(Cell(list, 2, 3), c.localOff);
-        EXPECT_EQ(Marker(list, 2, 3), ListMarker::Negative);
-        EXPECT_EQ(Marker(list, 3, 3), ListMarker::Positive);
+        EXPECT_EQ(ListCell(list, 2, 3), c.localOff);
+        EXPECT_EQ(ListMarkerAt(list, 2, 3), ListMarker::Negative);
+        EXPECT_EQ(ListMarkerAt(list, 3, 3), ListMarker::Positive);
     }
 }
 
@@ -96,16 +96,16 @@ TEST(FrameISOView, RowsShowTheOptionPortAndMarkers)
     ASSERT_NE(view, nullptr);
     CZunListCtrl& list = *view->TheList();
 
-    EXPECT_EQ(Cell(list, 1, 2), "Yes");
-    EXPECT_EQ(Marker(list, 1, 2), ListMarker::Positive);
-    EXPECT_EQ(Cell(list, 2, 2), "No");
-    EXPECT_EQ(Marker(list, 2, 2), ListMarker::Negative);
-    EXPECT_EQ(Marker(list, 1, 6), ListMarker::SortLast);
-    EXPECT_EQ(Marker(list, 1, 7), ListMarker::SortLast);
-    EXPECT_EQ(Cell(list, 2, 6), "004");
-    EXPECT_EQ(Marker(list, 3, 0), ListMarker::Restricted);
-    EXPECT_EQ(Marker(list, 4, 0), ListMarker::Pending);
-    EXPECT_EQ(Marker(list, 5, 0), ListMarker::Locked);
+    EXPECT_EQ(ListCell(list, 1, 2), "Yes");
+    EXPECT_EQ(ListMarkerAt(list, 1, 2), ListMarker::Positive);
+    EXPECT_EQ(ListCell(list, 2, 2), "No");
+    EXPECT_EQ(ListMarkerAt(list, 2, 2), ListMarker::Negative);
+    EXPECT_EQ(ListMarkerAt(list, 1, 6), ListMarker::SortLast);
+    EXPECT_EQ(ListMarkerAt(list, 1, 7), ListMarker::SortLast);
+    EXPECT_EQ(ListCell(list, 2, 6), "004");
+    EXPECT_EQ(ListMarkerAt(list, 3, 0), ListMarker::Restricted);
+    EXPECT_EQ(ListMarkerAt(list, 4, 0), ListMarker::Pending);
+    EXPECT_EQ(ListMarkerAt(list, 5, 0), ListMarker::Locked);
     std::unique_ptr<QMenu> menu(view->CreateContextMenu());
     EXPECT_NE(menu, nullptr);
     EXPECT_FALSE(SaveScreenshot(*f.frame, QStringLiteral("iso-view")).isEmpty());
@@ -128,7 +128,7 @@ TEST(FrameISOView, DialogScrollBoxesFollowTheFamilyAndTrunkingSupport)
         CurrentPreferences().alphas.EnableTrunkingSupport = c.trunking;
         CISOView* view = f.Open();
         ASSERT_NE(view, nullptr);
-        Edit(*view, 1, [&](CDlgISOEdit& d) {
+        EditISO(*view, 1, [&](CDlgISOEdit& d) {
             EXPECT_EQ(d.ScrollCheck(kLocalBox)->text().toStdString(), c.localText);
             for (int id : {kTrunkBox, kProgramBox}) {
                 EXPECT_EQ(d.ScrollCheck(id)->isVisible(), c.trunkShown) << id;
@@ -148,7 +148,7 @@ TEST(FrameISOView, DialogStoresPortAndOptionAsOneUndoEntry)
     const int undoBefore = f.frame->UndoCount();
 
     // A new port keeps the option byte as it was.
-    Edit(*view, 1, [&](CDlgISOEdit& d) {
+    EditISO(*view, 1, [&](CDlgISOEdit& d) {
         EXPECT_EQ(d.SelfBox()->GetCheck(), 1);
         Type(d.OutputPortEdit(), QStringLiteral("7"));
         d.SelfBox()->setFocus(Qt::TabFocusReason);
@@ -160,7 +160,7 @@ TEST(FrameISOView, DialogStoresPortAndOptionAsOneUndoEntry)
     EXPECT_FALSE(f.ISO(1).isoSelfChanged);
 
     // The option off, and a local scroll box off.
-    Edit(*view, 2, [&](CDlgISOEdit& d) {
+    EditISO(*view, 2, [&](CDlgISOEdit& d) {
         QTest::mouseClick(d.SelfBox(), Qt::LeftButton);
         QTest::mouseClick(d.ScrollCheck(kLocalBox), Qt::LeftButton);
         EXPECT_FALSE(SaveScreenshot(d, QStringLiteral("iso-dialog")).isEmpty());
@@ -171,8 +171,8 @@ TEST(FrameISOView, DialogStoresPortAndOptionAsOneUndoEntry)
     EXPECT_EQ(f.ISO(2).scrollFlags & 1, (CISO().scrollFlags & 1) ^ 1);
     EXPECT_EQ(f.frame->UndoCount(), undoBefore + 2);
     CZunListCtrl& list = *view->TheList();
-    EXPECT_EQ(Cell(list, 2, 2), "No");
-    EXPECT_EQ(Marker(list, 2, 0), ListMarker::Pending);
+    EXPECT_EQ(ListCell(list, 2, 2), "No");
+    EXPECT_EQ(ListMarkerAt(list, 2, 0), ListMarker::Pending);
 
     // Copy ISO 1 onto ISO 6: one more undo entry, undone as one.
     SelectItem(list, 1);
@@ -182,7 +182,7 @@ TEST(FrameISOView, DialogStoresPortAndOptionAsOneUndoEntry)
     Pump();
     EXPECT_EQ(f.ISO(6).outputPort, 7);
     EXPECT_EQ(f.ISO(6).isoSelf, 0x80);
-    EXPECT_EQ(Cell(list, 6, 6), "007");
+    EXPECT_EQ(ListCell(list, 6, 6), "007");
     EXPECT_EQ(f.frame->UndoCount(), undoBefore + 3);
     f.frame->OnCommand(kCmdUndo);
     Pump();

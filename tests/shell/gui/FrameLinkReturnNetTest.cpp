@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QPushButton>
 
+#include "FrameIds.h"
 #include "FrameNetFixture.h"
 #include "WindowShownWatch.h"
 #include "devices/LinkLossCount.h"
@@ -20,8 +21,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr int kCmdConnect = 32822;
 
 // An intercom whose description cannot come back unchanged from the
 // profile: no capabilities, UPL and group counts, six special-list

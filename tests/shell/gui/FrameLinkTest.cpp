@@ -10,6 +10,8 @@
 #include <QPushButton>
 
 #include "FakeRights.h"
+#include "FrameIds.h"
+#include "FramePump.h"
 #include "ModalHelper.h"
 #include "Screenshot.h"
 #include "ScriptedPrompt.h"
@@ -31,8 +33,6 @@
 
 namespace {
 
-const std::string kStartup = "Intercoms\\Default\\Users\\Default\\startup";
-
 // A window that records the private messages it is given.
 class RecordingWindow : public CZunDialog {
 public:
@@ -49,12 +49,6 @@ public:
     };
     std::vector<Got> got;
 };
-
-void Pump()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
 
 class FrameLink : public ::testing::Test {
 protected:

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "FrameNetFixture.h"
+#include "FramePump.h"
 #include "KindListViews.h"
 #include "icom/ItemKind.h"
 #include "resources/IFB.h"
@@ -37,12 +38,6 @@ std::string ThreeDigits(int n)
 }
 
 // The list's notifications are posted: they arrive with the next pass.
-void Pump()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
-
 // The first item of each IFB query the intercom received (1-based; the
 // query carries the first item - 1 and the count, a byte each).
 std::vector<int> IfbQueries(const IntercomEmulator& emu)

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "FakeLUMOCard.h"
+#include "FrameIds.h"
 #include "FrameNetFixture.h"
 #include "Screenshot.h"
 #include "diagnostics/gui/VersionView.h"
@@ -27,8 +28,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Bytes = std::vector<uint8_t>;
-
-constexpr int kCmdKeypanelVersions = 32887;
 
 struct LumoRig : FrameNetRig {
     LumoRig() : FrameNetRig(Hello()) { emu.SetReply(93, EmuCapabilityReply({0, 63})); }
@@ -54,7 +53,7 @@ Bytes Reply(int item, uint8_t flag, const std::string& text)
     return out;
 }
 
-QAction* MenuItem(QMainWindow& frame, int command)
+QAction* MenuAction(QMainWindow& frame, int command)
 {
     for (QAction* top : frame.menuBar()->actions())
         if (top->menu())
@@ -84,7 +83,7 @@ TEST(FrameLumoVersionsNet, ChannelDevicesAnswerTheirVersionsWithTheirAddress)
     auto* view = qobject_cast<CVersionView*>(rig.frame->ActiveView());
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->LumoBox()->isVisible());
-    QAction* item = MenuItem(*rig.frame, CVersionView::kCmdLumoVersions);
+    QAction* item = MenuAction(*rig.frame, CVersionView::kCmdLumoVersions);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->text().toStdString(), "View LUMO-1 versions\tCtrl+Tab");
     item->trigger();

@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QTest>
 
+#include "FrameIds.h"
 #include "GainFrameRig.h"
 #include "resources/Relay.h"
 #include "resources/gui/PartyLineView.h"
@@ -24,8 +25,6 @@
 
 namespace {
 
-constexpr int kCmdPartyLines = 32775;
-constexpr int kCmdGPIOutputs = 32778;
 constexpr int kCmdLarge = 32906;
 constexpr int kPartyLines = 12;
 

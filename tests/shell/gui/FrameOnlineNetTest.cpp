@@ -28,14 +28,6 @@ namespace {
 using namespace std::chrono_literals;
 
 // Whether the intercom took a write of the code carrying the bytes.
-bool Holds(const IntercomEmulator& emu, int code, const std::string& text)
-{
-    for (const auto& w : emu.AppliedWrites())
-        if (w.code == code && std::search(w.data.begin(), w.data.end(), text.begin(), text.end()) != w.data.end())
-            return true;
-    return false;
-}
-
 // Picks the file in the next file picker; any progress window is left to
 // finish by itself, but one that waits for OK after a failure is closed. The
 // caption of a progress window is taken however soon it closes.
@@ -91,7 +83,7 @@ TEST(FrameOnlineNet, SendChangesSendFileAndAbortChanges)
     doc.m_ifbAlphas.Get(2)->SetText("SNT2", 4, 0, 1);
     ASSERT_TRUE(doc.HasPendingChanges());
     rig.frame->OnSendChanges();
-    EXPECT_TRUE(Holds(rig.emu, 10, "SNT2"));
+    EXPECT_TRUE(AppliedWriteHolds(rig.emu, 10, "SNT2"));
     EXPECT_FALSE(doc.HasPendingChanges());
     EXPECT_EQ(rig.frame->ProgressWindow(), nullptr);
 
@@ -112,7 +104,7 @@ TEST(FrameOnlineNet, SendChangesSendFileAndAbortChanges)
         EXPECT_EQ(picker.title, QStringLiteral("Send"));
         EXPECT_EQ(picker.caption, QStringLiteral("Send File"));
     }
-    EXPECT_TRUE(Holds(rig.emu, 10, "FIL3"));
+    EXPECT_TRUE(AppliedWriteHolds(rig.emu, 10, "FIL3"));
     EXPECT_FALSE(doc.HasPendingChanges());
     EXPECT_TRUE(prompt.asked.empty()) << "nothing pending: Send File asks nothing";
 
@@ -127,7 +119,7 @@ TEST(FrameOnlineNet, SendChangesSendFileAndAbortChanges)
     EXPECT_FALSE(doc.HasPendingChanges());
     EXPECT_TRUE(rig.Online()) << "the full read ended";
     EXPECT_FALSE(rig.emu.ReceivedFrames(9).empty()) << "the alphas were read again";
-    EXPECT_FALSE(Holds(rig.emu, 10, "ABRT"));
+    EXPECT_FALSE(AppliedWriteHolds(rig.emu, 10, "ABRT"));
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "../../comm/ReplyFakes.h"
 #include "../../comm/net/DriverWindow.h"
 #include "FrameFileScript.h"
+#include "FrameIds.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
 #include "comm/MEROComm.h"
@@ -37,7 +38,6 @@
 
 namespace {
 
-constexpr int kCapDescriptions = 13;
 constexpr int kKindIfb = 2;
 
 bool PumpUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(60))

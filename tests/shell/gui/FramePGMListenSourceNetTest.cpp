@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "FrameIds.h"
 #include "FrameNetFixture.h"
 #include "ModalHelper.h"
 #include "ResourceListFrame.h"
@@ -23,13 +24,10 @@
 namespace {
 
 using namespace std::chrono_literals;
-using ResourceListTest::Cell;
-using ResourceListTest::Marker;
 
 constexpr int kQuerySources = 278;
 constexpr int kSetSources = 279;
 constexpr int kCapSources = 100;
-constexpr int kCmdCancelChanges = 32875;
 
 // The source the emulated intercom holds for entry n (0 for none).
 uint16_t EmuSource(int entry) { return uint16_t(entry % 7); }
@@ -82,15 +80,15 @@ TEST(FramePGMListenSourceNet, RowsFollowTheIntercomAndEditsAreKeptCancelledAndSe
         return true;
     };
     ASSERT_TRUE(rig.PumpUntil(shown, 30s)) << rig.Entry(2).source;
-    EXPECT_TRUE(rig.PumpUntil([&] { return Cell(list, 7, 2) == "- none -" && Cell(list, 6, 2) == "006"; }, 20s))
-        << Cell(list, 7, 2);
+    EXPECT_TRUE(rig.PumpUntil([&] { return ListCell(list, 7, 2) == "- none -" && ListCell(list, 6, 2) == "006"; }, 20s))
+        << ListCell(list, 7, 2);
 
     rig.SetSource(3, 9);
     ASSERT_EQ(rig.Entry(3).source, 9);
     ASSERT_TRUE(rig.Polled());
     ASSERT_TRUE(rig.Polled());
     EXPECT_EQ(rig.Entry(3).source, 9);
-    EXPECT_EQ(Marker(list, 3, 0), ListMarker::Pending);
+    EXPECT_EQ(ListMarkerAt(list, 3, 0), ListMarker::Pending);
 
     // Cancel clears the mark; the value stays until the intercom answers.
     ResourceListTest::SelectItem(list, 3);
@@ -103,13 +101,13 @@ TEST(FramePGMListenSourceNet, RowsFollowTheIntercomAndEditsAreKeptCancelledAndSe
     rig.frame->OnCommand(kCmdCancelChanges);
     EXPECT_FALSE(rig.Entry(3).sourceChanged);
     ASSERT_TRUE(rig.PumpUntil([&] { return rig.Entry(3).source == EmuSource(3); }, 20s));
-    EXPECT_EQ(Marker(list, 3, 0), 0);
+    EXPECT_EQ(ListMarkerAt(list, 3, 0), 0);
 
     rig.SetSource(4, 11);
     rig.frame->OnSendChanges();
     ASSERT_TRUE(rig.PumpUntil([&] { return !rig.document.HasPendingChanges(); }));
     EXPECT_TRUE(ResourceListTest::WroteEnding(rig.emu.AppliedWrites(), kSetSources, {0x00, 11}));
-    EXPECT_EQ(Marker(list, 4, 0), 0);
+    EXPECT_EQ(ListMarkerAt(list, 4, 0), 0);
 
     // None and No Change go out as the two values they are: 0 and 0xFFFF.
     for (const auto& [entry, command] : {std::pair{5, CPGMLstnSrcView::kNone}, {6, CPGMLstnSrcView::kNoChange}}) {

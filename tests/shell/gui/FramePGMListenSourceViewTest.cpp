@@ -23,12 +23,12 @@ using namespace ResourceListTest;
 namespace {
 
 constexpr int kCmdPgmSources = 32931;
-constexpr int kPorts = 32;
+constexpr int kSourceFramePorts = 32;
 
 struct PgmFrame : Frame {
     PgmFrame()
         : Frame([](CIntercom& icom) {
-              icom.SetPortCount(kPorts);
+              icom.SetPortCount(kSourceFramePorts);
               icom.SetCapability(100, true); // the intercom keeps programmed listen sources
           })
     {
@@ -65,14 +65,14 @@ TEST(FramePGMListenSourceView, KeyOpensOneRowPerInputAndTheButtonsGiveTheirValue
     ASSERT_NE(view, nullptr);
     CZunListCtrl& list = *view->TheList();
     EXPECT_EQ(Titles(list), (std::vector<std::string>{"Input", "Alpha", "Listen", "Alpha"}));
-    EXPECT_EQ(list.GetRowCount(), kPorts + 1);
-    EXPECT_EQ(Cell(list, 1, 0), "- none -");
-    EXPECT_EQ(Cell(list, 1, 1), "-");
-    EXPECT_EQ(Cell(list, 2, 0), "001");
+    EXPECT_EQ(list.GetRowCount(), kSourceFramePorts + 1);
+    EXPECT_EQ(ListCell(list, 1, 0), "- none -");
+    EXPECT_EQ(ListCell(list, 1, 1), "-");
+    EXPECT_EQ(ListCell(list, 2, 0), "001");
     // A new entry holds "no change"; entry 3 holds none.
-    EXPECT_EQ(Cell(list, 2, 2), "-");
-    EXPECT_EQ(Marker(list, 2, 2), ListMarker::SortLast);
-    EXPECT_EQ(Cell(list, 3, 2), "- none -");
+    EXPECT_EQ(ListCell(list, 2, 2), "-");
+    EXPECT_EQ(ListMarkerAt(list, 2, 2), ListMarker::SortLast);
+    EXPECT_EQ(ListCell(list, 3, 2), "- none -");
 
     f.Choose(*view, "5");
     EXPECT_EQ(view->ChosenPort(), 5);
@@ -97,9 +97,9 @@ TEST(FramePGMListenSourceView, KeyOpensOneRowPerInputAndTheButtonsGiveTheirValue
         for (int item : c.items) {
             EXPECT_EQ(f.Entry(item).source, c.value) << item;
             EXPECT_TRUE(f.Entry(item).sourceChanged) << item;
-            EXPECT_EQ(Cell(list, item, 2), c.cell) << item;
-            EXPECT_EQ(Marker(list, item, 2), c.marker) << item;
-            EXPECT_EQ(Marker(list, item, 0), ListMarker::Pending) << item;
+            EXPECT_EQ(ListCell(list, item, 2), c.cell) << item;
+            EXPECT_EQ(ListMarkerAt(list, item, 2), c.marker) << item;
+            EXPECT_EQ(ListMarkerAt(list, item, 0), ListMarker::Pending) << item;
         }
     }
     EXPECT_EQ(f.frame->UndoCount(), undoBefore + 3);
@@ -109,7 +109,7 @@ TEST(FramePGMListenSourceView, KeyOpensOneRowPerInputAndTheButtonsGiveTheirValue
     f.frame->OnCommand(CPGMLstnSrcView::kNone);
     Pump();
     EXPECT_FALSE(f.Entry(3).sourceChanged);
-    EXPECT_EQ(Marker(list, 3, 0), 0);
+    EXPECT_EQ(ListMarkerAt(list, 3, 0), 0);
     EXPECT_EQ(f.frame->UndoCount(), undoBefore + 4);
     EXPECT_FALSE(SaveScreenshot(*f.frame, QStringLiteral("pgm-listen-sources-view")).isEmpty());
 
@@ -147,7 +147,7 @@ TEST(FramePGMListenSourceView, WithoutTheRightEveryRowIsLocked)
     CPGMLstnSrcView* view = f.Open();
     ASSERT_NE(view, nullptr);
     CZunListCtrl& list = *view->TheList();
-    EXPECT_EQ(Marker(list, 2, 0), ListMarker::Locked);
+    EXPECT_EQ(ListMarkerAt(list, 2, 0), ListMarker::Locked);
     const int undoBefore = f.frame->UndoCount();
     f.Select(list, {2});
     f.frame->OnCommand(CPGMLstnSrcView::kNone);

@@ -12,6 +12,7 @@
 #include <QFocusEvent>
 #include <QTest>
 
+#include "comm/MsgCatalogue.h"
 #include "FakePXB16Unit.h"
 #include "FrameNetFixture.h"
 #include "ModalHelper.h"
@@ -36,7 +37,6 @@ constexpr int kCmdPXB16Configuration = 33067;
 constexpr int kCmdPXB16View = 33068;
 constexpr int kCodeFrameStatus = 91;       // control request 2: the active controller
 constexpr int kCodeControllerSettings = 220; // control request 26
-constexpr int kCodePXB16Units = 276;
 constexpr int kCodeSetPXB16Units = 277;
 constexpr MacAddress kMac{0x00, 0x50, 0xC2, 0x11, 0x22, 0x33};
 
@@ -53,7 +53,7 @@ struct PXB16Rig : FrameNetRig {
         emu.SetReply(93, EmuCapabilityReply({1, 68, 99}));
         emu.SetReply(kCodeFrameStatus, {1});
         // Units 1 and 2 at 127.0.0.1 (1 over Ethernet), the others unset.
-        emu.SetHandler(kCodePXB16Units, [](EmuSetupStore&, const EmuFrame& request) {
+        emu.SetHandler(MsgCode::QueryPXB16Units, [](EmuSetupStore&, const EmuFrame& request) {
             EmuAnswer answer;
             if (request.data.size() != 4)
                 return answer;

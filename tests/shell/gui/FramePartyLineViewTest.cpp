@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "FakeRights.h"
+#include "FrameIds.h"
 #include "GainFrameRig.h"
 #include "ListCells.h"
 #include "Screenshot.h"
@@ -26,11 +27,7 @@
 
 namespace {
 
-constexpr int kCmdPartyLines = 32775;
-constexpr int kCmdCopy = 57634;
-constexpr int kCapLocalTally = 17;
 constexpr int kCapTrunkTally = 41;
-
 
 } // namespace
 

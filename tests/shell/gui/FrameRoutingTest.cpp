@@ -126,7 +126,9 @@ public:
     int askedFor = -1;
 };
 
-class HintRecorder : public DocumentObserver {
+} // namespace
+
+class RoutingHintRecorder : public DocumentObserver {
 public:
     void OnUpdate(DocumentObserver*, int hint, int) override { hints.push_back(hint); }
     std::vector<int> hints;
@@ -177,9 +179,11 @@ protected:
     ScriptedPrompt prompt;
     CIntercom m_savedIcom;
     CMEROeditDoc doc;
-    HintRecorder hints;
+    RoutingHintRecorder hints;
     std::unique_ptr<CMainFrame> frame;
 };
+
+namespace {
 
 // The Next and Prev messages among what the view received.
 std::vector<uint32_t> PageMessages(const RecordingView& view)

@@ -39,15 +39,6 @@ std::vector<uint8_t> RequestReply(const std::string& name)
     return reply;
 }
 
-
-bool Holds(const IntercomEmulator& emu, int code, const std::string& text)
-{
-    for (const auto& w : emu.AppliedWrites())
-        if (w.code == code && std::search(w.data.begin(), w.data.end(), text.begin(), text.end()) != w.data.end())
-            return true;
-    return false;
-}
-
 TEST(FrameServerNet, ServesTheRequestedFileAndLogsIt)
 {
     // The hello says the capabilities are to be read.
@@ -99,7 +90,7 @@ TEST(FrameServerNet, ServesTheRequestedFileAndLogsIt)
         return std::find(texts.begin(), texts.end(), "1,Request satisfied for file: show1.mro") != texts.end();
     }, 60s));
     EXPECT_TRUE(askedAgain);
-    EXPECT_TRUE(Holds(rig.emu, 10, "SRV5")) << "the emulator received the setup";
+    EXPECT_TRUE(AppliedWriteHolds(rig.emu, 10, "SRV5")) << "the emulator received the setup";
     EXPECT_FALSE(rig.frame->Comm()->IsAnswered(6));
     EXPECT_FALSE(rig.frame->IsServingFileRequest());
 

@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kSlotFileRequest = 6;
 
-std::vector<std::string> LogLines(const std::string& folder)
+std::vector<std::string> ServerLogLines(const std::string& folder)
 {
     std::vector<std::string> lines;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -48,6 +48,8 @@ std::string TextOf(const std::string& line)
         text.pop_back();
     return text;
 }
+
+} // namespace
 
 class FrameServer : public ::testing::Test {
 protected:
@@ -77,7 +79,7 @@ protected:
     std::vector<std::string> Texts() const
     {
         std::vector<std::string> texts;
-        for (const std::string& line : LogLines(logs.Path()))
+        for (const std::string& line : ServerLogLines(logs.Path()))
             texts.push_back(TextOf(line));
         return texts;
     }
@@ -87,6 +89,8 @@ protected:
     TempDir setup;
     std::unique_ptr<CMainFrame> frame;
 };
+
+namespace {
 
 TEST_F(FrameServer, RefusedNamesAreLoggedAsNonExistentWithoutControlCharacters)
 {
@@ -197,7 +201,7 @@ TEST_F(FrameServer, ServerLogOnlyWhenSwitchedOn)
     frame->WriteServerLog("1,Entering SERVER mode.");
     CurrentPreferences().logging.EnableServerModeLogging = false;
     frame->WriteServerLog("1,Exiting SERVER mode.");
-    const std::vector<std::string> lines = LogLines(logs.Path());
+    const std::vector<std::string> lines = ServerLogLines(logs.Path());
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].substr(70), "\r\n");
     EXPECT_EQ(lines[0][6], ',');

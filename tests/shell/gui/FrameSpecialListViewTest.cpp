@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "FakeRights.h"
+#include "FrameIds.h"
 #include "GainFrameRig.h"
 #include "ListCells.h"
 #include "Screenshot.h"
@@ -29,9 +30,6 @@
 
 namespace {
 
-constexpr int kCmdSpecialLists = 32777;
-constexpr int kCmdCopy = 57634;
-constexpr int kCmdPaste = 57637;
 constexpr int kCapOneListPerPort = 62;
 const KeyAssn kRelay3{4, 3, 0};
 
@@ -42,7 +40,6 @@ KeyAssn Slot(CMEROeditDoc& doc, int list, int slot)
     spec.number = list;
     return SLFunctionSlot(doc.FindItem(spec), slot);
 }
-
 
 CSpecialListView* OpenByKey(FileFrame& f)
 {

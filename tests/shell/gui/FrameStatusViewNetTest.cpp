@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "comm/MsgCatalogue.h"
 #include "FakeRights.h"
 #include "FrameNetFixture.h"
 #include "ModalHelper.h"
@@ -36,7 +37,6 @@ constexpr int kCmdControllerStatus = 32862;
 constexpr int kCmdStandbyStatus = 32784;
 constexpr int kCmdPortInfo = 32914;
 constexpr int kCmdRemoveTrunkPort = 1114;
-constexpr int kCodeStatus = 35;
 constexpr int kCodeCounters = 36;
 constexpr int kCodePortParams = 135;
 constexpr int kCodePortClear = 136;
@@ -47,7 +47,7 @@ struct StatusRig : FrameNetRig {
     explicit StatusRig(std::initializer_list<int> capabilities) : FrameNetRig(Hello())
     {
         emu.SetReply(93, EmuCapabilityReply(capabilities));
-        emu.SetHandler(kCodeStatus, [](EmuSetupStore&, const EmuFrame& request) {
+        emu.SetHandler(MsgCode::QueryMachineStatus, [](EmuSetupStore&, const EmuFrame& request) {
             EmuAnswer answer;
             if (request.data.size() < 5)
                 return answer;

@@ -20,7 +20,9 @@
 #include <QTest>
 
 #include "FakeRights.h"
+#include "FileBytes.h"
 #include "FrameFileScript.h"
+#include "FrameIds.h"
 #include "GainFrameRig.h"
 #include "ListCells.h"
 #include "ModalHelper.h"
@@ -47,10 +49,6 @@
 
 namespace {
 
-constexpr int kCapDescriptions = 13;
-constexpr int kCapUPL = 22;
-constexpr int kCmdStatements = 32892;
-constexpr int kCmdResources = 32893;
 constexpr int kCmdDuplicateCheck = 32903;
 constexpr int kViewXpt = 16;
 constexpr int kPortAlphas = 12;
@@ -69,12 +67,6 @@ const QString kCommentShown = QStringLiteral("\u00dcber Caf\u00e9 \u20ac\u00ff")
 std::string Padded(const std::string& text, size_t width) { return text + std::string(width - text.size(), ' '); }
 
 QString Shown(const std::string& utf8) { return QString::fromStdString(utf8).trimmed(); }
-
-std::vector<uint8_t> Bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 struct BeepCounter {
     BeepCounter() { SetBeepHook([this] { ++beeps; }); }
@@ -130,6 +122,8 @@ void Compose(QWidget* edit, const QString& text)
     QApplication::sendEvent(edit, &commit);
 }
 
+} // namespace
+
 // A frame in FILE mode whose setup was saved to a real file with the stored
 // texts above and opened again from it, as the operator opens a file.
 class FrameStoredText : public ::testing::Test {
@@ -157,7 +151,7 @@ protected:
         save.Pick(path);
         f.frame->SaveCommand(false, true);
         EXPECT_TRUE(save.Done());
-        saved = Bytes(path);
+        saved = FileBytes(path);
 
         // Blank in memory, then the file opened as the operator opens it.
         SetDescription(0, 1, "");
@@ -207,8 +201,6 @@ protected:
     std::string path;
     std::vector<uint8_t> saved;
 };
-
-} // namespace
 
 TEST_F(FrameStoredText, EveryPlaceShowsTheCodePageCharacters)
 {
@@ -333,7 +325,7 @@ TEST_F(FrameStoredText, EditorsLeftWithoutAChangeSaveTheFileByteForByte)
     saveAs.Pick(again);
     f.frame->SaveCommand(false, true);
     EXPECT_TRUE(saveAs.Done());
-    EXPECT_EQ(Bytes(again), saved);
+    EXPECT_EQ(FileBytes(again), saved);
 }
 
 TEST_F(FrameStoredText, AStatementChangedElsewhereKeepsItsComment)

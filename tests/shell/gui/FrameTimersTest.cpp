@@ -29,6 +29,8 @@ bool PumpUntil(Done done, int limitMs = 5000)
 
 constexpr const char* kPausedText = "Application auto-refresh paused.\n\nClick OK to resume refresh.";
 
+} // namespace
+
 // A frame on a clock the test moves; the preferences it changes are put
 // back afterwards.
 class FrameTimers : public ::testing::Test {
@@ -60,7 +62,6 @@ protected:
     std::chrono::steady_clock::time_point now{};
     CMainFrame frame;
 };
-} // namespace
 
 TEST(FrameStart, StartRunsTheFrameAndPollTimersAndTheFirstTickSwitchesToFile)
 {

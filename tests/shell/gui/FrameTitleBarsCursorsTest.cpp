@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "FrameIds.h"
 #include "ModalHelper.h"
 #include "ScriptedPrompt.h"
 #include "Screenshot.h"
@@ -34,7 +35,6 @@ namespace {
 
 constexpr int kCmdFonts = 33015;
 constexpr int kCmdToolbars = 33018;
-constexpr int kCmdReleaseNotes = 32951;
 constexpr int kBarStandard = 32949;
 
 class FrameAroundViews : public ::testing::Test {

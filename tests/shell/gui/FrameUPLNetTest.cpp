@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "comm/MsgCatalogue.h"
+#include "FrameIds.h"
 #include "FrameUdpRig.h"
 #include "ListCells.h"
 #include "Screenshot.h"
@@ -31,10 +33,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kStatements = 8;
-constexpr int kCapUPL = 22;
 constexpr int kQueryStatements = 129;
 constexpr int kSetStatements = 130;
-constexpr int kQueryStates = 131;
 constexpr int kQueryList = 170;
 constexpr size_t kRecord = CUPLStatement::kRecordSize;
 
@@ -133,7 +133,7 @@ struct UplRig : FrameUdpRig {
                                                   write.data.begin() + std::ptrdiff_t(at + kRecord));
         });
         // Odd statements are true.
-        emu.SetHandler(kQueryStates, [](EmuSetupStore&, const EmuFrame& request) {
+        emu.SetHandler(MsgCode::QueryUPLStatementStates, [](EmuSetupStore&, const EmuFrame& request) {
             EmuAnswer answer;
             if (request.data.size() == 4)
                 answer.data = Bits(Word(request.data, 0), Word(request.data, 2), [](int n) { return n % 2 == 1; });

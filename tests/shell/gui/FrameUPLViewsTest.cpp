@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "FakeRights.h"
+#include "FrameIds.h"
 #include "GainFrameRig.h"
 #include "ListCells.h"
 #include "Screenshot.h"
@@ -31,10 +32,7 @@
 
 namespace {
 
-constexpr int kCmdStatements = 32892;
-constexpr int kCmdResources = 32893;
 constexpr int kCmdEnable = 20057;
-constexpr int kCapUPL = 22;
 constexpr int kCapIFBProgramInput = 60;
 
 // Statement n closes the crosspoint from input to output.

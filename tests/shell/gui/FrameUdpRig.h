@@ -6,6 +6,7 @@
 // Connect command. Shared by the end-to-end tests of the ONLINE and SERVER
 // commands.
 
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -69,3 +70,20 @@ struct FrameUdpRig : FrameRigBase {
     TempDir setupFolder;
     TempDir logFolder;
 };
+
+// A hello that says the intercom answers the capability query.
+inline EmuHelloConfig CapabilityHello()
+{
+    EmuHelloConfig hello;
+    hello.statusFlags = kEmuHelloCapabilities;
+    return hello;
+}
+
+// Whether the intercom applied a write of code whose data holds text.
+inline bool AppliedWriteHolds(const IntercomEmulator& emu, int code, const std::string& text)
+{
+    for (const auto& w : emu.AppliedWrites())
+        if (w.code == code && std::search(w.data.begin(), w.data.end(), text.begin(), text.end()) != w.data.end())
+            return true;
+    return false;
+}

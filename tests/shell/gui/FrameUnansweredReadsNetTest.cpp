@@ -44,13 +44,6 @@ void HurryOneWait(CMainFrame& frame, std::function<bool()> sent, std::chrono::se
     });
 }
 
-EmuHelloConfig CapabilityHello()
-{
-    EmuHelloConfig hello;
-    hello.statusFlags = kEmuHelloCapabilities;
-    return hello;
-}
-
 TEST(FrameUnansweredReadsNet, AnUnansweredReadSaysSo)
 {
     struct Case {

@@ -17,9 +17,7 @@
 #include "shell/gui/MainFrame.h"
 #include "ui/UndoObject.h"
 
-namespace {
-
-class HintRecorder : public DocumentObserver {
+class UndoHintRecorder : public DocumentObserver {
 public:
     void OnUpdate(DocumentObserver*, int hint, int object) override { hints.push_back({hint, object}); }
     std::vector<std::pair<int, int>> hints;
@@ -60,10 +58,8 @@ protected:
     CIntercom m_savedIcom;
     CMEROeditDoc doc;
     CMainFrame frame;
-    HintRecorder recorder;
+    UndoHintRecorder recorder;
 };
-
-} // namespace
 
 TEST_F(FrameUndo, TwentyOneEditsKeepTwentyUndos)
 {

@@ -33,7 +33,7 @@ namespace {
 
 // ann may do everything; bob may not connect (the file declares Connect
 // for ann only).
-const std::string kRights = "[DEVICE \"Default\"]\n"
+const std::string kDefaultRights = "[DEVICE \"Default\"]\n"
                             "[USER ann]\nMenus.All = Y\nMenu.Online = Y\nMenu.Online.Connect = Y\n"
                             "[USER bob]\nMenu.File = Y\nMenu.File.ChangeUser = Y\n";
 
@@ -60,6 +60,8 @@ void ChooseInLists(std::vector<const char*> names)
     });
 }
 
+} // namespace
+
 class FrameUser : public ::testing::Test {
 protected:
     FrameUser() : m_savedIcom(CIntercom::Current())
@@ -75,7 +77,7 @@ protected:
         SetCurrentIntercom("Default");
         SetCurrentUser("ann");
         const std::string path = dir.File("Default.res");
-        std::ofstream(path, std::ios::binary) << WithCrc(kRights);
+        std::ofstream(path, std::ios::binary) << WithCrc(kDefaultRights);
         CMEROeditRestrictions& rights = TheRestrictions();
         rights.SetIntercomName("Default");
         rights.SetUserName("ann");
@@ -103,8 +105,6 @@ protected:
     CMEROeditDoc doc;
     CMainFrame frame;
 };
-
-} // namespace
 
 TEST_F(FrameUser, ChangeUserQuestionsModesAndRights)
 {

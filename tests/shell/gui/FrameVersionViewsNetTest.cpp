@@ -14,7 +14,9 @@
 #include <memory>
 #include <mutex>
 
+#include "comm/MsgCatalogue.h"
 #include "FakePXB16Unit.h"
+#include "FrameIds.h"
 #include "FrameNetFixture.h"
 #include "ModalHelper.h"
 #include "Screenshot.h"
@@ -32,14 +34,10 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kCmdCardVersions = 32886;
-constexpr int kCmdKeypanelVersions = 32887;
 constexpr int kCmdPXB16Versions = 33074;
 constexpr int kCmdLinks = 32935;
-constexpr int kCmdDownload = 20064;
-constexpr int kCodeStatus = 35;
 constexpr int kCodeVersion = 38;
 constexpr int kCodeLinks = 196;
-constexpr int kCodePXB16Units = 276;
 constexpr int kCodeCardTypes = 214;
 constexpr int kCodeNetCardRecord = 212;
 // The bus expander cards' I/O card indexes in the test intercom.
@@ -50,7 +48,7 @@ struct ViewsRig : FrameNetRig {
     {
         emu.SetReply(93, EmuCapabilityReply(capabilities));
         // Every device answers but port 5.
-        emu.SetHandler(kCodeStatus, [](EmuSetupStore&, const EmuFrame& request) {
+        emu.SetHandler(MsgCode::QueryMachineStatus, [](EmuSetupStore&, const EmuFrame& request) {
             EmuAnswer answer;
             if (request.data.size() < 5)
                 return answer;
@@ -302,7 +300,7 @@ TEST(FrameVersionViews, PXB16VersionsComeFromTheUnitAndAge)
     CListView::Clock::time_point now = CListView::Clock::now();
     CListView::SetClockForTests([&now] { return now; });
     // Unit 1 at 127.0.0.1, the others without an address.
-    rig.emu.SetHandler(kCodePXB16Units, [](EmuSetupStore&, const EmuFrame& request) {
+    rig.emu.SetHandler(MsgCode::QueryPXB16Units, [](EmuSetupStore&, const EmuFrame& request) {
         EmuAnswer answer;
         if (request.data.size() != 4)
             return answer;
@@ -388,7 +386,7 @@ TEST(FrameVersionViews, LinkViewShowsTheLinksAndDownloadsToTheSelectedCards)
     CMultiListView::SetFirmwareDownloader(
         [&](const CMultiListView::FirmwareDownloadJob& job, QWidget*) { jobs.push_back(job); });
     ViewsRig::Select(list, {1, 3});
-    rig.frame->OnCommand(kCmdDownload);
+    rig.frame->OnCommand(CMultiListView::kCmdDownload1);
     QApplication::processEvents();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(filter, "Hex files (*.hex)|*.hex|All files (*.*)|*.*||");

@@ -10,6 +10,7 @@
 #include <QApplication>
 
 #include "../../keypanel/gui/KeypanelFrameFixture.h"
+#include "FrameIds.h"
 #include "keypanel/gui/KeyAssnEdit.h"
 #include "panels/gui/RWS32View.h"
 #include "panels/gui/TwoRowAssnEdit.h"
@@ -19,10 +20,10 @@
 
 namespace {
 
-constexpr int kCmdRws32 = 33005;
-constexpr int kCmdPartyLines = 32775;
 constexpr int kCmdSmall = 32908, kCmdMedium = 32907, kCmdLarge = 32906, kCmdExtraLarge = 32905;
 constexpr int kCmdIncrease = 32852, kCmdDecrease = 32853;
+
+} // namespace
 
 class FrameViewFont : public KeypanelFrameGui {
 protected:
@@ -38,8 +39,6 @@ protected:
         return qobject_cast<CZunFormView*>(frame->ActiveView());
     }
 };
-
-} // namespace
 
 TEST_F(FrameViewFont, EachSizeCommandSizesTheShownView)
 {

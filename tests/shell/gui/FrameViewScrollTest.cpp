@@ -11,16 +11,12 @@
 #include <QWheelEvent>
 
 #include "../../keypanel/gui/KeypanelFrameFixture.h"
+#include "FrameIds.h"
 #include "Screenshot.h"
 #include "panels/gui/RWS32View.h"
 #include "resources/gui/PartyLineView.h"
 #include "ui/gui/ZunDialog.h"
 #include "ui/gui/ZunFormView.h"
-
-namespace {
-
-constexpr int kCmdRws32 = 33005;
-constexpr int kCmdPartyLines = 32775;
 
 class FrameViewScroll : public KeypanelFrameGui {
 protected:
@@ -40,8 +36,10 @@ protected:
     }
 };
 
+namespace {
+
 // The part of the view the shown bars leave.
-QRect Shown(const CZunFormView& view)
+QRect VisibleRect(const CZunFormView& view)
 {
     QRect shown = view.rect();
     if (view.VerticalScrollBar() && view.VerticalScrollBar()->isVisible())
@@ -107,8 +105,8 @@ TEST_F(FrameViewScroll, TabReachesEveryControlInSightAndTheWheelScrolls)
                 ++scrolled;
             offset = view->ScrollOffset();
             const QRect at(focus->mapTo(view, QPoint(0, 0)), focus->size());
-            if (at.width() <= Shown(*view).width() && at.height() <= Shown(*view).height()) {
-                EXPECT_TRUE(Shown(*view).contains(at))
+            if (at.width() <= VisibleRect(*view).width() && at.height() <= VisibleRect(*view).height()) {
+                EXPECT_TRUE(VisibleRect(*view).contains(at))
                     << ControlIdOf(focus) << " at " << at.x() << "," << at.y() << " after " << step << " tabs";
             }
         }

@@ -12,6 +12,9 @@
 #include <QGuiApplication>
 #include <QClipboard>
 
+#include "FrameIds.h"
+#include "FramePump.h"
+#include "ListCells.h"
 #include "icom/Intercom.h"
 #include "icom/Preferences.h"
 #include "icom/XptGainTable.h"
@@ -22,18 +25,7 @@
 #include "ui/Context.h"
 #include "ui/gui/ZunListCtrl.h"
 
-constexpr int kCmdXpt = 32815;
-constexpr int kCmdVox = 33027;
-constexpr int kCmdTrims = 32868;
-constexpr int kCmdXptGains = 32872;
-constexpr int kCmdPLGains = 32867;
 constexpr int kPorts = 20;
-
-inline void Pump()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
 
 // A frame in FILE mode on a small intercom with its own settings.
 struct FileFrame {
@@ -83,21 +75,3 @@ struct FileFrame {
     CMEROeditDoc doc;
     std::unique_ptr<CMainFrame> frame;
 };
-
-// Runs what the window thread has posted (a posted message ends a dialog).
-inline void FrameRigPump()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
-
-inline void SelectPorts(CZunListCtrl& list, std::initializer_list<int> ports)
-{
-    list.ClearSelection();
-    for (int port : ports) {
-        const int row = list.FindRowByKey(port - 1);
-        ASSERT_GE(row, 0) << port;
-        list.selectionModel()->select(list.model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        list.selectionModel()->setCurrentIndex(list.model()->index(row, 0), QItemSelectionModel::NoUpdate);
-    }
-}

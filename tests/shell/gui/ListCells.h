@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -49,4 +50,16 @@ void EditListRow(CZunListCtrl& list, int item, const std::function<void(Dialog&)
     EXPECT_TRUE(PumpEventsUntil([&] { return acted; }, std::chrono::seconds(30)));
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
+}
+
+// Selects exactly the rows of ports, the last one current.
+inline void SelectPorts(CZunListCtrl& list, std::initializer_list<int> ports)
+{
+    list.ClearSelection();
+    for (int port : ports) {
+        const int row = list.FindRowByKey(port - 1);
+        ASSERT_GE(row, 0) << port;
+        list.selectionModel()->select(list.model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        list.selectionModel()->setCurrentIndex(list.model()->index(row, 0), QItemSelectionModel::NoUpdate);
+    }
 }

@@ -16,6 +16,9 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "FrameIds.h"
+#include "FramePump.h"
+#include "ListCells.h"
 #include "ModalHelper.h"
 #include "icom/Intercom.h"
 #include "icom/Preferences.h"
@@ -26,16 +29,6 @@
 #include "ui/gui/ZunListCtrl.h"
 
 namespace ResourceListTest {
-
-constexpr int kCmdCopy = 57634;
-constexpr int kCmdPaste = 57637;
-constexpr int kCmdUndo = 57643;
-
-inline void Pump()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
 
 struct Frame {
     // shape sets up the intercom description before the document is made.
@@ -74,18 +67,6 @@ struct Frame {
     CMEROeditDoc doc;
     std::unique_ptr<CMainFrame> frame;
 };
-
-inline std::string Cell(CZunListCtrl& list, int item, int column)
-{
-    const int row = list.FindRowByKey(item - 1);
-    return row < 0 ? std::string("<none>") : list.GetCellText(row, column);
-}
-
-inline uint8_t Marker(CZunListCtrl& list, int item, int column)
-{
-    const int row = list.FindRowByKey(item - 1);
-    return row < 0 ? 0xFF : list.GetCellMarker(row, column);
-}
 
 inline std::vector<std::string> Titles(CZunListCtrl& list)
 {

@@ -21,13 +21,14 @@
 #include "ui/gui/ControlOwner.h"
 #include "ui/gui/ZunButton.h"
 
-namespace {
 class ShellDialogs : public ::testing::Test {
 protected:
     void SetUp() override { SetProfileRegistry(&registry); }
     void TearDown() override { SetProfileRegistry(nullptr); }
     Registry registry;
 };
+
+namespace {
 
 void RightDoubleClick(CPictureSwapDialog& dialog)
 {

@@ -34,7 +34,6 @@
 #include "ui/gui/ZunListCtrl.h"
 #include "ui/gui/ZunRadioButton.h"
 
-namespace {
 class ShellListDialogs : public ::testing::Test {
 protected:
     ShellListDialogs()
@@ -60,6 +59,8 @@ protected:
 
     CMEROeditDoc doc;
 };
+
+namespace {
 
 bool Contains(const std::vector<std::string>& rows, const std::string& row)
 {

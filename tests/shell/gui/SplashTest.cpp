@@ -26,6 +26,8 @@ void Settle()
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+} // namespace
+
 class Splash : public ::testing::Test {
 protected:
     void TearDown() override
@@ -36,7 +38,6 @@ protected:
     bool mainUp = false;
     std::function<bool()> MainUp() { return [this] { return mainUp; }; }
 };
-} // namespace
 
 TEST_F(Splash, NoLogoOrNoPictureMeansNoSplash)
 {

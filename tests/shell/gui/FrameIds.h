@@ -1,0 +1,47 @@
+#pragma once
+// The command ids, capability bits and settings keys several frame tests
+// drive the program with; the program keeps each one inside the source that
+// handles it.
+
+#include <string>
+
+// Edit menu.
+inline constexpr int kCmdCopy = 57634;
+inline constexpr int kCmdPaste = 57637;
+inline constexpr int kCmdUndo = 57643;
+
+// Views.
+inline constexpr int kCmdPartyLines = 32775;
+inline constexpr int kCmdIFBs = 32776;
+inline constexpr int kCmdSpecialLists = 32777;
+inline constexpr int kCmdGPIOutputs = 32778;
+inline constexpr int kCmdGPIInputs = 32780;
+inline constexpr int kCmdXpt = 32815;
+inline constexpr int kCmdPLGains = 32867;
+inline constexpr int kCmdTrims = 32868;
+inline constexpr int kCmdXptGains = 32872;
+inline constexpr int kCmdKeypanelVersions = 32887;
+inline constexpr int kCmdStatements = 32892;
+inline constexpr int kCmdResources = 32893;
+inline constexpr int kCmdRws32 = 33005;
+inline constexpr int kCmdVox = 33027;
+
+// Intercom and Help menus.
+inline constexpr int kCmdCommunications = 32796;
+inline constexpr int kCmdConnect = 32822;
+inline constexpr int kCmdIntercomConfiguration = 32826;
+inline constexpr int kCmdReleaseNotes = 32951;
+inline constexpr int kCmdHelpTopics = 57667;
+
+// The list views' own buttons.
+inline constexpr int kCmdAdd = 1496;
+inline constexpr int kCmdRemove = 1497;
+inline constexpr int kCmdCancelChanges = 32875;
+
+// Capability bits of the intercom.
+inline constexpr int kCapDescriptions = 13;
+inline constexpr int kCapLocalTally = 17;
+inline constexpr int kCapUPL = 22;
+
+// The default user's start-up settings.
+inline const std::string kStartup = "Intercoms\\Default\\Users\\Default\\startup";
