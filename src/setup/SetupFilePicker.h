@@ -8,8 +8,9 @@
 #include <string_view>
 #include <vector>
 
-// Setup files.
-constexpr const char* kSetupFileExtension = "mro";
+#include "setup/SetupFileFormat.h"
+
+// Setup files (their extension is kSetupFileExtension).
 constexpr const char* kOpenSetupFileFilter = "Qorvix files (*.mro;*.vrn)|*.mro;*.vrn|All files (*.*)|*.*||";
 constexpr const char* kSaveSetupFileFilter = "Qorvix files (*.mro)|*.mro||";
 

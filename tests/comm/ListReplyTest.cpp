@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "WireBytes.h"
 #include "ReplyFakes.h"
 #include "comm/MEROComm.h"
 #include "comm/ReplyFamilies.h"
@@ -57,8 +58,8 @@ public:
     int refreshStates = 0;
 };
 
-struct Fixture : ReplyFixtureBase {
-    Fixture()
+struct ListReplyRig : ReplyFixtureBase {
+    ListReplyRig()
     {
         RegisterResourceReplies(table);
         context.link = &alink;
@@ -73,27 +74,6 @@ struct Fixture : ReplyFixtureBase {
 };
 
 // A fixed-width text.
-Bytes Text(const std::string& s)
-{
-    return Bytes(s.begin(), s.end());
-}
-
-Bytes Join(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-int CountPosted(const RecordingMessageTarget& window, uint32_t msg)
-{
-    int n = 0;
-    for (const auto& m : window.Messages())
-        n += m.msg == msg ? 1 : 0;
-    return n;
-}
-
 // The records and live sets the replies of this file write, as bytes, so
 // that a malformed reply can be shown to have changed none of them.
 Bytes Snapshot(CMEROeditDoc& d)
@@ -239,7 +219,7 @@ TEST(ListReplies, RepliesWriteTheirTargets)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f;
+        ListReplyRig f;
         f.Send(c.code, c.request, c.reply);
         c.check(f.doc);
         EXPECT_EQ(f.rframe.status, c.notes);
@@ -248,17 +228,17 @@ TEST(ListReplies, RepliesWriteTheirTargets)
 
 TEST(ListReplies, UplDuplicateMarksWarnAndAnswer)
 {
-    Fixture f;
+    ListReplyRig f;
     f.Send(170, {0, 0, 0, 8}, {0x04});
     EXPECT_TRUE(f.doc.m_uplDuplicateMarks.GetAt(2));
-    EXPECT_EQ(CountPosted(f.rframe.window, Msg::UplDuplicateWarning), 1);
+    EXPECT_EQ(CountPosted(f.rframe.window, Msg::UplDuplicateWarning), 1u);
     EXPECT_TRUE(f.alink.IsAnswered(20));
     EXPECT_TRUE(f.Has(170, 0));
 
     // No duplicates: no warning.
-    Fixture g;
+    ListReplyRig g;
     g.Send(170, {0, 0, 0, 8}, {0x00});
-    EXPECT_EQ(CountPosted(g.rframe.window, Msg::UplDuplicateWarning), 0);
+    EXPECT_EQ(CountPosted(g.rframe.window, Msg::UplDuplicateWarning), 0u);
 }
 
 // ---- Pending user edits survive every reply that carries the same item ----
@@ -350,7 +330,7 @@ TEST(ListReplies, PendingEditsSurvive)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f;
+        ListReplyRig f;
         c.edit(f.doc);
         f.Send(c.code, c.request, c.reply);
         EXPECT_TRUE(c.kept(f.doc));
@@ -396,7 +376,7 @@ TEST(ListReplies, MalformedRepliesChangeNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f;
+        ListReplyRig f;
         const Bytes before = Snapshot(f.doc);
         f.Send(c.code, c.request, c.reply);
         EXPECT_TRUE(f.rframe.status.empty());
@@ -425,12 +405,12 @@ TEST(AlphaReplies, AlphasOfEachKindAndMatrix)
         const char* name;
         int code;
         Bytes request, reply;
-        std::function<void(const Fixture&)> check;
+        std::function<void(const ListReplyRig&)> check;
     };
     const Case cases[] = {
         {"fewer items than asked: up to t only, list read to its end", 9, {0, 0x10, 0x00, 0x10, 0x05},
          Join({{0, 3}, Text("AAAABBBBCCCC")}),
-         [](const Fixture& f) {
+         [](const ListReplyRig& f) {
              EXPECT_EQ(Alpha(f.doc, 1, 1, 0, 0), "AAAA");
              EXPECT_EQ(Alpha(f.doc, 1, 3, 0, 0), "CCCC");
              EXPECT_NE(Alpha(f.doc, 1, 4, 0, 0), "CCCC");
@@ -443,39 +423,39 @@ TEST(AlphaReplies, AlphasOfEachKindAndMatrix)
          }},
         {"items remain: the read goes on from the next item", 9, {0, 0x10, 0x00, 0x10, 0x02},
          Join({{0, 10}, Text("AAAABBBB")}),
-         [](const Fixture& f) {
+         [](const ListReplyRig& f) {
              EXPECT_EQ(Alpha(f.doc, 1, 2, 0, 0), "BBBB");
              EXPECT_TRUE(f.alink.continuation.active);
              EXPECT_EQ(f.alink.continuation.next, 3);
          }},
         {"alias alphas change only the alternative texts", 50, {0, 0x10, 0x00, 0x10, 0x01},
          Join({{0, 96}, Text("ALIA")}),
-         [](const Fixture& f) {
+         [](const ListReplyRig& f) {
              EXPECT_EQ(Alpha(f.doc, 1, 1, 0, 0, 1), "ALIA");
              EXPECT_NE(Alpha(f.doc, 1, 1, 0, 0, 0), "ALIA");
              EXPECT_TRUE(f.alink.copied.empty());
              EXPECT_EQ(f.alink.continuations, 0);
          }},
         {"a port's input alpha follows its alpha", 9, {0, 0x00, 0x04, 0x10, 0x01}, Join({{0, 136}, Text("PORT")}),
-         [](const Fixture& f) {
+         [](const ListReplyRig& f) {
              EXPECT_EQ(Alpha(f.doc, 0, 5, 0, 0), "PORT");
              EXPECT_EQ(Alpha(f.doc, 0, 5, 0, 1), "PORT");
          }},
         {"input alphas of their own", 9, {0, 0xA0, 0x00, 0x10, 0x01}, Join({{0, 136}, Text("INPT")}),
-         [](const Fixture& f) {
+         [](const ListReplyRig& f) {
              EXPECT_EQ(Alpha(f.doc, 0, 1, 0, 1), "INPT");
              EXPECT_NE(Alpha(f.doc, 0, 1, 0, 0), "INPT");
          }},
         {"matrix alphas mark the defined matrices", 9, {0, 0x70, 0x00, 0x10, 0x02},
          Join({{0, 21}, Text("MTX1"), Bytes(4, 0)}),
-         [](const Fixture& f) {
+         [](const ListReplyRig& f) {
              EXPECT_TRUE(f.doc.m_definedMatrices.GetAt(0));
              EXPECT_FALSE(f.doc.m_definedMatrices.GetAt(1));
              EXPECT_TRUE(f.alink.IsAnswered(5));
          }},
         {"a trunked matrix takes the count and its defined alphas", 9, {1, 0x10, 0x00, 0x10, 0x02},
          Join({{0, 2}, Text("TPL1"), Bytes(4, 0)}),
-         [](const Fixture& f) {
+         [](const ListReplyRig& f) {
              const CMatrix* m = f.doc.GetMatrix(1);
              ASSERT_NE(m, nullptr);
              EXPECT_EQ(m->GetCount(1), 2);
@@ -486,7 +466,7 @@ TEST(AlphaReplies, AlphasOfEachKindAndMatrix)
          }},
         {"input alphas of a trunked matrix leave its port alphas alone", 9, {1, 0xA0, 0x00, 0x10, 0x01},
          Join({{0, 4}, Text("INPT")}),
-         [](const Fixture& f) {
+         [](const ListReplyRig& f) {
              const CMatrix* m = f.doc.GetMatrix(1);
              ASSERT_NE(m, nullptr);
              EXPECT_EQ(m->GetAlpha(0, 1), nullptr);
@@ -495,7 +475,7 @@ TEST(AlphaReplies, AlphasOfEachKindAndMatrix)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f;
+        ListReplyRig f;
         f.doc.CreateDocumentData(1);
         f.Send(c.code, c.request, c.reply);
         c.check(f);
@@ -504,7 +484,7 @@ TEST(AlphaReplies, AlphasOfEachKindAndMatrix)
 
 TEST(AlphaReplies, InputAlphaWithPendingEditAndQuietUpload)
 {
-    Fixture f;
+    ListReplyRig f;
     f.doc.FindAlphaObject(0, 5, 0, 1)->SetText("MINE", 4, 0, 1);
     f.alink.uploading = true;
     f.Send(9, {0, 0x00, 0x04, 0x10, 0x01}, Join({{0, 136}, Text("PORT")}));
@@ -517,7 +497,7 @@ TEST(AlphaReplies, InputAlphaWithPendingEditAndQuietUpload)
 
 TEST(AlphaReplies, CutReplyDropsTheListBeingRead)
 {
-    Fixture f;
+    ListReplyRig f;
     f.Send(9, {0, 0x10, 0x00, 0x10, 0x02}, Join({{0, 96}, Text("AAAAB")}));
     EXPECT_EQ(f.alink.continuations, 1);
     EXPECT_FALSE(f.alink.continuation.active);
@@ -528,7 +508,7 @@ TEST(AlphaReplies, CutReplyDropsTheListBeingRead)
 TEST(AlphaReplies, Descriptions)
 {
     const std::string a(24, 'A'), c(24, 'C');
-    Fixture f;
+    ListReplyRig f;
     f.doc.FindDescObject(2, 1)->SetText("OLD");
     f.Send(202, {1, 0, 0, 0, 3}, Join({{0x05}, Text(a), Text(c)}));
     EXPECT_EQ(f.doc.FindDescObject(1, 1)->GetText(), a);
@@ -538,7 +518,7 @@ TEST(AlphaReplies, Descriptions)
     EXPECT_EQ(f.rframe.refreshStates, 1);
 
     // The plain form carries every text; an equal one announces nothing.
-    Fixture g;
+    ListReplyRig g;
     g.Send(78, {2, 0, 4, 0, 1}, Text(c));
     EXPECT_EQ(g.doc.FindDescObject(5, 2)->GetText(), c);
     g.rframe.status.clear();
@@ -583,7 +563,7 @@ TEST(ListReplies, RandomPayloadsAreSafe)
                          114, 188, 106, 107, 131, 170, 127, 190, 76,  155, 89,  163, 129, 11,  137, 13,  139,
                          15,  141, 65,  151, 29,  31,  33,  34,  224};
     std::mt19937 random(20261214);
-    Fixture f;
+    ListReplyRig f;
     f.doc.CreateDocumentData(1);
     for (int round = 0; round < 3000; ++round) {
         const int code = codes[random() % std::size(codes)];

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "WireBytes.h"
 #include "ReplyFakes.h"
 #include "comm/ReplyFamilies.h"
 #include "devices/PXB16.h"
@@ -23,12 +24,6 @@ struct PanelReplyTest : ReplyFixtureBase, ::testing::Test {
     PanelReplyTest() { RegisterPanelReplies(table); }
     CDMT102& Dmt(int panel) { return *doc.m_dmt102s.Get(panel); }
 };
-
-Bytes Packed(const KeyAssn& a)
-{
-    const auto w = a.PackWire();
-    return {w[0], w[1], w[2]};
-}
 
 TEST_F(PanelReplyTest, DmtKeysByMode)
 {

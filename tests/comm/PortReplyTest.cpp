@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "WireBytes.h"
 #include "ReplyFakes.h"
 #include "comm/RequestContext.h"
 #include "icom/ItemSpec.h"
@@ -74,12 +75,6 @@ TEST_F(PortReplyTest, PortPrioritiesTwoPerByte)
     Send(54, {0, 0, 0, 4}, {0x55});
     EXPECT_EQ(doc.m_ports.Get(2)->trunkIfbPriority, 1);
     EXPECT_EQ(doc.m_ports.Get(3)->trunkIfbPriority, 1);
-}
-
-std::vector<uint8_t> Packed(const KeyAssn& a)
-{
-    const auto w = a.PackWire();
-    return {w[0], w[1], w[2]};
 }
 
 TEST_F(PortReplyTest, KeypanelKeysFixedReply)
@@ -186,19 +181,11 @@ TEST_F(PortReplyTest, PortStatusClearAcceptsAnEmptyReply)
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Text(const std::string& text, size_t width)
+Bytes PaddedText(const std::string& text, size_t width)
 {
     Bytes bytes(text.begin(), text.end());
     bytes.resize(width, 0);
     return bytes;
-}
-
-Bytes Concat(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const auto& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
 }
 
 // A reply and the document field it must set.
@@ -268,9 +255,9 @@ std::vector<ReplyRow> ValueRows()
              CKPScreenSaver* s = d.m_screenSavers.Get(1);
              return s->GetText(0) == "ABCD" + std::string(36, ' ') && s->GetText(1) == "WX" + std::string(38, ' ');
          }},
-        {"207 second menu password", 207, {0, 1, 0, 1}, Text("4711", 32),
+        {"207 second menu password", 207, {0, 1, 0, 1}, PaddedText("4711", 32),
          [](CMEROeditDoc& d) { return d.m_kpPasswords.Get(2)->GetPassword() == "4711"; }},
-        {"255 system password", 255, {0, 0, 0, 1}, Text("FRONT", 20),
+        {"255 system password", 255, {0, 0, 0, 1}, PaddedText("FRONT", 20),
          [](CMEROeditDoc& d) { return d.m_dalvexPasswords.Get(1)->GetPassword() == "FRONT"; }},
         {"241 ports whose labels were not enabled", 241, {}, {0, 2, 0, 3, 0x05},
          [](CMEROeditDoc& d) {
@@ -442,7 +429,7 @@ TEST_F(PortReplyTest, ScreenSaverOutOfShapeIsNotTakenButAnswered)
 {
     const std::string before = doc.m_screenSavers.Get(1)->GetText(0);
     Send(203, {0, 0, 0, 1}, {3, 1, 'A', 'B', 'C'});
-    Send(203, {0, 0, 0, 1}, Concat({{1, 41}, Bytes(41, 'Q')}));
+    Send(203, {0, 0, 0, 1}, Join({{1, 41}, Bytes(41, 'Q')}));
     EXPECT_EQ(doc.m_screenSavers.Get(1)->GetText(0), before);
     EXPECT_EQ(Count(203, 0), 2);
 }

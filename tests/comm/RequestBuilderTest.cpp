@@ -50,8 +50,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(RequestBuilderTest, DataRequestsByteForByte)
 {
     CBitArray none;
@@ -362,8 +360,6 @@ TEST_F(RequestBuilderTest, BuildsOnlyCataloguedRequests)
 
 // ------------------------------------------------------------- LUMO cards
 
-namespace {
-
 class LUMOBuilderTest : public RequestBuilderTest {
 protected:
     LUMOBuilderTest()
@@ -389,8 +385,6 @@ protected:
         return BuildRequestMessage(d, m, context);
     }
 };
-
-} // namespace
 
 TEST_F(LUMOBuilderTest, SendsTheChangedPartsOfChangedCards)
 {
@@ -459,3 +453,5 @@ TEST_F(LUMOBuilderTest, RightIsNeeded)
     rights.enabled = false;
     EXPECT_TRUE(Build(3, 1, m));
 }
+
+} // namespace

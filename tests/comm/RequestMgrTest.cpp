@@ -111,8 +111,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST(RequestMgrMarks, MarkAndClearKeepTheMarks)
 {
     CMDRNA_SingleItem m(10, 25);
@@ -413,8 +411,6 @@ TEST_F(RequestMgrTest, MarksDuringCountingAreKept)
 
 // ----------------------------------------------------------------- the table
 
-namespace {
-
 class RequestTableTest : public RequestFixture {
 protected:
     std::mutex stateLock; // stands in for the link driver's state lock
@@ -430,8 +426,6 @@ protected:
     }
     int CodeOf(int slot) { return dynamic_cast<CMERODataRequest&>(At(slot)).GetCode(); }
 };
-
-} // namespace
 
 TEST_F(RequestTableTest, BuildsEverySlotButTheEmptyOnes)
 {
@@ -624,3 +618,5 @@ TEST_F(RequestTableTest, CountingAndServingAgreeAndEveryRequestBuilds)
         }
     }
 }
+
+} // namespace

@@ -13,8 +13,8 @@
 
 namespace {
 
-struct Fixture {
-    Fixture()
+struct ResourceReplyRig {
+    ResourceReplyRig()
     {
         doc.CreateDocumentData(0);
         context.doc = &doc;
@@ -39,7 +39,7 @@ struct Fixture {
 
 TEST(ResourceReplies, GpiInputKeyTypesFromWireNumbering)
 {
-    Fixture f;
+    ResourceReplyRig f;
     ASSERT_FALSE(CIntercom::Current().HasCapability(26));
     // Items 1..3: wire key types 0 talk, 1 listen, 2 none.
     ASSERT_TRUE(f.Run(OnGpiInputReply, 65, {0, 3},
@@ -57,7 +57,7 @@ TEST(ResourceReplies, GpiInputKeyTypesFromWireNumbering)
 
 TEST(ResourceReplies, PendingEditAndMalformedRepliesKeepValues)
 {
-    Fixture f;
+    ResourceReplyRig f;
     CDigitalInput* gpi = f.doc.m_gpiInputs.Get(1);
     gpi->keyType = 2;
     gpi->keyTypeChanged = 1;
@@ -81,7 +81,7 @@ TEST(ResourceReplies, PendingEditAndMalformedRepliesKeepValues)
 
 TEST(ResourceReplies, ForcesGoThroughPerCrosspointOperations)
 {
-    Fixture f;
+    ResourceReplyRig f;
     // Output 2, inputs 1..4: forced bits 0b0101, inhibited bits 0b0110.
     f.Run(OnForcesByOutputReply, 29, {0, 1, 0, 0, 0, 4}, {0x05, 0x06});
     EXPECT_TRUE(f.doc.IsXptForced(2, 1));
@@ -96,7 +96,7 @@ TEST(ResourceReplies, ForcesGoThroughPerCrosspointOperations)
 
 TEST(ResourceReplies, GroupMembersKeepPendingAdditions)
 {
-    Fixture f;
+    ResourceReplyRig f;
     CAsgnGroup* group = f.doc.m_groups.Get(1);
     ASSERT_NE(group, nullptr);
     const KeyAssn held = KeyAssn::UnpackWire(std::array<uint8_t, 3>{0, 0x00, 4});
@@ -133,7 +133,7 @@ TEST(ResourceReplies, GroupMembersMergeUnlessListReplaced)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f;
+        ResourceReplyRig f;
         CAsgnGroup* group = f.doc.m_groups.Get(2);
         ASSERT_NE(group, nullptr);
         group->AddMember(held, 1);

@@ -13,8 +13,8 @@
 #include "icom/Intercom.h"
 
 namespace {
-struct Fixture {
-    Fixture()
+struct StatusReplyRig {
+    StatusReplyRig()
     {
         doc.CreateDocumentData(0);
         context.doc = &doc;
@@ -37,7 +37,7 @@ struct Fixture {
 
 TEST(StatusReplies, MemoryDumpCopiesWhatTheReplyCarried)
 {
-    Fixture f;
+    StatusReplyRig f;
     f.doc.m_deviceMemory.fill(0xEE);
     // 200 bytes asked for, 3 received.
     f.Run(OnDeviceMemoryReply, 39, {0, 0, 0, 0, 0, 0, 0, 200}, {1, 2, 3});
@@ -51,7 +51,7 @@ TEST(StatusReplies, MemoryDumpCopiesWhatTheReplyCarried)
 
 TEST(StatusReplies, VersionRefusedAndMachineStatus)
 {
-    Fixture f;
+    StatusReplyRig f;
     f.pair.reply.nak = 1;
     f.Run(OnMachineVersionReply, 38, {0, 0, 0}, {'A'});
     EXPECT_TRUE(f.doc.m_versionTexts.empty());
@@ -68,7 +68,7 @@ TEST(StatusReplies, VersionRefusedAndMachineStatus)
 
 TEST(StatusReplies, LumoSubRecordCutShortStoresNothing)
 {
-    Fixture f;
+    StatusReplyRig f;
     CIntercom& icom = CIntercom::Current();
     const bool had = icom.HasCapability(63);
     icom.SetCapability(63, true);
@@ -111,7 +111,7 @@ struct CardFrame : FakeReplyFrame {
     int cardTypesAnswered = 0;
 };
 
-struct CardFixture : Fixture {
+struct CardFixture : StatusReplyRig {
     CardFixture()
     {
         had63 = CIntercom::Current().HasCapability(63);

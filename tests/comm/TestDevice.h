@@ -17,14 +17,6 @@
 #include "RecordingMessageTarget.h"
 #include "comm/DEVICEComm.h"
 
-inline size_t CountPosted(const RecordingMessageTarget& t, uint32_t msg)
-{
-    size_t n = 0;
-    for (const auto& m : t.Messages())
-        n += m.msg == msg;
-    return n;
-}
-
 // Waits (generously) until pred holds.
 inline bool WaitUntil(const std::function<bool()>& pred,
                       std::chrono::milliseconds limit = std::chrono::seconds(10))

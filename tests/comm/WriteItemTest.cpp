@@ -65,8 +65,6 @@ Bytes Cat(Bytes a, const Bytes& b)
     return a;
 }
 
-} // namespace
-
 TEST_F(WriteItemTest, KeypanelFlagMessages)
 {
     // Ports 3 and 7 of 1 to 10 changed, to 1 and 0.
@@ -466,3 +464,5 @@ TEST_F(WriteItemTest, ScreenSaverTexts)
     }
     EXPECT_FALSE(Build(204, 2, 3, 2, 8)) << "only item 1 is sent";
 }
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "WireBytes.h"
 #include "FakeRights.h"
 #include "comm/Message.h"
 #include "comm/MsgDescriptor.h"
@@ -51,12 +52,6 @@ struct WriteKeyTest : ::testing::Test {
     CMEROMsg message;
     Bytes payload;
 };
-
-Bytes Packed(const KeyAssn& a)
-{
-    const auto w = a.PackWire();
-    return {w[0], w[1], w[2]};
-}
 
 TEST_F(WriteKeyTest, FixedKeysCarryEveryKeyOfFourPages)
 {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "WireBytes.h"
 #include "FakeRights.h"
 #include "comm/Message.h"
 #include "comm/MsgDescriptor.h"
@@ -23,16 +24,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
-
-Bytes Join(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const Bytes& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
 
 // A document of the given description and the list builders over it.
 struct WriteListTest : ::testing::Test {

@@ -19,7 +19,7 @@ using Bytes = std::vector<uint8_t>;
 const Bytes kConnectedReply = {0x03, 0x02, 0x04, 0x01, 0x00, 0x08, 0x00, 0x0D,
                                0x00, 0x00, 0x0E, 0x10, 0x00, 0x00, 0x00, 0x00};
 
-Bytes Reply(int channel, int page, size_t size)
+Bytes CardPageReply(int channel, int page, size_t size)
 {
     Bytes bytes(size, 0);
     bytes[0] = 3;
@@ -69,14 +69,14 @@ TEST(LUMOProtocol, RepliesTakenAndIgnored)
     const Case cases[] = {
         {"page 4 of the shown channel", kConnectedReply, 2, 4},
         {"page 4 of another channel", kConnectedReply, 3, -1},
-        {"page 0 for channel 3 while 2 is shown", Reply(3, 0, 7), 2, -1},
-        {"channel byte 0xFF", Reply(0xFF, 0, 7), -1, -1},
-        {"page 6", Reply(2, 6, 43), 2, -1},
+        {"page 0 for channel 3 while 2 is shown", CardPageReply(3, 0, 7), 2, -1},
+        {"channel byte 0xFF", CardPageReply(0xFF, 0, 7), -1, -1},
+        {"page 6", CardPageReply(2, 6, 43), 2, -1},
         {"wrong type", otherType, 2, -1},
-        {"page 2 one byte short", Reply(2, 2, 42), 2, -1},
-        {"page 2 whole", Reply(2, 2, 43), 2, 2},
-        {"page 5 whatever its channel", Reply(0xFF, 5, 43), 2, 5},
-        {"page 5 with no channel shown", Reply(9, 5, 43), -1, 5},
+        {"page 2 one byte short", CardPageReply(2, 2, 42), 2, -1},
+        {"page 2 whole", CardPageReply(2, 2, 43), 2, 2},
+        {"page 5 whatever its channel", CardPageReply(0xFF, 5, 43), 2, 5},
+        {"page 5 with no channel shown", CardPageReply(9, 5, 43), -1, 5},
         {"three bytes", Bytes{3, 2, 0}, 2, -1},
         {"empty", Bytes{}, 2, -1},
     };
@@ -116,7 +116,7 @@ TEST(LUMOProtocol, ClearPendingKeepsTheRingsButStoresTheCounters)
 {
     LUMOCardStatus status;
     ResetChannelRates(status, 1);
-    Bytes reply = Reply(1, 2, 43);
+    Bytes reply = CardPageReply(1, 2, 43);
     PutU32(reply, 3, 500); // received
     PutU32(reply, 7, 600); // sent
     PutU32(reply, 23, 7);  // DTMF received
@@ -284,7 +284,7 @@ TEST(LUMOStatusText, EachReplyFieldLandsInItsPageField)
     config.baudRate = 19200;
     bool clearPending = false;
     const auto filled = [](int page, size_t first) {
-        Bytes reply = Reply(6, page, LUMOPageLength(page));
+        Bytes reply = CardPageReply(6, page, LUMOPageLength(page));
         for (size_t at = first; at + 4 <= reply.size(); at += 4)
             PutU32(reply, at, uint32_t(at));
         return reply;

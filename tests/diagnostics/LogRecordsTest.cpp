@@ -4,6 +4,7 @@
 
 #include "LocalTime.h"
 #include "TempDir.h"
+#include "TextBytes.h"
 #include "comm/IntercomLog.h"
 #include "diagnostics/LogRecords.h"
 #include "platform/Profile.h"
@@ -11,11 +12,6 @@
 #include "shell/ServerLog.h"
 
 namespace {
-
-std::span<const uint8_t> Bytes(std::string_view text)
-{
-    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-}
 
 // An intercom line with 8-character alphas, fields where the masks pick them.
 constexpr const char* kIntercomLine8 =
@@ -34,7 +30,7 @@ TEST(LogRecords, FileNames)
     EXPECT_EQ(LogFilePath("/var/log/", LogKind::Intercom, 2025, 3, 4), "/var/log/20250304.log");
     EXPECT_EQ(LogFilePath("", LogKind::Intercom, 2025, 3, 4), "20250304.log");
     // The intercom log's writer and the viewer agree on the day file.
-    EXPECT_EQ(CIntercomLog::FileNameForLine(Bytes(kIntercomLine8), LocalTimeAt(2026, 1, 1, 0, 0, 0)),
+    EXPECT_EQ(CIntercomLog::FileNameForLine(TextBytes(kIntercomLine8), LocalTimeAt(2026, 1, 1, 0, 0, 0)),
               LogFileName(LogKind::Intercom, 2025, 3, 14));
 }
 
@@ -72,7 +68,7 @@ TEST(LogRecords, MaskLanguage)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(DecodeLogRecord(Bytes(c.record), c.mask), c.shown);
+        EXPECT_EQ(DecodeLogRecord(TextBytes(c.record), c.mask), c.shown);
     }
 }
 
@@ -127,8 +123,8 @@ TEST(LogRecords, ReadingDayFiles)
 
     // Written by the intercom log's own writer: zero-padded records.
     CIntercomLog log(dir.Path());
-    ASSERT_TRUE(log.Append(Bytes(kIntercomLine4), day));
-    ASSERT_TRUE(log.Append(Bytes("250314 1425013"), day));
+    ASSERT_TRUE(log.Append(TextBytes(kIntercomLine4), day));
+    ASSERT_TRUE(log.Append(TextBytes("250314 1425013"), day));
     const std::string path = LogFilePath(dir.Path(), LogKind::Intercom, 2025, 3, 14);
     ASSERT_EQ(log.CurrentFile(), path);
     LogLines lines = ReadLogLines(path, LogMask::kIntercomDefault, 0, 257);

@@ -2,17 +2,9 @@
 
 #include <string_view>
 
+#include "TextBytes.h"
 #include "comm/MEROComm.h"
 #include "diagnostics/TerminalText.h"
-
-namespace {
-
-std::span<const uint8_t> Bytes(std::string_view text)
-{
-    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-}
-
-} // namespace
 
 TEST(TerminalText, ReceivedBytes)
 {
@@ -31,7 +23,7 @@ TEST(TerminalText, ReceivedBytes)
         SCOPED_TRACE(c.name);
         CTerminalText terminal;
         for (const auto r : c.replies)
-            terminal.Receive(Bytes(r));
+            terminal.Receive(TextBytes(r));
         EXPECT_EQ(terminal.Text(), c.text);
     }
 }

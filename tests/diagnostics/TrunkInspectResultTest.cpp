@@ -18,7 +18,7 @@ Bytes Entries(int count, uint8_t firstNumber)
     return out;
 }
 
-Bytes Reply(Bytes head, int fromCount, int toCount)
+Bytes InspectReply(Bytes head, int fromCount, int toCount)
 {
     head.push_back(uint8_t(fromCount));
     const Bytes a = Entries(fromCount, 0x10);
@@ -72,10 +72,10 @@ TEST(TrunkInspectResult, Replies)
     const Case cases[] = {
         {"trunk 0 stops", {0x12, 0x34, 0x00, 0x00, 0xAA, 0xBB}, false, 0, 0, 0, 0, 0, 0},
         {"no bytes: the held result is left alone", {}, false, 99, 0, 0, 0, 0, 0},
-        {"a cascade", Reply(cascade, 2, 1), true, 5, 7, 257, 100, 2, 1},
-        {"3 and 5 entries", Reply(kNoCascade, 3, 5), true, 5, 0, 0, 0, 3, 5},
+        {"a cascade", InspectReply(cascade, 2, 1), true, 5, 7, 257, 100, 2, 1},
+        {"3 and 5 entries", InspectReply(kNoCascade, 3, 5), true, 5, 0, 0, 0, 3, 5},
         {"cut inside the end-side list", [] {
-             Bytes b = Reply(kNoCascade, 3, 5);
+             Bytes b = InspectReply(kNoCascade, 3, 5);
              b.pop_back();
              return b;
          }(), false, 0, 0, 0, 0, 0, 0},
@@ -85,7 +85,7 @@ TEST(TrunkInspectResult, Replies)
              b.push_back(0);
              return b;
          }(), false, 0, 0, 0, 0, 0, 0},
-        {"10 start-side entries", Reply(kNoCascade, 10, 2), true, 5, 0, 0, 0, 10, 2},
+        {"10 start-side entries", InspectReply(kNoCascade, 10, 2), true, 5, 0, 0, 0, 10, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

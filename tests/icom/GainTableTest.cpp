@@ -102,8 +102,6 @@ std::string Describe(const CXptGainTable& table)
     return s;
 }
 
-} // namespace
-
 TEST_F(GainTable, EmptyProfileGivesTheDefaultLevels)
 {
     const CXptGainTable& table = Loaded();
@@ -405,3 +403,5 @@ TEST_F(GainTable, RandomRepliesStayInsideTheirBytes)
         }
     }
 }
+
+} // namespace

@@ -53,8 +53,6 @@ protected:
     AppPreferences prefs;
 };
 
-} // namespace
-
 TEST_F(PreferencesTest, FirstStartWritesEveryDefault)
 {
     LoadAll();
@@ -357,3 +355,5 @@ TEST_F(PreferencesTest, CurrentAlphaPreferencesAreThoseOfTheRun)
 {
     EXPECT_EQ(&CurrentAlphaPreferences(), &CurrentPreferences().alphas);
 }
+
+} // namespace

@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "RecordWords.h"
 #include "SetupFixture.h"
 #include "platform/ByteIO.h"
 #include "icom/Intercom.h"
@@ -10,14 +11,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-uint16_t WordAt(const Bytes& b, size_t offset) { return uint16_t(b.at(offset) << 8 | b.at(offset + 1)); }
-
-void PutWord(Bytes& b, size_t offset, uint16_t v)
-{
-    b.at(offset) = uint8_t(v >> 8);
-    b.at(offset + 1) = uint8_t(v);
-}
 
 // A description in which every stored field has a value of its own.
 CIntercom Distinct()

@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "RecordWords.h"
 #include "SetupFixture.h"
 #include "platform/ByteIO.h"
 #include "icom/Intercom.h"
@@ -11,8 +12,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-uint16_t WordAt(const Bytes& b, size_t offset) { return uint16_t(b.at(offset) << 8 | b.at(offset + 1)); }
 
 // A short-form configuration: 27 bytes unless told otherwise.
 Bytes ShortForm(uint8_t frames = 2, uint8_t slots = 34, uint8_t dims = 24, size_t size = 27)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FakeRights.h"
+#include "RecordTestHelpers.h"
 #include "devices/PXB16.h"
 #include "icom/ItemKind.h"
 #include "model/KPPassword.h"
@@ -51,13 +52,6 @@ CIntercom TestIntercom()
     CIntercom icom;
     icom.SetCapability(83, true); // VOX
     return icom;
-}
-
-Bytes Encoded(CIcomObject& object, const CIntercom& icom)
-{
-    Bytes out(object.RecordSize(0, icom), 0xEE);
-    EXPECT_TRUE(object.Encode(out, 0, 0, icom));
-    return out;
 }
 
 Bytes Join(std::initializer_list<Bytes> parts)

@@ -33,7 +33,7 @@ struct Field {
 KeyAssn PortKey(int port) { return port ? KeyAssn{0, uint16_t(port), 0} : KeyAssn::Empty(); }
 int PortOf(const KeyAssn& assn) { return assn.assnClass == 0 ? assn.number : 0; }
 
-std::string Label(int value) { return value ? "LBL" + std::to_string(value) : std::string(8, ' '); }
+std::string KeyLabelText(int value) { return value ? "LBL" + std::to_string(value) : std::string(8, ' '); }
 
 CItemSpec ScrollSpec(int kind, int number)
 {
@@ -84,7 +84,7 @@ std::vector<Field> Fields()
         {"key assignment", [](D& d, int v, int u) { return d.SetKeyAssignment(3, u, PortKey(v), 6, 1, 0, 1); },
          [](D& d) { return PortOf(d.GetPortKeyAssn(6, 1, 1, 3, 0)); },
          [](D& d) { return d.IsKeyLevelBitSet(6, 1, 0, 3, 1); }, 9, 10},
-        {"key label", [](D& d, int v, int u) { return d.SetPortKeyLabel(u, Label(v), 6, 0, 1, 4); },
+        {"key label", [](D& d, int v, int u) { return d.SetPortKeyLabel(u, KeyLabelText(v), 6, 0, 1, 4); },
          [](D& d) {
              std::string text;
              return d.m_keypanels.Get(6)->Labels().GetLabel(1, 4, text) ? std::stoi(text.substr(3)) : 0;

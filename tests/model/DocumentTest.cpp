@@ -58,7 +58,7 @@ public:
     std::vector<int> objects;
 };
 
-std::vector<uint8_t> Record(CIcomObject& object)
+std::vector<uint8_t> RecordOf(CIcomObject& object)
 {
     std::vector<uint8_t> bytes(object.RecordSize(0, CIntercom::Current()));
     EXPECT_TRUE(object.Encode(bytes, 0, 0, CIntercom::Current()));
@@ -445,13 +445,13 @@ TEST_F(DocumentClone, EveryObjectKindRestoresValuesAndState)
         {ItemKind::KeypanelPasswords, as([](CIcomObject& o) { dynamic_cast<CKPPassword&>(o).SetPassword("1234", 1); })},
         {ItemKind::RWS32, as([](CIcomObject& o) {
              CRWS32& p = dynamic_cast<CRWS32&>(o);
-             auto bytes = Record(p);
+             auto bytes = RecordOf(p);
              bytes[bytes.size() / 2] ^= 0x01;
              p.Decode(bytes, 0, ItemKind::RWS32, 1, 0, 0, CIntercom::Current());
          })},
         {ItemKind::MFL32, as([](CIcomObject& o) {
              CMFL32& p = dynamic_cast<CMFL32&>(o);
-             auto bytes = Record(p);
+             auto bytes = RecordOf(p);
              bytes[bytes.size() / 2] ^= 0x01;
              p.Decode(bytes, 0, ItemKind::MFL32, 1, 0, 0, CIntercom::Current());
          })},
@@ -464,23 +464,23 @@ TEST_F(DocumentClone, EveryObjectKindRestoresValuesAndState)
         SCOPED_TRACE(::testing::Message() << "kind " << c.kind);
         CIcomObject* item = Object(c.kind, 1);
         ASSERT_NE(item, nullptr);
-        const std::vector<uint8_t> before = Record(*item);
+        const std::vector<uint8_t> before = RecordOf(*item);
         std::unique_ptr<CItemSnapshot> clean = doc.CloneItem(Spec(0, c.kind, 1));
         ASSERT_NE(clean, nullptr);
 
         c.change(*item);
         item->SetModified();
-        const std::vector<uint8_t> changed = Record(*item);
+        const std::vector<uint8_t> changed = RecordOf(*item);
         EXPECT_NE(changed, before);
         std::unique_ptr<CItemSnapshot> edited = doc.CloneItem(Spec(0, c.kind, 1));
         ASSERT_NE(edited, nullptr);
 
         doc.CopyItemInto(*clean, Spec(0, c.kind, 1));
-        EXPECT_EQ(Record(*item), before);
+        EXPECT_EQ(RecordOf(*item), before);
         EXPECT_EQ(item->IsModified(1), 0);
 
         doc.CopyItemInto(*edited, Spec(0, c.kind, 1));
-        EXPECT_EQ(Record(*item), changed);
+        EXPECT_EQ(RecordOf(*item), changed);
         EXPECT_NE(item->IsModified(1), 0);
         // The document's object stays the one in the array.
         EXPECT_EQ(Object(c.kind, 1), item);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "FakeRights.h"
+#include "RecordTestHelpers.h"
 #include "model/Keypanel.h"
 #include "model/KeypanelConfiguration.h"
 #include "icom/Intercom.h"
@@ -15,9 +16,6 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr int kKindKeypanel = 35;
 constexpr int kKindKeypanelType = 43;
-
-constexpr KeyAssn Port(uint16_t n) { return KeyAssn{0, n, 0}; }
-constexpr KeyAssn Ifb(uint16_t n) { return KeyAssn{2, n, 0}; }
 
 struct Geometry {
     int keys, talk, listen;
@@ -65,7 +63,7 @@ void Fill(CKeypanel& kp, const CIntercom& icom)
     kp.portIsActiveDevice = 1;
 }
 
-Bytes Encoded(CKeypanel& kp, int form, const CIntercom& icom)
+Bytes EncodedPanel(CKeypanel& kp, int form, const CIntercom& icom)
 {
     Bytes out(kp.RecordSize(form, icom), 0xEE);
     EXPECT_TRUE(kp.Encode(out, form, 0, icom));
@@ -139,7 +137,7 @@ TEST(KeypanelRecord, Sizes)
     CKeypanel kp(icom.pagesPerPort);
     EXPECT_EQ(kp.RecordSize(kKeypanelFixedForm, icom), 824u);
     EXPECT_EQ(kp.RecordSize(kKeypanelVariableForm, icom), 829u);
-    EXPECT_EQ(Encoded(kp, kKeypanelVariableForm, icom).size(), 829u);
+    EXPECT_EQ(EncodedPanel(kp, kKeypanelVariableForm, icom).size(), 829u);
     EXPECT_EQ(kp.RecordSize(kKeypanelVariableForm, icom), icom.RecordSize(kKindKeypanel));
 
     const CIntercom big = IntercomOf({12, 4, 2});
@@ -152,7 +150,7 @@ TEST(KeypanelRecord, FixedFormLayout)
     const CIntercom icom = IntercomOf({16, 2, 1});
     CKeypanel kp(icom.pagesPerPort);
     Fill(kp, icom);
-    const Bytes r = Encoded(kp, kKeypanelFixedForm, icom);
+    const Bytes r = EncodedPanel(kp, kKeypanelFixedForm, icom);
     ASSERT_EQ(r.size(), 824u);
     // No header: the first page starts at byte 0, the map after four pages.
     CSetupPage first = *kp.GetSetupPage(0);
@@ -175,12 +173,12 @@ TEST(KeypanelRecord, RoundTrip)
             const CIntercom icom = IntercomOf(g);
             CKeypanel original(icom.pagesPerPort);
             Fill(original, icom);
-            const Bytes first = Encoded(original, form, icom);
+            const Bytes first = EncodedPanel(original, form, icom);
             EXPECT_EQ(first.size(), form == kKeypanelFixedForm ? 824u : 5 + 4 * CSetupPage::RecordSize(0, icom) + 16);
 
             CKeypanel copy(icom.pagesPerPort);
             ASSERT_EQ(copy.Decode(first, form, kKindKeypanel, 1, 0, 0, icom), 1);
-            EXPECT_EQ(Encoded(copy, form, icom), first);
+            EXPECT_EQ(EncodedPanel(copy, form, icom), first);
             EXPECT_FALSE(copy.IsModified(0));
             EXPECT_EQ(ChangeFlags(copy), 0);
             EXPECT_FALSE(AnyPageModified(copy));
@@ -202,7 +200,7 @@ TEST(KeypanelRecord, VariablePagesOf202BytesAreNotTakenForTheFixedForm)
         ASSERT_EQ(CSetupPage::RecordSize(kSetupPageVariableForm, icom), 202u);
         CKeypanel kp(icom.pagesPerPort);
         Fill(kp, icom);
-        const Bytes r = Encoded(kp, kKeypanelVariableForm, icom);
+        const Bytes r = EncodedPanel(kp, kKeypanelVariableForm, icom);
         CSetupPage page = *kp.GetSetupPage(1);
         Bytes expected(202);
         page.Encode(expected, kSetupPageVariableForm, 0, icom);
@@ -469,7 +467,7 @@ protected:
         source.keyLabelsEnabled = 1;
         source.setupRestrict = 1;
         source.bhvDialoutRestrict = 1;
-        record = Encoded(source, kKeypanelVariableForm, icom);
+        record = EncodedPanel(source, kKeypanelVariableForm, icom);
     }
 
     CIntercom icom;

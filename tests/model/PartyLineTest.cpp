@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "FakeRights.h"
+#include "RecordTestHelpers.h"
 #include "icom/ItemKind.h"
 #include "model/PartyLine.h"
 #include "icom/Intercom.h"
@@ -24,13 +25,6 @@ Bytes PartyLineRecord(std::initializer_list<int> local, std::initializer_list<in
         r[129 + (m - 1) / 8] |= uint8_t(1 << ((m - 1) % 8));
     r[257] = options;
     return r;
-}
-
-Bytes Encoded(CIcomObject& object, const CIntercom& icom, int clearChanges = 0)
-{
-    Bytes out(object.RecordSize(0, icom), 0xEE);
-    EXPECT_TRUE(object.Encode(out, 0, clearChanges, icom));
-    return out;
 }
 
 std::vector<int> Members(const CBitArray& set)

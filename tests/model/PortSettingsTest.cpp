@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "FakeRights.h"
+#include "RecordTestHelpers.h"
 #include "icom/ItemKind.h"
 #include "model/KPPassword.h"
 #include "model/PgmLstnSrc.h"
@@ -14,13 +15,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes Encoded(CIcomObject& object, const CIntercom& icom, int clearChanges = 0)
-{
-    Bytes out(object.RecordSize(0, icom), 0xEE);
-    EXPECT_TRUE(object.Encode(out, 0, clearChanges, icom));
-    return out;
-}
 
 } // namespace
 

@@ -20,7 +20,7 @@ Record PortRecord(uint8_t scroll, uint8_t ifb, uint8_t trunkIfb, uint8_t trunk, 
     return {scroll, ifb, trunkIfb, trunk, uint8_t(destination >> 8), uint8_t(destination), 0, 0};
 }
 
-Record Encoded(CPort& port, const CIntercom& icom, int clearChanges = 0)
+Record EncodedPort(CPort& port, const CIntercom& icom, int clearChanges = 0)
 {
     Record r;
     r.fill(0xEE);
@@ -48,7 +48,7 @@ TEST(Port, NewPort)
 {
     CPort port;
     const CIntercom icom;
-    EXPECT_EQ(Encoded(port, icom), PortRecord(0x06, 1, 1, 1, 0));
+    EXPECT_EQ(EncodedPort(port, icom), PortRecord(0x06, 1, 1, 1, 0));
     EXPECT_EQ(port.RecordSize(0, icom), 8u);
     EXPECT_EQ(port.IsModified(0), 0);
 }
@@ -74,7 +74,7 @@ TEST(Port, DecodeClampsPrioritiesAndDropsUnknownDestination)
         SCOPED_TRACE(c.name);
         CPort port;
         EXPECT_EQ(port.Decode(c.record, 0, ItemKind::Port, 4, 0, 0, icom), 1);
-        EXPECT_EQ(Encoded(port, icom), c.stored);
+        EXPECT_EQ(EncodedPort(port, icom), c.stored);
         EXPECT_EQ(port.IsModified(0), 0) << "a setup's own data marks nothing";
         EXPECT_EQ(port.scrollChanged, 0);
     }
@@ -105,10 +105,10 @@ TEST(Port, ShortRecordChangesNothing)
 {
     const CIntercom icom;
     CPort port;
-    const Record before = Encoded(port, icom);
+    const Record before = EncodedPort(port, icom);
     const Record record = PortRecord(0x01, 3, 3, 3, 5);
     EXPECT_EQ(port.Decode(std::span(record).first(7), 0, ItemKind::Port, 1, 0, 0, icom), kDecodeShortRecord);
-    EXPECT_EQ(Encoded(port, icom), before);
+    EXPECT_EQ(EncodedPort(port, icom), before);
     std::array<uint8_t, 7> small{};
     small.fill(0x11);
     EXPECT_FALSE(port.Encode(small, 0, 0, icom));
@@ -147,7 +147,7 @@ TEST(Port, EditTakesOnlyWhatTheRightsAllow)
             rights.Withhold(name);
         CPort port;
         EXPECT_EQ(port.Decode(PortRecord(0x09, 9, 4, 5, 12), 0, ItemKind::Port, 3, 0, 1, icom), 1);
-        EXPECT_EQ(Encoded(port, icom), c.stored);
+        EXPECT_EQ(EncodedPort(port, icom), c.stored);
         EXPECT_EQ(port.scrollChanged, c.scrollChanged);
         EXPECT_EQ(port.ifbPriorityChanged, c.marks[0]);
         EXPECT_EQ(port.trunkIfbPriorityChanged, c.marks[1]);
@@ -167,9 +167,9 @@ TEST(Port, EditMarksEvenWhenNothingChanges)
     for (const char* name : {"KP.Trunk.Scroll", "KP.MEROedit.Scroll", "KP.DMT102.Scroll"})
         rights.Withhold(name);
     CPort port;
-    const Record same = Encoded(port, icom);
+    const Record same = EncodedPort(port, icom);
     port.Decode(same, 0, ItemKind::Port, 3, 0, 1, icom);
-    EXPECT_EQ(Encoded(port, icom), same);
+    EXPECT_EQ(EncodedPort(port, icom), same);
     EXPECT_EQ(port.scrollChanged, 0x01);
     EXPECT_NE(port.IsModified(1), 0);
     EXPECT_EQ(port.ifbPriorityChanged, 1);
@@ -198,9 +198,9 @@ TEST(Port, RestrictedPortRefusesEdits)
     FakeRights rights;
     rights.RestrictItem(EditRightOfTable(0), 3);
     CPort port;
-    const Record before = Encoded(port, icom);
+    const Record before = EncodedPort(port, icom);
     EXPECT_EQ(port.Decode(PortRecord(0x01, 3, 3, 3, 9), 0, ItemKind::Port, 3, 0, 1, icom), 0);
-    EXPECT_EQ(Encoded(port, icom), before);
+    EXPECT_EQ(EncodedPort(port, icom), before);
     EXPECT_EQ(port.IsModified(0), 0);
     EXPECT_EQ(port.scrollChanged, 0);
     // Number 0 names no item: only the field rights apply.
@@ -256,7 +256,7 @@ TEST(Port, LinkedObjectsFollowCopiesAndClearedChanges)
     EXPECT_NE(config.IsModified(0), 0);
 
     // Encoding with clearChanges also clears what is pending on the links.
-    Encoded(port, icom, 1);
+    EncodedPort(port, icom, 1);
     EXPECT_EQ(port.IsModified(0), 0);
     EXPECT_EQ(keypanel.IsModified(0), 0);
     EXPECT_EQ(keypanel.pollDelayChanged, 0);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "FakeRights.h"
+#include "RecordTestHelpers.h"
 #include "model/SetupPage.h"
 #include "platform/ByteIO.h"
 #include "icom/Intercom.h"
@@ -12,10 +13,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr KeyAssn Port(uint16_t n) { return KeyAssn{0, n, 0}; }
-constexpr KeyAssn Ifb(uint16_t n) { return KeyAssn{2, n, 0}; }
-
-CIntercom Geometry(int keys, int talk, int listen)
+CIntercom IntercomWithKeys(int keys, int talk, int listen)
 {
     CIntercom icom;
     icom.keysPerPage = uint16_t(keys);
@@ -52,7 +50,7 @@ CSetupPage FilledPage(const CIntercom& icom)
     return page;
 }
 
-Bytes Encoded(CSetupPage& page, int form, const CIntercom& icom)
+Bytes EncodedPage(CSetupPage& page, int form, const CIntercom& icom)
 {
     Bytes out(CSetupPage::RecordSize(form, icom), 0xEE);
     EXPECT_TRUE(page.Encode(out, form, 0, icom));
@@ -75,7 +73,7 @@ int PendingLevelBits(const CSetupPage& page)
 
 TEST(TalkKey, ReadFillsLevelsWithoutGaps)
 {
-    const CIntercom icom = Geometry(16, 2, 1);
+    const CIntercom icom = IntercomWithKeys(16, 2, 1);
     Bytes wire;
     AppendWire(wire, KeyAssn::Empty());
     AppendWire(wire, Port(3));
@@ -101,7 +99,7 @@ TEST(TalkKey, ReadFillsLevelsWithoutGaps)
 // follows the numbering of the file the record comes from.
 TEST(TalkKey, EmptyRecordsFollowTheFileNumbering)
 {
-    const CIntercom plain = Geometry(16, 2, 1);
+    const CIntercom plain = IntercomWithKeys(16, 2, 1);
     CIntercom older = plain;
     older.olderKeyClassNumbering = 1;
     const Bytes plainEmpty{6, 0, 1, 0};
@@ -161,7 +159,7 @@ TEST(SetupPageRecord, Sizes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.keys << "/" << c.talk << "/" << c.listen);
-        const CIntercom icom = Geometry(c.keys, c.talk, c.listen);
+        const CIntercom icom = IntercomWithKeys(c.keys, c.talk, c.listen);
         EXPECT_EQ(CSetupPage::RecordSize(kSetupPageVariableForm, icom), c.size);
         EXPECT_EQ(CSetupPage::RecordSize(kSetupPageFixedForm, icom), 202u);
     }
@@ -169,7 +167,7 @@ TEST(SetupPageRecord, Sizes)
 
 TEST(SetupPageRecord, FixedFormLayout)
 {
-    CIntercom icom = Geometry(12, 4, 2);
+    CIntercom icom = IntercomWithKeys(12, 4, 2);
     icom.SetCapability(62, true);
     CSetupPage page;
     page.SetKeyAssn(Port(5), 0, 0, 1, 0, icom);
@@ -179,7 +177,7 @@ TEST(SetupPageRecord, FixedFormLayout)
     page.SetRestrictBit(9, 0, 1, 1);
     page.SetLatchDisableBit(0, 0, 0, 1);
     page.leaveListenActive = 1;
-    const Bytes r = Encoded(page, kSetupPageFixedForm, icom);
+    const Bytes r = EncodedPage(page, kSetupPageFixedForm, icom);
     ASSERT_EQ(r.size(), 202u);
     EXPECT_EQ(Bytes(r.begin(), r.begin() + 8), (Bytes{0, 0, 5, 0, 0, 0, 6, 0}));
     EXPECT_EQ(Bytes(r.begin() + 128 + 60, r.begin() + 192), (Bytes{2, 0, 3, 0}));
@@ -193,12 +191,12 @@ TEST(SetupPageRecord, VariablePageOf202BytesKeepsItsLayout)
     struct Case { int keys, talk, listen; };
     for (const Case c : {Case{16, 1, 2}, Case{12, 2, 2}, Case{12, 3, 1}}) {
         SCOPED_TRACE(testing::Message() << c.keys << "/" << c.talk << "/" << c.listen);
-        CIntercom icom = Geometry(c.keys, c.talk, c.listen);
+        CIntercom icom = IntercomWithKeys(c.keys, c.talk, c.listen);
         icom.SetCapability(62, true);
         CSetupPage page = FilledPage(icom);
-        const Bytes variable = Encoded(page, kSetupPageVariableForm, icom);
+        const Bytes variable = EncodedPage(page, kSetupPageVariableForm, icom);
         ASSERT_EQ(variable.size(), 202u);
-        EXPECT_NE(variable, Encoded(page, kSetupPageFixedForm, icom));
+        EXPECT_NE(variable, EncodedPage(page, kSetupPageFixedForm, icom));
         // Listen assignments start right after K talk keys of T levels each.
         const size_t listenStart = size_t(4 * c.keys * c.talk);
         EXPECT_EQ(Bytes(variable.begin() + long(listenStart) + 4 * c.listen,
@@ -208,18 +206,18 @@ TEST(SetupPageRecord, VariablePageOf202BytesKeepsItsLayout)
 
         CSetupPage back;
         ASSERT_TRUE(back.Decode(variable, false, 0, c.keys, c.talk, c.listen, icom));
-        EXPECT_EQ(Encoded(back, kSetupPageVariableForm, icom), variable);
+        EXPECT_EQ(EncodedPage(back, kSetupPageVariableForm, icom), variable);
     }
 }
 
 TEST(SetupPageRecord, ShortRecordChangesNothing)
 {
-    const CIntercom icom = Geometry(16, 2, 1);
+    const CIntercom icom = IntercomWithKeys(16, 2, 1);
     CSetupPage page = FilledPage(icom);
-    const Bytes before = Encoded(page, kSetupPageFixedForm, icom);
+    const Bytes before = EncodedPage(page, kSetupPageFixedForm, icom);
     Bytes shortRecord(201, 0);
     EXPECT_FALSE(page.Decode(shortRecord, false, 1, 16, 2, 1, icom));
-    EXPECT_EQ(Encoded(page, kSetupPageFixedForm, icom), before);
+    EXPECT_EQ(EncodedPage(page, kSetupPageFixedForm, icom), before);
     EXPECT_FALSE(page.IsModified());
     Bytes small(10, 0);
     EXPECT_FALSE(page.Encode(small, kSetupPageFixedForm, 0, icom));
@@ -228,16 +226,16 @@ TEST(SetupPageRecord, ShortRecordChangesNothing)
 
 TEST(SetupPageRecord, PageOptionNeedsCapability62)
 {
-    CIntercom with = Geometry(16, 2, 1);
+    CIntercom with = IntercomWithKeys(16, 2, 1);
     with.SetCapability(62, true);
-    CIntercom without = Geometry(16, 2, 1);
+    CIntercom without = IntercomWithKeys(16, 2, 1);
     without.SetCapability(62, false);
     CSetupPage page;
     page.leaveListenActive = 1;
-    EXPECT_EQ(Encoded(page, kSetupPageFixedForm, with)[200], 0x01);
-    EXPECT_EQ(Encoded(page, kSetupPageFixedForm, without)[200], 0x00);
+    EXPECT_EQ(EncodedPage(page, kSetupPageFixedForm, with)[200], 0x01);
+    EXPECT_EQ(EncodedPage(page, kSetupPageFixedForm, without)[200], 0x00);
 
-    Bytes record = Encoded(page, kSetupPageFixedForm, with);
+    Bytes record = EncodedPage(page, kSetupPageFixedForm, with);
     CSetupPage a, b;
     a.Decode(record, false, 0, 16, 2, 1, with);
     b.Decode(record, false, 0, 16, 2, 1, without);
@@ -247,11 +245,11 @@ TEST(SetupPageRecord, PageOptionNeedsCapability62)
 
 TEST(SetupPageRecord, FewKeysUseOneByteBitFields)
 {
-    CIntercom icom = Geometry(8, 2, 1);
+    CIntercom icom = IntercomWithKeys(8, 2, 1);
     CSetupPage page;
     page.SetRestrictBit(7, 0, 1, 1);
     page.SetRestrictBit(0, 0, 0, 1);
-    const Bytes r = Encoded(page, kSetupPageVariableForm, icom);
+    const Bytes r = EncodedPage(page, kSetupPageVariableForm, icom);
     ASSERT_EQ(r.size(), 102u);
     EXPECT_EQ(Bytes(r.begin() + 96, r.end()), (Bytes{0x80, 0x01, 0, 0, 0, 0}));
     CSetupPage back;
@@ -380,11 +378,11 @@ TEST(SetupPage, ContainsLooksAtBothSides)
 
 TEST(SetupPage, DecodeValidateEmptiesAssignmentsTheUserMayNotUse)
 {
-    const CIntercom icom = Geometry(16, 2, 1);
+    const CIntercom icom = IntercomWithKeys(16, 2, 1);
     CSetupPage source;
     source.SetKeyAssn(Port(4), 0, 0, 1, 0, icom);
     source.SetKeyAssn(Port(5), 0, 1, 1, 0, icom);
-    const Bytes record = Encoded(source, kSetupPageFixedForm, icom);
+    const Bytes record = EncodedPage(source, kSetupPageFixedForm, icom);
 
     FakeRights rights;
     rights.RestrictItem(AssignRightOfTable(0), 4); // port 4 may not be assigned
@@ -400,10 +398,10 @@ TEST(SetupPage, DecodeValidateEmptiesAssignmentsTheUserMayNotUse)
 // right, and everything stored is marked, even when equal.
 TEST(SetupPage, DecodeAsEditFollowsTheKeyRights)
 {
-    CIntercom icom = Geometry(16, 4, 2);
+    CIntercom icom = IntercomWithKeys(16, 4, 2);
     icom.SetCapability(62, true);
     CSetupPage source = FilledPage(icom);
-    const Bytes record = Encoded(source, kSetupPageVariableForm, icom);
+    const Bytes record = EncodedPage(source, kSetupPageVariableForm, icom);
 
     struct Case {
         const char* name;
@@ -462,10 +460,10 @@ TEST(SetupPage, DecodeAsEditMarksOnlyLevelsBothSidesHave)
 {
     // A record of two talk levels onto an intercom with four: levels 2 and 3
     // hold nothing from it and stay unmarked.
-    const CIntercom writer = Geometry(16, 2, 1);
-    const CIntercom reader = Geometry(16, 4, 2);
+    const CIntercom writer = IntercomWithKeys(16, 2, 1);
+    const CIntercom reader = IntercomWithKeys(16, 4, 2);
     CSetupPage source = FilledPage(writer);
-    const Bytes record = Encoded(source, kSetupPageVariableForm, writer);
+    const Bytes record = EncodedPage(source, kSetupPageVariableForm, writer);
     CSetupPage page;
     ASSERT_TRUE(page.Decode(record, false, 1, 16, 2, 1, reader));
     EXPECT_EQ(SetBits(page.talkLevelChanged[0]), 16);

@@ -38,8 +38,6 @@ private:
     std::string m_user;
 };
 
-} // namespace
-
 TEST_F(Profile, NamesThatBecomeKeys)
 {
     struct Case { const char* name; std::string text; bool valid; };
@@ -157,3 +155,5 @@ TEST_F(Profile, WritesAndDeletes)
     EXPECT_EQ(std::string(kProfileRoot), "Software\\Varnu\\QorvixV3");
     EXPECT_EQ(std::string(kIntercomsKeyPath), "Software\\Varnu\\QorvixV3\\Intercoms");
 }
+
+} // namespace

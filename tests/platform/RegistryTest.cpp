@@ -4,16 +4,11 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+#include "ReadFile.h"
 #include "TempDir.h"
 #include "platform/Registry.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 const char* kApp = "Software\\Varnu\\QorvixV3";
 

@@ -10,9 +10,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "ReadFile.h"
 
 namespace {
 
@@ -291,14 +292,6 @@ std::vector<std::string> StoredTextFaults(const std::string& path, const std::st
             for (const size_t at : CallsOf(code, call))
                 fault(at, "the widget side converts through ShownText and StoredText only");
     return faults;
-}
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 TEST(StoredTextSources, TheWalkCatchesEachWayAroundThePair)

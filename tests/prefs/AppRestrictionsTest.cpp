@@ -73,8 +73,6 @@ const MenuModel::Entry& EntryAt(const MenuModel& menu, const char* key)
 
 const MenuModel& Sub(const MenuModel& menu, const char* key) { return *EntryAt(menu, key).subMenu; }
 
-} // namespace
-
 TEST_F(AppRestrictionsTest, LoadOutcomes)
 {
     struct Case {
@@ -445,3 +443,5 @@ TEST(MenuTable, KeysAndCommands)
     // The Edit menu is the fourth of the bar (the keypanel views add to it).
     EXPECT_STREQ(MainMenuTable().items[3].text, "&Edit");
 }
+
+} // namespace

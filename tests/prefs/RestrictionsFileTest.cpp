@@ -31,8 +31,6 @@ using Check = std::function<void(const CRestrictionsFile&)>;
 
 bool Allows(const CRestrictionProfile& p, const char* right, int item) { return !p.IsResourceItemRestricted(right, item); }
 
-} // namespace
-
 TEST(RestrictionsCrcTest, TableFormMatchesTheBitwiseCrcWithBytesSwapped)
 {
     // Bitwise reflected CRC-16 (0xA001) from 0xFFFF over "123456789" is 0x4B37.
@@ -266,3 +264,5 @@ TEST_F(RestrictionsFileTest, FailureKeepsWhatWasStoredAndResetForgetsIt)
     EXPECT_TRUE(file.GetUser("a").Features().empty());
     EXPECT_FALSE(file.IsFeatureDeclared("KP.Alphas"));
 }
+
+} // namespace

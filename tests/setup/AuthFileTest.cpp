@@ -13,6 +13,7 @@
 #include "setup/AuthFile.h"
 #include "prefs/AuthTable.h"
 #include "icom/Intercom.h"
+#include "BlockFileBytes.h"
 #include "TempDir.h"
 
 namespace {
@@ -36,27 +37,6 @@ CAuthTable TwoUsers()
     return t;
 }
 
-std::vector<uint8_t> ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-void PutBlock(std::vector<uint8_t>& bytes, uint16_t type, uint32_t size, const std::vector<uint8_t>& data)
-{
-    bytes.push_back(uint8_t(type));
-    bytes.push_back(uint8_t(type >> 8));
-    for (int i = 0; i < 4; ++i)
-        bytes.push_back(uint8_t(size >> (8 * i)));
-    bytes.insert(bytes.end(), data.begin(), data.end());
-}
-
 std::vector<uint8_t> TableBytes(CAuthTable table)
 {
     std::vector<uint8_t> out(kAuthFileBuildBufferSize);
@@ -64,7 +44,7 @@ std::vector<uint8_t> TableBytes(CAuthTable table)
     return out;
 }
 
-std::vector<uint8_t> Header()
+std::vector<uint8_t> AuthHeader()
 {
     const auto h = CAuthFile::BuildHeader();
     return std::vector<uint8_t>(h.begin(), h.end());
@@ -88,8 +68,6 @@ protected:
     std::string path = dir.File("table.qxa");
     std::string error;
 };
-
-} // namespace
 
 TEST_F(AuthFileTest, HeaderLayout)
 {
@@ -178,19 +156,19 @@ TEST_F(AuthFileTest, AcceptedFiles)
     };
     std::vector<Case> cases;
     {
-        auto b = Header();
+        auto b = AuthHeader();
         b[251] = 'P';
         PutBlock(b, 1, uint32_t(table.size()), table);
         cases.push_back({"header P", b});
     }
     {
-        auto b = Header();
+        auto b = AuthHeader();
         std::fill(b.begin() + 4, b.begin() + 250, '?');
         PutBlock(b, 1, uint32_t(table.size()), table);
         cases.push_back({"other header text", b});
     }
     {
-        auto b = Header();
+        auto b = AuthHeader();
         PutBlock(b, 7, 3, {1, 2, 3});
         PutBlock(b, 0, 0, {});
         PutBlock(b, 1, uint32_t(table.size()), table);
@@ -199,14 +177,14 @@ TEST_F(AuthFileTest, AcceptedFiles)
     }
     {
         // Only the table's own bytes are read from a longer block.
-        auto b = Header();
+        auto b = AuthHeader();
         auto data = table;
         data.resize(5000, 0xEE);
         PutBlock(b, 1, uint32_t(data.size()), data);
         cases.push_back({"oversize table block", b});
     }
     {
-        auto b = Header();
+        auto b = AuthHeader();
         PutBlock(b, 1, uint32_t(table.size()), table);
         PutBlock(b, 1, 3, {0, 0, 0});
         cases.push_back({"first table block wins", b});
@@ -232,7 +210,7 @@ TEST_F(AuthFileTest, RejectedFilesLoseNothing)
     };
     std::vector<Case> cases;
     auto withBlocks = [&](auto fill) {
-        auto b = Header();
+        auto b = AuthHeader();
         fill(b);
         return b;
     };
@@ -241,7 +219,7 @@ TEST_F(AuthFileTest, RejectedFilesLoseNothing)
     cases.push_back({"bad magic", withBlocks([](auto& b) { b[0] = 'X'; }), wrongType});
     cases.push_back({"bad marker", withBlocks([](auto& b) { b[251] = 'Q'; }), wrongType});
     cases.push_back({"bad end", withBlocks([](auto& b) { b[255] = 'X'; }), wrongType});
-    cases.push_back({"header only", Header(), corrupted});
+    cases.push_back({"header only", AuthHeader(), corrupted});
     cases.push_back({"only unknown blocks", withBlocks([](auto& b) {
                          PutBlock(b, 2, 4, {1, 2, 3, 4});
                          PutBlock(b, 3, 0, {});
@@ -334,3 +312,5 @@ TEST(AuthSessionBoxes, ToggleTwiceKeepsModifiedMark)
     EXPECT_FALSE(boxes.box[AuthSessionBoxes::J9].modified);
     EXPECT_FALSE(boxes.box[AuthSessionBoxes::J10].checked);
 }
+
+} // namespace

@@ -16,8 +16,6 @@ protected:
     CIntercom icom;
 };
 
-} // namespace
-
 TEST_F(GainLevels, ComboOffersTheCrosspointRangeAndSelectsUnity)
 {
     icom.minCrosspointLevel = 0;
@@ -72,3 +70,5 @@ TEST_F(GainLevels, ListStartsAndEndsByGainType)
     }
     EXPECT_TRUE(GainLevelListRows(40, 0, icom, table).rows.size() == 1u); // level 0 to range end 0
 }
+
+} // namespace

@@ -71,8 +71,6 @@ void PutWord(std::vector<uint8_t>& f, size_t at, uint16_t v)
     f[at + 1] = uint8_t(v);
 }
 
-} // namespace
-
 // A header and one block of 65535 panels (8.5 KB) once made Open build
 // 65535 items of each panel family. Counts beyond what the description may
 // hold are refused by the scan, with the read error, before anything is built.
@@ -277,3 +275,5 @@ TEST_F(HostileFiles, SaveKilledAtRandomMomentsLeavesCompleteFiles)
     EXPECT_EQ(names, (std::vector<std::string>{"probe.BAK", "probe.mro"}));
     EXPECT_EQ(FileBytes(path), reference);
 }
+
+} // namespace

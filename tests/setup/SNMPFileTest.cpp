@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include "BlockFileBytes.h"
 #include "TempDir.h"
 #include "setup/SNMPFile.h"
 
@@ -16,27 +17,6 @@
 // them (EXPECT_TRUE rather than EXPECT_EQ).
 
 namespace {
-
-std::vector<uint8_t> ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-void PutBlock(std::vector<uint8_t>& bytes, uint16_t kind, uint32_t length, const std::vector<uint8_t>& data)
-{
-    bytes.push_back(uint8_t(kind));
-    bytes.push_back(uint8_t(kind >> 8));
-    for (int i = 0; i < 4; ++i)
-        bytes.push_back(uint8_t(length >> (8 * i)));
-    bytes.insert(bytes.end(), data.begin(), data.end());
-}
 
 CSNMPSettings Sample()
 {
@@ -61,7 +41,7 @@ std::vector<uint8_t> Encoded(CSNMPSettings s)
     return out;
 }
 
-std::vector<uint8_t> Header()
+std::vector<uint8_t> SNMPHeader()
 {
     const auto h = BuildBlockFileHeader(kSNMPFileTitle);
     return std::vector<uint8_t>(h.begin(), h.end());
@@ -73,8 +53,6 @@ protected:
     std::string path = dir.File("studio.qxs");
     std::string error;
 };
-
-} // namespace
 
 TEST_F(SNMPFileTest, RoundTripOf1268Bytes)
 {
@@ -120,13 +98,13 @@ TEST_F(SNMPFileTest, AcceptedLayouts)
     CSNMPSettings sample = Sample();
     const std::vector<uint8_t> block = Encoded(sample);
     struct Case { const char* name; std::vector<uint8_t> bytes; };
-    std::vector<uint8_t> p = Header();
+    std::vector<uint8_t> p = SNMPHeader();
     p[251] = 'P';
     PutBlock(p, 1, 1006, block);
-    std::vector<uint8_t> skipped = Header();
+    std::vector<uint8_t> skipped = SNMPHeader();
     PutBlock(skipped, 2, 5, {9, 9, 9, 9, 9});
     PutBlock(skipped, 1, 1006, block);
-    std::vector<uint8_t> longer = Header();
+    std::vector<uint8_t> longer = SNMPHeader();
     std::vector<uint8_t> padded = block;
     padded.resize(1100, 0xAB);
     PutBlock(longer, 1, 1100, padded);
@@ -150,16 +128,16 @@ TEST_F(SNMPFileTest, ReaderErrorsChangeNothing)
 {
     CSNMPSettings sample = Sample();
     const std::vector<uint8_t> block = Encoded(sample);
-    std::vector<uint8_t> good = Header();
+    std::vector<uint8_t> good = SNMPHeader();
     PutBlock(good, 1, 1006, block);
 
     std::vector<uint8_t> badCrc = good;
     badCrc[262 + 10] ^= 0xFF;
-    std::vector<uint8_t> shortBlock = Header();
+    std::vector<uint8_t> shortBlock = SNMPHeader();
     PutBlock(shortBlock, 1, 1005, std::vector<uint8_t>(block.begin(), block.end() - 1));
-    std::vector<uint8_t> noKind1 = Header();
+    std::vector<uint8_t> noKind1 = SNMPHeader();
     PutBlock(noKind1, 2, 4, {1, 2, 3, 4});
-    std::vector<uint8_t> overlong = Header();
+    std::vector<uint8_t> overlong = SNMPHeader();
     PutBlock(overlong, 2, 0xFFFFFFF0u, {1, 2});
     std::vector<uint8_t> wrongMagic = good;
     wrongMagic[0] = 'A';
@@ -177,7 +155,7 @@ TEST_F(SNMPFileTest, ReaderErrorsChangeNothing)
         {"end of file before kind 1", noKind1, corrupted},
         {"length past the end", overlong, corrupted},
         {"cut inside the block", std::vector<uint8_t>(good.begin(), good.end() - 1), corrupted},
-        {"only the header", Header(), corrupted},
+        {"only the header", SNMPHeader(), corrupted},
         {"not SNMP", wrongMagic, wrongType},
         {"byte 251", wrongMark, wrongType},
         {"-EOH", wrongEnd, wrongType},
@@ -221,3 +199,5 @@ TEST_F(SNMPFileTest, WriterErrorsKeepTheMarksAndTheOldFile)
         ++entries;
     EXPECT_EQ(entries, 1u);
 }
+
+} // namespace

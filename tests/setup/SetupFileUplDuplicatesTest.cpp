@@ -69,8 +69,6 @@ protected:
     RecordingDocShell shell;
 };
 
-} // namespace
-
 TEST_F(SetupFileUplDuplicates, APairOpensWithBothMarksAndOneWarning)
 {
     Close(3, 1, 4);
@@ -146,3 +144,5 @@ TEST_F(SetupFileUplDuplicates, AFailedReadNeitherMarksNorWarns)
     EXPECT_EQ(Warnings(), 0u);
     EXPECT_FALSE(doc.IsUPLDuplicateWarningArmed());
 }
+
+} // namespace

@@ -27,8 +27,6 @@ protected:
     CMEROeditDoc doc;
 };
 
-} // namespace
-
 TEST_F(ItemStatus, PanesByItem)
 {
     CSystemDesc* description = doc.FindDescObject(7, 0);
@@ -75,3 +73,5 @@ TEST_F(ItemStatus, PanesByItem)
         EXPECT_EQ(t.prompt, c.expected.prompt);
     }
 }
+
+} // namespace

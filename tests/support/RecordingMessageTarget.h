@@ -1,6 +1,7 @@
 #pragma once
 // A message target that records every posted and sent message, in order.
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -45,3 +46,12 @@ private:
     mutable std::mutex m_lock; // guards m_messages
     std::vector<Message> m_messages;
 };
+
+// How many of the recorded messages, posted or sent, are msg.
+inline size_t CountPosted(const RecordingMessageTarget& t, uint32_t msg)
+{
+    size_t n = 0;
+    for (const auto& m : t.Messages())
+        n += m.msg == msg;
+    return n;
+}

@@ -28,7 +28,7 @@ constexpr auto kWait = 5000ms; // for replies that must come
 
 // ------------------------------------------------ the client's own encoding
 
-struct Msg {
+struct ClientMsg {
     uint16_t linkId = 0xFFFF;
     int code = 0;
     int number = 0;
@@ -42,7 +42,7 @@ bool Reserved(uint8_t b)
     return std::count(reserved.begin(), reserved.end(), b) != 0;
 }
 
-Bytes Wire(const Msg& m, bool udp)
+Bytes Wire(const ClientMsg& m, bool udp)
 {
     Bytes body;
     if (udp)
@@ -69,7 +69,7 @@ Bytes Wire(const Msg& m, bool udp)
 enum class Parsed { Ok, Short, Checksum };
 
 // raw: noise, then D5 .. DD.
-Parsed Unwire(const Bytes& raw, bool udp, Msg& m)
+Parsed Unwire(const Bytes& raw, bool udp, ClientMsg& m)
 {
     auto it = std::find(raw.begin(), raw.end(), 0xD5);
     Bytes body;
@@ -87,7 +87,7 @@ Parsed Unwire(const Bytes& raw, bool udp, Msg& m)
         sum += b;
     if (sum % 256)
         return Parsed::Checksum;
-    m = Msg{};
+    m = ClientMsg{};
     if (udp)
         m.linkId = uint16_t(body[0] << 8 | body[1]);
     const uint8_t* h = &body[udp ? 2 : 0];
@@ -100,16 +100,16 @@ Parsed Unwire(const Bytes& raw, bool udp, Msg& m)
     return Parsed::Ok;
 }
 
-Msg Decoded(const Bytes& raw, bool udp)
+ClientMsg Decoded(const Bytes& raw, bool udp)
 {
-    Msg m;
+    ClientMsg m;
     EXPECT_EQ(Unwire(raw, udp, m), Parsed::Ok);
     return m;
 }
 
-Msg Request(int code, int number, Bytes data = {}, uint16_t linkId = 0xFFFF)
+ClientMsg Request(int code, int number, Bytes data = {}, uint16_t linkId = 0xFFFF)
 {
-    Msg m;
+    ClientMsg m;
     m.code = code;
     m.number = number;
     m.data = std::move(data);
@@ -168,7 +168,7 @@ public:
                 m_held.insert(m_held.end(), buffer, buffer + n);
         }
     }
-    Msg Exchange(const Msg& request)
+    ClientMsg Exchange(const ClientMsg& request)
     {
         Send(Wire(request, false));
         const auto raw = Next();
@@ -198,7 +198,7 @@ public:
         m_to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     }
     ~UdpClient() { close(m_fd); }
-    void Send(const Msg& m)
+    void Send(const ClientMsg& m)
     {
         const Bytes bytes = Wire(m, true);
         ASSERT_EQ(sendto(m_fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&m_to), sizeof m_to),
@@ -214,7 +214,7 @@ public:
         datagram.resize(size_t(std::max<ssize_t>(n, 0)));
         return datagram;
     }
-    Msg Exchange(const Msg& request)
+    ClientMsg Exchange(const ClientMsg& request)
     {
         Send(request);
         const auto raw = Next();
@@ -249,8 +249,6 @@ Bytes LoginBlock(const std::string& name, const std::string& password, const std
     return block;
 }
 
-} // namespace
-
 // ------------------------------------------------ the codec
 
 TEST(EmulatorFrame, WorkedExamplesBothWays)
@@ -278,7 +276,7 @@ TEST(EmulatorFrame, WorkedExamplesBothWays)
         ASSERT_EQ(EmuDecodeFrame(c.wire, c.udp, decoded), EmuDecodeResult::Ok);
         EXPECT_EQ(decoded, c.frame);
         // The test client's encoding agrees, so the two cannot share a mistake.
-        Msg m;
+        ClientMsg m;
         m.linkId = c.frame.linkId;
         m.code = c.frame.code;
         m.number = c.frame.number;
@@ -374,7 +372,7 @@ protected:
         client.emplace(emu.SlavePath());
         ASSERT_TRUE(client->ok());
     }
-    Msg Poll(uint8_t byte)
+    ClientMsg Poll(uint8_t byte)
     {
         client->Send({byte});
         const auto raw = client->Next();
@@ -398,7 +396,7 @@ protected:
 TEST_F(EmulatorPty, AnswersPollsWithTheHelloOfTheirByte)
 {
     emu.SetHelloStatus(kEmuHelloExtended | kEmuHelloCapabilities);
-    const Msg hello = Poll(0x9E);
+    const ClientMsg hello = Poll(0x9E);
     EXPECT_EQ(hello.code, 1);
     EXPECT_EQ(hello.number, 0);
     ASSERT_EQ(hello.data.size(), 27u);
@@ -411,7 +409,7 @@ TEST_F(EmulatorPty, AnswersPollsWithTheHelloOfTheirByte)
     for (const auto& c : names) {
         SCOPED_TRACE(c.name);
         emu.SetHelloName(c.name4);
-        const Msg extended = Poll(0xAD);
+        const ClientMsg extended = Poll(0xAD);
         EXPECT_EQ(extended.code, 171);
         EXPECT_EQ(extended.number, 0);
         ASSERT_EQ(extended.data.size(), 92u); // version 10: sections 1 to 10
@@ -424,7 +422,7 @@ TEST_F(EmulatorPty, AnswersPollsWithTheHelloOfTheirByte)
 TEST_F(EmulatorPty, ReadsEchoCodeAndNumberAndSkipNoise)
 {
     emu.SetReply(9, {0x00, 0x05, 0x02}, {'A', 'B', 'C', 'D'});
-    struct Case { const char* name; Msg request; bool nak; Bytes data; };
+    struct Case { const char* name; ClientMsg request; bool nak; Bytes data; };
     const Case cases[] = {
         {"capabilities default", Request(93, 7), false, Bytes(13, 0)},
         {"stored alphas", Request(9, 2047, {0x00, 0x05, 0x02}), false, {'A', 'B', 'C', 'D'}},
@@ -437,7 +435,7 @@ TEST_F(EmulatorPty, ReadsEchoCodeAndNumberAndSkipNoise)
         client->Send(Concat({0x00, 0x41, 0xA5}, Wire(c.request, false)));
         const auto raw = client->Next();
         ASSERT_TRUE(raw);
-        const Msg reply = Decoded(*raw, false);
+        const ClientMsg reply = Decoded(*raw, false);
         EXPECT_EQ(reply.code, c.request.code);
         EXPECT_EQ(reply.number, c.request.number);
         EXPECT_EQ(reply.nak, c.nak);
@@ -460,7 +458,7 @@ TEST_F(EmulatorPty, BulkSessionHoldsWritesUntilCommit)
     emu.SetCommitOutcome(2, 1);
     const Bytes alpha = {0x00, 0x01, 0x00, 'M', 'I', 'C', '1'};
     const Bytes ifb = {0x00, 0x00, 0x03, 0x00, 0x04, 0xFF, 0xFF};
-    struct Step { const char* name; Msg request; bool nak; Bytes data; };
+    struct Step { const char* name; ClientMsg request; bool nak; Bytes data; };
     const Step steps[] = {
         {"download without control", Request(4, 1), true, {}},
         {"control denied", Request(46, 2), true, {}},
@@ -471,7 +469,7 @@ TEST_F(EmulatorPty, BulkSessionHoldsWritesUntilCommit)
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.name);
-        const Msg reply = client->Exchange(s.request);
+        const ClientMsg reply = client->Exchange(s.request);
         EXPECT_EQ(reply.code, s.request.code);
         EXPECT_EQ(reply.number, s.request.number);
         EXPECT_EQ(reply.nak, s.nak);
@@ -506,7 +504,7 @@ TEST_F(EmulatorPty, BulkSessionHoldsWritesUntilCommit)
     client->Exchange(Request(4, 19));
     client->Exchange(Request(10, 20, alpha));
     emu.AddFault(EmuFault(EmuFaultKind::Ctrl, 10));
-    const Msg lost = client->Exchange(Request(10, 21, alpha));
+    const ClientMsg lost = client->Exchange(Request(10, 21, alpha));
     EXPECT_TRUE(lost.ctrl);
     EXPECT_FALSE(emu.HasExclusiveControl());
     EXPECT_TRUE(emu.PendingWrites().empty());
@@ -518,7 +516,7 @@ TEST_F(EmulatorPty, AnswersEverythingWithAuthUntilAValidLogin)
     emu.AddUser({"operator", "s3cret", true, false});
     const auto mask = options().passwordMask;
 
-    const Msg poll = Poll(0x9E);
+    const ClientMsg poll = Poll(0x9E);
     EXPECT_TRUE(poll.auth);
     EXPECT_EQ(poll.code, 1);
     EXPECT_TRUE(poll.data.empty());
@@ -652,7 +650,7 @@ protected:
     }
     uint16_t Connect()
     {
-        const Msg reply = client->Exchange(Request(218, 1));
+        const ClientMsg reply = client->Exchange(Request(218, 1));
         EXPECT_EQ(reply.code, 218);
         EXPECT_TRUE(reply.data.empty());
         return reply.linkId;
@@ -664,7 +662,7 @@ protected:
 TEST_F(EmulatorUdp, LinkIdSessionFromRequestToDisconnect)
 {
     // Nothing but 218 is served before a link id has been handed out.
-    Msg stale = client->Exchange(Request(219, 0, {0x9E}));
+    ClientMsg stale = client->Exchange(Request(219, 0, {0x9E}));
     EXPECT_TRUE(stale.nak);
     EXPECT_EQ(stale.linkId, 0xFFFF);
 
@@ -672,7 +670,7 @@ TEST_F(EmulatorUdp, LinkIdSessionFromRequestToDisconnect)
     EXPECT_LT(id, 0xFFFE);
     EXPECT_EQ(emu.LinkId(), id);
 
-    Msg hello = client->Exchange(Request(219, 2, {0x9E}, id));
+    ClientMsg hello = client->Exchange(Request(219, 2, {0x9E}, id));
     EXPECT_EQ(hello.code, 219);
     EXPECT_EQ(hello.number, 2);
     EXPECT_EQ(hello.linkId, id);
@@ -706,7 +704,7 @@ TEST_F(EmulatorUdp, StandbyAndRefusingControllers)
     emu.SetUdpMode(EmuUdpMode::Standby);
     emu.SetReply(220, Bytes(43, 0x11));
     EXPECT_EQ(Connect(), 0xFFFE);
-    const Msg settings = client->Exchange(Request(220, 2));
+    const ClientMsg settings = client->Exchange(Request(220, 2));
     EXPECT_EQ(settings.linkId, 0xFFFE);
     EXPECT_EQ(settings.data, Bytes(43, 0x11));
     emu.SetUdpMode(EmuUdpMode::Refuse);
@@ -727,11 +725,11 @@ TEST_F(EmulatorUdp, FaultsOnTheRepliesOfOneCode)
     const Case cases[] = {
         {"drop", EmuFault(EmuFaultKind::Drop, 93), 0, [](auto&) {}},
         {"bad checksum", EmuFault(EmuFaultKind::BadChecksum, 93), 1,
-         [&](auto& got) { Msg m; EXPECT_EQ(Unwire(one(got), true, m), Parsed::Checksum); }},
+         [&](auto& got) { ClientMsg m; EXPECT_EQ(Unwire(one(got), true, m), Parsed::Checksum); }},
         {"short frame", EmuFault(EmuFaultKind::ShortFrame, 93), 1,
          [&](auto& got) {
              EXPECT_EQ(one(got).size(), 4u);
-             Msg m;
+             ClientMsg m;
              EXPECT_EQ(Unwire(one(got), true, m), Parsed::Short);
          }},
         {"wrong number", EmuFault(EmuFaultKind::WrongNumber, 93), 1,
@@ -743,7 +741,7 @@ TEST_F(EmulatorUdp, FaultsOnTheRepliesOfOneCode)
          }},
         {"nak", EmuFault(EmuFaultKind::Nak, 93), 1,
          [&](auto& got) {
-             const Msg m = Decoded(one(got), true);
+             const ClientMsg m = Decoded(one(got), true);
              EXPECT_TRUE(m.nak);
              EXPECT_TRUE(m.data.empty());
          }},
@@ -773,7 +771,7 @@ TEST_F(EmulatorUdp, FaultsOnTheRepliesOfOneCode)
         for (;;) {
             auto raw = client->Next();
             ASSERT_TRUE(raw);
-            Msg m;
+            ClientMsg m;
             if (Unwire(*raw, true, m) == Parsed::Ok && m.code == 219)
                 break;
             got.push_back(*raw);
@@ -811,3 +809,5 @@ TEST_F(EmulatorUdp, LateAndDelayedReplies)
         naks.push_back(client->Exchange(Request(93, n, {}, id)).nak);
     EXPECT_EQ(naks, (std::vector<bool>{false, true, true, false}));
 }
+
+} // namespace

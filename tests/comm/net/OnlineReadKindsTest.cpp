@@ -16,6 +16,7 @@
 
 #include "../ReplyFakes.h"
 #include "DriverWindow.h"
+#include "IntercomCapabilities.h"
 #include "OnlineRig.h"
 #include "comm/MEROComm.h"
 #include "emulator/EmuSeededSetup.h"
@@ -36,20 +37,8 @@ using namespace std::chrono_literals;
 using Bytes = std::vector<uint8_t>;
 
 constexpr uintptr_t kRefreshUploadDone = 1028;
-constexpr int kCapVolumes = 3;
-constexpr int kCapDescriptions = 13;
-constexpr int kCapUpl = 22;
 // Assignment groups and IFB special lists are read only from an intercom
-// that has them.
-constexpr int kCapGroups = 73;
-constexpr int kCapIfbSpecialLists = 75;
-// VOX settings are kept only for an intercom that has them.
-constexpr int kCapVox = 83;
-// DMT-102 panels: keys and setup pages, and the mode enables.
-constexpr int kCapDmt = 18;
-constexpr int kCapDmtModes = 40;
-constexpr int kCapRws = 74;
-constexpr int kCapMfl = 94;
+// that has them; VOX settings are kept only for an intercom that has them.
 constexpr std::initializer_list<int> kCapabilities = {kCapVolumes, kCapDescriptions, kCapUpl, kCapGroups,
                                                       kCapIfbSpecialLists, kCapVox, kCapDmt, kCapDmtModes,
                                                       kCapRws, kCapMfl};
@@ -75,8 +64,8 @@ EmuHelloConfig KindsHello()
 }
 
 // The shared rig over UDP, with this file's intercom.
-struct KindsRig : OnlineRig {
-    KindsRig() : OnlineRig(true, KindsHello()) {}
+struct ReadKindsRig : OnlineRig {
+    ReadKindsRig() : OnlineRig(true, KindsHello()) {}
 };
 
 CScrollableIcomObject* Scrollable(const CMEROeditDoc& doc, int kind, int item)
@@ -89,16 +78,16 @@ CScrollableIcomObject* Scrollable(const CMEROeditDoc& doc, int kind, int item)
 
 // One family: how many items, what the emulator holds for item n and the
 // same bytes rebuilt from the document.
-struct Family {
+struct KindFamily {
     std::string name;
     std::function<int(const CIntercom&)> count;
     std::function<Bytes(int item)> held;
     std::function<Bytes(const CMEROeditDoc&, int item)> read;
 };
 
-std::vector<Family> Families()
+std::vector<KindFamily> KindFamilies()
 {
-    std::vector<Family> f;
+    std::vector<KindFamily> f;
     f.push_back({"trims", [](const CIntercom& i) { return int(i.numPorts); }, [](int port) { return EmuSeedTrims(port, 0); },
                  [](const CMEROeditDoc& doc, int port) {
                      return Bytes{uint8_t(doc.GetTrimIn(port)), uint8_t(doc.GetTrimOut(port))};
@@ -297,7 +286,7 @@ std::vector<Family> Families()
 void ExpectFamiliesEqual(const CMEROeditDoc& doc, const std::function<bool(const std::string&, int)>& skip)
 {
     const CIntercom& icom = CIntercom::Current();
-    for (const Family& family : Families()) {
+    for (const KindFamily& family : KindFamilies()) {
         SCOPED_TRACE(family.name);
         const int n = family.count(icom);
         ASSERT_GT(n, 0);
@@ -314,7 +303,7 @@ void ExpectFamiliesEqual(const CMEROeditDoc& doc, const std::function<bool(const
 
 TEST(OnlineReadKinds, FullReadLeavesEachFamilyEqualToTheIntercomsSetup)
 {
-    KindsRig rig;
+    ReadKindsRig rig;
     EmuSeedSetup(rig.emu, kCapabilities);
     EmuSeedMoreKinds(rig.emu);
     ASSERT_TRUE(rig.ConnectAndSettle());
@@ -329,7 +318,7 @@ TEST(OnlineReadKinds, FullReadLeavesEachFamilyEqualToTheIntercomsSetup)
 
 TEST(OnlineReadKinds, PendingEditsSurviveTheRead)
 {
-    KindsRig rig;
+    ReadKindsRig rig;
     EmuSeedSetup(rig.emu, kCapabilities);
     EmuSeedMoreKinds(rig.emu);
     ASSERT_TRUE(rig.ConnectAndSettle());
@@ -405,9 +394,9 @@ TEST(OnlineReadKinds, PendingEditsSurviveTheRead)
              std::copy(w.begin(), w.end(), b.begin());
          }},
     };
-    std::vector<Family> families = Families();
-    const auto familyOf = [&families](const std::string& name) -> const Family& {
-        for (const Family& f : families)
+    std::vector<KindFamily> families = KindFamilies();
+    const auto familyOf = [&families](const std::string& name) -> const KindFamily& {
+        for (const KindFamily& f : families)
             if (f.name == name)
                 return f;
         ADD_FAILURE() << "no family " << name;
@@ -422,7 +411,7 @@ TEST(OnlineReadKinds, PendingEditsSurviveTheRead)
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.family);
-        const Family& family = familyOf(c.family);
+        const KindFamily& family = familyOf(c.family);
         Bytes expected = family.held(c.item);
         c.expect(expected);
         EXPECT_EQ(family.read(rig.doc, c.item), expected);

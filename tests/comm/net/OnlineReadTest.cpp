@@ -21,6 +21,7 @@
 #include "../ReplyFakes.h"
 #include "../BlockedIntercomLog.h"
 #include "DriverWindow.h"
+#include "IntercomCapabilities.h"
 #include "OnlineRig.h"
 #include "ScriptedPrompt.h"
 #include "comm/MEROComm.h"
@@ -46,11 +47,6 @@ using namespace std::chrono_literals;
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t kMsgNameMismatch = 0x842C;
-// Capabilities the seeded intercom announces: volumes (the gain table),
-// descriptions, UPL.
-constexpr int kCapVolumes = 3;
-constexpr int kCapDescriptions = 13;
-constexpr int kCapUpl = 22;
 
 struct Transport {
     const char* name;
@@ -69,14 +65,14 @@ Bytes U16s(std::initializer_list<uint32_t> values)
 }
 
 // A port reference as the wire carries it: one lower, 0xFFFF none.
-uint32_t Wire(uint32_t port)
+uint32_t WirePort(uint32_t port)
 {
     return port == 0 ? 0xFFFF : port - 1;
 }
 
 // One family of the setup: how many items, what the emulator holds for
 // item n and the same bytes rebuilt from the document.
-struct Family {
+struct SetupFamily {
     std::string name;
     std::function<int(const CIntercom&)> count;
     std::function<Bytes(int item, int ports)> held;
@@ -88,9 +84,9 @@ Bytes Text(const std::string& s)
     return Bytes(s.begin(), s.end());
 }
 
-std::vector<Family> Families()
+std::vector<SetupFamily> SetupFamilies()
 {
-    std::vector<Family> f;
+    std::vector<SetupFamily> f;
     const struct {
         const char* name;
         int kind;
@@ -122,19 +118,19 @@ std::vector<Family> Families()
     f.push_back({"IFBs", [](const CIntercom& i) { return int(i.numIFBs); }, EmuSeedIfb,
                  [](const CMEROeditDoc& doc, int item) {
                      const CIFB* x = doc.m_ifbs.Get(item);
-                     return x ? U16s({Wire(x->inputPort), Wire(x->outputPort), Wire(x->tonePort)}) : Bytes{};
+                     return x ? U16s({WirePort(x->inputPort), WirePort(x->outputPort), WirePort(x->tonePort)}) : Bytes{};
                  }});
     f.push_back({"ISOs", [](const CIntercom& i) { return int(i.numISOs); }, EmuSeedIso,
                  [](const CMEROeditDoc& doc, int item) {
                      const CISO* x = doc.m_isos.Get(item);
-                     return x ? U16s({Wire(x->outputPort)}) : Bytes{};
+                     return x ? U16s({WirePort(x->outputPort)}) : Bytes{};
                  }});
     f.push_back({"GPI outputs", [](const CIntercom& i) { return int(i.numGPIOutputs); }, EmuSeedGpo,
                  [](const CMEROeditDoc& doc, int item) {
                      const CRelay* x = doc.m_gpiOutputs.Get(item);
                      if (!x)
                          return Bytes{};
-                     return U16s({x->input == CRelay::kAnyPort ? 0xFFFEu : Wire(x->input), Wire(x->output)});
+                     return U16s({x->input == CRelay::kAnyPort ? 0xFFFEu : WirePort(x->input), WirePort(x->output)});
                  }});
     f.push_back({"GPI inputs", [](const CIntercom& i) { return int(i.numGPIInputs); }, EmuSeedGpi,
                  [](const CMEROeditDoc& doc, int item) {
@@ -142,7 +138,7 @@ std::vector<Family> Families()
                      if (!x)
                          return Bytes{};
                      // The object numbers key types 0 none, 1 talk, 2 listen.
-                     Bytes out = U16s({Wire(x->port), Wire(x->keyNumber)});
+                     Bytes out = U16s({WirePort(x->port), WirePort(x->keyNumber)});
                      out.push_back(uint8_t(x->keyType == 1 ? 0 : x->keyType == 2 ? 1 : 2));
                      return out;
                  }});
@@ -231,7 +227,7 @@ TEST(OnlineRead, HelloRebuildsThenTheFullReadFillsTheDocumentWithTheIntercomsSet
 
         ASSERT_TRUE(rig.ReadAll());
         const int ports = int(icom.numPorts);
-        for (const Family& family : Families()) {
+        for (const SetupFamily& family : SetupFamilies()) {
             SCOPED_TRACE(family.name);
             const int n = family.count(icom);
             ASSERT_GT(n, 0);
@@ -323,12 +319,12 @@ TEST(OnlineRead, RefusedReadLightsTheLampOnce)
         // Refused more often than the link repeats it: the refusal reaches
         // the reply handling.
         rig.emu.AddFault(EmuFault(EmuFaultKind::Nak, 13).Count(CACVerify::kNakRepeats + 1));
-        const Bytes before = U16s({Wire(rig.doc.m_ifbs.Get(1)->inputPort)});
+        const Bytes before = U16s({WirePort(rig.doc.m_ifbs.Get(1)->inputPort)});
         ASSERT_TRUE(rig.driver.RequestItem(0, 86));
         ASSERT_TRUE(rig.window.PumpUntil([&] { return rig.frame.lampLit > 0; }));
         EXPECT_EQ(rig.frame.lampLit, 1);
         EXPECT_TRUE(rig.frame.lampTimer);
-        EXPECT_EQ(U16s({Wire(rig.doc.m_ifbs.Get(1)->inputPort)}), before);
+        EXPECT_EQ(U16s({WirePort(rig.doc.m_ifbs.Get(1)->inputPort)}), before);
     }
 }
 

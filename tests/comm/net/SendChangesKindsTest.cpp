@@ -14,6 +14,7 @@
 #include <map>
 
 #include "DriverWindow.h"
+#include "IntercomCapabilities.h"
 #include "comm/MEROSendAll.h"
 #include "comm/SendAllProgress.h"
 #include "emulator/IntercomEmulator.h"
@@ -32,18 +33,10 @@ namespace {
 using namespace std::chrono_literals;
 using Bytes = std::vector<uint8_t>;
 
-// Capabilities of an intercom with IFB dim levels, the keypanel screen saver,
-// assignment groups, IFB special lists and VOX settings.
-constexpr int kCapIfbDim = 21;
-constexpr int kCapScreenSaver = 50;
-constexpr int kCapGroups = 73;
-constexpr int kCapIfbSpecialLists = 75;
-constexpr int kCapVox = 83;
-
 bool OnlineMode() { return true; }
 
-struct KindsRig {
-    KindsRig()
+struct SendKindsRig {
+    SendKindsRig()
     {
         CIntercom::Current() = CIntercom();
         for (int cap : {kCapIfbDim, kCapScreenSaver, kCapGroups, kCapIfbSpecialLists, kCapVox})
@@ -60,7 +53,7 @@ struct KindsRig {
         driver.SetPairHandler([](const CDualMessage&) { return true; });
         driver.LoadConnectionSettings();
     }
-    ~KindsRig()
+    ~SendKindsRig()
     {
         driver.Close();
         CAsgnGroup::SetOnlineModeQuery(previousMode);
@@ -191,7 +184,7 @@ Bytes Tail(const Bytes& b, size_t n) { return n <= b.size() ? Bytes(b.end() - pt
 
 TEST(SendChangesKinds, TheIntercomTakesEveryEditedKindAsEdited)
 {
-    KindsRig rig;
+    SendKindsRig rig;
     ASSERT_TRUE(rig.Connect());
     Edit(rig.doc);
     if (HasFatalFailure())

@@ -16,13 +16,13 @@ using namespace std::chrono_literals;
 using Bytes = std::vector<uint8_t>;
 
 // A short byte time-out keeps the time-out cases quick.
-constexpr uint32_t kByteTimeoutMs = 60;
+constexpr uint32_t kSerialByteTimeoutMs = 60;
 
 std::unique_ptr<CCommSerial> OpenOn(const PtyPeer& peer, MessageTarget* owner = nullptr)
 {
     auto link = std::make_unique<CCommSerial>(owner);
     EXPECT_EQ(link->Open(peer.path()), LINK_OK);
-    EXPECT_EQ(link->SetTimeouts(0xFFFFFFFF, 0, kByteTimeoutMs, 2, kByteTimeoutMs), LINK_OK);
+    EXPECT_EQ(link->SetTimeouts(0xFFFFFFFF, 0, kSerialByteTimeoutMs, 2, kSerialByteTimeoutMs), LINK_OK);
     EXPECT_EQ(link->SetBaudRate(38400), LINK_OK) << "a pty refuses the modem lines; that is no failure";
     return link;
 }

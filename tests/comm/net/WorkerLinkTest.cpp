@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 
 // Short waits so that time-outs and periods cost little; the intercom answers
 // in well under a millisecond.
-constexpr uint32_t kByteTimeoutMs = 150;
+constexpr uint32_t kWorkerByteTimeoutMs = 150;
 
 CommTimings Timings(std::chrono::milliseconds period = 10s)
 {
@@ -37,7 +37,7 @@ std::unique_ptr<CCommSerial> SerialTo(const IntercomEmulator& emu, MessageTarget
 {
     auto link = std::make_unique<CCommSerial>(owner);
     EXPECT_EQ(link->Open(emu.SlavePath()), LINK_OK);
-    EXPECT_EQ(link->SetTimeouts(0xFFFFFFFF, 0, kByteTimeoutMs, 2, kByteTimeoutMs), LINK_OK);
+    EXPECT_EQ(link->SetTimeouts(0xFFFFFFFF, 0, kWorkerByteTimeoutMs, 2, kWorkerByteTimeoutMs), LINK_OK);
     EXPECT_EQ(link->SetBaudRate(38400), LINK_OK);
     return link;
 }
@@ -103,8 +103,6 @@ protected:
     RecordingMessageTarget window;
     TestDevice link;
 };
-
-} // namespace
 
 TEST_F(WorkerOverPty, ConnectsThenPollsWhileIdle)
 {
@@ -289,8 +287,6 @@ TEST_F(WorkerOverPty, CloseDoesNotWaitOutAReadTimeout)
     EXPECT_FALSE(HasLamp(window, kLampReadFailed, LINK_TIMEOUT));
 }
 
-namespace {
-
 // The network link's first steps as far as the worker takes them: ask for a
 // link id with 218 and send the link bytes inside 219; what the link driver
 // does with the answers the test does by hand.
@@ -319,8 +315,6 @@ public:
         WakeWorker();
     }
 };
-
-} // namespace
 
 TEST(WorkerOverUdp, LinkIdSessionAndRequests)
 {
@@ -358,8 +352,6 @@ TEST(WorkerOverUdp, LinkIdSessionAndRequests)
     ASSERT_TRUE(emu.WaitUntil([&] { return emu.Stats().disconnects == 1; }, 10s));
     EXPECT_FALSE(emu.SessionOpen());
 }
-
-namespace {
 
 // Joins the in-process USB device to the emulator's byte stream: what the
 // link writes goes down a socket pair, what the emulator answers comes back
@@ -407,8 +399,6 @@ private:
     std::thread m_reader;
 };
 
-} // namespace
-
 TEST(WorkerOverUsb, FramesOfEveryLengthReachTheIntercom)
 {
     UsbBridge bridge;
@@ -454,3 +444,5 @@ TEST(WorkerOverUsb, FramesOfEveryLengthReachTheIntercom)
     link.Close();
     EXPECT_TRUE(emu.WaitUntil([&] { return emu.Stats().disconnects == 1; }, 10s));
 }
+
+} // namespace

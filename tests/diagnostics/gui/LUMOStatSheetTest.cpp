@@ -74,8 +74,6 @@ protected:
     CMEROeditDoc doc;
 };
 
-} // namespace
-
 TEST_F(LUMOSheet, NetworkPagePollsShowsRepliesAndClears)
 {
     // Slot index 2 (slot 3), channel number 3 (channel 2).
@@ -183,3 +181,5 @@ TEST_F(LUMOSheet, ConnectPageColoursAndClosingWhileFloodedWithTheCardDropped)
     EXPECT_FALSE(sheet.isVisible());
     card.SetFlood(false);
 }
+
+} // namespace

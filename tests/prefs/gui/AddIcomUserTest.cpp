@@ -38,8 +38,6 @@ bool PumpUntil(Done done)
     return done();
 }
 
-} // namespace
-
 TEST(DlgAddIcom, NameIsShortAndUpperCase)
 {
     CDlgAddIcom dialog;
@@ -133,8 +131,6 @@ TEST(DlgAddIcom, NoListeningSocketHidesTake)
     EXPECT_TRUE(controller.QueryArrived());
 }
 
-namespace {
-
 // Intercom profiles STU1 (users alice, bob) and STU2 (no users) in a
 // settings file of their own.
 class ProfileListTest : public ::testing::Test {
@@ -172,8 +168,6 @@ protected:
     Registry reg;
     ScriptedPrompt prompt;
 };
-
-} // namespace
 
 TEST_F(ProfileListTest, AddUserChoosesTheSource)
 {
@@ -462,3 +456,5 @@ TEST(ProfileListWriteFailure, ReportedAndTheListShowsWhatTheSettingsHold)
     SetCurrentIntercom(kDefaultProfileName);
     SetProfileRegistry(nullptr);
 }
+
+} // namespace

@@ -102,7 +102,6 @@ protected:
     int mode = kAppModeOnline;
     std::function<int()> Mode() { return [this] { return mode; }; }
 };
-} // namespace
 
 TEST_F(AuthConfigDialog, SessionBoxesByFamily)
 {
@@ -319,3 +318,5 @@ TEST_F(AuthConfigDialog, ApplySendsTheTableToTheEmulatorThenReadsItBack)
     dialog.reject();
     driver.Close();
 }
+
+} // namespace

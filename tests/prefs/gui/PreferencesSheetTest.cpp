@@ -107,8 +107,6 @@ protected:
     FakeRights rights;
 };
 
-} // namespace
-
 TEST_F(PreferencesSheetTest, PagesPresentBySettings)
 {
     struct Case {
@@ -441,3 +439,5 @@ TEST_F(PreferencesSheetTest, ScreenshotsOfEveryPage)
         SaveScreenshot(*sheet, QStringLiteral("prefs_page_%1").arg(shots[number].name));
     }
 }
+
+} // namespace

@@ -43,8 +43,6 @@ protected:
     ScriptedPrompt prompt;
 };
 
-} // namespace
-
 TEST_F(SheetGui, FileModeSheetAppliesAndRebuilds)
 {
     CIntercom icom = MeroIntercom();
@@ -221,3 +219,5 @@ TEST(FileDescriptionDialog, ClosesUnlessPreviewOrWarning)
     EXPECT_GE(warned.List()->rowCount(), 1);
     SaveScreenshot(warned, "file_description_warning");
 }
+
+} // namespace
