@@ -74,7 +74,7 @@ std::vector<NavItem> NavigationTable(int kind)
 
 void CContextMenu::AppendItem(const std::string& text, int id, bool checked)
 {
-    MenuItem item;
+    ContextMenuItem item;
     item.text = text;
     item.id = id;
     item.checked = checked;
@@ -83,7 +83,7 @@ void CContextMenu::AppendItem(const std::string& text, int id, bool checked)
 
 void CContextMenu::AppendGreyed(const std::string& text, bool checked)
 {
-    MenuItem item;
+    ContextMenuItem item;
     item.text = text;
     item.enabled = false;
     item.checked = checked;
@@ -92,15 +92,15 @@ void CContextMenu::AppendGreyed(const std::string& text, bool checked)
 
 void CContextMenu::AppendSeparator()
 {
-    MenuItem item;
-    item.kind = MenuItem::Kind::Separator;
+    ContextMenuItem item;
+    item.kind = ContextMenuItem::Kind::Separator;
     m_items.push_back(std::move(item));
 }
 
 void CContextMenu::AppendPopup(const std::string& text, const CContextMenu& sub)
 {
-    MenuItem item;
-    item.kind = MenuItem::Kind::Popup;
+    ContextMenuItem item;
+    item.kind = ContextMenuItem::Kind::Popup;
     item.text = text;
     item.children = sub.Items();
     m_items.push_back(std::move(item));
@@ -108,19 +108,19 @@ void CContextMenu::AppendPopup(const std::string& text, const CContextMenu& sub)
 
 void CContextMenu::AppendGreyedPopup(const std::string& text)
 {
-    MenuItem item;
-    item.kind = MenuItem::Kind::Popup;
+    ContextMenuItem item;
+    item.kind = ContextMenuItem::Kind::Popup;
     item.text = text;
     item.enabled = false;
     m_items.push_back(std::move(item));
 }
 
-const MenuItem* FindMenuItem(const std::vector<MenuItem>& items, const std::string& text)
+const ContextMenuItem* FindMenuItem(const std::vector<ContextMenuItem>& items, const std::string& text)
 {
-    for (const MenuItem& item : items) {
-        if (item.kind != MenuItem::Kind::Separator && item.text == text)
+    for (const ContextMenuItem& item : items) {
+        if (item.kind != ContextMenuItem::Kind::Separator && item.text == text)
             return &item;
-        if (const MenuItem* inner = FindMenuItem(item.children, text))
+        if (const ContextMenuItem* inner = FindMenuItem(item.children, text))
             return inner;
     }
     return nullptr;

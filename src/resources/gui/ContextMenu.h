@@ -11,14 +11,14 @@
 
 class CMEROeditDoc;
 
-struct MenuItem {
+struct ContextMenuItem {
     enum class Kind { Command, Separator, Popup };
     Kind kind = Kind::Command;
     std::string text;
     int id = 0; // 0: nothing to send (an information line or a greyed item)
     bool enabled = true;
     bool checked = false;
-    std::vector<MenuItem> children; // a popup's items
+    std::vector<ContextMenuItem> children; // a popup's items
 };
 
 class CContextMenu {
@@ -42,12 +42,12 @@ public:
     void AppendPopup(const std::string& text, const CContextMenu& sub);
     void AppendGreyedPopup(const std::string& text);
 
-    const std::vector<MenuItem>& Items() const { return m_items; }
+    const std::vector<ContextMenuItem>& Items() const { return m_items; }
     bool IsEmpty() const { return m_items.empty(); }
 
 private:
     bool m_created = false;
-    std::vector<MenuItem> m_items;
+    std::vector<ContextMenuItem> m_items;
 };
 
 // An empty menu whose items the menu that embeds it appends.
@@ -96,4 +96,4 @@ void AppendScrollItemsOf(const CMEROeditDoc& doc, CContextMenu& scrollMenu, int 
 
 // Finds an item by its text in a built menu (popups searched too); null
 // when there is none. For the owners' tests and for the adapter's callers.
-const MenuItem* FindMenuItem(const std::vector<MenuItem>& items, const std::string& text);
+const ContextMenuItem* FindMenuItem(const std::vector<ContextMenuItem>& items, const std::string& text);

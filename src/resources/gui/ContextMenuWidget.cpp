@@ -10,22 +10,22 @@
 namespace {
 
 // run null: the item's command goes to the main frame.
-void AddItems(QMenu& target, const std::vector<MenuItem>& items, const std::function<void(int)>& run = {})
+void AddItems(QMenu& target, const std::vector<ContextMenuItem>& items, const std::function<void(int)>& run = {})
 {
     ListViewFrame& frame = CurrentListViewFrame();
-    for (const MenuItem& item : items) {
+    for (const ContextMenuItem& item : items) {
         const QString text = QString::fromStdString(item.text);
         switch (item.kind) {
-        case MenuItem::Kind::Separator:
+        case ContextMenuItem::Kind::Separator:
             target.addSeparator();
             break;
-        case MenuItem::Kind::Popup: {
+        case ContextMenuItem::Kind::Popup: {
             QMenu* sub = target.addMenu(text);
             AddItems(*sub, item.children, run);
             sub->setEnabled(item.enabled);
             break;
         }
-        case MenuItem::Kind::Command: {
+        case ContextMenuItem::Kind::Command: {
             QAction* action = target.addAction(text);
             action->setData(item.id);
             if (item.checked) {

@@ -166,7 +166,7 @@ void CDiagListMenu::AppendGroup(const CContextMenu& group)
         return;
     if (!IsEmpty())
         AppendSeparator();
-    for (const MenuItem& item : group.Items())
+    for (const ContextMenuItem& item : group.Items())
         AppendItem(item.text, item.id);
 }
 

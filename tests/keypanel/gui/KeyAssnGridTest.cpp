@@ -21,7 +21,7 @@
 
 #include "../../shell/gui/FrameFileScript.h"
 #include "../../shell/gui/ModalHelper.h"
-#include "FrameCommandIds.h"
+#include "../../shell/gui/FrameIds.h"
 #include "KeyDragDriver.h"
 #include "KeypanelFrameFixture.h"
 #include "ScriptedPrompt.h"

@@ -22,7 +22,7 @@
 #include "../../ui/gui/ControlTestSupport.h"
 #include "EventPump.h"
 #include "FakeRights.h"
-#include "FrameCommandIds.h"
+#include "../../shell/gui/FrameIds.h"
 #include "KeyAssnMakers.h"
 #include "comm/gui/DlgReplaceAssns.h"
 #include "gui/Screenshot.h"

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "../../shell/gui/ModalHelper.h"
-#include "FrameCommandIds.h"
+#include "../../shell/gui/FrameIds.h"
 #include "KeyAssnMakers.h"
 #include "KeypanelClipboardMime.h"
 #include "KeypanelFrameFixture.h"

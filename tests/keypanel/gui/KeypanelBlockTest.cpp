@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "FrameCommandIds.h"
+#include "../../shell/gui/FrameIds.h"
 #include "KeypanelFrameFixture.h"
 #include "RubberBand.h"
 #include "gui/Screenshot.h"

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "EventPump.h"
-#include "FrameCommandIds.h"
+#include "../../shell/gui/FrameIds.h"
 #include "KeyAssnMakers.h"
 #include "KeyDragDriver.h"
 #include "KeypanelClipboardMime.h"

@@ -20,7 +20,7 @@
 #include "../../shell/gui/ModalHelper.h"
 #include "../../shell/gui/WindowShownWatch.h"
 #include "FakeRights.h"
-#include "FrameCommandIds.h"
+#include "../../shell/gui/FrameIds.h"
 #include "KeypanelDialogFixture.h"
 #include "gui/Screenshot.h"
 #include "icom/ItemKind.h"

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "EventPump.h"
-#include "FrameCommandIds.h"
+#include "../../shell/gui/FrameIds.h"
 #include "TempDir.h"
 #include "icom/Intercom.h"
 #include "icom/Preferences.h"

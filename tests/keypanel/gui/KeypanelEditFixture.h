@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "EventPump.h"
-#include "FrameCommandIds.h"
+#include "../../shell/gui/FrameIds.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
 #include "icom/Intercom.h"

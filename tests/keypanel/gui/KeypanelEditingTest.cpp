@@ -22,7 +22,7 @@
 #include "../../shell/gui/FrameFileScript.h"
 #include "EventPump.h"
 #include "FakeRights.h"
-#include "FrameCommandIds.h"
+#include "../../shell/gui/FrameIds.h"
 #include "IfbWarningsSeen.h"
 #include "KeyAssnMakers.h"
 #include "KeyDragDriver.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "EventPump.h"
-#include "FrameCommandIds.h"
+#include "../../shell/gui/FrameIds.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
 #include "icom/Intercom.h"

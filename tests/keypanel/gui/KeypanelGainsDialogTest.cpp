@@ -18,7 +18,7 @@
 #include "../../shell/gui/FrameFileScript.h"
 #include "../../shell/gui/ModalHelper.h"
 #include "EventPump.h"
-#include "FrameCommandIds.h"
+#include "../../shell/gui/FrameIds.h"
 #include "TempDir.h"
 #include "gui/Screenshot.h"
 #include "KeyMenuClick.h"

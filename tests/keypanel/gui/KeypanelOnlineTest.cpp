@@ -14,7 +14,7 @@
 
 #include "../../shell/gui/FrameUdpRig.h"
 #include "../../shell/gui/WindowShownWatch.h"
-#include "FrameCommandIds.h"
+#include "../../shell/gui/FrameIds.h"
 #include "ScriptedPrompt.h"
 #include "IfbWarningsSeen.h"
 #include "comm/MsgCatalogue.h"

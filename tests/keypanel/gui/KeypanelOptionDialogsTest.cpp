@@ -17,7 +17,7 @@
 #include "EventPump.h"
 #include "FakeRights.h"
 #include "EditInputPaths.h"
-#include "FrameCommandIds.h"
+#include "../../shell/gui/FrameIds.h"
 #include "KeypanelOptionDriver.h"
 #include "gui/Screenshot.h"
 #include "icom/Intercom.h"

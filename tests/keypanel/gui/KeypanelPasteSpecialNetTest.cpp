@@ -9,7 +9,7 @@
 
 #include "../../shell/gui/FrameFileScript.h"
 #include "../../shell/gui/FrameNetFixture.h"
-#include "FrameCommandIds.h"
+#include "../../shell/gui/FrameIds.h"
 #include "ScriptedPrompt.h"
 #include "icom/ItemKind.h"
 #include "keypanel/KeypanelViewState.h"

@@ -13,7 +13,7 @@
 
 #include "../../shell/gui/FrameFileScript.h"
 #include "EventPump.h"
-#include "FrameCommandIds.h"
+#include "../../shell/gui/FrameIds.h"
 #include "KeyAssnMakers.h"
 #include "KeypanelEditFixture.h"
 #include "gui/Screenshot.h"

@@ -17,7 +17,7 @@
 
 #include "../../shell/gui/FrameFileScript.h"
 #include "../../shell/gui/FrameNetFixture.h"
-#include "FrameCommandIds.h"
+#include "../../shell/gui/FrameIds.h"
 #include "PdfReadBack.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"

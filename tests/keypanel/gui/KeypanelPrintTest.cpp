@@ -23,7 +23,7 @@
 
 #include "../../shell/gui/FrameFileScript.h"
 #include "EventPump.h"
-#include "FrameCommandIds.h"
+#include "../../shell/gui/FrameIds.h"
 #include "KeyAssnMakers.h"
 #include "KeypanelFrameFixture.h"
 #include "PdfReadBack.h"

@@ -12,7 +12,7 @@
 #include <set>
 
 #include "../../shell/gui/FrameNetFixture.h"
-#include "FrameCommandIds.h"
+#include "../../shell/gui/FrameIds.h"
 #include "ScriptedPrompt.h"
 #include "comm/MsgCatalogue.h"
 #include "icom/ItemKind.h"

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-#include "../../keypanel/gui/FrameCommandIds.h"
+#include "../../shell/gui/FrameIds.h"
 #include "../../shell/gui/FrameUdpRig.h"
 #include "ScriptedPrompt.h"
 #include "emulator/EmuSeededSetup.h"

@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-#include "../../keypanel/gui/FrameCommandIds.h"
+#include "../../shell/gui/FrameIds.h"
 #include "../../keypanel/gui/KeyAssnMakers.h"
 #include "../../keypanel/gui/KeypanelFrameFixture.h"
 #include "Screenshot.h"

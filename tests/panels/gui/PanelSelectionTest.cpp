@@ -16,7 +16,7 @@
 #include <string>
 #include <utility>
 
-#include "../../keypanel/gui/FrameCommandIds.h"
+#include "../../shell/gui/FrameIds.h"
 #include "../../keypanel/gui/KeyAssnMakers.h"
 #include "../../keypanel/gui/KeypanelFrameFixture.h"
 #include "../../ui/gui/ListViewTestSupport.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../../keypanel/gui/FrameCommandIds.h"
+#include "../../shell/gui/FrameIds.h"
 #include "../../keypanel/gui/KeyAssnMakers.h"
 #include "../../keypanel/gui/KeypanelFrameFixture.h"
 #include "../../shell/gui/ModalHelper.h"

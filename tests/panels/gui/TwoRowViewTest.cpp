@@ -15,7 +15,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "../../keypanel/gui/FrameCommandIds.h"
+#include "../../shell/gui/FrameIds.h"
 #include "../../keypanel/gui/KeyAssnMakers.h"
 #include "../../keypanel/gui/KeypanelFrameFixture.h"
 #include "../../ui/gui/ListViewTestSupport.h"

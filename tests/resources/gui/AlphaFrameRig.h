@@ -20,9 +20,9 @@
 #include "platform/Registry.h"
 #include "resources/gui/AlphasView.h"
 #include "shell/gui/MainFrame.h"
+#include "../../shell/gui/FrameIds.h"
 
 struct AlphaFrameRig {
-    static constexpr int kCapDescriptions = 13;
 
     // Ports, party lines and IFBs of the intercom; configure runs on the
     // description before the document is built.

@@ -32,13 +32,13 @@
 #include "ui/gui/MessageBoxEx.h"
 #include "ui/gui/ZunButton.h"
 #include "ui/gui/ZunListCtrl.h"
+#include "../../shell/gui/FrameIds.h"
 
 namespace {
 
 constexpr int kAlphaRead = 9;
 constexpr int kAlphaWrite = 10;
 constexpr int kPort = 5;
-constexpr int kCmdCancelChanges = 32875;
 // The ports the " &ALL" cancel finds changed; kPort is among them.
 const std::vector<int> kChangedPorts = {3, 5, 7};
 

@@ -23,7 +23,7 @@ namespace {
 std::vector<std::pair<std::string, int>> Commands(const CContextMenu& menu)
 {
     std::vector<std::pair<std::string, int>> items;
-    for (const MenuItem& item : menu.Items())
+    for (const ContextMenuItem& item : menu.Items())
         items.push_back({item.text, item.id});
     return items;
 }
@@ -31,8 +31,8 @@ std::vector<std::pair<std::string, int>> Commands(const CContextMenu& menu)
 std::vector<std::string> TopTexts(const CContextMenu& menu)
 {
     std::vector<std::string> texts;
-    for (const MenuItem& item : menu.Items())
-        texts.push_back(item.kind == MenuItem::Kind::Separator ? "-" : item.text);
+    for (const ContextMenuItem& item : menu.Items())
+        texts.push_back(item.kind == ContextMenuItem::Kind::Separator ? "-" : item.text);
     return texts;
 }
 
@@ -153,16 +153,16 @@ TEST(ContextMenu, AlphasViewMenuByOwner)
         menu.BuildMenu();
         EXPECT_EQ(TopTexts(menu), c.top);
         std::vector<std::string> info;
-        if (const MenuItem* infoItem = FindMenuItem(menu.Items(), "&Info"))
-            for (const MenuItem& line : infoItem->children)
+        if (const ContextMenuItem* infoItem = FindMenuItem(menu.Items(), "&Info"))
+            for (const ContextMenuItem& line : infoItem->children)
                 info.push_back(line.text);
         EXPECT_EQ(info, c.info);
-        const MenuItem* navigation = FindMenuItem(menu.Items(), "&Navigation");
+        const ContextMenuItem* navigation = FindMenuItem(menu.Items(), "&Navigation");
         ASSERT_NE(navigation, nullptr);
-        for (const MenuItem& item : navigation->children)
+        for (const ContextMenuItem& item : navigation->children)
             EXPECT_EQ(item.text.find("Alpha view"), std::string::npos) << item.text;
         if (c.changes) {
-            const MenuItem* cancel = FindMenuItem(menu.Items(), "&Cancel changes to this/all alphas...");
+            const ContextMenuItem* cancel = FindMenuItem(menu.Items(), "&Cancel changes to this/all alphas...");
             ASSERT_NE(cancel, nullptr);
             EXPECT_EQ(cancel->id, 32875);
         }

@@ -20,10 +20,10 @@ struct ModeFrame : ListViewFrame {
 };
 
 // The items' texts in order, "-" for a separator.
-inline std::vector<std::string> MenuTexts(const std::vector<MenuItem>& items)
+inline std::vector<std::string> MenuTexts(const std::vector<ContextMenuItem>& items)
 {
     std::vector<std::string> texts;
-    for (const MenuItem& item : items)
-        texts.push_back(item.kind == MenuItem::Kind::Separator ? "-" : item.text);
+    for (const ContextMenuItem& item : items)
+        texts.push_back(item.kind == ContextMenuItem::Kind::Separator ? "-" : item.text);
     return texts;
 }

@@ -27,7 +27,7 @@ struct DiagOwner : DiagMenuOwner {
 
 int IdOf(const CContextMenu& menu, const std::string& text)
 {
-    const MenuItem* item = FindMenuItem(menu.Items(), text);
+    const ContextMenuItem* item = FindMenuItem(menu.Items(), text);
     return item ? item->id : -1;
 }
 
@@ -111,8 +111,8 @@ TEST_F(DiagMenus, StatusMenuOffersLUMODownloadOnlyForOneKindOfChannel)
         owner.rows = c.rows;
         CStatusViewMenu menu(owner);
         menu.BuildMenu();
-        const MenuItem* lumo1 = FindMenuItem(menu.Items(), "Download LUMO-1...");
-        const MenuItem* lumoIO = FindMenuItem(menu.Items(), "Download LUMO-IO...");
+        const ContextMenuItem* lumo1 = FindMenuItem(menu.Items(), "Download LUMO-1...");
+        const ContextMenuItem* lumoIO = FindMenuItem(menu.Items(), "Download LUMO-IO...");
         SCOPED_TRACE(::testing::PrintToString(c.rows));
         EXPECT_EQ(lumo1 != nullptr, c.item == "Download LUMO-1...");
         EXPECT_EQ(lumoIO != nullptr, c.item == "Download LUMO-IO...");

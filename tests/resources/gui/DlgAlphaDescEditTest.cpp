@@ -19,10 +19,10 @@
 #include "ui/gui/AlphaEdit.h"
 #include "ui/gui/ZunButton.h"
 #include "ui/gui/ZunListCtrl.h"
+#include "../../shell/gui/FrameIds.h"
 
 namespace {
 
-constexpr int kCmdEditAlpha = 32884;
 
 void Richest(CIntercom& icom)
 {

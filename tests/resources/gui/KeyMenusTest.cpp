@@ -61,7 +61,7 @@ struct State : AppStateSource {
 };
 
 // The key menu as the key edit builds it: its four sub-menus first.
-std::vector<MenuItem> KeyMenu(const KeyEdit& key)
+std::vector<ContextMenuItem> KeyMenu(const KeyEdit& key)
 {
     CKeyInfoMenu info(key);
     CKeyNavMenu navigation(key);
@@ -88,7 +88,7 @@ TEST(KeyMenus, KeyMenuByAssignmentStateAndMode)
     {
         SCOPED_TRACE("an empty key, FILE");
         ModeFrame file(1);
-        const std::vector<MenuItem> items = KeyMenu(key);
+        const std::vector<ContextMenuItem> items = KeyMenu(key);
         EXPECT_EQ(MenuTexts(items), (std::vector<std::string>{"&Info", "-", "&Latch Disable", "&Key Restrict", "-",
                                                           "Change &Assignment...", "Change &Volume...", "-",
                                                           "&Navigation", "&Changes", "S&earch"}));
@@ -105,8 +105,8 @@ TEST(KeyMenus, KeyMenuByAssignmentStateAndMode)
         SCOPED_TRACE("a local port, ONLINE: key state item and listen volume");
         ModeFrame online(0);
         key.assignment = KeyAssn{0, 7, 0};
-        const std::vector<MenuItem> items = KeyMenu(key);
-        const MenuItem* state = FindMenuItem(items, "&Turn Key On");
+        const std::vector<ContextMenuItem> items = KeyMenu(key);
+        const ContextMenuItem* state = FindMenuItem(items, "&Turn Key On");
         ASSERT_NE(state, nullptr);
         EXPECT_EQ(state->id, 10135);
         EXPECT_TRUE(FindMenuItem(items, "&Changes")->enabled);
@@ -131,7 +131,7 @@ TEST(KeyMenus, KeyMenuByAssignmentStateAndMode)
         ModeFrame online(0);
         State view(true);
         key.assignment = KeyAssn{0, 7, 0};
-        const std::vector<MenuItem> items = KeyMenu(key);
+        const std::vector<ContextMenuItem> items = KeyMenu(key);
         for (const char* text : {"&Latch Disable", "&Key Restrict", "&Turn Key On", "Change &Assignment..."}) {
             ASSERT_NE(FindMenuItem(items, text), nullptr) << text;
             EXPECT_FALSE(FindMenuItem(items, text)->enabled) << text;
@@ -163,9 +163,9 @@ TEST(KeyMenus, PaletteMenu)
         CAssnInfoMenu menu(rig.doc, KeyAssn::Empty(), palette, false);
         menu.BuildMenu();
         EXPECT_EQ(MenuTexts(menu.Items()).front(), "Sort by &Alpha") << "no Info from the grid background";
-        const MenuItem* font = FindMenuItem(menu.Items(), "&Font");
+        const ContextMenuItem* font = FindMenuItem(menu.Items(), "&Font");
         ASSERT_NE(font, nullptr);
-        for (const MenuItem& item : font->children)
+        for (const ContextMenuItem& item : font->children)
             EXPECT_EQ(item.checked, item.text == c.checked) << item.text;
     }
     CAssnInfoMenu cell(rig.doc, KeyAssn{6, 3, 0}, PaletteMenuState{}, true);

@@ -36,10 +36,10 @@ struct Owner : ContextMenuOwner {
 };
 
 // A frame that only answers the mode.
-const MenuItem& Find(const CContextMenu& menu, const std::string& text)
+const ContextMenuItem& Find(const CContextMenu& menu, const std::string& text)
 {
-    static const MenuItem none;
-    const MenuItem* item = FindMenuItem(menu.Items(), text);
+    static const ContextMenuItem none;
+    const ContextMenuItem* item = FindMenuItem(menu.Items(), text);
     EXPECT_NE(item, nullptr) << text;
     return item ? *item : none;
 }
@@ -61,9 +61,9 @@ TEST(ViewMenus, IfbMenuListsEachViewOnceWhateverTheCapabilities)
                   (std::vector<std::string>{"Go to IFB &Alpha view", "Go to IFB &Priorities view",
                                             "Go to PGM Listen &Source view", "Go to IFB Listen &Destination view"}));
         // No ports set: the three port items greyed, the dim line there.
-        const MenuItem& info = Find(menu, "&Info");
+        const ContextMenuItem& info = Find(menu, "&Info");
         for (const char* text : {"Default input", "Output", "Listen source"}) {
-            const MenuItem* item = FindMenuItem(info.children, text);
+            const ContextMenuItem* item = FindMenuItem(info.children, text);
             ASSERT_NE(item, nullptr) << text;
             EXPECT_FALSE(item->enabled);
         }
@@ -123,7 +123,7 @@ TEST(ViewMenus, SpecialListMembershipBySelection)
             EXPECT_EQ(Find(menu, "&Member").id, c.memberCommand);
             EXPECT_EQ(Find(menu, "&Member").checked, c.member);
         }
-        const MenuItem& search = Find(menu, "S&earch");
+        const ContextMenuItem& search = Find(menu, "S&earch");
         ASSERT_FALSE(search.children.empty());
         EXPECT_EQ(search.children.back().text, "Se&arch for panels with 'SL&&1' as a key assignment...");
         EXPECT_EQ(search.children.back().id, 20045);
@@ -132,7 +132,7 @@ TEST(ViewMenus, SpecialListMembershipBySelection)
     owner.selected = 3;
     CSLViewMenu several(owner);
     several.BuildMenu();
-    const MenuItem& members = Find(several, "&Members");
+    const ContextMenuItem& members = Find(several, "&Members");
     ASSERT_EQ(members.children.size(), 3u);
     EXPECT_EQ(members.children[0].id, 1496);
     EXPECT_EQ(members.children[1].id, 1497);
@@ -145,9 +145,9 @@ TEST(ViewMenus, IfbPrioritiesFromMaximumToMinimum)
     Owner owner(rig.doc);
     CIFBPriViewMenu menu(owner);
     menu.BuildMenu();
-    const MenuItem& priority = Find(menu, "&Priority");
+    const ContextMenuItem& priority = Find(menu, "&Priority");
     std::vector<std::pair<std::string, int>> items;
-    for (const MenuItem& item : priority.children)
+    for (const ContextMenuItem& item : priority.children)
         items.push_back({item.text, item.id});
     EXPECT_EQ(items, (std::vector<std::pair<std::string, int>>{{"Max:\t3", 1410}, {"2", 1409}, {"Min:\t1", 1408}}));
 }
@@ -178,7 +178,7 @@ TEST(ViewMenus, CrosspointInspectByModeAndPreference)
         CXPTTableViewMenu menu(owner);
         menu.BuildMenu();
         bool found = false;
-        for (const MenuItem& item : menu.Items()) {
+        for (const ContextMenuItem& item : menu.Items()) {
             if (item.id == 4958) {
                 found = true;
                 EXPECT_EQ(item.text, c.inspect ? c.inspect : "");

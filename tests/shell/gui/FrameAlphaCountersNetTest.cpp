@@ -15,6 +15,7 @@
 #include "icom/SystemAlpha.h"
 #include "resources/gui/AlphasView.h"
 #include "ui/gui/ZunListCtrl.h"
+#include "FrameIds.h"
 
 namespace {
 
@@ -23,7 +24,6 @@ using namespace std::chrono_literals;
 constexpr int kAlphaRead = 9;
 constexpr int kCounterRead = 209;
 constexpr int kCapAlphaCounters = 58;
-constexpr int kCmdRefreshAlphas = 32911;
 constexpr int kAlphasView = 12;
 constexpr int kAlphaRigPorts = 136;
 

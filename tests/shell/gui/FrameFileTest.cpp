@@ -46,6 +46,7 @@
 #include "platform/Profile.h"
 #include "shell/gui/DlgIcomSizeConfirm.h"
 #include "shell/gui/MainFrame.h"
+#include "FrameIds.h"
 
 namespace {
 
@@ -143,7 +144,6 @@ TEST_F(FrameFile, SaveAsNamesTheFileAndOpenReadsItBack)
 // characters, and the file saves again byte for byte.
 TEST_F(FrameFile, DescriptionBytesAboveAsciiOpenShowAndSaveUnchanged)
 {
-    constexpr int kCapDescriptions = 13;
     CIntercom::Current().SetCapability(kCapDescriptions, true);
     CSystemDesc* first = doc.FindDescObject(1, 0);
     CSystemDesc* second = doc.FindDescObject(2, 0);

@@ -21,6 +21,7 @@
 #include "ui/gui/DlgPasteScroll.h"
 #include "ui/gui/ZunCheckBox.h"
 #include "ui/gui/ZunListCtrl.h"
+#include "FrameIds.h"
 
 namespace {
 
@@ -28,7 +29,6 @@ using namespace std::chrono_literals;
 
 constexpr int kCodeOutputStates = 107;
 constexpr int kCapabilityOutputStates = 11;
-constexpr int kCmdPasteSpecial = 57639;
 constexpr int kSetGPIOutputs = 12;
 constexpr int kSetGPIOutputsExt = 138;
 constexpr int kSetScrollFlags = 24;

@@ -419,8 +419,6 @@ TEST(FrameGainViewsNet, VoxRealTimeAndUnsupportedPorts)
 // whichever of them the operator met first in the run.
 TEST(FrameGainViewsNet, VoxQuestionNamesThePortWhicheverWindowAskedFirst)
 {
-    constexpr int kCapUPL = 22;
-    constexpr int kCmdStatements = 32892;
     constexpr int kVoxInputType = 17;
     const std::string question = "Vox is not supported on port 1\n\nSave changes anyway?";
     for (const bool editorFirst : {true, false}) {

@@ -116,7 +116,6 @@ namespace {
 constexpr int kCmdKeypanel = 32772;
 constexpr int kCmdPartyLine = 32775;
 constexpr int kCmdUsingHelp = 57668;
-constexpr int kCmdWhatsThis = 57669;
 
 // A frame in FILE mode with the application's help registered as the
 // program's start-up registers it.

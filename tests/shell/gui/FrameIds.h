@@ -38,6 +38,31 @@ inline constexpr int kCmdAdd = 1496;
 inline constexpr int kCmdRemove = 1497;
 inline constexpr int kCmdCancelChanges = 32875;
 
+// The keypanel and panel views' commands, and the Edit menu's place on the
+// frame's menu bar.
+inline constexpr int kCmdGains = 1291;             // the shown port's gains dialog
+inline constexpr int kCmdEditConfiguration = 1292; // the shown port's configuration sheet
+inline constexpr int kCmdNextPage = 1473;
+inline constexpr int kCmdPreviousPage = 1474;
+inline constexpr int kCmdKeyOn = 10135;
+inline constexpr int kCmdKeypanels = 32772;
+inline constexpr int kCmdSearch = 32773;
+inline constexpr int kCmdSendChanges = 32825;
+inline constexpr int kCmdEditAlpha = 32884;
+inline constexpr int kCmdPrintReport = 32889;
+inline constexpr int kCmdDmt102 = 32890;
+inline constexpr int kCmdNextPort = 32895; // Ctrl+Page Down: the next port or panel
+inline constexpr int kCmdRefreshAlphas = 32911;
+inline constexpr int kCmdViewMode = 32914; // the view's mode switch
+inline constexpr int kCmdPalette = 32944;
+inline constexpr int kCmdMfl32 = 33006;
+inline constexpr int kCmdPrint = 57607;
+inline constexpr int kCmdPrintPreview = 57609;
+inline constexpr int kCmdCut = 57635;
+inline constexpr int kCmdPasteSpecial = 57639;
+inline constexpr int kCmdWhatsThis = 57669;
+inline constexpr int kEditMenu = 3;
+
 // Capability bits of the intercom.
 inline constexpr int kCapDescriptions = 13;
 inline constexpr int kCapLocalTally = 17;

@@ -22,6 +22,7 @@
 #include "icom/SystemAlpha.h"
 #include "setup/SetupFileIO.h"
 #include "setup/gui/DlgFilePicker.h"
+#include "FrameIds.h"
 
 namespace {
 
@@ -126,7 +127,6 @@ TEST(FrameOnlineNet, SendChangesSendFileAndAbortChanges)
 
 namespace {
 
-constexpr int kCmdSendChanges = 32825;
 constexpr int kCapKeyLabels = 77;
 constexpr uint16_t kSetKeyLabels = 243;
 
