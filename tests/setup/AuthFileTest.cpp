@@ -85,7 +85,7 @@ TEST_F(AuthFileTest, EmptyTableFileIs265Bytes)
 {
     CAuthTable empty;
     ASSERT_TRUE(CAuthFile::Save(path, empty, true, error)) << error;
-    EXPECT_EQ(ReadBytes(path).size(), 265u);
+    EXPECT_EQ(FileBytes(path).size(), 265u);
 }
 
 TEST_F(AuthFileTest, RoundTripAndChangeMarksByMode)
@@ -118,14 +118,14 @@ TEST_F(AuthFileTest, SaveInOnlineModeKeepsChangesForApply)
 
 TEST_F(AuthFileTest, FileIsPrivateAndReplacedWhole)
 {
-    WriteBytes(path, std::vector<uint8_t>(5000, 'x'));
+    PutBytes(path, std::vector<uint8_t>(5000, 'x'));
     chmod(path.c_str(), 0644);
     CAuthTable table = TwoUsers();
     ASSERT_TRUE(CAuthFile::Save(path, table, true, error)) << error;
     struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(ReadBytes(path).size(), 265u + 2 * kUserRecordSize);
+    EXPECT_EQ(FileBytes(path).size(), 265u + 2 * kUserRecordSize);
     // No temporary file is left beside it.
     int entries = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
@@ -191,7 +191,7 @@ TEST_F(AuthFileTest, AcceptedFiles)
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteBytes(path, c.bytes);
+        PutBytes(path, c.bytes);
         CAuthTable loaded;
         ASSERT_TRUE(CAuthFile::Load(path, loaded, false, error)) << error;
         ExpectSameUsers(expected, loaded);
@@ -245,7 +245,7 @@ TEST_F(AuthFileTest, RejectedFilesLoseNothing)
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteBytes(path, c.bytes);
+        PutBytes(path, c.bytes);
         CAuthTable held;
         held.flags = CAuthTable::kLoginOnUSB;
         held.AddUser(User("keep", "me", false, false), false);

@@ -1,25 +1,11 @@
 #pragma once
-// Raw bytes of the small block files (logins, SNMP settings): read and
-// written whole, and blocks framed by hand so a test can build files the
-// program would never write.
+// Blocks of the small block files (logins, SNMP settings) framed by hand, so
+// a test can build files the program would never write.
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
-#include <string>
 #include <vector>
 
-inline std::vector<uint8_t> ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
+#include "FileBytes.h"
 
 // A block: its kind (two bytes) and length (four bytes), low byte first,
 // then the data, which need not be as long as the length says.

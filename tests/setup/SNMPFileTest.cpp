@@ -61,7 +61,7 @@ TEST_F(SNMPFileTest, RoundTripOf1268Bytes)
     EXPECT_FALSE(saved.m_bChanged);
     EXPECT_FALSE(saved.m_bReadCommunityChanged);
 
-    const std::vector<uint8_t> bytes = ReadBytes(path);
+    const std::vector<uint8_t> bytes = FileBytes(path);
     ASSERT_EQ(bytes.size(), 1268u);
     const std::string text(bytes.begin(), bytes.begin() + 256);
     EXPECT_EQ(text.rfind("SNMP Configuration file\r\nCreated with ", 0), 0u);
@@ -112,14 +112,14 @@ TEST_F(SNMPFileTest, AcceptedLayouts)
     const Case cases[] = {{"P at byte 251", p}, {"a kind-2 block skipped", skipped}, {"a longer block", longer}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteBytes(path, c.bytes);
+        PutBytes(path, c.bytes);
         CSNMPSettings loaded;
         ASSERT_TRUE(ReadSNMPFile(path, loaded, false, error)) << error;
         EXPECT_TRUE(Encoded(loaded) == block);
     }
     // The old extension is read the same way.
     const std::string old = dir.File("studio.vnx");
-    WriteBytes(old, skipped);
+    PutBytes(old, skipped);
     CSNMPSettings loaded;
     EXPECT_TRUE(ReadSNMPFile(old, loaded, false, error)) << error;
 }
@@ -163,7 +163,7 @@ TEST_F(SNMPFileTest, ReaderErrorsChangeNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteBytes(path, c.bytes);
+        PutBytes(path, c.bytes);
         CSNMPSettings held = Sample();
         EXPECT_FALSE(ReadSNMPFile(path, held, false, error));
         EXPECT_EQ(error, c.error);

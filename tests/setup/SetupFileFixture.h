@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "FileBytes.h"
 #include "ScriptedPrompt.h"
 #include "SetupFixture.h"
 #include "TempDir.h"
@@ -25,18 +26,6 @@ struct FileBlock {
     int present;
     bool bitmapAllZero;
 };
-
-inline std::vector<uint8_t> FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void PutBytes(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
 
 // The blocks of a well-formed file, in file order.
 inline std::vector<FileBlock> ListBlocks(const std::vector<uint8_t>& f)

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "DialogPump.h"
+#include "EventPump.h"
 #include "ScriptedPrompt.h"
 #include "Screenshot.h"
 #include "TempDir.h"
@@ -116,7 +116,7 @@ TEST(IcomStatusDialog, ClosesOnlyAfterALastingRestoration)
     EXPECT_EQ(dialog.State(), CDlgIcomStatus::kStateLost);
     EXPECT_EQ(LinkLossCount(), 2u);
     dialog.SetConnected(true);
-    EXPECT_TRUE(PumpUntil([&] { return result != -1; }));
+    EXPECT_TRUE(PumpWithDeletionsUntil([&] { return result != -1; }));
     EXPECT_EQ(result, 1);
 }
 
@@ -149,7 +149,7 @@ TEST(ShowUsersDialog, ListsUsersAndKeepsTheSelectedRowNumber)
     users.Clear();
     users.Append({"Anna", COnlineUserList::kSerialJ1, 0});
     users.Append({"Carl", COnlineUserList::kUSB, 0});
-    EXPECT_TRUE(PumpUntil([&] { return list->topLevelItemCount() == 2; }));
+    EXPECT_TRUE(PumpWithDeletionsUntil([&] { return list->topLevelItemCount() == 2; }));
     ASSERT_TRUE(list->currentItem());
     EXPECT_EQ(list->currentItem()->text(1), QStringLiteral("Carl"));
     dialog.accept();

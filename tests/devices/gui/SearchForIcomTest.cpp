@@ -9,7 +9,7 @@
 #include <QTreeWidget>
 
 #include "../../shell/gui/ModalHelper.h"
-#include "DialogPump.h"
+#include "EventPump.h"
 #include "FakeSearchController.h"
 #include "ScriptedPrompt.h"
 #include "Screenshot.h"
@@ -34,7 +34,7 @@ protected:
 
     QTreeWidgetItem* WaitForRow(const QString& text)
     {
-        PumpUntil([&] {
+        PumpWithDeletionsUntil([&] {
             return dialog.List()->topLevelItemCount() == 1 && dialog.List()->topLevelItem(0)->text(0) == text;
         });
         return dialog.List()->topLevelItemCount() == 1 ? dialog.List()->topLevelItem(0) : nullptr;
@@ -125,7 +125,7 @@ TEST(SearchDialog, ChoosingByTypeAndState)
         dialog.show();
         ASSERT_EQ(intercom.Receive().size(), 8u);
         intercom.Answer(replyPort, MakeSearchAnswer("  stu1 ", c.type, c.active));
-        ASSERT_TRUE(PumpUntil([&] { return dialog.List()->topLevelItemCount() == 1; }));
+        ASSERT_TRUE(PumpWithDeletionsUntil([&] { return dialog.List()->topLevelItemCount() == 1; }));
         QTreeWidgetItem* row = dialog.List()->topLevelItem(0);
         EXPECT_EQ(row->text(0), c.listed);
         EXPECT_EQ(IconImage(row), ExpectedIcon(c.active ? kIconLinkRestored : kIconLinkLost));
@@ -135,7 +135,7 @@ TEST(SearchDialog, ChoosingByTypeAndState)
         EXPECT_EQ(dialog.OkButton()->isEnabled(), c.choosable);
         QTest::mouseDClick(dialog.List()->viewport(), Qt::LeftButton, {}, at);
         if (c.choosable) {
-            ASSERT_TRUE(PumpUntil([&] { return !dialog.isVisible(); }));
+            ASSERT_TRUE(PumpWithDeletionsUntil([&] { return !dialog.isVisible(); }));
             EXPECT_EQ(dialog.result(), AnswerOk);
             EXPECT_EQ(dialog.m_strSelectedName, "STU1");
             EXPECT_EQ(dialog.m_strSelectedAddress, "127.0.0.1");
@@ -184,7 +184,7 @@ TEST(SearchDialog, AddIntercomTakesTheChoice)
         auto* search = qobject_cast<CDlgSearchForIcom*>(window);
         ASSERT_NE(search, nullptr);
         intercom.Answer(endpoints.replyPort, MakeSearchAnswer("stu9", 3, true, 0x7F000002));
-        ASSERT_TRUE(PumpUntil([&] { return search->List()->topLevelItemCount() == 1; }));
+        ASSERT_TRUE(PumpWithDeletionsUntil([&] { return search->List()->topLevelItemCount() == 1; }));
         search->List()->setCurrentItem(search->List()->topLevelItem(0));
         driven = true;
         search->OkButton()->click();

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTest>
 
+#include "EventPump.h"
 #include "ScriptedPrompt.h"
 #include "comm/ReplyDispatcher.h"
 #include "platform/Registry.h"
@@ -17,16 +17,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-template <class Done>
-bool PumpUntil(Done done, int limitMs = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < limitMs)
-        QTest::qWait(5);
-    return done();
-}
-
 constexpr const char* kPausedText = "Application auto-refresh paused.\n\nClick OK to resume refresh.";
 
 } // namespace
@@ -84,7 +74,7 @@ TEST(FrameStart, StartRunsTheFrameAndPollTimersAndTheFirstTickSwitchesToFile)
         }
         // The immediate tick is posted, not run inside the start.
         EXPECT_TRUE(frame.FirstTickSwitchesToFile());
-        EXPECT_TRUE(PumpUntil([&] { return !frame.FirstTickSwitchesToFile(); }));
+        EXPECT_TRUE(PumpWithDeletionsUntil([&] { return !frame.FirstTickSwitchesToFile(); }));
         EXPECT_EQ(frame.Mode().appMode, kAppModeFile);
         EXPECT_EQ(frame.windowTitle(), QStringLiteral("Qorvix - [Untitled]"));
     }
@@ -102,7 +92,7 @@ TEST_F(FrameTimers, LampsLightOnTrafficAndGoOutAtTheirTimer)
     EXPECT_TRUE(frame.StatusBar().IsReceiveErrorLamp());
     EXPECT_FALSE(frame.StatusBar().IsTransmitLamp());
     EXPECT_TRUE(frame.IsLampTimerRunning(1));
-    EXPECT_TRUE(PumpUntil([&] { return !frame.StatusBar().IsReceiveLamp() && !frame.StatusBar().IsReceiveErrorLamp(); }));
+    EXPECT_TRUE(PumpWithDeletionsUntil([&] { return !frame.StatusBar().IsReceiveLamp() && !frame.StatusBar().IsReceiveErrorLamp(); }));
     EXPECT_FALSE(frame.IsLampTimerRunning(1));
     EXPECT_FALSE(frame.IsLampTimerRunning(3));
 }

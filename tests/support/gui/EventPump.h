@@ -6,6 +6,8 @@
 #include <functional>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
 #include <QThread>
 
 // False when the time ran out first.
@@ -20,4 +22,17 @@ inline bool PumpEventsUntil(const std::function<bool()>& pred,
         QThread::msleep(2);
     }
     return false;
+}
+
+// The same with deferred deletions carried out between checks, for a dialog
+// that deletes what it closes; the dialogs run on short injected periods, so
+// the limit is a few seconds. False when the time ran out first.
+inline bool PumpWithDeletionsUntil(const std::function<bool()>& done,
+                                   std::chrono::milliseconds limit = std::chrono::seconds(5))
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < limit.count())
+        QTest::qWait(5);
+    return done();
 }
