@@ -97,8 +97,9 @@ TEST(KeyAssnSearchOnline, TheIntercomsAnswerIsRefreshedThenListedAndSilenceFails
     EXPECT_EQ(search.PendingRefresh().GetCount(), 1);
     ASSERT_TRUE(rig.PumpUntil([&] { return search.PendingRefresh().GetCount() == 0; }));
     EXPECT_EQ(rig.document.GetPortKeyAssn(5, 1, 0, 1, 0), Port(3)) << "the unsent edit stays";
-    EXPECT_EQ(search.OnTimerStep(), CKeyAssnSearchCtrl::Done);
-    window.OnTimerTick();
+    // The window's own next tick ends the search: the read came back, so it
+    // is done, not failed.
+    ASSERT_TRUE(rig.PumpUntil([&] { return !window.IsTimerRunning(); }));
     EXPECT_EQ(window.windowTitle(), "Search Status: Done");
     EXPECT_EQ(ListedPorts(window), (std::vector<int>{2, 5, 11}));
     EXPECT_EQ(search.GetState(), CKeyAssnSearchCtrl::Idle);
