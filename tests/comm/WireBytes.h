@@ -1,25 +1,17 @@
 #pragma once
-// Bytes of requests and replies as the comm tests write them out: texts,
-// assignments in their three-byte key form, and pieces joined in order.
+// Bytes of requests and replies as the comm tests write them out: texts and
+// assignments in their three-byte key form, joined with the shared Join.
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "RecordBytes.h"
 #include "icom/KeyAssn.h"
 
 inline std::vector<uint8_t> Text(const std::string& s)
 {
     return std::vector<uint8_t>(s.begin(), s.end());
-}
-
-inline std::vector<uint8_t> Join(std::initializer_list<std::vector<uint8_t>> parts)
-{
-    std::vector<uint8_t> all;
-    for (const auto& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
 }
 
 inline std::vector<uint8_t> Packed(const KeyAssn& a)

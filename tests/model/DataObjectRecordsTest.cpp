@@ -54,14 +54,6 @@ CIntercom TestIntercom()
     return icom;
 }
 
-Bytes Join(std::initializer_list<Bytes> parts)
-{
-    Bytes r;
-    for (const Bytes& p : parts)
-        r.insert(r.end(), p.begin(), p.end());
-    return r;
-}
-
 Bytes Repeat(const Bytes& part, int times)
 {
     Bytes r;

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
+#include "FileBytes.h"
 #include "TempDir.h"
 #include "platform/Registry.h"
 #include "platform/Profile.h"
@@ -24,11 +22,7 @@ protected:
     }
 
     Registry& Reg() { return m_registry; }
-    std::string FileText() const
-    {
-        std::ifstream in(m_registry.FilePath(), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string FileText() const { return ::FileText(m_registry.FilePath()); }
     static std::string Full(const std::string& section) { return std::string(kProfileRoot) + "\\" + section; }
 
 private:

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-#include "ReadFile.h"
+#include "FileBytes.h"
 #include "TempDir.h"
 #include "platform/Registry.h"
 
@@ -169,7 +169,7 @@ TEST(Registry, DamagedFileIsKeptAsideAndNeverOverwritten)
         Registry reg(file);
         reg.SetString("A\\B", "Name", "value");
         reg.SetInt("A\\B", "N", 5);
-        good = ReadFile(file);
+        good = FileText(file);
     }
     struct Case { const char* name; std::string text; };
     const Case cases[] = {
@@ -196,7 +196,7 @@ TEST(Registry, DamagedFileIsKeptAsideAndNeverOverwritten)
             if (e.path().filename().string().find(".damaged-") != std::string::npos)
                 aside = e.path().string();
         ASSERT_NE(aside, "");
-        EXPECT_EQ(ReadFile(aside), c.text);
+        EXPECT_EQ(FileText(aside), c.text);
         EXPECT_NE(reg.LoadError().find(aside), std::string::npos);
         // New settings go to a fresh file.
         EXPECT_TRUE(reg.SetInt("A", "fresh", 1));

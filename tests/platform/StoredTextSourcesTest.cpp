@@ -9,11 +9,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "ReadFile.h"
+#include "FileBytes.h"
 
 namespace {
 
@@ -347,7 +346,7 @@ TEST(StoredTextSources, StoredTextsCrossOnlyThroughThePair)
             continue;
         ++files;
         const std::string path = fs::relative(entry.path(), root).generic_string();
-        for (std::string& f : StoredTextFaults(path, ReadFile(entry.path())))
+        for (std::string& f : StoredTextFaults(path, FileText(entry.path())))
             faults.push_back(std::move(f));
     }
     EXPECT_GT(files, 100) << "the walk found the program's sources";

@@ -1,8 +1,9 @@
 #pragma once
-// A file's bytes as they lie on disk (none for a missing file), and a file
-// written whole from bytes.
+// A file's bytes or text as they lie on disk (none for a missing file), and
+// a file written whole from bytes.
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -12,6 +13,12 @@ inline std::vector<uint8_t> FileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+inline std::string FileText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 inline void PutBytes(const std::string& path, const std::vector<uint8_t>& bytes)

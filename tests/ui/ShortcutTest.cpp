@@ -5,16 +5,11 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include "FileBytes.h"
 #include "TempDir.h"
 #include "ui/DesktopShortcut.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // A value of the entry file as a desktop reads it: "\\", "\s" ... undone.
 std::string UnescapeValue(const std::string& v)
@@ -152,7 +147,7 @@ TEST(DesktopShortcut, SaveWritesAStartableFile)
     link.info = Info("Main", "Ann");
     const std::string path = dir.File("Qorvix (Main-Ann).desktop");
     ASSERT_TRUE(link.Save(path));
-    const std::string entry = ReadFile(path);
+    const std::string entry = FileText(path);
     EXPECT_EQ(Key(entry, "Name"), "Qorvix (Main-Ann)");
     EXPECT_EQ(SplitExec(Key(entry, "Exec"))[2], "Main");
     struct stat st {};
@@ -161,7 +156,7 @@ TEST(DesktopShortcut, SaveWritesAStartableFile)
 
     link.info.arguments = {"-i", "Spare"};
     ASSERT_TRUE(link.Save(path)); // replaces the file
-    EXPECT_EQ(SplitExec(Key(ReadFile(path), "Exec")).size(), 3u);
+    EXPECT_EQ(SplitExec(Key(FileText(path), "Exec")).size(), 3u);
 
     // Refused shortcuts and unwritable places leave nothing behind.
     link.info.arguments = {"-i", "Bad\nName"};
