@@ -114,11 +114,16 @@ TEST(KeyAssnSearchOnline, TheIntercomsAnswerIsRefreshedThenListedAndSilenceFails
     rig.emu.AddFault(EmuFault(EmuFaultKind::Drop, kCodeSearch).Count(100));
     const size_t before = rig.emu.ReceivedFrames(kCodeSearch).size();
     window.OnRepeatSearch();
+    EXPECT_EQ(window.Countdown(), CSearchEx::kMaxTicks);
     ASSERT_TRUE(rig.PumpUntil([&] { return rig.emu.ReceivedFrames(kCodeSearch).size() > before; }));
-    for (int tick = 1; tick < CSearchEx::kMaxTicks; ++tick) {
+    // The window's own timer may have ticked while the request went out; the
+    // ticks left are delivered by hand, and only the last one fails it.
+    for (int tick = 0; tick < CSearchEx::kMaxTicks && window.Countdown() > 1; ++tick) {
         window.OnTimerTick();
-        ASSERT_EQ(window.windowTitle(), "Search Status: Searching...") << tick;
+        ASSERT_EQ(window.windowTitle(), "Search Status: Searching...") << window.Countdown();
     }
+    ASSERT_EQ(window.Countdown(), 1);
+    EXPECT_EQ(window.windowTitle(), "Search Status: Searching...");
     window.OnTimerTick();
     EXPECT_EQ(window.windowTitle(), "Search Status: Failed");
     EXPECT_EQ(window.List()->GetRowCount(), 0);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -99,6 +100,26 @@ struct PXB16Rig : FrameNetRig {
     FakePXB16Unit fake;
     CListView::Clock::time_point now = CListView::Clock::now();
 };
+
+// What the intercom got, in order (frames by code, link bytes in hex), and
+// what it counted as broken, for a failure's text.
+std::string ReceivedCodes(const IntercomEmulator& emu)
+{
+    std::string text;
+    char hex[8];
+    for (const EmuReceived& received : emu.Received()) {
+        if (received.framed) {
+            text += std::to_string(received.frame.code) + ' ';
+        } else {
+            std::snprintf(hex, sizeof hex, "x%02X ", unsigned(received.rawByte));
+            text += hex;
+        }
+    }
+    const EmuStats stats = emu.Stats();
+    return (text.empty() ? std::string("nothing") : text) + "(checksum errors " + std::to_string(stats.checksumErrors) +
+           ", length errors " + std::to_string(stats.lengthErrors) + ", noise " + std::to_string(stats.noiseBytes) +
+           ", replies " + std::to_string(stats.replies) + ")";
+}
 
 } // namespace
 
@@ -195,7 +216,8 @@ TEST(FramePXB16, AnEditSentWithSendChangesReachesTheIntercom)
     });
     QTest::keyClick(&list, Qt::Key_Return);
     ASSERT_TRUE(rig.PumpUntil([&] { return edited; }, 10s));
-    EXPECT_FALSE(rig.emu.ReceivedFrames(kCodeFrameStatus).empty()) << "the editor reads the controllers first";
+    EXPECT_FALSE(rig.emu.ReceivedFrames(kCodeFrameStatus).empty())
+        << "the editor reads the controllers first; the intercom got " << ReceivedCodes(rig.emu);
     const CPXB16& unit = *rig.document.m_pxb16s.Get(3);
     EXPECT_EQ(unit.address, 0x0A010203u);
     EXPECT_EQ(unit.ethernet, 1);
