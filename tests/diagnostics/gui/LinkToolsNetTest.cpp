@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../../shell/gui/FrameIds.h"
 #include "../../shell/gui/FrameNetFixture.h"
 #include "ScriptedPrompt.h"
 #include "devices/LinkLossCount.h"
@@ -154,12 +155,6 @@ TEST(LinkWatchNet, StatisticsAndSnifferOfAFailingLink)
     rig.PumpFor(std::chrono::milliseconds(150));
     EXPECT_EQ(sniffer->FromIntercom()->item(0)->text(), QStringLiteral("Type:0"));
     EXPECT_EQ(sniffer->ToIntercom()->item(5)->text(), QStringLiteral("Data#:0"));
-    ASSERT_TRUE(rig.frame->OpenLink());
-    ASSERT_TRUE(rig.Online());
-
-    // The sniffer shows the last exchange's headers. An idle link's last
-    // exchange is a poll, whose code is 0 like the empty header's: a header
-    // counts as shown once any of its lines differs from the empty one.
     const auto lines = [](QListWidget* list) {
         QStringList texts;
         for (int row = 0; row < list->count(); ++row)
@@ -167,9 +162,28 @@ TEST(LinkWatchNet, StatisticsAndSnifferOfAFailingLink)
         return texts;
     };
     const QStringList emptyFrom = lines(sniffer->FromIntercom()), emptyTo = lines(sniffer->ToIntercom());
-    ASSERT_TRUE(rig.PumpUntil([&] {
+    ASSERT_TRUE(rig.frame->OpenLink());
+    ASSERT_TRUE(rig.Online());
+
+    // The sniffer shows the last exchange's headers. An idle link polls once
+    // a second and a poll's reply header reads like the empty one, so the
+    // link is kept busy reading every alpha and held between two exchanges
+    // until the sniffer has shown a held pair; a pair that is a poll (the
+    // reads were over) lets the link go on and asks for the reads again.
+    CDEVICEComm& link = *rig.frame->Comm();
+    const auto shown = [&] {
         return lines(sniffer->FromIntercom()) != emptyFrom && lines(sniffer->ToIntercom()) != emptyTo;
-    }));
+    };
+    bool held = false;
+    for (int attempt = 0; attempt < 20 && !held; ++attempt) {
+        rig.frame->OnCommand(kCmdRefreshAlphas);
+        rig.PumpFor(std::chrono::milliseconds(100));
+        link.HoldExchanges();
+        rig.PumpFor(std::chrono::milliseconds(400)); // the exchange under way ends, four sniffer periods
+        held = shown();
+        link.ReleaseExchanges();
+    }
+    ASSERT_TRUE(held) << lines(sniffer->FromIntercom()).join(u' ').toStdString();
     EXPECT_EQ(sniffer->FromIntercom()->count(), 6);
     EXPECT_TRUE(sniffer->FromIntercom()->item(5)->text().startsWith(QStringLiteral("Data#:")));
 
