@@ -24,6 +24,7 @@
 #include "devices/gui/DlgPXB16Edit.h"
 #include "devices/gui/PXB16View.h"
 #include "emulator/EmuSeededSetup.h"
+#include "icom/Intercom.h"
 #include "icom/Preferences.h"
 #include "ui/gui/NumEdit.h"
 #include "ui/gui/ZunButton.h"
@@ -200,10 +201,20 @@ TEST(FramePXB16, AnEditSentWithSendChangesReachesTheIntercom)
 
     rig.emu.ClearReceived();
     bool edited = false;
+    // What the editor had to go on when it opened, for a failure's text.
+    std::string opened;
+    const auto pressed = std::chrono::steady_clock::now();
     WhenModal([&](QWidget* window) {
         auto* dialog = qobject_cast<CDlgPXB16Edit*>(window);
         if (!dialog)
             return;
+        const CIntercom& icom = CIntercom::Current();
+        opened = "; the editor opened after " +
+                 std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now() - pressed)
+                                    .count()) +
+                 " ms, the description's capabilities 1 and 68 then " + std::to_string(icom.HasCapability(1)) +
+                 std::to_string(icom.HasCapability(68));
         edited = dialog->ItemNumber() == 3;
         CNumEdit* address = dialog->AddressEdit();
         address->selectAll();
@@ -217,7 +228,7 @@ TEST(FramePXB16, AnEditSentWithSendChangesReachesTheIntercom)
     QTest::keyClick(&list, Qt::Key_Return);
     ASSERT_TRUE(rig.PumpUntil([&] { return edited; }, 10s));
     EXPECT_FALSE(rig.emu.ReceivedFrames(kCodeFrameStatus).empty())
-        << "the editor reads the controllers first; the intercom got " << ReceivedCodes(rig.emu);
+        << "the editor reads the controllers first; the intercom got " << ReceivedCodes(rig.emu) << opened;
     const CPXB16& unit = *rig.document.m_pxb16s.Get(3);
     EXPECT_EQ(unit.address, 0x0A010203u);
     EXPECT_EQ(unit.ethernet, 1);
