@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-inline std::vector<uint8_t> FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 inline std::string FileText(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline std::vector<uint8_t> FileBytes(const std::filesystem::path& path)
+{
+    const std::string text = FileText(path);
+    return std::vector<uint8_t>(text.begin(), text.end());
 }
 
 inline void PutBytes(const std::string& path, const std::vector<uint8_t>& bytes)
