@@ -10,12 +10,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include "comm/MEROComm.h"
 #include "platform/WindowMessages.h"
 #include "ui/gui/ControlOwner.h"
+#include "ui/gui/WaitPump.h"
 
 namespace {
 QLabel* PlainLabel(const QString& text, QWidget* parent)
@@ -174,13 +174,7 @@ void CDlgModifyAssns::Finish()
                 m_stopped = true;
                 break;
             }
-            // This wait runs inside the handler of a posted message, where the
-            // link's own reply notice may not be delivered until it returns;
-            // the worker sends nothing new until earlier replies are handled,
-            // so take them here rather than wait on that notice.
-            link.ProcessReceived(0, kAllPairs);
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(2);
+            PumpWaitSlice();
         }
         if (link.IsAnswered(kModifyResultSlot))
             link.ClearAnswered(kModifyResultSlot);

@@ -1,7 +1,6 @@
 #include "prefs/gui/DlgAuthConfig.h"
 
 #include <chrono>
-#include <thread>
 
 #include <QApplication>
 #include <QFileInfo>
@@ -24,6 +23,7 @@
 #include "shell/AppMode.h"
 #include "platform/Profile.h"
 #include "ui/ListModelCore.h"
+#include "ui/gui/WaitPump.h"
 #include "ui/gui/ZunCheckBox.h"
 #include "ui/gui/ZunListCtrl.h"
 
@@ -50,8 +50,6 @@ constexpr uint32_t kYesNoColumnFlags = 522;
 constexpr char kYesMarker = '\x01';
 constexpr char kNoMarker = '\x02';
 constexpr char kChangedMarker = '\x04';
-// How often the own wait looks for the answer.
-constexpr auto kWaitPollPeriod = std::chrono::milliseconds(5);
 
 std::string RunPicker(QWidget* parent, bool save, bool& saveDirectory)
 {
@@ -327,8 +325,7 @@ bool CDlgAuthConfig::WaitForRequest(int slot, int timeoutSeconds)
     while (!m_link->IsAnswered(slot)) {
         if (std::chrono::steady_clock::now() >= end)
             return false;
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(kWaitPollPeriod);
+        PumpWaitSlice();
     }
     return true;
 }

@@ -32,6 +32,7 @@
 #include "shell/gui/FrameListViewServices.h"
 #include "shell/gui/FrameReplyServices.h"
 #include "ui/AppState.h"
+#include "ui/gui/WaitPump.h"
 #include "ui/gui/WndTimer.h"
 
 class CDlgIcomStatus;
@@ -683,6 +684,12 @@ private:
     ReplyHandlerTable m_replyHandlers;
     ReplyContext m_replyContext;
     std::unique_ptr<CMEROComm> m_comm;
+    // Hands the link's received replies to the reply handling and updates
+    // the refresh state, on the "replies waiting" notice and in every slice
+    // of a wait that pumps messages while replies are waiting.
+    void TakeWaitingReplies();
+    void TakeRepliesIfWaiting();
+    WaitSliceWork m_waitSliceWork{[this] { TakeRepliesIfWaiting(); }};
     QPointer<QWidget> m_progressWindow;
     LinkAttempt m_attempt;
     CDlgIcomStatus* m_statusDialog = nullptr;

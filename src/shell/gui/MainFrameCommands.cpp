@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QPushButton>
-#include <thread>
 
 #include "comm/MEROComm.h"
 #include "model/MEROeditDoc.h"
@@ -57,7 +56,6 @@ constexpr int kViewKindVersions = 19;
 constexpr int kViewKindMemory = 20;
 constexpr int kViewKindDebugTerminal = 34;
 // How long a pumping wait sleeps between two passes over the events.
-constexpr auto kPumpSleep = std::chrono::milliseconds(10);
 
 constexpr const char* kConfigFileWarning =
     "WARNING! Changing these settings may cause a mismatch between Qorvix and the settings in the intercom.\r\n\r\n"
@@ -334,12 +332,7 @@ bool CMainFrame::WaitForKeypanelOption(int commandId)
     }
     {
         PumpingWait wait(*this);
-        PumpUntilCleared([this] { return m_waitingForReply; },
-                         [] {
-                             QCoreApplication::processEvents();
-                             std::this_thread::sleep_for(kPumpSleep);
-                         },
-                         m_waitClock, kKeypanelOptionWait);
+        PumpUntilCleared([this] { return m_waitingForReply; }, PumpWaitSlice, m_waitClock, kKeypanelOptionWait);
     }
     QApplication::restoreOverrideCursor();
     // Data that did not arrive in time: the dialog stays closed, silently.

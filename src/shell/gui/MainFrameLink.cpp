@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QThread>
 
 #include <atomic>
 #include <utility>
@@ -113,11 +112,7 @@ void CMainFrame::RegisterLinkHandlers()
             return 0;
         });
     SetMessageHandler(Msg::ReplyWaiting, [this](uintptr_t, intptr_t) -> intptr_t {
-        if (m_comm) {
-            m_replyContext.doc = m_document;
-            m_comm->ProcessReceived(0, kAllPairs);
-        }
-        UpdateRefreshState();
+        TakeWaitingReplies();
         return 0;
     });
     SetMessageHandler(Msg::LinkRefused, [this](uintptr_t w, intptr_t l) { return OnCommError(w, l); });
@@ -134,6 +129,21 @@ void CMainFrame::RegisterLinkHandlers()
         OnConfigurationDiffers(w);
         return 0;
     });
+}
+
+void CMainFrame::TakeWaitingReplies()
+{
+    if (m_comm) {
+        m_replyContext.doc = m_document;
+        m_comm->ProcessReceived(0, kAllPairs);
+    }
+    UpdateRefreshState();
+}
+
+void CMainFrame::TakeRepliesIfWaiting()
+{
+    if (m_comm && m_comm->ReceivedCount() > 0)
+        TakeWaitingReplies();
 }
 
 ReplyFrameServices& CMainFrame::ReplyServices() { return m_replyServices; }
@@ -414,11 +424,10 @@ intptr_t CMainFrame::OnShowSearchHit(uintptr_t wParam, intptr_t lParam)
             PumpingWait wait(*this);
             const auto end = std::chrono::steady_clock::now() + m_searchHitWaitLimit;
             while (m_comm->HasPendingUploadRequests() && m_mode.appMode == kAppModeOnline &&
-                   ProgramReplyFlags().helloReceived && std::chrono::steady_clock::now() < end) {
-                QCoreApplication::processEvents();
-                QThread::msleep(10);
-            }
-            QCoreApplication::processEvents();
+                   ProgramReplyFlags().helloReceived && std::chrono::steady_clock::now() < end)
+                PumpWaitSlice();
+            // The last reply may still be waiting to be taken.
+            PumpWaitSlice();
         }
         QApplication::restoreOverrideCursor();
     }

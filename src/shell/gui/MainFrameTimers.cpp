@@ -9,7 +9,6 @@
 #include <QCursor>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QThread>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
 
@@ -39,7 +38,6 @@ constexpr const char* kNoTimerText = "Unable to obtain a Windows timer, applicat
 constexpr int kRefreshIfbAlphaSlot = 78;
 constexpr int kRefreshIfbSlot = 86;
 // A pumping wait looks at its answer this often.
-constexpr int kWaitSliceMs = 10;
 
 // Stamps the operator's input for the inactivity pause, and tells the frame
 // when it is minimized or restored.
@@ -413,10 +411,7 @@ bool CMainFrame::SendRequestAndWait(int request, int timeoutSeconds, uint32_t da
     };
     const bool result = WaitWithPumping(
         answered,
-        [] {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, kWaitSliceMs);
-            QThread::msleep(kWaitSliceMs);
-        },
+        PumpWaitSlice,
         std::chrono::seconds(std::max(0, timeoutSeconds)), m_pollClock);
     QApplication::restoreOverrideCursor();
     return result;

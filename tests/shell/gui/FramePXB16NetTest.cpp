@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -26,6 +28,8 @@
 #include "emulator/EmuSeededSetup.h"
 #include "icom/Intercom.h"
 #include "icom/Preferences.h"
+#include "platform/WindowMessages.h"
+#include "platform/gui/WidgetMessageTarget.h"
 #include "ui/gui/NumEdit.h"
 #include "ui/gui/ZunButton.h"
 #include "ui/gui/ZunCheckBox.h"
@@ -91,6 +95,20 @@ struct PXB16Rig : FrameNetRig {
         return true;
     }
     CPXB16View* View() const { return qobject_cast<CPXB16View*>(frame->ActiveView()); }
+    // Connected, the view shown with the intercom's units and the focus on
+    // the row of a unit; null when one of them failed.
+    CZunListCtrl* ListAtUnit(int unit)
+    {
+        if (!Connect())
+            return nullptr;
+        frame->OnCommand(kCmdPXB16View);
+        if (!PumpUntil([&] { return View() && Cell(3, 2) == "0.0.0.0"; }, 20s))
+            return nullptr;
+        CZunListCtrl* list = View()->TheList();
+        list->setFocus();
+        list->FocusRowByKey(unit - 1);
+        return list;
+    }
     std::string Cell(int item, int column) const
     {
         const CZunListCtrl& list = *View()->TheList();
@@ -120,6 +138,13 @@ std::string ReceivedCodes(const IntercomEmulator& emu)
     return (text.empty() ? std::string("nothing") : text) + "(checksum errors " + std::to_string(stats.checksumErrors) +
            ", length errors " + std::to_string(stats.lengthErrors) + ", noise " + std::to_string(stats.noiseBytes) +
            ", replies " + std::to_string(stats.replies) + ")";
+}
+
+// What the link holds that the window thread has not handled yet.
+std::string LinkHeld(CMEROComm& link)
+{
+    return std::to_string(link.ReceivedCount()) + " received replies not yet taken and " +
+           std::to_string(link.OutgoingCount()) + " messages queued to send";
 }
 
 } // namespace
@@ -192,29 +217,19 @@ TEST(FramePXB16, AnEditSentWithSendChangesReachesTheIntercom)
 {
     PXB16Rig rig;
     ScriptedPrompt prompt;
-    ASSERT_TRUE(rig.Connect());
-    rig.frame->OnCommand(kCmdPXB16View);
-    ASSERT_TRUE(rig.PumpUntil([&] { return rig.View() && rig.Cell(3, 2) == "0.0.0.0"; }, 20s));
-    CZunListCtrl& list = *rig.View()->TheList();
-    list.setFocus();
-    list.FocusRowByKey(2);
+    CZunListCtrl* unitList = rig.ListAtUnit(3);
+    ASSERT_TRUE(unitList);
+    CZunListCtrl& list = *unitList;
 
     rig.emu.ClearReceived();
     bool edited = false;
-    // What the editor had to go on when it opened, for a failure's text.
+    // What the link held when the editor opened, for a failure's text.
     std::string opened;
-    const auto pressed = std::chrono::steady_clock::now();
     WhenModal([&](QWidget* window) {
         auto* dialog = qobject_cast<CDlgPXB16Edit*>(window);
         if (!dialog)
             return;
-        const CIntercom& icom = CIntercom::Current();
-        opened = "; the editor opened after " +
-                 std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                    std::chrono::steady_clock::now() - pressed)
-                                    .count()) +
-                 " ms, the description's capabilities 1 and 68 then " + std::to_string(icom.HasCapability(1)) +
-                 std::to_string(icom.HasCapability(68));
+        opened = "; when the editor opened the link held " + LinkHeld(*rig.frame->Comm());
         edited = dialog->ItemNumber() == 3;
         CNumEdit* address = dialog->AddressEdit();
         address->selectAll();
@@ -244,4 +259,83 @@ TEST(FramePXB16, AnEditSentWithSendChangesReachesTheIntercom)
             held = true;
     EXPECT_TRUE(held) << "the intercom took unit 3's record";
     EXPECT_FALSE(rig.document.HasPendingChanges());
+}
+
+// Holds back the link's "replies waiting" notices to the frame, as the event
+// loop does while a wait runs inside the delivery of an event queued before
+// them; re-posts one when it ends, so nothing stays untaken.
+class HeldReplyNotices : public QObject {
+public:
+    explicit HeldReplyNotices(QWidget* frame) : m_frame(frame) { m_frame->installEventFilter(this); }
+    ~HeldReplyNotices() override
+    {
+        m_frame->removeEventFilter(this);
+        if (m_held)
+            QCoreApplication::postEvent(m_frame, new PrivateMessageEvent(Msg::ReplyWaiting, 0, 0));
+    }
+    int Held() const { return m_held; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != PrivateMessageEvent::EventType() ||
+            static_cast<PrivateMessageEvent*>(event)->msg != Msg::ReplyWaiting)
+            return false;
+        ++m_held;
+        return true;
+    }
+
+private:
+    QWidget* m_frame;
+    int m_held = 0;
+};
+
+// Return is pressed on a row while the link's traffic goes on: a reply comes
+// in after the edit was asked for and its notice does not reach the frame
+// while the edit waits. The edit's reads still go out and are answered, and
+// the editor opens with what they brought, instead of after both waits ran
+// out.
+TEST(FramePXB16, AnEditStartedWhileAReplyWaitsReadsTheControllersFirst)
+{
+    PXB16Rig rig;
+    ScriptedPrompt prompt;
+    CZunListCtrl* unitList = rig.ListAtUnit(1);
+    ASSERT_TRUE(unitList);
+    CZunListCtrl& list = *unitList;
+    CMEROComm& link = *rig.frame->Comm();
+    ASSERT_TRUE(rig.PumpUntil([&] { return link.ReceivedCount() == 0; }, 10s));
+    rig.document.m_frameStatus[0] = 0;
+
+    rig.emu.ClearReceived();
+    bool opened = false;
+    size_t activeReads = 0, settingsReads = 0;
+    int activeController = -1;
+    std::string held;
+    WhenModal([&](QWidget* window) {
+        if (!qobject_cast<CDlgPXB16Edit*>(window))
+            return;
+        opened = true;
+        activeReads = rig.emu.ReceivedFrames(kCodeFrameStatus).size();
+        settingsReads = rig.emu.ReceivedFrames(kCodeControllerSettings).size();
+        activeController = rig.document.m_frameStatus[0];
+        held = LinkHeld(link);
+        window->close();
+    });
+    {
+        HeldReplyNotices notices(rig.frame.get());
+        QTest::keyClick(&list, Qt::Key_Return);
+        // Nothing runs on the window thread until the idle link's next
+        // exchange has brought a reply.
+        const auto limit = std::chrono::steady_clock::now() + 10s;
+        while (link.ReceivedCount() == 0 && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_GT(link.ReceivedCount(), 0u) << "the link's traffic brought no reply";
+        ASSERT_TRUE(rig.PumpUntil([&] { return opened; }, 20s));
+    }
+    EXPECT_GE(activeReads, 1u) << "the active controller was read before the editor opened; the link then held "
+                               << held << "; the intercom got " << ReceivedCodes(rig.emu);
+    EXPECT_GE(settingsReads, 1u) << "the controllers' network settings were read before the editor opened; the link "
+                                    "then held "
+                                 << held << "; the intercom got " << ReceivedCodes(rig.emu);
+    EXPECT_EQ(activeController, 1) << "the editor opened with the intercom's answer";
 }
