@@ -183,7 +183,7 @@ bool CAssnEdit::StartDrag()
     if (IsViewOrServerState() || HasRestrictedLook())
         return false;
     // Events run while the drag does: the view may be re-created and this
-    // edit (with the drag it owns) deleted before the loop returns.
+    // edit deleted before the loop returns.
     const QPointer<CAssnEdit> self(this);
     std::array<uint8_t, kKeyDragDataSize> block = MakeAssignmentDragBlock(m_assignment, IsLabelEdit());
     // The owner may add the whole key's data.
@@ -194,7 +194,10 @@ bool CAssnEdit::StartDrag()
     mime->setData(ClipboardFormatMimeType(format),
                   QByteArray(reinterpret_cast<const char*>(block.data()), qsizetype(block.size())));
     dropReceived = false;
-    const QPointer<QDrag> drag(new QDrag(this));
+    // The application owns the drag, not this edit: Qt's drag loop uses it
+    // to the end, even when the view and its edits go meanwhile. Targets
+    // ask DraggingEdit for the source, which knows when it went.
+    const QPointer<QDrag> drag(new QDrag(QCoreApplication::instance()));
     drag->setMimeData(mime);
     const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
     // The cursors of the plain effects; a target that knows more about its

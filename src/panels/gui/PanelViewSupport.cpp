@@ -113,7 +113,7 @@ int AcceptPanelDrop(QDropEvent& event, CPanelAssnEdit* target, bool takes)
     const int effect = PanelDropEffectOf(event.modifiers());
     event.setDropAction(PanelDropAction(effect));
     event.accept();
-    if (event.source() == target)
+    if (CAssnEdit::DraggingEdit() == target)
         target->dropReceived = true;
     return effect;
 }

@@ -15,18 +15,23 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
+#include <QTimerEvent>
 #include <QToolButton>
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../shell/gui/ModalHelper.h"
 #include "../../shell/gui/FrameIds.h"
+#include "../../shell/gui/FrameUdpRig.h"
 #include "KeyAssnMakers.h"
 #include "KeypanelClipboardMime.h"
 #include "KeypanelFrameFixture.h"
 #include "RubberBand.h"
+#include "comm/MsgCatalogue.h"
+#include "emulator/EmuSeededSetup.h"
 #include "icom/ItemKind.h"
 #include "keypanel/KeySlotRules.h"
 #include "keypanel/KeypanelClipboard.h"
@@ -315,46 +320,96 @@ TEST_F(KeyEditFrameKeys, ABlockIsWhatCopyAndCutTakeByMenuToolBarAndKeys)
     }
 }
 
-TEST_F(KeyEditFrameKeys, ADragWhoseViewIsRecreatedInsideItEndsWithoutItsSource)
+// ONLINE, a key is dragged; while the drag runs, the intercom's report makes
+// the view re-create itself, and the key edit the drag started from goes.
+TEST(KeyEditFrameKeysOnline, ADragWhoseViewIsRecreatedInsideItEndsWithoutItsSource)
 {
-    CKeypanelView* view = OpenActive();
-    ASSERT_NE(view, nullptr);
-    const int page = view->Edit(1, 0)->setupPage;
-    doc.SetKeyAssignment(2, 0, Port(30), 1, page, 0, 1);
-    view->RefreshKeyRows(false);
+    // The form and alpha length the views share start and end as a new program's.
+    struct SharedScope {
+        SharedScope() { KeypanelShared() = KeypanelViewShared(); }
+        ~SharedScope() { KeypanelShared() = KeypanelViewShared(); }
+    } shared;
+    FrameUdpRig rig(CapabilityHello());
+    rig.emu.SetReply(93, EmuCapabilityReply({KpCapability::KeypanelTypeInfo}));
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(rig.Start());
+    RegisterClipboardFormats(); // as start-up does
+    rig.frame->show();
+    rig.frame->activateWindow();
+    const auto shown = [&] { return qobject_cast<CKeypanelView*>(rig.frame->ActiveView()); };
+    rig.frame->OnCommand(kCmdKeypanels);
+    ASSERT_TRUE(rig.PumpUntil([&] { return !rig.frame->IsViewSwitchDeferred() && shown(); }));
+    CKeypanelView* view = shown();
+    ASSERT_EQ(view->ShownPort(), 1);
+    ASSERT_EQ(view->Form(), kForm16Key);
+
+    // The operator's key, not sent yet.
+    const KeyAssn pl07{ItemKind::PartyLine, 7, 0};
     QPointer<CKeyAssnEdit> source = view->Edit(1, 2);
+    const int page = source->setupPage;
+    source->setFocus();
+    source->selectAll();
+    QTest::keyClicks(source, "PL07");
+    QTest::keyClick(source, Qt::Key_Return);
+    ASSERT_EQ(rig.document.GetPortKeyAssn(1, 1, page, 2, 0), pl07);
+
+    // While the drag runs, the intercom reports port 1 as a main panel with
+    // an upper row, shown by panel type; the view's refresh brings that, and
+    // the view is re-created in the other form, its key edits with it.
     QPointer<CKeypanelView> old = view;
     bool sourceWhileDragging = false;
-    // While the drag runs, the intercom reports port 1 as a 32-key panel:
-    // the view is re-created, and its key edits go with the old one.
-    const AssnDragLoop previous = SetAssnDragLoop([&](QDrag&, Qt::DropActions) {
+    struct LoopScope {
+        AssnDragLoop previous;
+        ~LoopScope() { SetAssnDragLoop(std::move(previous)); }
+    } scope{SetAssnDragLoop([&](QDrag& drag, Qt::DropActions) {
+        const QPointer<QDrag> held(&drag);
         sourceWhileDragging = CAssnEdit::DraggingEdit() == source;
-        CKeypanelConfiguration& configuration = *doc.m_panelConfigurations.Get(1);
-        CIntercom::Current().SetCapability(39, true);
-        configuration.userType = {6, 0, 0, 0};
-        configuration.defaultView = 1;
-        doc.m_keypanels.Get(1)->pageMap = {0, 1, kNoSetupPage, kNoSetupPage};
-        SendToWidget(old, 0x8401, 1025, 0);
-        EXPECT_TRUE(PumpEventsUntil([&] {
+        // A read names its ports as the first one less one and their count.
+        const auto portsOf = [](const EmuFrame& request) {
+            const auto& d = request.data;
+            return d.size() < 4 ? std::pair{0, 0} : std::pair{d[0] << 8 | d[1], d[2] << 8 | d[3]};
+        };
+        rig.emu.SetHandler(int(MsgCode::QueryKeypanelTypeReported), [portsOf](EmuSetupStore&, const EmuFrame& request) {
+            EmuAnswer answer;
+            const auto [first, count] = portsOf(request);
+            for (int port = first + 1; port <= first + count; ++port)
+                answer.data.insert(answer.data.end(), {uint8_t(port == 1 ? 6 : 0), 0, 0, 0});
+            return answer;
+        });
+        rig.emu.SetHandler(int(MsgCode::QueryDefaultView), [portsOf](EmuSetupStore&, const EmuFrame& request) {
+            EmuAnswer answer;
+            const auto [first, count] = portsOf(request);
+            answer.data.assign(size_t(count + 7) / 8, 0);
+            if (first == 0 && count > 0)
+                answer.data[0] = 0x01; // port 1 by panel type
+            return answer;
+        });
+        // The view's timer goes on ticking until its full read has brought
+        // the report.
+        EXPECT_TRUE(rig.PumpUntil([&] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // as the drag's loop does
+            if (old && old->IsRefreshArmed()) {
+                QTimerEvent tick(old->RefreshTimerId());
+                QCoreApplication::sendEvent(old, &tick);
+            }
             return !old;
         }));
+        EXPECT_FALSE(held.isNull()) << "the drag the loop runs outlives the view it started in";
         EXPECT_EQ(CAssnEdit::DraggingEdit(), nullptr) << "no source left to ask";
         return Qt::MoveAction;
-    });
+    })};
     const QPoint press = source->rect().center();
     QTest::mousePress(source, Qt::LeftButton, Qt::NoModifier, press);
     const QPoint away = press + QPoint(QApplication::startDragDistance() + 5, 0);
     QMouseEvent move(QEvent::MouseMove, QPointF(away), source->mapToGlobal(QPointF(away)), Qt::NoButton,
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(source, &move);
-    SetAssnDragLoop(previous);
-    QTest::mouseRelease(frame.get(), Qt::LeftButton);
+    QTest::mouseRelease(rig.frame.get(), Qt::LeftButton);
     EXPECT_TRUE(sourceWhileDragging);
     EXPECT_TRUE(source.isNull());
     EXPECT_EQ(CAssnEdit::DraggingEdit(), nullptr);
-    view = View();
-    ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->Form(), kForm32Key);
-    EXPECT_EQ(Talk(1, page, 2), Port(30)) << "a source that went empties nothing";
+    ASSERT_TRUE(rig.PumpUntil([&] { return !rig.frame->IsViewSwitchDeferred() && shown(); }));
+    EXPECT_EQ(shown()->Form(), kForm32Key);
+    EXPECT_EQ(int(rig.document.m_panelConfigurations.Get(1)->reportedType[0]), 6) << "as the intercom reported";
+    EXPECT_EQ(rig.document.GetPortKeyAssn(1, 1, page, 2, 0), pl07) << "a source that went empties nothing";
 }

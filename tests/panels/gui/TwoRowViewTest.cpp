@@ -17,6 +17,7 @@
 
 #include "../../shell/gui/FrameIds.h"
 #include "../../keypanel/gui/KeyAssnMakers.h"
+#include "../../keypanel/gui/KeyDragDriver.h"
 #include "../../keypanel/gui/KeypanelFrameFixture.h"
 #include "../../ui/gui/ListViewTestSupport.h"
 #include "FakeRights.h"
@@ -342,6 +343,35 @@ TEST_F(TwoRowViewGui, FillsAndDropsStayInTheirHalfRow)
     // Alt inserts leftwards into the first empty key.
     Drop(view, view->TwoRowKeyEdit(false, 2), Ifb(3), Qt::AltModifier);
     EXPECT_EQ(Key(panel, false, 0, 2), Ifb(3));
+}
+
+// A key dragged from the view: a move onto another key empties the source; a
+// move onto itself leaves the key as it was.
+TEST_F(TwoRowViewGui, AKeyMovedOntoItselfKeepsItsAssignment)
+{
+    SetAlpha(ItemKind::Port, 5, "DESK");
+    CRWS32View* view = Open<CRWS32View>(kCmdRws32);
+    ASSERT_NE(view, nullptr);
+    const CRWS32* panel = Rws(1);
+    KeyDragDriver driver;
+    struct Case {
+        const char* name;
+        int target;
+        KeyAssn source; // key 1 afterwards
+    };
+    const Case cases[] = {
+        {"onto key 4", 3, KeyAssn::Empty()},
+        {"onto itself", 0, Port(5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Type(view->TwoRowKeyEdit(true, 0), "DESK");
+        ASSERT_EQ(Key(panel, true, 0, 0), Port(5));
+        EXPECT_EQ(driver.Drag(view->TwoRowKeyEdit(true, 0), view->TwoRowKeyEdit(true, c.target), Qt::NoModifier),
+                  Qt::MoveAction);
+        EXPECT_EQ(Key(panel, true, 0, c.target), Port(5));
+        EXPECT_EQ(Key(panel, true, 0, 0), c.source);
+    }
 }
 
 TEST_F(TwoRowViewGui, ClipboardBlockAndCancelChanges)
