@@ -695,7 +695,9 @@ int CKeypanelView::ShowPort()
     m_panelScrollCheck->setVisible(panelLists);
     m_panelScrollCheck->setEnabled(panelLists);
     ShowPortScrollFlags();
-    if (!m_portEdit->IsChanged() || m_portEdit->text().toInt() != m_port)
+    // A number the operator is typing stays until Enter, Escape or leaving
+    // the box settles it: the refresh shows the port only in an untouched box.
+    if (!m_portEditDirty)
         m_portEdit->setText(QString::number(m_port));
     if (CurrentListViewFrame().AppMode() == kAppModeOnline && m_port <= m_doc.m_liveStatusCount) {
         LiveStatusEntry& entry = m_doc.m_liveStatus[size_t(m_port)];

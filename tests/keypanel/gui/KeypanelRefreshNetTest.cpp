@@ -1,14 +1,18 @@
 // The keypanel view keeps its port current against the intercom emulator
 // over a pseudo-terminal: the first read after the link came up asks for
 // every port's page map, the timer's light refresh brings a key the intercom
-// changed, and a key the user changed and has not sent stays as typed.
+// changed, and a key the user changed and has not sent stays as typed, as
+// does a number being typed into the Port box.
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTimerEvent>
 
+#include <functional>
 #include <set>
 
 #include "../../shell/gui/FrameNetFixture.h"
@@ -19,6 +23,8 @@
 #include "keypanel/KeypanelViewState.h"
 #include "keypanel/gui/KeyAssnEdit.h"
 #include "keypanel/gui/KeypanelView.h"
+#include "ui/gui/NumEdit.h"
+#include "ui/gui/ZunComboBoxEx.h"
 
 namespace {
 
@@ -129,4 +135,101 @@ TEST(KeypanelRefresh, TheTimerBringsIntercomChangesAndKeepsPendingKeys)
     ASSERT_TRUE(rig.PumpUntil([&] { return rig.View()->IsRefreshArmed(); }));
     EXPECT_FALSE(rig.emu.ReceivedFrames(kCodeScrollAndPriorities).empty());
     EXPECT_EQ(PageMapPortsAsked(rig.emu), std::set<int>{0});
+}
+
+// The operator empties the Port box and pauses before typing: the refreshes
+// in between leave the box as typed, so the number typed then is the port
+// shown. A number typed and held, even the shown one, is left alone too, and
+// Escape brings the shown port's number back.
+TEST(KeypanelRefresh, ThePortBoxKeepsWhatTheOperatorTypesAcrossRefreshes)
+{
+    KeypanelShared() = KeypanelViewShared();
+    RefreshRig rig;
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.Online());
+    rig.frame->show();
+    rig.frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(rig.frame.get()));
+    rig.frame->OnCommand(kCmdKeypanels);
+    ASSERT_TRUE(rig.PumpUntil([&] { return !rig.frame->IsViewSwitchDeferred() && rig.View(); }));
+    ASSERT_EQ(rig.View()->ShownPort(), 1);
+    QLineEdit* box = rig.View()->PortEdit();
+    // Waits until the view's own timer has ticked `ticks` times more and a
+    // refresh answered after that has shown the port again.
+    const auto refreshed = [&](int ticks) {
+        const int from = rig.View()->TimerTicks();
+        return rig.PumpUntil([&] { return rig.View()->TimerTicks() >= from + ticks && rig.View()->IsRefreshArmed(); });
+    };
+
+    QTest::mouseClick(box, Qt::LeftButton);
+    ASSERT_TRUE(rig.PumpUntil([&] { return box->hasFocus(); }));
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    ASSERT_EQ(box->text(), "");
+    ASSERT_TRUE(refreshed(2));
+    EXPECT_EQ(box->text(), "") << "the emptied box stays empty";
+    QTest::keyClicks(box, "3");
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_TRUE(rig.PumpUntil([&] { return rig.View()->ShownPort() != 1; }));
+    EXPECT_EQ(rig.View()->ShownPort(), 3);
+    EXPECT_EQ(box->text(), "3");
+
+    struct Case {
+        const char* name;
+        const char* typed;
+    };
+    const Case cases[] = {{"another port", "7"}, {"the shown port", "3"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        box->selectAll();
+        QTest::keyClicks(box, c.typed);
+        QTest::keyClick(box, Qt::Key_Home);
+        ASSERT_TRUE(refreshed(1));
+        EXPECT_EQ(box->text(), c.typed);
+        EXPECT_EQ(box->cursorPosition(), 0) << "the box is not filled anew under the typing";
+        QTest::keyClick(box, Qt::Key_Escape);
+        ASSERT_TRUE(rig.PumpUntil([&] { return box->text() == "3" && box->hasSelectedText(); }));
+        EXPECT_EQ(rig.View()->ShownPort(), 3);
+    }
+
+    // The other roads to a port fill the box with it, and so does the refresh after them.
+    struct Road {
+        const char* name;
+        std::function<void()> take;
+    };
+    const Road roads[] = {
+        {"Ctrl+Page Down in a key",
+         [&] {
+             CKeyAssnEdit* key = rig.View()->Edit(1, 0);
+             key->setFocus();
+             QTest::keyClick(key, Qt::Key_PageDown, Qt::ControlModifier);
+         }},
+        {"the port combo",
+         [&] {
+             CZunComboBoxEx* combo = rig.View()->PortCombo();
+             combo->SetCurSel(combo->FindItemByValue(rig.View()->ShownPort() == 9 ? 10 : 9));
+             emit combo->selEndOk(0);
+         }},
+        {"another view, then the keypanels again",
+         [&] {
+             rig.frame->OnCommand(kCmdPartyLines);
+             rig.PumpUntil([&] { return !rig.frame->IsViewSwitchDeferred() && !rig.View(); });
+             EXPECT_EQ(rig.View(), nullptr) << "the party lines are shown";
+             rig.frame->OnCommand(kCmdKeypanels);
+         }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        const QPointer<CKeypanelView> before = rig.View();
+        const int from = rig.View()->ShownPort();
+        road.take();
+        ASSERT_TRUE(rig.PumpUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // as the event loop does
+            return !rig.frame->IsViewSwitchDeferred() && rig.View() && (rig.View()->ShownPort() != from || !before);
+        }));
+        EXPECT_EQ(rig.View()->PortEdit()->text(), QString::number(rig.View()->ShownPort()));
+    }
+    ASSERT_TRUE(refreshed(1));
+    EXPECT_EQ(rig.View()->PortEdit()->text(), QString::number(rig.View()->ShownPort()));
 }
