@@ -344,12 +344,14 @@ void CKeypanelView::BuildControls()
         if (!m_filling)
             ReselectShownPort();
     });
+    // Only a change of its text marks the box typed into: the arrows, Home
+    // or a click in it change nothing the refresh or a port change must keep.
+    connect(m_portEdit, &QLineEdit::textEdited, this, [this] { m_portEditDirty = true; });
     // Leaving the port edit commits the number typed, as Enter does.
     connect(m_portEdit, &QLineEdit::editingFinished, this, [this] {
         if (m_portEditDirty)
             PostToWidget(this, CtlMsg::FieldEnter, kIdPortEdit, 0);
     });
-    m_portEdit->installEventFilter(this);
     for (auto* box : findChildren<CZunCheckBox*>(QString(), Qt::FindDirectChildrenOnly))
         box->installEventFilter(this);
     connect(m_listenLevelButton, &QAbstractButton::clicked, this, [this] { PopUpLevelMenu(false); });

@@ -574,7 +574,5 @@ bool CKeypanelView::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonRelease && qobject_cast<CZunCheckBox*>(watched))
         m_boxModifiers = static_cast<QMouseEvent*>(event)->modifiers();
-    else if (watched == m_portEdit && event->type() == QEvent::KeyPress)
-        m_portEditDirty = true;
     return CZunFormView::eventFilter(watched, event);
 }

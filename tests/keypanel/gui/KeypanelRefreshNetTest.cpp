@@ -232,4 +232,17 @@ TEST(KeypanelRefresh, ThePortBoxKeepsWhatTheOperatorTypesAcrossRefreshes)
     }
     ASSERT_TRUE(refreshed(1));
     EXPECT_EQ(rig.View()->PortEdit()->text(), QString::number(rig.View()->ShownPort()));
+
+    // Keys that change nothing in the box are no typing: Ctrl+Page Down
+    // from it still shows the next port, and the refresh keeps filling it.
+    box = rig.View()->PortEdit();
+    QTest::mouseClick(box, Qt::LeftButton);
+    ASSERT_TRUE(rig.PumpUntil([&] { return box->hasFocus(); }));
+    QTest::keyClick(box, Qt::Key_Home);
+    QTest::keyClick(box, Qt::Key_Right);
+    const int shown = rig.View()->ShownPort();
+    QTest::keyClick(box, Qt::Key_PageDown, Qt::ControlModifier);
+    ASSERT_TRUE(rig.PumpUntil([&] { return rig.View()->ShownPort() != shown; }));
+    EXPECT_EQ(rig.View()->ShownPort(), shown + 1);
+    EXPECT_EQ(box->text(), QString::number(shown + 1));
 }
