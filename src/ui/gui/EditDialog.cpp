@@ -1,7 +1,11 @@
 #include "ui/gui/EditDialog.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QEvent>
 #include <QFocusEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -49,6 +53,41 @@ std::string AnyText() { return StringText(EditStr::Any, "ANY"); }
 bool ValidatesOnFocusOut(const QFocusEvent& event)
 {
     return event.reason() != Qt::ActiveWindowFocusReason && event.reason() != Qt::PopupFocusReason;
+}
+
+// The controls Tab reaches, in the order the layout shows them: a grid row
+// by row and left to right, a box in its own order, a group box through its
+// own layout. Controls are made where the dialog needs them (the base's port
+// fields before a derived dialog's groups), so their making order is no
+// reading order.
+void CollectInLayoutOrder(QLayout& layout, std::vector<QWidget*>& controls)
+{
+    struct Placed {
+        int row;
+        int column;
+        QLayoutItem* item;
+    };
+    std::vector<Placed> placed;
+    auto* grid = qobject_cast<QGridLayout*>(&layout);
+    for (int i = 0; i < layout.count(); ++i) {
+        int row = 0, column = i, rowSpan = 1, columnSpan = 1;
+        if (grid)
+            grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        placed.push_back({row, column, layout.itemAt(i)});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
+    for (const Placed& p : placed) {
+        if (QWidget* widget = p.item->widget()) {
+            if (widget->focusPolicy() & Qt::TabFocus)
+                controls.push_back(widget);
+            if (widget->layout())
+                CollectInLayoutOrder(*widget->layout(), controls);
+        } else if (QLayout* inner = p.item->layout()) {
+            CollectInLayoutOrder(*inner, controls);
+        }
+    }
 }
 
 } // namespace
@@ -243,6 +282,12 @@ void CEditDialog::FillPortList(CZunComboBoxEx& list, int variant, int marks)
 void CEditDialog::OnInitDialog()
 {
     m_closing = false;
+    // Tab walks the fields as the dialog shows them, then the navigation
+    // buttons; hidden and disabled ones are passed over as they stand.
+    std::vector<QWidget*> tabOrder;
+    CollectInLayoutOrder(*layout(), tabOrder);
+    for (size_t i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
     for (CZunButton* button : {m_prev, m_next, m_done})
         button->SetMouseFlags(kNavigationOpenFlags);
     CZunDialog::OnInitDialog();

@@ -1,8 +1,11 @@
 // The IFB list and its dialog in the real frame in FILE mode: opened by
 // their command and key, rows and markers for a plain and a rich intercom,
-// the dialog's refusals and questions, and copy and paste of one IFB.
+// the dialog's refusals and questions, its Tab order, and copy and paste of
+// one IFB.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <QApplication>
 #include <QClipboard>
@@ -33,6 +36,7 @@
 #include "ui/gui/NumEdit.h"
 #include "ui/gui/ZunButton.h"
 #include "ui/gui/ZunComboBoxEx.h"
+#include "ui/gui/ZunDialog.h"
 #include "ui/gui/ZunListCtrl.h"
 
 using namespace ResourceListTest;
@@ -286,4 +290,43 @@ TEST(FrameIFBView, CopyAndPasteOneIFBIsOneUndoEntry)
     EXPECT_EQ(f.IFB(6).inputPort, 0);
     EXPECT_EQ(f.IFB(6).outputPort, 0);
     SaveScreenshot(*f.frame, QStringLiteral("ifb-view"));
+}
+
+TEST(FrameIFBView, TabWalksTheDialogAsItShowsItsFields)
+{
+    // Every field the intercom and the preferences give, so Tab has all of
+    // them to reach: the scroll boxes, then each group's number and pick
+    // list, the dim level, the listen source and tone groups (the gain is
+    // read-only), then the navigation buttons. Shift+Tab walks back.
+    IFBFrame f({21, 44}, true);
+    CurrentPreferences().alphas.EnableTrunkingSupport = true;
+    CIFBView* view = f.Open();
+    ASSERT_NE(view, nullptr);
+    const std::vector<int> order = {EditDlgIds::kInputPort,  EditDlgIds::kInputList,   EditDlgIds::kOutputPort,
+                                    EditDlgIds::kOutputList, CDlgIFBEdit::kIdDim,      CDlgIFBEdit::kIdListen,
+                                    CDlgIFBEdit::kIdListenList, CDlgIFBEdit::kIdTone,  CDlgIFBEdit::kIdToneList,
+                                    EditDlgIds::kPrev,       EditDlgIds::kNext,        EditDlgIds::kDone,
+                                    EditDlgIds::kCancel,     EditDlgIds::kLocalBox,    EditDlgIds::kTrunkBox,
+                                    EditDlgIds::kProgramBox};
+    InIFBDialog(f, *view, 1, [&](CDlgIFBEdit&) {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        ASSERT_EQ(ControlIdOf(QApplication::focusWidget()), order.front()) << "the dialog opens on its first field";
+        for (bool back : {false, true}) {
+            SCOPED_TRACE(back ? "Shift+Tab" : "Tab");
+            std::vector<int> walked;
+            for (size_t step = 0; step < order.size(); ++step) {
+                QTest::keyClick(QApplication::focusWidget(), back ? Qt::Key_Backtab : Qt::Key_Tab,
+                                back ? Qt::ShiftModifier : Qt::NoModifier);
+                Pump();
+                ASSERT_NE(QApplication::focusWidget(), nullptr);
+                walked.push_back(ControlIdOf(QApplication::focusWidget()));
+            }
+            // Round the whole order back to the first field.
+            std::vector<int> expected(order.begin() + 1, order.end());
+            expected.push_back(order.front());
+            if (back)
+                expected.assign(order.rbegin(), order.rend());
+            EXPECT_EQ(walked, expected);
+        }
+    });
 }
