@@ -901,6 +901,12 @@ void CItemView::SelectResource(int itemNumber)
 
 void CItemView::FocusMainControl()
 {
+    // A view that browses no item hides the browse controls: its list, which
+    // it focuses when it opens, is then its main control.
+    if (m_browseFrame->isHidden()) {
+        CListView::FocusMainControl();
+        return;
+    }
     if (PickListByNumber())
         m_numberEdit->setFocus();
     else

@@ -1,7 +1,8 @@
 // The IFB priorities view in the real frame in FILE mode: opened by its
 // key, the priority buttons following the intercom's range, a priority set
 // on the selected ports as one undo entry with locked ports skipped and a
-// value outside the range clamped, and a cancel that clears only the marks.
+// value outside the range clamped, a cancel that clears only the marks,
+// and Ctrl+Home on the list here and in the other views that browse no item.
 
 #include <gtest/gtest.h>
 
@@ -241,5 +242,46 @@ TEST(FrameIFBPrioritiesView, OpensWithoutAMessageFromTheOtherViews)
             Pump();
         }
         EXPECT_TRUE(prompt.asked.empty()) << (prompt.asked.empty() ? "" : prompt.asked[0].text);
+    }
+}
+
+TEST(FrameIFBPrioritiesView, CtrlHomeFocusesTheControlTheViewShows)
+{
+    // The views that browse no item hide the browse controls: Ctrl+Home
+    // puts the focus on their list. A view that browses keeps its pick
+    // list as its main control.
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool toList;
+    };
+    const Case cases[] = {
+        {"IFB priorities", Qt::Key_F4, Qt::ControlModifier | Qt::AltModifier, true},
+        {"IFB listen destinations", Qt::Key_F4, Qt::ControlModifier | Qt::ShiftModifier, true},
+        {"PGM listen sources", Qt::Key_F4, Qt::ControlModifier, true},
+        {"party lines", Qt::Key_F3, Qt::NoModifier, false},
+    };
+    ResourceListTest::Frame f(PortTablesShape(kPriorityFramePorts));
+    f.frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.frame.get()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : f.frame.get(), c.key, c.modifiers);
+        Pump();
+        auto* view = qobject_cast<CItemView*>(f.frame->ActiveView());
+        ASSERT_NE(view, nullptr);
+        QWidget* main = c.toList ? static_cast<QWidget*>(view->GetListCtrl(0)) : view->BrowseCombo();
+        // The operator has moved on from where the view put the focus.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        Pump();
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        ASSERT_NE(QApplication::focusWidget(), main);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home, Qt::ControlModifier);
+        Pump();
+        focus = QApplication::focusWidget();
+        EXPECT_EQ(focus, main);
+        EXPECT_TRUE(focus && focus->isVisible());
     }
 }

@@ -68,6 +68,17 @@ struct Frame {
     std::unique_ptr<CMainFrame> frame;
 };
 
+// The shape of an intercom of ports that keeps the per-port tables: IFB
+// listen destinations (capability 44) and programmed listen sources (100).
+inline std::function<void(CIntercom&)> PortTablesShape(int ports)
+{
+    return [ports](CIntercom& icom) {
+        icom.SetPortCount(ports);
+        icom.SetCapability(44, true);
+        icom.SetCapability(100, true);
+    };
+}
+
 inline std::vector<std::string> Titles(CZunListCtrl& list)
 {
     std::vector<std::string> titles;
