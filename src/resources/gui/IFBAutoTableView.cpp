@@ -36,9 +36,14 @@ constexpr int kOutputAlpha = 0;
 
 // The request manager of the destinations is slot 62 (code 192), one item
 // per port.
-const CPortColumnView::Setup kSetup = {CIFBAutoTableView::kFormId,      "IFB Listen Destination",
-                                       CIFBAutoTableView::kPortEdit,    CIFBAutoTableView::kPortCombo,
-                                       CIFBAutoTableView::kDescription, "KP.IFB.Listen.Destination",
+const CPortColumnView::Setup kSetup = {CIFBAutoTableView::kFormId,
+                                       "IFB Listen Destination",
+                                       "Port",
+                                       nullptr,
+                                       CIFBAutoTableView::kPortEdit,
+                                       CIFBAutoTableView::kPortCombo,
+                                       CIFBAutoTableView::kDescription,
+                                       "KP.IFB.Listen.Destination",
                                        62};
 
 } // namespace

@@ -37,9 +37,11 @@ constexpr int kBrowseCommands[] = {32895, 32896, 32938, 32939};
 
 // The request manager of the sources is slot 63 (code 278), one item per
 // entry.
-const CPortColumnView::Setup kSetup = {CPGMLstnSrcView::kFormId, "PGM Listen Source", CPGMLstnSrcView::kPortEdit,
-                                       CPGMLstnSrcView::kPortCombo, CPGMLstnSrcView::kDescription,
-                                       "KP.PGM.Listen.Source", 63};
+const CPortColumnView::Setup kSetup = {CPGMLstnSrcView::kFormId,    "PGM Listen Source",
+                                       "Port",                       "Alpha",
+                                       CPGMLstnSrcView::kPortEdit,   CPGMLstnSrcView::kPortCombo,
+                                       CPGMLstnSrcView::kDescription, "KP.PGM.Listen.Source",
+                                       63};
 
 std::string NoneText() { return "- " + StringText(kStrNone) + " -"; }
 

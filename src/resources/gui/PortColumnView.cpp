@@ -42,6 +42,9 @@ CPortColumnView::CPortColumnView(const Setup& setup, CMEROeditDoc& doc, Resource
     DeselectAllButton()->setText(tr("&De-select All")); // this form's mnemonic is D
 
     m_group = new CZunGroupBox(tr(setup.groupTitle), this);
+    m_portCaption = new QLabel(tr(setup.portCaption), m_group);
+    if (setup.alphaCaption)
+        m_alphaCaption = new QLabel(tr(setup.alphaCaption), m_group);
     m_portEdit = new CNumEdit(m_group, setup.editId);
     m_portEdit->SetOwnerWindow(this);
     m_portEdit->setMaxLength(kFieldLimit);
@@ -50,6 +53,9 @@ CPortColumnView::CPortColumnView(const Setup& setup, CMEROeditDoc& doc, Resource
     m_description = new QLabel(m_group);
     m_description->setTextFormat(Qt::PlainText);
     SetControlId(m_description, setup.descriptionId);
+    m_portCaption->setBuddy(m_portEdit);
+    if (m_alphaCaption)
+        m_alphaCaption->setBuddy(m_portCombo);
     connect(m_portCombo, &CZunComboBoxEx::selEndOk, this, [this] { OnComboChosen(); });
     connect(m_portCombo, &CZunComboBoxEx::selEndCancel, this, [this] { ShowChosenPort(); });
 }
@@ -140,17 +146,25 @@ intptr_t CPortColumnView::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intpt
 int CPortColumnView::RecalcLayout(int previousWidth, int previousHeight, int width, int height, int state)
 {
     const int result = CItemView::RecalcLayout(previousWidth, previousHeight, width, height, state);
-    // The chosen port's group stands where the browse controls would; the
-    // edit is stretched to the pick list's bottom edge.
+    // The chosen port's group stands where the browse controls would: the
+    // captions over the edit and the pick list, the edit stretched to the
+    // pick list's bottom edge, the description below them.
     const QRect frame = BrowseFrame()->geometry();
     const int groupWidth = frame.width();
     const int editHeight = m_portEdit->sizeHint().height();
     const int comboHeight = m_portCombo->sizeHint().height();
     const int lineHeight = m_description->sizeHint().height();
-    m_portEdit->setGeometry(8, 20, 48, std::max(editHeight, comboHeight));
-    m_portCombo->setGeometry(60, 20, groupWidth - 68, comboHeight);
-    m_description->setGeometry(8, 28 + comboHeight, groupWidth - 16, lineHeight);
-    m_group->setGeometry(frame.left(), frame.top(), groupWidth, 36 + comboHeight + lineHeight);
+    constexpr int kEditWidth = 48;
+    constexpr int kComboLeft = 8 + kEditWidth + 4;
+    const int captionHeight = m_portCaption->sizeHint().height();
+    m_portCaption->setGeometry(8, 20, std::max(kEditWidth, m_portCaption->sizeHint().width()), captionHeight);
+    if (m_alphaCaption)
+        m_alphaCaption->setGeometry(kComboLeft, 20, groupWidth - kComboLeft - 8, captionHeight);
+    const int fieldTop = 20 + captionHeight + 2;
+    m_portEdit->setGeometry(8, fieldTop, kEditWidth, std::max(editHeight, comboHeight));
+    m_portCombo->setGeometry(kComboLeft, fieldTop, groupWidth - kComboLeft - 8, comboHeight);
+    m_description->setGeometry(8, fieldTop + comboHeight + 8, groupWidth - 16, lineHeight);
+    m_group->setGeometry(frame.left(), frame.top(), groupWidth, fieldTop + comboHeight + lineHeight + 16);
     return result;
 }
 

@@ -22,6 +22,8 @@ public:
     struct Setup {
         uint32_t formId;
         const char* groupTitle;
+        const char* portCaption;  // over the number edit
+        const char* alphaCaption; // over the pick list; null for none
         int editId;
         int comboId;
         int descriptionId;
@@ -33,6 +35,8 @@ public:
 
     CNumEdit* PortEdit() const { return m_portEdit; }
     CZunComboBoxEx* PortCombo() const { return m_portCombo; }
+    QLabel* PortCaption() const { return m_portCaption; }
+    QLabel* AlphaCaption() const { return m_alphaCaption; }
     int ChosenPort() const { return m_chosenPort; }
 
     bool GetNumberFieldRange(int controlId, int& min, int& max, int& value) override;
@@ -63,6 +67,8 @@ private:
     CNumEdit* m_portEdit = nullptr;
     CZunComboBoxEx* m_portCombo = nullptr;
     QLabel* m_description = nullptr;
+    QLabel* m_portCaption = nullptr;
+    QLabel* m_alphaCaption = nullptr;
     int m_chosenPort = 1;
     bool m_validating = false;
 };

@@ -1,9 +1,13 @@
 // The IFB listen destinations view in the real frame in FILE mode: opened
 // by its key, the default destination shown as the port itself, Set Listen
 // Output and Reset on the selected ports as one undo entry with locked
-// ports skipped, and a chosen port the user may not use refused.
+// ports skipped, a chosen port the user may not use refused, and the
+// captions of the chosen port's fields (here and in the programmed listen
+// source view, built alike).
 
 #include <gtest/gtest.h>
+
+#include <QLabel>
 
 #include "FakeRights.h"
 #include "ResourceListFrame.h"
@@ -11,6 +15,7 @@
 #include "ScriptedPrompt.h"
 #include "model/Port.h"
 #include "resources/gui/IFBAutoTableView.h"
+#include "resources/gui/PGMLstnSrcView.h"
 #include "ui/AcceleratorTable.h"
 #include "ui/ListModelCore.h"
 #include "ui/gui/NumEdit.h"
@@ -128,4 +133,48 @@ TEST(FrameIFBListenDestView, WithoutTheRightNothingChanges)
     Pump();
     EXPECT_FALSE(f.Port(1).listenDestinationChanged);
     EXPECT_EQ(f.frame->UndoCount(), undoBefore);
+}
+
+TEST(FrameIFBListenDestView, ChosenPortFieldsStandUnderTheirCaptions)
+{
+    // Both per-port column views, opened by their keys: each caption stands
+    // over its field, within the field's width, and clear of it.
+    struct Case {
+        const char* name;
+        Qt::KeyboardModifiers modifiers; // with F4
+        std::vector<std::string> captions; // over the number, then the pick list
+        const char* screenshot;
+    };
+    const Case cases[] = {
+        {"IFB listen destinations", Qt::ControlModifier | Qt::ShiftModifier, {"Port"}, "ifb-listen-destination-captions"},
+        {"PGM listen sources", Qt::ControlModifier, {"Port", "Alpha"}, "pgm-listen-source-captions"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResourceListTest::Frame f(PortTablesShape(kListenFramePorts));
+        f.frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f.frame.get()));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f.frame.get(), Qt::Key_F4,
+                        c.modifiers);
+        Pump();
+        auto* view = qobject_cast<CPortColumnView*>(f.frame->ActiveView());
+        ASSERT_NE(view, nullptr);
+        const std::vector<QWidget*> fields = {view->PortEdit(), view->PortCombo()};
+        std::vector<std::string> shown;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const QRect field(fields[i]->mapTo(view, QPoint(0, 0)), fields[i]->size());
+            for (QLabel* label : view->findChildren<QLabel*>()) {
+                const QRect at(label->mapTo(view, QPoint(0, 0)), label->size());
+                if (!label->isVisible() || label->text().isEmpty() || at.bottom() >= field.top() ||
+                    field.top() - at.bottom() > at.height() || at.right() < field.left() || at.left() > field.right())
+                    continue;
+                shown.push_back(label->text().toStdString());
+                EXPECT_GE(at.left(), field.left()) << label->text().toStdString();
+                EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), at.width())
+                    << label->text().toStdString() << " is cut";
+            }
+        }
+        EXPECT_EQ(shown, c.captions);
+        EXPECT_FALSE(SaveScreenshot(*f.frame, QString::fromLatin1(c.screenshot)).isEmpty());
+    }
 }
