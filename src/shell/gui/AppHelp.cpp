@@ -142,8 +142,11 @@ void CAppHelp::Show(const HelpTarget& target)
         m_popup->show();
         return;
     }
-    if (!m_viewer)
+    if (!m_viewer) {
         m_viewer = std::make_unique<CHelpViewer>();
+        // With no dialog asking, the help window stays above the main window.
+        m_viewer->SetHomeWindow([this] { return m_activeView ? m_activeView() : nullptr; });
+    }
     switch (target.place) {
     case HelpPlace::Contents: m_viewer->ShowContents(); break;
     case HelpPlace::UsingHelp: m_viewer->ShowUsingHelp(); break;

@@ -105,10 +105,17 @@ QRect PlaceBeside(const QRect& dialog, const QRect& area, const QSize& wanted)
 } // namespace
 
 CHelpViewer::CHelpViewer(QWidget* parent)
-    : QWidget(parent, Qt::Window), m_tree(new QTreeWidget), m_browser(new QTextBrowser)
+    // A dialog-type window: the window system keeps only those above the
+    // window they belong to. It can be made as large as the screen.
+    : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      m_tree(new QTreeWidget), m_browser(new QTextBrowser)
 {
     InitHelpTopics();
     setObjectName(QStringLiteral("helpViewer"));
+    // Shown again for a new owner, the help window leaves the focus where
+    // it is; a help request activates it itself.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(tr("Qorvix Help"));
     auto* contents = new QPushButton(tr("&Contents"));
     auto* back = new QPushButton(tr("&Back"));
@@ -221,30 +228,120 @@ void CHelpViewer::OnSourceChanged(const QUrl& url)
     m_tree->clearSelection();
 }
 
-// A modal dialog that asks for help stays open: the help window becomes a
-// transient of the modal window on top, which the modality does not block
-// and which the window system keeps it above, and it is shown again so that
-// the blocking is worked out anew. It opens beside that dialog, and moves
-// there when it covers the dialog.
-void CHelpViewer::Present()
+// The window a help request came from: the modal window on top (a dialog
+// that asks for help stays open, and the help window must not be blocked
+// by it), else the window the operator works in. A request from the help
+// window itself (its contents, its buttons) keeps the window it stays above.
+QWindow* CHelpViewer::RequestingWindow() const
 {
-    QWindow* modal = QGuiApplication::modalWindow();
-    if (!windowHandle())
-        create();
+    const QWindow* own = windowHandle();
+    if (QWindow* modal = QGuiApplication::modalWindow(); modal && modal != own)
+        return modal;
+    QWindow* focus = QGuiApplication::focusWindow();
+    if (focus && focus != own && focus->type() != Qt::Popup && focus->type() != Qt::ToolTip)
+        return focus;
+    if (m_owner && m_owner->isVisible())
+        return m_owner;
+    return HomeWindow();
+}
+
+QWindow* CHelpViewer::HomeWindow() const
+{
+    QWidget* home = m_home ? m_home() : nullptr;
+    return home ? home->window()->windowHandle() : nullptr;
+}
+
+// The help window is a transient of the window it explains: the window
+// system keeps it above that window, and the modality of a dialog does not
+// block it. The window system reads the owner when the window is shown, so
+// a shown help window is hidden for the change and the caller shows it.
+void CHelpViewer::Attach(QWindow* owner)
+{
     QWindow* own = windowHandle();
-    if (modal == own)
-        modal = nullptr;
-    if (own->transientParent() != modal) {
+    if (own->transientParent() != owner) {
         if (isVisible())
             hide();
-        own->setTransientParent(modal);
+        own->setTransientParent(owner);
     }
-    if (modal && (!isVisible() || frameGeometry().intersects(modal->frameGeometry())))
-        if (const QScreen* screen = modal->screen()) {
+    Watch(owner);
+}
+
+// Watches the owner for its closing and for the operator's clicks on it.
+void CHelpViewer::Watch(QWindow* owner)
+{
+    if (m_owner == owner)
+        return;
+    disconnect(m_ownerWatch);
+    if (m_owner)
+        m_owner->removeEventFilter(this);
+    m_owner = owner;
+    if (!owner)
+        return;
+    owner->installEventFilter(this);
+    m_ownerWatch = connect(
+        owner, &QWindow::visibleChanged, this,
+        [this](bool visible) {
+            if (!visible)
+                OnOwnerHidden();
+        },
+        Qt::QueuedConnection);
+}
+
+// Some window managers raise a modal dialog above the windows that belong
+// to it when the operator clicks it or switches to it; the help window then
+// raises itself again, without taking the focus from the dialog.
+bool CHelpViewer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_owner && isVisible() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusIn))
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (isVisible())
+                    raise();
+            },
+            Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+// The window the help window stayed above has closed: it stays open, above
+// the window the operator is back in (the dialog below, or the main
+// window), without taking the focus from it.
+void CHelpViewer::OnOwnerHidden()
+{
+    if (m_owner && m_owner->isVisible())
+        return;
+    if (!isVisible()) {
+        Watch(nullptr);
+        return;
+    }
+    QWindow* modal = QGuiApplication::modalWindow();
+    if (modal == windowHandle())
+        modal = nullptr;
+    const QPoint at = pos();
+    Attach(modal ? modal : HomeWindow());
+    if (isVisible())
+        return;
+    move(at);
+    show();
+}
+
+// The help window opens above the window that asked for it and is shown
+// again when that window changed, so that the blocking is worked out anew.
+// Over a dialog it opens beside it, and moves there when it covers it.
+void CHelpViewer::Present()
+{
+    if (!windowHandle())
+        create();
+    QWindow* owner = RequestingWindow();
+    Attach(owner);
+    if (owner && owner == QGuiApplication::modalWindow() &&
+        (!isVisible() || frameGeometry().intersects(owner->frameGeometry())))
+        if (const QScreen* screen = owner->screen()) {
             // The frame the window system adds around the help window.
             const QSize frame = frameGeometry().size() - size();
             const QRect placed =
-                PlaceBeside(modal->frameGeometry(), screen->availableGeometry(), QSize(kViewerWidth, kViewerHeight) + frame);
+                PlaceBeside(owner->frameGeometry(), screen->availableGeometry(), QSize(kViewerWidth, kViewerHeight) + frame);
             resize(placed.size() - frame);
             move(placed.topLeft());
         }

@@ -1,8 +1,13 @@
 #pragma once
 // The program's help window: the contents, grouped as the menus are, beside
 // the text of one topic. The topics are compiled into the program. The
-// window stays usable while a modal dialog that asked for help is open.
+// window stays usable while a modal dialog that asked for help is open, and
+// stays above the window it explains.
 
+#include <functional>
+
+#include <QMetaObject>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -10,11 +15,16 @@ class QLabel;
 class QTextBrowser;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QWindow;
 
 class CHelpViewer : public QWidget {
     Q_OBJECT
 public:
     explicit CHelpViewer(QWidget* parent = nullptr);
+
+    // The window the help window stays above when no other asked for it:
+    // the main window.
+    void SetHomeWindow(std::function<QWidget*()> home) { m_home = std::move(home); }
 
     // True when a topic of that name ships with the program.
     static bool HasTopic(const QString& name);
@@ -35,15 +45,28 @@ public:
     QTextBrowser* Browser() const { return m_browser; }
     QTreeWidget* ContentsTree() const { return m_tree; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Open(const QString& name);
     void Present();
+    QWindow* RequestingWindow() const;
+    QWindow* HomeWindow() const;
+    void Attach(QWindow* owner);
+    void Watch(QWindow* owner);
+    void OnOwnerHidden();
     void FillContents();
     void OnSourceChanged(const QUrl& url);
 
     QTreeWidget* m_tree;
     QTextBrowser* m_browser;
     QString m_current;
+    std::function<QWidget*()> m_home;
+    // The window the help window stays above, watched so that the help
+    // window follows the operator to the window below once it closes.
+    QPointer<QWindow> m_owner;
+    QMetaObject::Connection m_ownerWatch;
 };
 
 // A small window at the cursor with the first paragraph of a topic; it

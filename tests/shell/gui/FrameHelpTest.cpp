@@ -11,11 +11,14 @@
 #include <fstream>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QMenuBar>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -632,12 +635,15 @@ TEST(FrameHelp, TheHelpWindowOfADialogOpensBesideItStaysAboveItAndEscapeClosesIt
             << viewer.frameGeometry().width() << "x" << viewer.frameGeometry().height() << " over the dialog "
             << dialog->frameGeometry().x() << "," << dialog->frameGeometry().y() << " "
             << dialog->frameGeometry().width() << "x" << dialog->frameGeometry().height();
-        // A click on the dialog: the help window stays shown, above it.
+        // A click on the dialog: the help window stays shown, above it. The
+        // window system keeps a window above another only when it is a
+        // dialog-type window with that one as its transient parent.
         QWidget* field = dialog->focusWidget() ? dialog->focusWidget() : dialog;
         ClickInWindow(field, field->rect().center());
         Pump();
         EXPECT_TRUE(viewer.isVisible());
         ASSERT_NE(viewer.windowHandle(), nullptr);
+        EXPECT_EQ(viewer.windowHandle()->type(), Qt::Dialog) << "only dialog-type windows are kept above their owner";
         EXPECT_EQ(viewer.windowHandle()->transientParent(), dialog->windowHandle()) << "kept above the dialog";
         // Escape in the help window closes it; the dialog stays.
         QTest::keyClick(viewer.Browser(), Qt::Key_Escape);
@@ -650,6 +656,116 @@ TEST(FrameHelp, TheHelpWindowOfADialogOpensBesideItStaysAboveItAndEscapeClosesIt
     });
     f.frame->OnCommand(kCmdCommunications);
     EXPECT_TRUE(checked);
+}
+
+namespace {
+
+// A click through the window system on the first link of the topic shown
+// that leads to topic, scrolled into sight first.
+void ClickLink(QTextBrowser& browser, const QString& topic)
+{
+    for (QTextBlock block = browser.document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isAnchor() ||
+                QFileInfo(fragment.charFormat().anchorHref()).completeBaseName() != topic)
+                continue;
+            QTextCursor at(browser.document());
+            at.setPosition(fragment.position() + fragment.length() / 2);
+            browser.setTextCursor(at);
+            browser.ensureCursorVisible();
+            ClickInWindow(browser.viewport(), browser.cursorRect(at).center());
+            return;
+        }
+    ADD_FAILURE() << "no link to " << topic.toStdString();
+}
+
+} // namespace
+
+// The help window belongs to the window that asked for it: the main window,
+// then a dialog, then a later dialog. A dialog it does not explain leaves it
+// alone; the dialog it explains leaves it usable (keys, links, contents)
+// and, once closed, leaves it open above the main window.
+TEST(FrameHelp, TheHelpWindowBelongsToTheWindowThatAskedAndOutlivesItsDialog)
+{
+    HelpFrame f;
+    f.frame->OnCommand(kCmdPartyLine);
+    Pump();
+    f.frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.frame.get()));
+    QWindow* main = f.frame->windowHandle();
+    ASSERT_NE(f.View(), nullptr);
+    f.View()->setFocus();
+    f.PressF1(f.View());
+    ASSERT_TRUE(f.ViewerShows(TopicOf(*f.View())));
+    CHelpViewer& viewer = *f.Viewer();
+    QWindow* own = viewer.windowHandle();
+    EXPECT_EQ(own->type(), Qt::Dialog);
+    EXPECT_EQ(own->transientParent(), main);
+    const auto ownerIs = [&](QWindow* owner) { return viewer.isVisible() && own->transientParent() == owner; };
+
+    // A dialog opened without F1 is not the help window's.
+    bool keptOwner = false;
+    {
+        const ModalWatchScope other(WhenModal([&](QWidget* window) {
+            keptOwner = ownerIs(main);
+            static_cast<QDialog*>(window)->reject();
+        }));
+        f.frame->OnCommand(kCmdCommunications);
+    }
+    Pump();
+    EXPECT_TRUE(keptOwner);
+    EXPECT_TRUE(ownerIs(main)) << "shown as before once that dialog closed";
+
+    // F1 in a dialog: the help window becomes its own and takes the
+    // operator's keys and clicks while the dialog runs.
+    QWindow* asked = nullptr;
+    bool belonged = false, scrolled = false;
+    QString afterLink;
+    {
+        const ModalWatchScope explained(WhenModal([&](QWidget* window) {
+            f.PressF1(window);
+            asked = window->windowHandle();
+            belonged = ownerIs(asked);
+            QTextBrowser& browser = *viewer.Browser();
+            browser.setFocus();
+            QTest::keyClick(own, Qt::Key_End);
+            Pump();
+            scrolled = browser.verticalScrollBar()->value() > 0 &&
+                       browser.verticalScrollBar()->value() == browser.verticalScrollBar()->maximum();
+            ClickLink(browser, QStringLiteral("using-help"));
+            Pump();
+            afterLink = viewer.CurrentTopic();
+            static_cast<QDialog*>(window)->reject();
+        }));
+        f.frame->OnCommand(kCmdCommunications);
+    }
+    EXPECT_TRUE(belonged);
+    EXPECT_TRUE(scrolled) << "End in the help window scrolls its text";
+    EXPECT_EQ(afterLink, "using-help") << "a link in the topic opens its topic";
+    // Closed, the dialog leaves the help window open above the main window,
+    // where it answers clicks.
+    EXPECT_TRUE(PumpEventsUntil([&] { return ownerIs(main); }))
+        << "owner " << (own->transientParent() ? own->transientParent()->title().toStdString() : "none");
+    QTreeWidget& tree = *viewer.ContentsTree();
+    ClickContentsEntry(tree, ContentsEntry(tree, QStringLiteral("131")));
+    Pump();
+    EXPECT_EQ(viewer.CurrentTopic(), "131");
+
+    // F1 in a later dialog: the help window follows it.
+    bool followed = false;
+    {
+        const ModalWatchScope later(WhenModal([&](QWidget* window) {
+            f.PressF1(window);
+            followed = ownerIs(window->windowHandle()) &&
+                       f.ViewerShows(QString::number(CDlgCommunications::kTemplateId));
+            static_cast<QDialog*>(window)->reject();
+        }));
+        f.frame->OnCommand(kCmdCommunications);
+    }
+    EXPECT_TRUE(followed);
+    EXPECT_TRUE(PumpEventsUntil([&] { return ownerIs(main); }));
+    viewer.close();
 }
 
 TEST(FrameHelp, ShiftF1OnTwoControlsOfAnEditDialogGivesEachItsOwnLine)
