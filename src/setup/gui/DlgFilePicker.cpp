@@ -4,8 +4,10 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QPushButton>
+#include <QShortcut>
 
 #include "setup/SetupFilePicker.h"
+#include "ui/Help.h"
 
 namespace {
 
@@ -45,6 +47,13 @@ CDlgFilePicker::CDlgFilePicker(bool open, int helpId, const QString& title, cons
     if (auto* box = findChild<QDialogButtonBox*>()) {
         m_preview = box->addButton(QStringLiteral("&Preview"), QDialogButtonBox::ActionRole);
         connect(m_preview, &QPushButton::clicked, this, &CDlgFilePicker::OnPreview);
+    }
+    // F1 opens the picker's topic, as in the program's dialogs. A shortcut,
+    // since the file name field keeps every key but Escape to itself.
+    if (helpId) {
+        auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+        connect(help, &QShortcut::activated, this,
+                [this] { ShowAppHelp(TopicHelpId(uint32_t(m_helpId)), HelpCommand::Topic); });
     }
     m_saveDirectory = new QCheckBox(QStringLiteral("&Save Directory"), this);
     m_saveDirectory->setChecked(flags & PickerOption::ReadOnly);

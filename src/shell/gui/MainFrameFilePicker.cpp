@@ -9,9 +9,10 @@
 #include <memory>
 
 #include "icom/Preferences.h"
+#include "platform/Profile.h"
 #include "setup/SetupFilePicker.h"
 #include "setup/gui/DlgFilePicker.h"
-#include "platform/Profile.h"
+#include "shell/HelpTopics.h"
 
 namespace {
 
@@ -27,11 +28,11 @@ bool CMainFrame::RunFilePicker(bool open, std::string& path, bool& preview)
     const QString proposed = m_fileNamed ? QString::fromStdString(m_filePath) : QString();
     std::unique_ptr<CDlgFilePicker> picker;
     if (open)
-        picker = std::make_unique<CDlgOpenFile>(0, title, QString(), QString::fromLatin1(kSetupFileExtension),
+        picker = std::make_unique<CDlgOpenFile>(int(kOpenFilePickerHelpId), title, QString(), QString::fromLatin1(kSetupFileExtension),
                                                 PickerOption::FileMustExist | PickerOption::ShowHelp,
                                                 QString::fromLatin1(kOpenSetupFileFilter), this);
     else
-        picker = std::make_unique<CDlgSaveFile>(0, title, proposed, QString::fromLatin1(kSetupFileExtension),
+        picker = std::make_unique<CDlgSaveFile>(int(kSaveFilePickerHelpId), title, proposed, QString::fromLatin1(kSetupFileExtension),
                                                 QString::fromLatin1(kSaveSetupFileFilter));
     if (!general.SetupFilesDirectory.empty() && (open || !m_fileNamed))
         picker->setDirectory(QString::fromStdString(general.SetupFilesDirectory));

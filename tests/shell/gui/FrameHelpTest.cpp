@@ -3,12 +3,14 @@
 // help window while a modal dialog is open (beside it, above it, closed
 // with Escape), the lines of single controls and of messages that offer
 // help, the fallbacks of the other help ids, the release notes, and the
-// preferences and restrictions that keep help closed.
+// preferences and restrictions that keep help closed, and F1 in the file
+// pickers.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <QApplication>
 #include <QFileInfo>
@@ -28,6 +30,7 @@
 #include "EventPump.h"
 #include "FakeRights.h"
 #include "FrameIds.h"
+#include "FrameUdpRig.h"
 #include "GainFrameRig.h"
 #include "ModalHelper.h"
 #include "Screenshot.h"
@@ -53,6 +56,7 @@
 #include "diagnostics/gui/DlgPortClearConfirm.h"
 #include "diagnostics/gui/LUMOStatSheet.h"
 #include "diagnostics/gui/MsgSniff.h"
+#include "emulator/EmuSeededSetup.h"
 #include "icom/Rights.h"
 #include "keypanel/gui/DlgKeyAssnSelect.h"
 #include "keypanel/gui/DlgKeypanelConfig.h"
@@ -61,6 +65,8 @@
 #include "keypanel/gui/DlgPrintOptions.h"
 #include "keypanel/gui/DlgVol.h"
 #include "keypanel/gui/DlgWarnIFBBus.h"
+#include "keypanel/gui/KeyAssnEdit.h"
+#include "keypanel/gui/KeypanelView.h"
 #include "keypanel/gui/SearchEx.h"
 #include "panels/gui/DlgDMTSetup.h"
 #include "prefs/gui/DlgAddIcom.h"
@@ -81,6 +87,7 @@
 #include "resources/gui/UPLResourceView.h"
 #include "setup/gui/ConfigSheet.h"
 #include "setup/gui/DlgFileDescription.h"
+#include "setup/gui/DlgFilePicker.h"
 #include "setup/gui/DlgIcomSizeTest.h"
 #include "setup/gui/DlgPartialSave.h"
 #include "setup/gui/DlgPartialSaveAdvanced.h"
@@ -942,4 +949,124 @@ TEST(FrameHelp, ReleaseNotesWithoutAProgramForThemSayWhereTheFileIs)
 
     qputenv("PATH", savedPath);
     SetReleaseNotesFolderForTest(QString());
+}
+
+namespace {
+
+constexpr int kCmdAuthConfiguration = 33030;
+constexpr int kCapAuthentication = 86;
+
+// What F1 in a file picker showed: the picker's title, the help window's
+// topic and text (empty when it showed none), and whether the picker owns
+// the help window.
+struct PickerHelp {
+    QString title;
+    QString topic;
+    QString text;
+    bool owned = false;
+};
+PickerHelp PressF1InPicker(QWidget* window, const CAppHelp& help)
+{
+    PickerHelp seen;
+    auto* picker = qobject_cast<CDlgFilePicker*>(window);
+    if (!picker) {
+        ADD_FAILURE() << "not a file picker: " << window->metaObject()->className();
+        return seen;
+    }
+    seen.title = picker->windowTitle();
+    // The operator's keys reach the picker once it is the active window.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(picker));
+    QTest::keyClick(picker->focusWidget() ? picker->focusWidget() : picker, Qt::Key_F1);
+    Pump();
+    if (CHelpViewer* viewer = help.Viewer(); viewer && viewer->isVisible()) {
+        seen.topic = viewer->CurrentTopic();
+        seen.text = viewer->Browser()->toPlainText();
+        seen.owned = viewer->windowHandle()->transientParent() == picker->windowHandle();
+    }
+    picker->reject();
+    return seen;
+}
+
+} // namespace
+
+// F1 in the setup-file pickers of the File commands, opened with their
+// keys, opens the topic on opening and saving files above the picker.
+TEST(FrameHelp, FOneInTheSetupFilePickersOpensTheFileCommandsTopic)
+{
+    HelpFrame f;
+    f.frame->OnCommand(kCmdKeypanel);
+    Pump();
+    struct Case { const char* name; Qt::Key key; const char* title; } const cases[] = {
+        {"Open (Ctrl+O)", Qt::Key_O, "Open"},
+        {"Save As (Ctrl+A)", Qt::Key_A, "Save As"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PickerHelp seen;
+        {
+            // Open first asks which intercom description to keep: the
+            // operator keeps the current one.
+            std::optional<ModalWatchScope> picker;
+            const ModalWatchScope first(WhenModal([&](QWidget* window) {
+                if (auto* size = qobject_cast<CDlgIcomSizeConfirm*>(window)) {
+                    picker.emplace(WhenModal([&](QWidget* w) { seen = PressF1InPicker(w, *f.help); }));
+                    size->accept();
+                    return;
+                }
+                seen = PressF1InPicker(window, *f.help);
+            }));
+            // The operator is back in the main window, on a key of the
+            // keypanel (where Ctrl+A is not the text's Select All).
+            f.frame->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(f.frame.get()));
+            auto* keypanel = qobject_cast<CKeypanelView*>(f.frame->ActiveView());
+            ASSERT_NE(keypanel, nullptr);
+            QWidget* key = keypanel->Edit(1, 0);
+            key->setFocus();
+            ASSERT_TRUE(PumpEventsUntil([&] { return QApplication::focusWidget() == key; }));
+            QTest::keyClick(key, c.key, Qt::ControlModifier);
+            Pump();
+        }
+        EXPECT_EQ(seen.title, c.title);
+        EXPECT_EQ(seen.topic, kFileCommandsTopic);
+        EXPECT_TRUE(seen.owned) << "the help window stays above the picker";
+    }
+}
+
+// F1 in the file pickers of Authentication Configuration's Load and Save,
+// the dialog opened by its menu command ONLINE, opens the topic that
+// describes them.
+TEST(FrameHelp, FOneInTheAuthenticationConfigurationFilePickersOpensTheirTopic)
+{
+    FrameUdpRig rig(CapabilityHello());
+    rig.emu.SetReply(93, EmuCapabilityReply({1, kCapAuthentication}));
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.frame->IsCommandAvailable(kCmdAuthConfiguration));
+    const CAppHelp help([&] { return rig.frame->ActiveView(); });
+    struct Case { const char* name; int button; const char* title; } const cases[] = {
+        {"Load", CDlgAuthConfig::kLoadId, "Load Authentication Configuration"},
+        {"Save", CDlgAuthConfig::kSaveId, "Save Authentication Configuration"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PickerHelp seen;
+        {
+            const ModalWatchScope watch(WhenModal([&](QWidget* window) {
+                auto* dialog = qobject_cast<CDlgAuthConfig*>(window);
+                ASSERT_NE(dialog, nullptr);
+                QWidget* button = DialogControl(*dialog, c.button);
+                ASSERT_NE(button, nullptr);
+                {
+                    const ModalWatchScope picker(WhenModal([&](QWidget* w) { seen = PressF1InPicker(w, help); }));
+                    ClickInWindow(button, button->rect().center());
+                }
+                dialog->reject();
+            }));
+            rig.frame->OnCommand(kCmdAuthConfiguration);
+        }
+        EXPECT_EQ(seen.title, c.title);
+        EXPECT_EQ(seen.topic, kFileCommandsTopic);
+        EXPECT_TRUE(seen.owned);
+        EXPECT_TRUE(seen.text.contains(QString::fromLatin1(c.title))) << "the topic speaks of this picker";
+    }
 }
