@@ -76,26 +76,37 @@ bool WindowBodyDrag::eventFilter(QObject* watched, QEvent* event)
         auto* e = static_cast<QMouseEvent*>(event);
         if (e->button() != Qt::LeftButton)
             return false;
-        // The window system moves the window where it offers that (on
-        // Wayland a client cannot place its own windows); elsewhere the
-        // window follows the mouse itself.
-        if (QWindow* handle = m_window->windowHandle(); handle && handle->startSystemMove())
-            return true;
-        m_dragging = true;
-        m_offset = e->globalPosition().toPoint() - m_window->pos();
+        m_pressed = true;
+        m_following = false;
+        m_pressAt = e->globalPosition().toPoint();
+        m_offset = m_pressAt - m_window->pos();
         return true;
     }
     case QEvent::MouseMove: {
         auto* e = static_cast<QMouseEvent*>(event);
-        if (!m_dragging || !(e->buttons() & Qt::LeftButton))
+        if (!m_pressed || !(e->buttons() & Qt::LeftButton))
             return false;
-        m_window->move(e->globalPosition().toPoint() - m_offset);
+        const QPoint at = e->globalPosition().toPoint();
+        if (!m_following) {
+            if ((at - m_pressAt).manhattanLength() < QApplication::startDragDistance())
+                return true;
+            // The window system moves the window where it offers that (on
+            // Wayland a client cannot place its own windows); elsewhere the
+            // window follows the mouse itself.
+            if (QWindow* handle = m_window->windowHandle(); handle && handle->startSystemMove()) {
+                m_pressed = false;
+                return true;
+            }
+            m_following = true;
+        }
+        m_window->move(at - m_offset);
         return true;
     }
     case QEvent::MouseButtonRelease:
-        if (!m_dragging || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+        if (!m_pressed || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
             return false;
-        m_dragging = false;
+        m_pressed = false;
+        m_following = false;
         return true;
     default: return false;
     }

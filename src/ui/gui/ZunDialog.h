@@ -34,7 +34,9 @@ bool PlaceOnOpen(QWidget& window, PositionMemory& memory, uint16_t id);
 // Moves its window when the user drags an empty part of the body (a press
 // that no control took reaches the window itself): through the window
 // system's own move where the platform offers one, else by following the
-// mouse.
+// mouse. The move starts once the mouse has moved with the button held: a
+// window system that took over at the press could miss a quick click's
+// release and keep moving the window after it.
 class WindowBodyDrag : public QObject {
 public:
     explicit WindowBodyDrag(QWidget* window);
@@ -44,8 +46,10 @@ protected:
 
 private:
     QWidget* m_window;
-    bool m_dragging = false;
-    QPoint m_offset; // press point minus the window's position
+    bool m_pressed = false;  // the left button went down on the body
+    bool m_following = false; // the window follows the mouse itself
+    QPoint m_pressAt;         // where, on the screen
+    QPoint m_offset;          // press point minus the window's position
 };
 
 class CZunDialog : public QDialog, public PrivateMessageReceiver {

@@ -181,6 +181,11 @@ TEST_F(DialogPositions, DraggedByItsBodyNotByItsControls)
     EXPECT_EQ(dialog.pos(), QPoint(130, 80));
     Drag(dialog.button, QPoint(5, 5), QPoint(30, 30));
     EXPECT_EQ(dialog.pos(), QPoint(130, 80)) << "a press on a button is the button's";
+    // A click, even one whose mouse shook a little, moves nothing, and the
+    // mouse moved after it takes no window along.
+    Drag(&dialog, QPoint(150, 100), QPoint(1, -1));
+    SendMouse(&dialog, QEvent::MouseMove, QPoint(190, 140), Qt::NoButton);
+    EXPECT_EQ(dialog.pos(), QPoint(130, 80)) << "a click is no move";
     dialog.done(AnswerCancel);
 }
 
