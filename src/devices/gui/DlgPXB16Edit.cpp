@@ -17,6 +17,7 @@
 #include "model/MEROeditDoc.h"
 #include "platform/UserPrompt.h"
 #include "ui/Utilities.h"
+#include "ui/gui/ControlOwner.h"
 #include "ui/gui/NumEdit.h"
 #include "ui/gui/ZunCheckBox.h"
 
@@ -107,9 +108,8 @@ bool CDlgPXB16Edit::DoDataExchange(bool saving)
 bool CDlgPXB16Edit::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_address && event->type() == QEvent::FocusOut) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // Leaving for another application or a pop-up validates nothing.
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        // Leaving for another application or a menu validates nothing.
+        if (LeavesForAnotherControl(*static_cast<QFocusEvent*>(event)))
             OnAddressKillFocus();
     }
     return CEditDialog::eventFilter(watched, event);

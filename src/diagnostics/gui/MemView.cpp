@@ -101,7 +101,7 @@ void CMemAddressEdit::focusOutEvent(QFocusEvent* event)
 {
     CZunEdit::focusOutEvent(event);
     // Leaving the entry commits it; the application losing the focus does not.
-    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+    if (LeavesForAnotherControl(*event))
         PostToWidget(OwnerWindow(), CtlMsg::FieldEnter, MemViewIds::kAddress, 0);
 }
 

@@ -419,8 +419,9 @@ void CKeyAssnEdit::keyPressEvent(QKeyEvent* event)
 void CKeyAssnEdit::focusOutEvent(QFocusEvent* event)
 {
     CZunEdit::focusOutEvent(event);
-    // The key's own menu, or the window losing the activation, keeps it selected.
-    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+    // A menu (the key's own or the menu bar's), or the window losing the
+    // activation, keeps it selected.
+    if (LeavesForAnotherControl(*event))
         PublishKeypanelKeySelection(nullptr);
     if (m_busy)
         return;

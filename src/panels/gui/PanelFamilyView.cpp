@@ -26,6 +26,7 @@
 #include "ui/Context.h"
 #include "ui/ControlMessages.h"
 #include "ui/ListViewFrame.h"
+#include "ui/gui/ControlOwner.h"
 #include "ui/gui/MessageBoxEx.h"
 #include "ui/gui/ZunBitmapMatrix.h"
 #include "ui/gui/ZunComboBoxEx.h"
@@ -136,11 +137,11 @@ bool CPanelFamilyView::eventFilter(QObject* watched, QEvent* event)
             m_selectedKey = edit;
             NoteSelectedKey(edit);
         } else if (event->type() == QEvent::FocusOut && !KeepsSelectedKey() &&
-                   static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && m_selectedKey == edit &&
+                   !IsMenuFocusChange(*static_cast<QFocusEvent*>(event)) && m_selectedKey == edit &&
                    QApplication::focusWidget() && isAncestorOf(QApplication::focusWidget())) {
-            // The operator moved on within the view. A pop-up (the key's own
-            // menu) or the view that replaces this one leaves the key
-            // selected, so that a view command still carries it.
+            // The operator moved on within the view. A menu (the key's own
+            // or the menu bar's) or the view that replaces this one leaves
+            // the key selected, so that a view command still carries it.
             m_selectedKey = nullptr;
             ForgetKeySelection();
         }

@@ -18,6 +18,7 @@
 #include "resources/gui/ItemDescriptionText.h"
 #include "ui/UiStrings.h"
 #include "ui/Utilities.h"
+#include "ui/gui/ControlOwner.h"
 #include "ui/gui/NumEdit.h"
 #include "ui/gui/ZunComboBoxEx.h"
 #include "ui/gui/ZunRadioButton.h"
@@ -130,9 +131,8 @@ void CDlgDIEdit::LoadItem()
 bool CDlgDIEdit::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_key && event->type() == QEvent::FocusOut) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // Leaving for another application or a pop-up validates nothing.
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        // Leaving for another application or a menu validates nothing.
+        if (LeavesForAnotherControl(*static_cast<QFocusEvent*>(event)))
             OnKeyKillFocus();
     }
     return CEditDialog::eventFilter(watched, event);

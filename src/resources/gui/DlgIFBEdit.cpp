@@ -21,6 +21,7 @@
 #include "resources/IFBRules.h"
 #include "resources/gui/ItemDescriptionText.h"
 #include "ui/UiStrings.h"
+#include "ui/gui/ControlOwner.h"
 #include "ui/gui/NumEdit.h"
 #include "ui/gui/ZunCheckBox.h"
 #include "ui/gui/ZunComboBoxEx.h"
@@ -230,9 +231,8 @@ bool CDlgIFBEdit::DoDataExchange(bool saving)
 bool CDlgIFBEdit::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // Leaving for another application or a pop-up validates nothing.
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+        // Leaving for another application or a menu validates nothing.
+        if (LeavesForAnotherControl(*static_cast<QFocusEvent*>(event))) {
             if (watched == m_listen.edit)
                 OnPairKillFocus(m_listen);
             else if (watched == m_tone.edit)

@@ -964,10 +964,9 @@ intptr_t CDlgUPLEdit::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t 
 bool CDlgUPLEdit::eventFilter(QObject* watched, QEvent* event)
 {
     // Leaving a number field checks it, unless the focus went to another
-    // window or a pop-up (a message box of the check itself).
+    // window, a menu or a pop-up (a message box of the check itself).
     if (event->type() == QEvent::FocusOut && !m_validating && !m_cancelling) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+        if (LeavesForAnotherControl(*static_cast<QFocusEvent*>(event))) {
             if (auto* widget = qobject_cast<QWidget*>(watched))
                 PostToWidget(this, CtlMsg::FieldEnter, uintptr_t(ControlIdOf(widget)), kFocusLeft);
         }

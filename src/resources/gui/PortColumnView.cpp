@@ -123,9 +123,8 @@ void CPortColumnView::OnComboChosen()
 bool CPortColumnView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_portEdit && event->type() == QEvent::FocusOut) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // Losing the focus to another application or a pop-up does not validate.
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        // Losing the focus to another application or a menu does not validate.
+        if (LeavesForAnotherControl(*static_cast<QFocusEvent*>(event)))
             PostToWidget(this, CtlMsg::FieldEnter, uintptr_t(m_editId), 0);
     }
     return CItemView::eventFilter(watched, event);

@@ -290,8 +290,7 @@ bool CSpecialListView::eventFilter(QObject* watched, QEvent* event)
         for (int slot = 0; slot < kRelaySlots; ++slot) {
             if (watched != m_relayEdits[size_t(slot)])
                 continue;
-            const auto reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            if (LeavesForAnotherControl(*static_cast<QFocusEvent*>(event)))
                 PostToWidget(this, CtlMsg::FieldEnter, uintptr_t(kFirstRelayEdit + slot), 0);
         }
     }

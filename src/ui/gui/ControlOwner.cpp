@@ -55,7 +55,17 @@ intptr_t SendToWidget(QWidget* target, uint32_t msg, uintptr_t wParam, intptr_t 
 
 void PostCommand(QWidget* target, int commandId) { PostToWidget(target, CtlMsg::Command, uintptr_t(commandId), 0); }
 
-bool CommitsOnFocusIn(const QFocusEvent& event) { return event.reason() != Qt::PopupFocusReason; }
+bool IsMenuFocusChange(const QFocusEvent& event)
+{
+    return event.reason() == Qt::PopupFocusReason || event.reason() == Qt::MenuBarFocusReason;
+}
+
+bool CommitsOnFocusIn(const QFocusEvent& event) { return !IsMenuFocusChange(event); }
+
+bool LeavesForAnotherControl(const QFocusEvent& event)
+{
+    return !IsMenuFocusChange(event) && event.reason() != Qt::ActiveWindowFocusReason;
+}
 
 uintptr_t MouseKeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 {

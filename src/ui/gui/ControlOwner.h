@@ -29,12 +29,21 @@ intptr_t SendToWidget(QWidget* target, uint32_t msg, uintptr_t wParam, intptr_t 
 // A menu command for a window (CtlMsg::Command with the command id).
 void PostCommand(QWidget* target, int commandId);
 
+// Whether the focus moves into a menu or back out of one: a pop-up or
+// context menu, or the menu bar chosen by mouse or keys (Alt, its letters,
+// the arrows). The operator is choosing a command about the control that
+// has the focus, not moving to another control.
+bool IsMenuFocusChange(const QFocusEvent& event);
 // Whether a control that takes the focus asks its owner to commit the
-// pending edit (0x842B). Not when a closed pop-up menu hands the focus back
-// to the control that had it all along: nothing was edited elsewhere in
-// between, and the owner must keep what the menu's command is about to act
-// on (a keypanel view's selected key block, which the commit ends).
+// pending edit (0x842B). Not when a menu hands the focus back to the
+// control that had it before: nothing was edited elsewhere in between, and
+// the owner must keep what the menu's command is about to act on (a
+// keypanel view's selected key block, which the commit ends).
 bool CommitsOnFocusIn(const QFocusEvent& event);
+// Whether a control that loses the focus is left for another control, so
+// that it validates or lets go of what it holds: not when a menu or another
+// application takes the focus.
+bool LeavesForAnotherControl(const QFocusEvent& event);
 
 // The key-state bits of a mouse message.
 uintptr_t MouseKeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);

@@ -49,12 +49,6 @@ CResSpec ItemSpecOf(int kind, int number)
 
 std::string AnyText() { return StringText(EditStr::Any, "ANY"); }
 
-// A lost focus that validates: not to another application or a pop-up.
-bool ValidatesOnFocusOut(const QFocusEvent& event)
-{
-    return event.reason() != Qt::ActiveWindowFocusReason && event.reason() != Qt::PopupFocusReason;
-}
-
 // The controls Tab reaches, in the order the layout shows them: a grid row
 // by row and left to right, a box in its own order, a group box through its
 // own layout. Controls are made where the dialog needs them (the base's port
@@ -598,7 +592,7 @@ intptr_t CEditDialog::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t 
 
 bool CEditDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut && ValidatesOnFocusOut(*static_cast<QFocusEvent*>(event))) {
+    if (event->type() == QEvent::FocusOut && LeavesForAnotherControl(*static_cast<QFocusEvent*>(event))) {
         if (watched == m_inputEdit)
             OnInputPortKillFocus();
         else if (watched == m_outputEdit)

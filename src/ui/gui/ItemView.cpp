@@ -479,10 +479,9 @@ void CItemView::OnNumberEscape(int controlId)
 
 bool CItemView::eventFilter(QObject* watched, QEvent* event)
 {
-    // Losing the focus to another application or a pop-up does not validate.
+    // Losing the focus to another application or a menu does not validate.
     if (watched == m_numberEdit && event->type() == QEvent::FocusOut) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        if (LeavesForAnotherControl(*static_cast<QFocusEvent*>(event)))
             PostToWidget(this, CtlMsg::FieldEnter, ItemViewIds::kNumber, 0);
     }
     return CListView::eventFilter(watched, event);

@@ -1,7 +1,7 @@
 // The frame's edit keys typed in a key edit of the keypanel view, and the
 // selected key block taken by Copy and Cut whichever way the operator
-// reaches them (the Edit menu, the tool bar, the keys), in the real frame,
-// offscreen and active.
+// reaches them (the menu bar by mouse or by keys, the tool bar, the keys),
+// in the real frame, offscreen and active.
 
 #include <gtest/gtest.h>
 
@@ -72,13 +72,31 @@ protected:
         widget->setFocus();
         return PumpEventsUntil([&] { return QApplication::focusWidget() == widget; });
     }
-    // A key typed on the focused widget, as the operator types it.
+    // A key typed as the operator types it: to the open menu, else to the
+    // focused widget.
     static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QWidget* target = QApplication::focusWidget();
+        QWidget* target = QApplication::activePopupWidget();
+        if (!target)
+            target = QApplication::focusWidget();
         ASSERT_NE(target, nullptr);
         QTest::keyClick(target, key, modifiers);
         QApplication::processEvents();
+    }
+    // Alt pressed and let go with no other key between.
+    static void PressAltAlone()
+    {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyPress(target, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(target, Qt::Key_Alt, Qt::NoModifier);
+        QApplication::processEvents();
+    }
+    // The underlined letter of a menu text ("Cu&t": T).
+    static Qt::Key Mnemonic(const QString& text)
+    {
+        const qsizetype at = text.indexOf(QLatin1Char('&'));
+        return at >= 0 && at + 1 < text.size() ? Qt::Key(text.at(at + 1).toUpper().unicode()) : Qt::Key_unknown;
     }
     KeyAssn Talk(int port, int page, int key) const { return doc.GetPortKeyAssn(port, 1, page, key, 0); }
     // Every assignment of the port's keypanel, page by page, key by key,
@@ -103,25 +121,68 @@ protected:
         const size_t perKey = size_t(icom.talkLevels + icom.listenLevels);
         return (size_t(page) * 16 + size_t(key)) * perKey + size_t(talk ? level : icom.talkLevels + level);
     }
-    QMenu* EditMenu() const
+    QAction* EditTitle() const
     {
         const QList<QAction*> menus = frame->menuBar()->actions();
-        return menus.size() > kEditMenu ? menus[kEditMenu]->menu() : nullptr;
+        return menus.size() > kEditMenu ? menus[kEditMenu] : nullptr;
     }
-    // Opens the Edit menu and clicks the command's item, as the operator does.
-    void ChooseFromEditMenu(int command)
+    QMenu* EditMenu() const { return EditTitle() ? EditTitle()->menu() : nullptr; }
+    QAction* EditMenuItem(int command) const
     {
-        QMenu* menu = EditMenu();
-        ASSERT_NE(menu, nullptr);
-        menu->popup(frame->mapToGlobal(QPoint(20, 20)));
-        ASSERT_TRUE(PumpEventsUntil([&] { return menu->isVisible(); }));
-        QAction* item = nullptr;
-        for (QAction* action : menu->actions())
+        for (QAction* action : EditMenu()->actions())
             if (action->data().toInt() == command)
-                item = action;
+                return action;
+        return nullptr;
+    }
+    // The frame's menu bar by mouse: a click on the Edit title, then on the item.
+    void ChooseFromEditMenuByMouse(int command)
+    {
+        QMenuBar* bar = frame->menuBar();
+        ASSERT_NE(EditTitle(), nullptr);
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(EditTitle()).center());
+        QMenu* menu = EditMenu();
+        ASSERT_TRUE(PumpEventsUntil([&] { return menu->isVisible(); }));
+        QAction* item = EditMenuItem(command);
         ASSERT_NE(item, nullptr);
         ASSERT_TRUE(item->isEnabled());
         QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(item).center());
+        ASSERT_TRUE(PumpEventsUntil([&] { return !menu->isVisible(); }));
+        QApplication::processEvents();
+    }
+    // The menu bar by keys: Alt with the Edit menu's letter, then the item's letter.
+    void ChooseFromEditMenuByLetters(int command)
+    {
+        ASSERT_NE(EditTitle(), nullptr);
+        Press(Mnemonic(EditTitle()->text()), Qt::AltModifier);
+        QMenu* menu = EditMenu();
+        ASSERT_TRUE(PumpEventsUntil([&] { return menu->isVisible(); }));
+        QAction* item = EditMenuItem(command);
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isEnabled());
+        Press(Mnemonic(item->text()));
+        ASSERT_TRUE(PumpEventsUntil([&] { return !menu->isVisible(); }));
+        QApplication::processEvents();
+    }
+    // The menu bar by keys: Alt alone, Right to the Edit menu, Down into it
+    // and to the item, Enter.
+    void ChooseFromEditMenuByArrows(int command)
+    {
+        QMenuBar* bar = frame->menuBar();
+        ASSERT_NE(EditTitle(), nullptr);
+        PressAltAlone();
+        ASSERT_EQ(QApplication::focusWidget(), bar) << "Alt alone gives the menu bar the keys";
+        for (qsizetype i = 0; i < bar->actions().size() && bar->activeAction() != EditTitle(); ++i)
+            Press(Qt::Key_Right);
+        ASSERT_EQ(bar->activeAction(), EditTitle());
+        Press(Qt::Key_Down);
+        QMenu* menu = EditMenu();
+        ASSERT_TRUE(PumpEventsUntil([&] { return menu->isVisible(); }));
+        QAction* item = EditMenuItem(command);
+        ASSERT_NE(item, nullptr);
+        for (qsizetype i = 0; i < menu->actions().size() && menu->activeAction() != item; ++i)
+            Press(Qt::Key_Down);
+        ASSERT_EQ(menu->activeAction(), item) << "only enabled items are reached by the arrows";
+        Press(Qt::Key_Return);
         ASSERT_TRUE(PumpEventsUntil([&] { return !menu->isVisible(); }));
         QApplication::processEvents();
     }
@@ -259,7 +320,9 @@ TEST_F(KeyEditFrameKeys, ABlockIsWhatCopyAndCutTakeByMenuToolBarAndKeys)
         std::function<void(int command)> run;
     };
     const Route routes[] = {
-        {"Edit menu", [&](int command) { ChooseFromEditMenu(command); }},
+        {"Edit menu by mouse", [&](int command) { ChooseFromEditMenuByMouse(command); }},
+        {"Edit menu by its letters", [&](int command) { ChooseFromEditMenuByLetters(command); }},
+        {"menu bar by Alt and the arrows", [&](int command) { ChooseFromEditMenuByArrows(command); }},
         {"tool bar", [&](int command) { ClickToolBarButton(command); }},
         {"keys", [&](int command) {
              Press(command == kCmdCopy ? Qt::Key_C : command == kCmdCut ? Qt::Key_X : Qt::Key_V,
@@ -268,10 +331,13 @@ TEST_F(KeyEditFrameKeys, ABlockIsWhatCopyAndCutTakeByMenuToolBarAndKeys)
     };
     for (const Route& route : routes) {
         SCOPED_TRACE(route.name);
+        // Stored as edits: the last route's edits are pending, and a value
+        // from the intercom would not overwrite them.
         for (int key = 0; key < 16; ++key) {
-            doc.SetKeyAssignment(key, 0, Port(40 + key), 1, page, 0, 1);
-            doc.SetKeyAssignment(key, 0, Port(70 + key), 1, page, 0, 0);
+            doc.SetKeyAssignment(key, 1, Port(40 + key), 1, page, 0, 1);
+            doc.SetKeyAssignment(key, 1, Port(70 + key), 1, page, 0, 0);
         }
+        ASSERT_EQ(Talk(1, page, 8), Port(48));
         view->RefreshKeyRows(false);
         QGuiApplication::clipboard()->clear();
         // A key has the focus, as when the view opened, while the band is drawn.
