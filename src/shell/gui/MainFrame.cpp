@@ -46,6 +46,7 @@
 #include "shell/gui/Splash.h"
 #include "ui/ControlMessages.h"
 #include "ui/MessageBoxRules.h"
+#include "ui/gui/CommandStateFollower.h"
 #include "ui/gui/ControlOwner.h"
 #include "ui/gui/ListView.h"
 #include "ui/gui/MessageBoxEx.h"
@@ -268,6 +269,8 @@ CMainFrame::CMainFrame(QWidget* parent)
     UpdateModePanes();
     UpdateFrameTitle();
     UpdateCommands();
+    // From now on the buttons follow every change without a menu opened.
+    m_commandFollower = std::make_unique<CommandStateFollower>([this] { UpdateCommands(); });
     ApplyStoredPlacement();
     WriteServerLog(ServerLogText::kLaunched);
 }
@@ -279,6 +282,8 @@ void CMainFrame::FrameAppState::CancelAssignmentStamp() { CAssnEdit::EndPickMode
 
 CMainFrame::~CMainFrame()
 {
+    // Nothing asks the views about commands while the frame goes.
+    m_commandFollower.reset();
     SetListViewFrame(m_previousListViewFrame);
     SetAppStateSource(m_previousAppState);
     CMEROeditDoc::SetKeyLabelFailureDialog(m_previousKeyLabelReport);

@@ -50,6 +50,7 @@ class CItemSpec;
 class UndoFrame;
 class CZunStatusBar;
 class CZunFormView;
+class CommandStateFollower;
 class QAction;
 class QMenu;
 struct MenuItem;
@@ -591,13 +592,15 @@ private:
     QFont m_toolBarFont;
     std::array<CWndTimer, 4> m_pollTimers;
     std::map<int, QAction*> m_actions; // menu action per command id
+    // Brings the commands' states up to date after the events that may change them.
+    std::unique_ptr<CommandStateFollower> m_commandFollower;
     AppModeState m_mode;
     ErrorReporter m_errors;
     NavigationHistory m_history;
     ViewContexts m_contexts;
     std::array<int, kViewKindCount> m_fontSizes{};
     int m_viewKind = -1;
-    QWidget* m_view = nullptr;
+    QPointer<QWidget> m_view; // null once the view is gone, before a new one is set
     CMEROeditDoc* m_document = nullptr;
     std::string m_documentName = "Untitled";
     bool m_forceRecreate = true;

@@ -107,7 +107,7 @@ void CMainFrame::RegisterLinkHandlers()
     });
     for (uint32_t msg = Msg::BulkNeedMessages; msg <= Msg::BulkAllSent; ++msg)
         SetMessageHandler(msg, [this, msg](uintptr_t w, intptr_t l) -> intptr_t {
-            if (QWidget* target = m_progressWindow ? m_progressWindow.data() : m_view)
+            if (QWidget* target = m_progressWindow ? m_progressWindow.data() : m_view.data())
                 PostToWidget(target, msg, w, l);
             return 0;
         });

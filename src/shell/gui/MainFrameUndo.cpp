@@ -343,7 +343,7 @@ void CMainFrame::RebuildMenu()
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands);
     }
     setMenuBar(bar);
-    if (auto* formView = dynamic_cast<CZunFormView*>(m_view))
+    if (auto* formView = dynamic_cast<CZunFormView*>(m_view.data()))
         formView->AddViewMenuItems();
     UpdateUndoPrompts();
     UpdateCommands();

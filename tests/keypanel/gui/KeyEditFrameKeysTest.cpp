@@ -19,6 +19,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -121,6 +122,20 @@ protected:
         const size_t perKey = size_t(icom.talkLevels + icom.listenLevels);
         return (size_t(page) * 16 + size_t(key)) * perKey + size_t(talk ? level : icom.talkLevels + level);
     }
+    // Port 1's keys as they are, with the given keys of the page emptied on
+    // every level: what a cut of them leaves.
+    std::vector<KeyAssn> KeysWithoutBlock(int page, std::initializer_list<int> block) const
+    {
+        const CIntercom& icom = CIntercom::Current();
+        std::vector<KeyAssn> keys = Keys(1);
+        for (int key : block) {
+            for (int level = 0; level < icom.talkLevels; ++level)
+                keys[At(page, key, true, level)] = KeyAssn::Empty();
+            for (int level = 0; level < icom.listenLevels; ++level)
+                keys[At(page, key, false, level)] = KeyAssn::Empty();
+        }
+        return keys;
+    }
     QAction* EditTitle() const
     {
         const QList<QAction*> menus = frame->menuBar()->actions();
@@ -186,15 +201,26 @@ protected:
         ASSERT_TRUE(PumpEventsUntil([&] { return !menu->isVisible(); }));
         QApplication::processEvents();
     }
-    // Clicks the command's button on the Standard bar.
-    void ClickToolBarButton(int command)
+    // The command's button on the Standard bar.
+    QToolButton* ToolBarButton(int command) const
     {
         CToolBarEx* bar = frame->ToolBar(kBarStandard);
-        ASSERT_NE(bar, nullptr);
-        ASSERT_TRUE(bar->isVisible());
-        auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(bar->ActionOf(command)));
+        if (!bar || !bar->isVisible())
+            return nullptr;
+        return qobject_cast<QToolButton*>(bar->widgetForAction(bar->ActionOf(command)));
+    }
+    // Whether the button comes to show the state, as the events run and no
+    // menu is opened.
+    static bool Shows(QToolButton* button, bool enabled)
+    {
+        return PumpEventsUntil([&] { return button->isEnabled() == enabled; });
+    }
+    // Clicks the command's button on the Standard bar once it is enabled.
+    void ClickToolBarButton(int command)
+    {
+        QToolButton* button = ToolBarButton(command);
         ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(button->isEnabled());
+        ASSERT_TRUE(Shows(button, true)) << "the button follows its command";
         QTest::mouseClick(button, Qt::LeftButton);
         QApplication::processEvents();
     }
@@ -371,19 +397,49 @@ TEST_F(KeyEditFrameKeys, ABlockIsWhatCopyAndCutTakeByMenuToolBarAndKeys)
         DragRubberBand(*view, Between(*view, *view->Edit(1, 7), *view->Edit(1, 8)),
                        Between(*view, *view->Edit(1, 9), *view->Edit(1, 10)));
         ASSERT_TRUE(view->CanCut());
-        expected = Keys(1);
-        for (int key : {8, 9}) {
-            for (int level = 0; level < talkLevels; ++level)
-                expected[At(page, key, true, level)] = KeyAssn::Empty();
-            for (int level = 0; level < listenLevels; ++level)
-                expected[At(page, key, false, level)] = KeyAssn::Empty();
-        }
+        expected = KeysWithoutBlock(page, {8, 9});
         route.run(kCmdCut);
         EXPECT_EQ(Talk(1, page, 8), KeyAssn::Empty());
         EXPECT_EQ(Keys(1), expected) << "the block's keys emptied, nothing else";
         ASSERT_TRUE(HoldsKeypanel());
         view = View();
     }
+}
+
+// The tool bar's buttons follow what their commands depend on as it
+// changes, with no menu opened and no command run in between.
+TEST_F(KeyEditFrameKeys, TheToolBarFollowsTheBlockAndTheFocusWithoutAMenu)
+{
+    CKeypanelView* view = OpenActive();
+    ASSERT_NE(view, nullptr);
+    const int page = view->Edit(1, 0)->setupPage;
+    for (int key = 0; key < 16; ++key)
+        doc.SetKeyAssignment(key, 0, Port(40 + key), 1, page, 0, 1);
+    view->RefreshKeyRows(false);
+    QToolButton* cut = ToolBarButton(kCmdCut);
+    ASSERT_NE(cut, nullptr);
+    ASSERT_TRUE(Focus(view->Edit(1, 0)));
+    ASSERT_TRUE(Shows(cut, false)) << "no block: nothing to cut";
+
+    // Keys 9-10 by rubber band: Cut wakes, and a click cuts exactly them.
+    DragRubberBand(*view, Between(*view, *view->Edit(1, 7), *view->Edit(1, 8)),
+                   Between(*view, *view->Edit(1, 9), *view->Edit(1, 10)));
+    ASSERT_TRUE(view->KeyBlock().active);
+    ASSERT_TRUE(Shows(cut, true)) << "the block is there to cut";
+    const std::vector<KeyAssn> expected = KeysWithoutBlock(page, {8, 9});
+    QTest::mouseClick(cut, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(Keys(1), expected) << "the block's keys emptied, nothing else";
+    EXPECT_TRUE(HoldsKeypanel());
+
+    // Another key taking the focus ends the block: Cut greys at once.
+    view = View();
+    DragRubberBand(*view, Between(*view, *view->Edit(1, 3), *view->Edit(1, 4)),
+                   Between(*view, *view->Edit(1, 5), *view->Edit(1, 6)));
+    ASSERT_TRUE(Shows(cut, true));
+    ASSERT_TRUE(Focus(view->Edit(1, 12)));
+    EXPECT_FALSE(view->KeyBlock().active);
+    EXPECT_TRUE(Shows(cut, false)) << "the block ended with the focus move";
 }
 
 // ONLINE, a key is dragged; while the drag runs, the intercom's report makes
