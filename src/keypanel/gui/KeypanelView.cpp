@@ -45,6 +45,7 @@
 #include "ui/gui/Colors.h"
 #include "ui/ControlMessages.h"
 #include "ui/gui/ControlOwner.h"
+#include "ui/gui/ControlRoom.h"
 #include "ui/gui/ListView.h"
 #include "ui/gui/MessageBoxEx.h"
 #include "ui/gui/NumEdit.h"
@@ -82,7 +83,7 @@ constexpr int kBitmapLevelButton = 78, kBitmapGainsToggle = 82;
 
 // Layout in pixels.
 constexpr int kBandMargin = 10;   // the bands' left and right margin around the slots
-constexpr int kBandTitle = 18;    // room for a group box's title
+constexpr int kBandTitle = 18;    // the least room for a group box's title
 constexpr int kRowGap = 3;
 constexpr int kLampWidth = 12;
 constexpr int kLevelButtonWidth = 17, kLevelButtonHeight = 19, kGainsToggleWidth = 19;
@@ -392,7 +393,11 @@ void CKeypanelView::OnInitialUpdate()
     const QFontMetrics metrics(m_keyFont);
     m_minEditWidth = metrics.horizontalAdvance(QString(alphaLength, QLatin1Char('W'))) + 12;
     m_editHeight = metrics.height() + 8;
-    const int boxWidth = BoxSizeNow() + fontMetrics().horizontalAdvance(QStringLiteral("D")) + 6;
+    // The D and R boxes as wide as their captions need at the view's font
+    // (one slot shows the captions, the others the boxes alone).
+    int boxWidth = 0;
+    for (const int caption : {KpStr::LatchBoxCaption, KpStr::RestrictBoxCaption})
+        boxWidth = std::max(boxWidth, m_slots[0].listenLatch->WidthForText(QString::fromStdString(StringOf(caption))));
     m_minEditWidth = std::max(m_minEditWidth, kLampWidth + 2 * boxWidth + 2);
     for (Slot& slot : m_slots)
         for (CKeyAssnEdit* edit : {slot.listenEdit, slot.talkEdit, slot.talkEdit2, slot.labelEdit})
@@ -1333,12 +1338,20 @@ void CKeypanelView::PlaceBands()
 
     // The top strip: four group boxes side by side.
     const int fh = fontMetrics().height();
-    const int topHeight = kBandTitle + 3 * (eh + kRowGap) + 4;
+    // Each group's controls stand below its title at the view's font, and
+    // the slot rows below the level buttons in the band's corner.
+    int bandTitle = std::max(kBandTitle, kLevelButtonHeight + 4);
+    for (const CZunGroupBox* group : m_topGroups)
+        bandTitle = std::max(bandTitle, GroupContentTop(*group));
+    for (const CZunGroupBox* group : {m_listenGroup, m_talkGroup, m_labelGroup})
+        if (group)
+            bandTitle = std::max(bandTitle, GroupContentTop(*group));
+    const int topHeight = bandTitle + 3 * (eh + kRowGap) + 4;
     const StripWidths& widths = MeasureStrip();
     {
         QWidget* port = m_topGroups[0];
         const int labelWidth = widths.label;
-        const int row0 = kBandTitle, row1 = row0 + eh + kRowGap, row2 = row1 + eh + kRowGap;
+        const int row0 = bandTitle, row1 = row0 + eh + kRowGap, row2 = row1 + eh + kRowGap;
         port->findChild<QLabel*>(QStringLiteral("2377"))->setGeometry(8, row0, labelWidth, eh);
         m_portEdit->setGeometry(8 + labelWidth, row0, widths.portEdit, eh);
         port->findChild<QLabel*>(QStringLiteral("2378"))->setGeometry(8, row1, labelWidth, eh);
@@ -1368,7 +1381,7 @@ void CKeypanelView::PlaceBands()
         settings->resize(std::max(24 + pageWidth + editWidth + eh, typeWidth + 16), topHeight);
 
         QWidget* status = m_topGroups[3];
-        m_statusStrip->move(8, kBandTitle);
+        m_statusStrip->move(8, bandTitle);
         status->resize(16 + m_statusStrip->width(), topHeight);
     }
     int stripWidth = 0;
@@ -1434,9 +1447,9 @@ void CKeypanelView::PlaceBands()
 
     const int listenTop = y;
     const int rowStep = eh + kRowGap;
-    placeSlotRow(listenTop + kBandTitle, false);
-    placeEdits(listenTop + kBandTitle + boxHeight + kRowGap, &Slot::listenEdit);
-    int listenHeight = kBandTitle + boxHeight + kRowGap + rowStep + 4;
+    placeSlotRow(listenTop + bandTitle, false);
+    placeEdits(listenTop + bandTitle + boxHeight + kRowGap, &Slot::listenEdit);
+    int listenHeight = bandTitle + boxHeight + kRowGap + rowStep + 4;
     if (m_form == kForm32Key) {
         placeNumbers(listenTop + listenHeight - 4, true);
         listenHeight += fh + 6;
@@ -1448,11 +1461,11 @@ void CKeypanelView::PlaceBands()
         y += fh + 6;
     }
     const int talkTop = y;
-    placeSlotRow(talkTop + kBandTitle, true);
-    placeEdits(talkTop + kBandTitle + boxHeight + kRowGap, &Slot::talkEdit);
-    int talkHeight = kBandTitle + boxHeight + kRowGap + rowStep + 4;
+    placeSlotRow(talkTop + bandTitle, true);
+    placeEdits(talkTop + bandTitle + boxHeight + kRowGap, &Slot::talkEdit);
+    int talkHeight = bandTitle + boxHeight + kRowGap + rowStep + 4;
     if (m_form == kForm16Key) {
-        placeEdits(talkTop + kBandTitle + boxHeight + kRowGap + rowStep, &Slot::talkEdit2);
+        placeEdits(talkTop + bandTitle + boxHeight + kRowGap + rowStep, &Slot::talkEdit2);
         talkHeight += rowStep;
     } else {
         placeNumbers(talkTop + talkHeight - 4, false);
@@ -1461,10 +1474,10 @@ void CKeypanelView::PlaceBands()
     placeBand(m_talkGroup, talkTop, talkHeight, 1);
     y = talkTop + talkHeight + 6;
     if (m_labelGroup) {
-        placeEdits(y + kBandTitle, &Slot::labelEdit);
-        placeBand(m_labelGroup, y, kBandTitle + rowStep + 4, 2);
+        placeEdits(y + bandTitle, &Slot::labelEdit);
+        placeBand(m_labelGroup, y, bandTitle + rowStep + 4, 2);
         if (m_labelGroup->isVisibleTo(this))
-            y += kBandTitle + rowStep + 10;
+            y += bandTitle + rowStep + 10;
     }
     const int bottom = y;
 

@@ -1,5 +1,6 @@
 #include "panels/gui/DMT102View.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <QAbstractItemView>
@@ -27,6 +28,7 @@
 #include "ui/Help.h"
 #include "ui/ListViewFrame.h"
 #include "ui/UndoObject.h"
+#include "ui/gui/ControlRoom.h"
 #include "ui/gui/MessageBoxEx.h"
 #include "ui/gui/ZunBitmapMatrix.h"
 #include "ui/gui/ZunCheckBox.h"
@@ -462,32 +464,52 @@ void CDMT102View::DropOnKey(int effect, CPanelAssnEdit& target, const KeyAssn& d
 int CDMT102View::RecalcLayout(int, int, int width, int height, int state)
 {
     const int step = std::max((width - 40) / 16, m_keyWidth + 1);
-    const int rowHeight = m_keyHeight + 28;
-    const int top = 8 + 3 * m_keyHeight;
     auto columnX = [&](int c) { return 8 + c * step + (c >= 4 ? 4 : 0) + (c >= 8 ? 8 : 0) + (c >= 12 ? 4 : 0); };
     const int blockWidth = columnX(15) + m_keyWidth + 16;
     // Places from the block's top left corner; the block is centred at the end.
     std::vector<ControlPlace> places;
-    // Panel and mode choosers above the pages.
+    // Panel and mode choosers above the pages, below their groups' titles;
+    // the lamp keeps the size of its bitmap cell.
     const int comboWidth = 5 * m_keyWidth / 2;
-    const int comboY = m_keyHeight - 4;
-    places.push_back({m_panelGroup, QRect(0, 0, 3 * comboWidth + 40, 2 * m_keyHeight + 8)});
+    const int comboY = std::max(GroupContentTop(*m_panelGroup), GroupContentTop(*m_modeGroup));
+    const QSize lamp = m_lamp->minimumSize();
+    const int rowHeight = std::max({m_keyHeight, lamp.height(), m_enabledBox->sizeHint().height(),
+                                    m_changeSetup->sizeHint().height()});
+    const int groupHeight = comboY + rowHeight + 8;
+    const int nameLeft = 16 + comboWidth;
+    const int lampLeft = nameLeft + 3 * comboWidth / 2 + 8;
+    const int panelWidth = std::max(lampLeft + lamp.width() + 8, GroupTitleWidth(*m_panelGroup));
+    places.push_back({m_panelGroup, QRect(0, 0, panelWidth, groupHeight)});
     places.push_back({m_panelNumberCombo, QRect(8, comboY, comboWidth, m_keyHeight)});
-    places.push_back({m_panelNameCombo, QRect(16 + comboWidth, comboY, 3 * comboWidth / 2, m_keyHeight)});
-    places.push_back({m_lamp, QRect(24 + comboWidth + 3 * comboWidth / 2, m_keyHeight, 16, 16)});
-    const int modeX = 3 * comboWidth + 56;
-    places.push_back({m_modeGroup, QRect(modeX, 0, std::max(blockWidth - modeX, 5 * comboWidth / 2 + 200),
-                                         2 * m_keyHeight + 8)});
+    places.push_back({m_panelNameCombo, QRect(nameLeft, comboY, 3 * comboWidth / 2, m_keyHeight)});
+    places.push_back({m_lamp, QRect(lampLeft, comboY + (m_keyHeight - lamp.height()) / 2, lamp.width(), lamp.height())});
+    // The mode combo, the enable box and the setup button side by side,
+    // each as wide as it needs at the view's font.
+    const int modeX = panelWidth + 16;
+    const int enabledX = modeX + 16 + 3 * comboWidth / 2;
+    const QSize enabled = m_enabledBox->sizeHint();
+    const int setupX = enabledX + enabled.width() + 8;
+    const QSize setup = m_changeSetup->sizeHint();
+    const int modeWidth = std::max({blockWidth - modeX, setupX + setup.width() + 8 - modeX, GroupTitleWidth(*m_modeGroup)});
+    places.push_back({m_modeGroup, QRect(modeX, 0, modeWidth, groupHeight)});
     places.push_back({m_modeCombo, QRect(modeX + 8, comboY, 3 * comboWidth / 2, m_keyHeight)});
-    places.push_back({m_enabledBox, QRect(modeX + 16 + 3 * comboWidth / 2, comboY, 90, m_keyHeight)});
-    places.push_back({m_changeSetup, QRect(modeX + 112 + 3 * comboWidth / 2, comboY, 120, m_keyHeight)});
+    places.push_back({m_enabledBox, QRect(enabledX, comboY + (m_keyHeight - enabled.height()) / 2, enabled.width(),
+                                          enabled.height())});
+    places.push_back({m_changeSetup, QRect(setupX, comboY + (m_keyHeight - setup.height()) / 2, setup.width(),
+                                           setup.height())});
+    // The column numbers over the pages, each page's keys below its title.
+    const int labelHeight = m_columnLabels[0]->sizeHint().height();
+    const int labelTop = groupHeight + 4;
+    const int top = labelTop + labelHeight + 2;
+    const int keyTop = GroupContentTop(*m_pageBoxes[0]);
+    const int pageHeight = keyTop + m_keyHeight + 8;
     for (int c = 0; c < 16; ++c)
-        places.push_back({m_columnLabels[size_t(c)], QRect(columnX(c), top - m_keyHeight + 6, m_keyWidth, m_keyHeight)});
+        places.push_back({m_columnLabels[size_t(c)], QRect(columnX(c), labelTop, m_keyWidth, labelHeight)});
     for (int page = 0; page < 4; ++page) {
-        const int y = top + page * rowHeight;
-        places.push_back({m_pageBoxes[size_t(page)], QRect(0, y, blockWidth, rowHeight - 4)});
+        const int y = top + page * (pageHeight + 4);
+        places.push_back({m_pageBoxes[size_t(page)], QRect(0, y, blockWidth, pageHeight)});
         for (int c = 0; c < 16; ++c)
-            places.push_back({m_keys[size_t(page * 16 + c)], QRect(columnX(c), y + 20, m_keyWidth, m_keyHeight)});
+            places.push_back({m_keys[size_t(page * 16 + c)], QRect(columnX(c), y + keyTop, m_keyWidth, m_keyHeight)});
     }
     // The block is what the controls cover, the mode group's width included.
     PlaceBlock(places, width, height);

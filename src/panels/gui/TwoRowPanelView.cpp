@@ -31,6 +31,7 @@
 #include "ui/Help.h"
 #include "ui/ListViewFrame.h"
 #include "ui/UndoObject.h"
+#include "ui/gui/ControlRoom.h"
 #include "ui/gui/MessageBoxEx.h"
 #include "ui/gui/ZunBitmapMatrix.h"
 #include "ui/gui/ZunCheckBox.h"
@@ -680,20 +681,24 @@ int64_t CTwoRowPanelView::MapHelpId(int64_t helpId)
 int CTwoRowPanelView::RecalcLayout(int, int, int width, int height, int state)
 {
     const int step = std::max((width - 96) / 16, m_keyWidth + 1);
-    const int boxHeight = 16;
+    // The R buttons are as tall as their letter at the view's font.
+    const int boxHeight = m_restrict[0][0]->sizeHint().height();
     const int comboWidth = 5 * m_keyWidth / 2;
-    // Positions from the top left corner; all is centred at the end.
-    const int topHeight = 2 * m_keyHeight + 20;
+    // Positions from the top left corner; all is centred at the end. Each
+    // group's controls stand below its title.
+    const int panelTop = std::max(GroupContentTop(*m_panelGroup), GroupContentTop(*m_physicalGroup));
+    const int topHeight = panelTop + m_keyHeight + 10;
     const int setTop = topHeight + 8;
+    const int pageTop = std::max(GroupContentTop(*m_setGroup[0]), GroupContentTop(*m_setGroup[1]));
     auto columnX = [&](int c) { return c * step + (c >= 4 ? 12 : 0); };
     const int setWidth = columnX(7) + m_keyWidth + 24;
     // Page selector row, then two rows of R buttons over keys.
-    const int setHeight = 20 + m_keyHeight + 8 + 2 * (boxHeight + m_keyHeight) + 6 + 12;
+    const int setHeight = pageTop + m_keyHeight + 8 + 2 * (boxHeight + m_keyHeight) + 6 + 12;
     std::vector<ControlPlace> places;
     for (size_t s = 0; s < 2; ++s) {
         const int left = s == 0 ? 0 : setWidth + 48 - 24;
         const int inner = left + 12;
-        const int comboY = setTop + 20;
+        const int comboY = setTop + pageTop;
         places.push_back({m_setGroup[s], QRect(left, setTop, setWidth, setHeight)});
         places.push_back({m_pageCombo[s], QRect(inner, comboY, 2 * comboWidth, m_keyHeight)});
         places.push_back({m_pageStatic[s], QRect(inner, comboY, 2 * comboWidth, m_keyHeight)});
@@ -716,13 +721,13 @@ int CTwoRowPanelView::RecalcLayout(int, int, int width, int height, int state)
     const QSize lamp = m_lamp->minimumSize();
     const int nameLeft = 24 + comboWidth + lamp.width();
     places.push_back({m_panelGroup, QRect(0, 0, nameLeft + 2 * comboWidth + 8, topHeight)});
-    places.push_back({m_panelNumberCombo, QRect(8, 18, comboWidth, m_keyHeight)});
-    places.push_back({m_lamp, QRect(16 + comboWidth, 18 + (m_keyHeight - lamp.height()) / 2, lamp.width(),
+    places.push_back({m_panelNumberCombo, QRect(8, panelTop, comboWidth, m_keyHeight)});
+    places.push_back({m_lamp, QRect(16 + comboWidth, panelTop + (m_keyHeight - lamp.height()) / 2, lamp.width(),
                                     lamp.height())});
-    places.push_back({m_panelNameCombo, QRect(nameLeft, 18, 2 * comboWidth, m_keyHeight)});
+    places.push_back({m_panelNameCombo, QRect(nameLeft, panelTop, 2 * comboWidth, m_keyHeight)});
     const int physicalLeft = totalWidth - comboWidth - 16;
     places.push_back({m_physicalGroup, QRect(physicalLeft, 0, comboWidth + 16, topHeight)});
-    places.push_back({m_physicalCombo, QRect(physicalLeft + 8, 18, comboWidth, m_keyHeight)});
+    places.push_back({m_physicalCombo, QRect(physicalLeft + 8, panelTop, comboWidth, m_keyHeight)});
     PlaceBlock(places, width, height);
     for (QGroupBox* group : {m_setGroup[0], m_setGroup[1], m_panelGroup, m_physicalGroup})
         group->lower();

@@ -422,6 +422,8 @@ QMenu* CAsgnGroupView::CreateContextMenu()
     return CreateContextMenuWidget(menu, this);
 }
 
+int CAsgnGroupView::BrowseColumnWidth() const { return DescriptionWidth(*m_description); }
+
 int CAsgnGroupView::RecalcLayout(int previousWidth, int previousHeight, int width, int height, int state)
 {
     const int result = CItemView::RecalcLayout(previousWidth, previousHeight, width, height, state);

@@ -69,6 +69,7 @@ public:
     bool OnCommand(int commandId) override;
     intptr_t OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
     int RecalcLayout(int previousWidth, int previousHeight, int width, int height, int state) override;
+    int BrowseColumnWidth() const override;
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

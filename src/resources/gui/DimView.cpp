@@ -1,5 +1,7 @@
 #include "resources/gui/DimView.h"
 
+#include <algorithm>
+
 #include <QLabel>
 #include <QPushButton>
 
@@ -14,11 +16,13 @@
 #include "resources/DimTable.h"
 #include "resources/gui/ContextMenuWidget.h"
 #include "resources/gui/ItemDescriptionText.h"
+#include "resources/gui/MemberViewParts.h"
 #include "resources/gui/ViewMenus.h"
 #include "shell/ClipboardFormats.h"
 #include "ui/AppState.h"
 #include "ui/ListModelCore.h"
 #include "ui/UiStrings.h"
+#include "ui/gui/ControlRoom.h"
 #include "ui/gui/ZunComboBoxEx.h"
 #include "ui/gui/ZunDialog.h"
 #include "ui/gui/ZunGroupBox.h"
@@ -222,14 +226,21 @@ bool CDimView::OnCommand(int commandId)
     }
 }
 
+int CDimView::BrowseColumnWidth() const
+{
+    return std::max({DescriptionWidth(*m_description), GroupTitleWidth(*m_levelGroup),
+                     m_levelCombo->minimumSizeHint().width() + 16});
+}
+
 int CDimView::RecalcLayout(int previousWidth, int previousHeight, int width, int height, int state)
 {
     const int result = CItemView::RecalcLayout(previousWidth, previousHeight, width, height, state);
     // The level and the description below the browse controls.
     const QRect frame = BrowseFrame()->geometry();
     const int comboHeight = m_levelCombo->sizeHint().height();
-    m_levelCombo->setGeometry(8, 20, frame.width() - 16, comboHeight);
-    m_levelGroup->setGeometry(frame.left(), frame.bottom() + 8, frame.width(), comboHeight + 28);
+    const int levelTop = GroupContentTop(*m_levelGroup);
+    m_levelCombo->setGeometry(8, levelTop, frame.width() - 16, comboHeight);
+    m_levelGroup->setGeometry(frame.left(), frame.bottom() + 8, frame.width(), levelTop + comboHeight + 8);
     m_description->setGeometry(frame.left(), m_levelGroup->geometry().bottom() + 8, frame.width(),
                                m_description->sizeHint().height());
     return result;

@@ -44,6 +44,7 @@ public:
     void AfterBrowseReload(void* hint) override;
     bool OnCommand(int commandId) override;
     int RecalcLayout(int previousWidth, int previousHeight, int width, int height, int state) override;
+    int BrowseColumnWidth() const override;
 
 private:
     CDimTable* TableOf(int item) const;

@@ -109,6 +109,8 @@ void CIFBSLView::AfterBrowseReload(void*)
     ShowItemDescription(*m_description, Document(), m_itemKind, m_browsedItem);
 }
 
+int CIFBSLView::BrowseColumnWidth() const { return DescriptionWidth(*m_description); }
+
 int CIFBSLView::RecalcLayout(int previousWidth, int previousHeight, int width, int height, int state)
 {
     const int result = CItemView::RecalcLayout(previousWidth, previousHeight, width, height, state);

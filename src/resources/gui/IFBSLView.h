@@ -35,6 +35,7 @@ public:
     void RequestBrowsedItem(int item) override;
     void AfterBrowseReload(void* hint) override;
     int RecalcLayout(int previousWidth, int previousHeight, int width, int height, int state) override;
+    int BrowseColumnWidth() const override;
 
 private:
     ResourceViewLink m_link;

@@ -1,10 +1,13 @@
 #include "resources/gui/MemberViewParts.h"
 
+#include <algorithm>
+
 #include <QLabel>
 
 #include "model/DocViewSupport.h"
 #include "model/MEROeditDoc.h"
 #include "model/SystemDesc.h"
+#include "ui/gui/ControlRoom.h"
 #include "ui/gui/ZunDialog.h"
 
 namespace {
@@ -24,6 +27,13 @@ void ShowItemDescription(QLabel& label, const CMEROeditDoc& doc, int kind, int n
     CSystemDesc desc;
     doc.GetItemDescription(kind, number, desc);
     label.setText(QString::fromStdString(DisplayCodePageText(desc.GetText())));
+}
+
+int DescriptionWidth(const QLabel& label)
+{
+    const QMargins margins = label.contentsMargins();
+    return std::max(label.sizeHint().width(),
+                    TextRoom(label, int(CSystemDesc::kWidth)) + margins.left() + margins.right() + 2 * label.margin());
 }
 
 int PlaceUnder(QWidget& widget, int left, int top, int width)

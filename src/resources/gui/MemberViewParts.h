@@ -15,6 +15,9 @@ QLabel* NewDescriptionLabel(QWidget* parent, int controlId);
 // The description of item number of kind: blank for 0, question marks
 // beyond the intercom's count.
 void ShowItemDescription(QLabel& label, const CMEROeditDoc& doc, int kind, int number);
+// The width the description label needs: a full-length description of
+// capital letters, or the one shown when it is wider.
+int DescriptionWidth(const QLabel& label);
 // Puts widget at (left, top) at its own height and the given width; answers
 // the top of what comes under it.
 int PlaceUnder(QWidget& widget, int left, int top, int width);

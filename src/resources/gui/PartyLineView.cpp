@@ -19,6 +19,7 @@
 #include "ui/ListModelCore.h"
 #include "ui/ListViewFrame.h"
 #include "ui/UiStrings.h"
+#include "ui/gui/ControlRoom.h"
 #include "ui/gui/ZunDialog.h"
 #include "ui/gui/ZunCheckBox.h"
 #include "ui/gui/ZunGroupBox.h"
@@ -251,6 +252,14 @@ QMenu* CPartyLineView::CreateContextMenu()
     return CreateContextMenuWidget(menu, this);
 }
 
+int CPartyLineView::BrowseColumnWidth() const
+{
+    int width = std::max(DescriptionWidth(*m_description), GroupTitleWidth(*m_tallyGroup));
+    for (CZunCheckBox* box : {m_localTally, m_trunkTally})
+        width = std::max(width, box->sizeHint().width() + 16);
+    return width;
+}
+
 int CPartyLineView::RecalcLayout(int previousWidth, int previousHeight, int width, int height, int state)
 {
     if (!CItemView::RecalcLayout(previousWidth, previousHeight, width, height, state))
@@ -261,7 +270,7 @@ int CPartyLineView::RecalcLayout(int previousWidth, int previousHeight, int widt
     const int left = frame.left();
     int y = PlaceUnder(*m_description, left, frame.bottom() + 8, frame.width());
     const int boxHeight = m_localTally->sizeHint().height();
-    int boxY = y + 20;
+    int boxY = y + GroupContentTop(*m_tallyGroup);
     for (CZunCheckBox* box : {m_localTally, m_trunkTally}) {
         if (box->isHidden())
             continue;

@@ -42,6 +42,7 @@ public:
     bool ClaimsCommand(int commandId) const override;
     bool OnCommand(int commandId) override;
     int RecalcLayout(int previousWidth, int previousHeight, int width, int height, int state) override;
+    int BrowseColumnWidth() const override;
 
     // ---- State the tests read ----
     CZunCheckBox* LocalTallyBox() const { return m_localTally; }

@@ -17,6 +17,7 @@
 #include "platform/UserPrompt.h"
 #include "platform/WindowMessages.h"
 #include "resources/gui/ItemDescriptionText.h"
+#include "resources/gui/MemberViewParts.h"
 #include "ui/AppState.h"
 #include "ui/ControlMessages.h"
 #include "ui/EditDialogRules.h"
@@ -24,6 +25,7 @@
 #include "ui/UiStrings.h"
 #include "ui/UndoObject.h"
 #include "ui/gui/ControlOwner.h"
+#include "ui/gui/ControlRoom.h"
 #include "ui/gui/EditDialog.h"
 #include "ui/gui/NumEdit.h"
 #include "ui/gui/ZunComboBoxEx.h"
@@ -33,6 +35,8 @@
 
 namespace {
 constexpr int kFieldLimit = 4;
+// The chosen port's number edit: room for four digits.
+constexpr int kPortEditWidth = 48;
 } // namespace
 
 CPortColumnView::CPortColumnView(const Setup& setup, CMEROeditDoc& doc, ResourceViewLink link, QWidget* parent)
@@ -142,6 +146,13 @@ intptr_t CPortColumnView::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intpt
     return CPortTableView::OnPrivateMessage(msg, wParam, lParam);
 }
 
+int CPortColumnView::BrowseColumnWidth() const
+{
+    const int captions = 8 + std::max(kPortEditWidth, m_portCaption->sizeHint().width()) + 4 +
+                         (m_alphaCaption ? m_alphaCaption->sizeHint().width() : 0) + 8;
+    return std::max({GroupTitleWidth(*m_group), DescriptionWidth(*m_description) + 16, captions});
+}
+
 int CPortColumnView::RecalcLayout(int previousWidth, int previousHeight, int width, int height, int state)
 {
     const int result = CItemView::RecalcLayout(previousWidth, previousHeight, width, height, state);
@@ -153,15 +164,17 @@ int CPortColumnView::RecalcLayout(int previousWidth, int previousHeight, int wid
     const int editHeight = m_portEdit->sizeHint().height();
     const int comboHeight = m_portCombo->sizeHint().height();
     const int lineHeight = m_description->sizeHint().height();
-    constexpr int kEditWidth = 48;
-    constexpr int kComboLeft = 8 + kEditWidth + 4;
+    // The edit is as wide as its caption needs, at least four digits' room.
+    const int top = GroupContentTop(*m_group);
     const int captionHeight = m_portCaption->sizeHint().height();
-    m_portCaption->setGeometry(8, 20, std::max(kEditWidth, m_portCaption->sizeHint().width()), captionHeight);
+    const int editWidth = std::max(kPortEditWidth, m_portCaption->sizeHint().width());
+    const int comboLeft = 8 + editWidth + 4;
+    m_portCaption->setGeometry(8, top, editWidth, captionHeight);
     if (m_alphaCaption)
-        m_alphaCaption->setGeometry(kComboLeft, 20, groupWidth - kComboLeft - 8, captionHeight);
-    const int fieldTop = 20 + captionHeight + 2;
-    m_portEdit->setGeometry(8, fieldTop, kEditWidth, std::max(editHeight, comboHeight));
-    m_portCombo->setGeometry(kComboLeft, fieldTop, groupWidth - kComboLeft - 8, comboHeight);
+        m_alphaCaption->setGeometry(comboLeft, top, groupWidth - comboLeft - 8, captionHeight);
+    const int fieldTop = top + captionHeight + 2;
+    m_portEdit->setGeometry(8, fieldTop, editWidth, std::max(editHeight, comboHeight));
+    m_portCombo->setGeometry(comboLeft, fieldTop, groupWidth - comboLeft - 8, comboHeight);
     m_description->setGeometry(8, fieldTop + comboHeight + 8, groupWidth - 16, lineHeight);
     m_group->setGeometry(frame.left(), frame.top(), groupWidth, fieldTop + comboHeight + lineHeight + 16);
     return result;

@@ -42,6 +42,7 @@ public:
     bool GetNumberFieldRange(int controlId, int& min, int& max, int& value) override;
     intptr_t OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
     int RecalcLayout(int previousWidth, int previousHeight, int width, int height, int state) override;
+    int BrowseColumnWidth() const override;
 
 protected:
     // Called by the derived view's initial update after the base's: the

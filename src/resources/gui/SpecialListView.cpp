@@ -395,6 +395,13 @@ int64_t CSpecialListView::MapHelpId(int64_t helpId)
 
 // ---------------------------------------------------------------- layout
 
+int CSpecialListView::BrowseColumnWidth() const
+{
+    // The relay number column, then its alpha.
+    const int relayWidth = std::max(kRelayEditWidth, m_relayHeading->sizeHint().width());
+    return std::max(DescriptionWidth(*m_description), relayWidth + 4 + m_alphaHeading->sizeHint().width());
+}
+
 int CSpecialListView::RecalcLayout(int previousWidth, int previousHeight, int width, int height, int state)
 {
     if (!CItemView::RecalcLayout(previousWidth, previousHeight, width, height, state))
@@ -404,7 +411,7 @@ int CSpecialListView::RecalcLayout(int previousWidth, int previousHeight, int wi
     const int left = frame.left();
     int y = frame.bottom() + 8;
     y = PlaceUnder(*m_description, left, y, frame.width());
-    const int editWidth = 48;
+    const int editWidth = std::max(kRelayEditWidth, m_relayHeading->sizeHint().width());
     const int rowHeight = m_relayCombos[0]->sizeHint().height();
     const int headingHeight = m_relayHeading->sizeHint().height();
     m_relayHeading->setGeometry(left, y, editWidth, headingHeight);

@@ -22,6 +22,8 @@ public:
     static constexpr int kRefreshTimerId = 6;
     static constexpr int kRefreshPeriodMs = 5000;
     static constexpr int kRelaySlots = 4;
+    // The relay number edits are at least this wide.
+    static constexpr int kRelayEditWidth = 48;
     // Relay number edits 1411..1414 and their alpha combos 1415..1418.
     static constexpr int kFirstRelayEdit = 1411;
     static constexpr int kFirstRelayCombo = 1415;
@@ -45,6 +47,7 @@ public:
     bool PasteFromClipboard(int formatIndex, std::span<const uint8_t> data) override;
     QMenu* CreateContextMenu() override;
     int RecalcLayout(int previousWidth, int previousHeight, int width, int height, int state) override;
+    int BrowseColumnWidth() const override;
     int64_t MapHelpId(int64_t helpId) override;
     intptr_t OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
 

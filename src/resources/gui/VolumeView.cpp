@@ -18,12 +18,14 @@
 #include "resources/GainViewStrings.h"
 #include "setup/GainLevels.h"
 #include "resources/gui/ContextMenuWidget.h"
+#include "resources/gui/MemberViewParts.h"
 #include "resources/gui/ViewMenus.h"
 #include "shell/ClipboardFormats.h"
 #include "ui/AppState.h"
 #include "ui/Context.h"
 #include "ui/ListModelCore.h"
 #include "ui/ListViewFrame.h"
+#include "ui/gui/ControlRoom.h"
 #include "ui/gui/ZunCheckBox.h"
 #include "ui/gui/ZunComboBox.h"
 #include "ui/gui/ZunDialog.h"
@@ -215,6 +217,28 @@ bool CVolumeView::OnCommand(int commandId)
     }
 }
 
+int CVolumeView::BrowseColumnWidth() const
+{
+    // Everything the left column holds: the description, the two groups
+    // with their controls (each Set button beside its spinner), the level
+    // and selection buttons.
+    int width = kMinColumnWidth;
+    if (auto* label = qobject_cast<QLabel*>(m_underBrowse))
+        width = std::max(width, DescriptionWidth(*label));
+    for (CZunGroupBox* group : {m_gainGroup, m_optionsGroup})
+        width = std::max(width, GroupTitleWidth(*group));
+    width = std::max({width, m_gainLabel->sizeHint().width() + 16, m_levelCombo->minimumSizeHint().width() + 16});
+    for (const auto& [id, button] : m_levelButtons) {
+        const int beside = id == kSetFirst ? m_spinner1->width() + 24 : id == kSetSecond ? m_spinner2->width() + 24 : 0;
+        width = std::max(width, button->sizeHint().width() + beside);
+    }
+    for (QWidget* box : m_optionsGroup->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        width = std::max(width, box->sizeHint().width() + 16);
+    for (QPushButton* button : findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
+        width = std::max(width, button->sizeHint().width());
+    return width;
+}
+
 int CVolumeView::RecalcLayout(int previousWidth, int previousHeight, int width, int height, int state)
 {
     if (!CItemView::RecalcLayout(previousWidth, previousHeight, width, height, state))
@@ -224,7 +248,7 @@ int CVolumeView::RecalcLayout(int previousWidth, int previousHeight, int width, 
     // the options, then the level and selection buttons.
     const QRect frame = BrowseFrame()->geometry();
     const int left = frame.left();
-    const int columnWidth = std::max(frame.width(), 200);
+    const int columnWidth = std::max(frame.width(), BrowseColumnWidth());
     int y = m_hasBrowse ? frame.bottom() + 8 : frame.top();
     if (m_underBrowse) {
         const int h = m_underBrowse->sizeHint().height();
@@ -233,7 +257,7 @@ int CVolumeView::RecalcLayout(int previousWidth, int previousHeight, int width, 
     }
 
     const int rowHeight = std::max(m_levelCombo->sizeHint().height(), m_spinner1->height());
-    int gy = 20;
+    int gy = GroupContentTop(*m_gainGroup);
     m_gainLabel->setGeometry(8, gy, columnWidth - 16, m_gainLabel->sizeHint().height());
     gy += m_gainLabel->sizeHint().height() + 2;
     m_levelCombo->setGeometry(8, gy, columnWidth - 16, m_levelCombo->sizeHint().height());
@@ -256,7 +280,7 @@ int CVolumeView::RecalcLayout(int previousWidth, int previousHeight, int width, 
     m_gainGroup->setGeometry(left, y, columnWidth, gy + 4);
     y += gy + 12;
 
-    int oy = 20;
+    int oy = GroupContentTop(*m_optionsGroup);
     for (QWidget* box : m_optionsGroup->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (box->isHidden())
             continue;

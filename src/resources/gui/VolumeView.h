@@ -38,6 +38,8 @@ public:
     static constexpr int kResetSecond = 4962;
     static constexpr int kGainLabel = 1738;
     static constexpr int kMaxSelected = 1024;
+    // The left column is never narrower than this.
+    static constexpr int kMinColumnWidth = 200;
 
     CVolumeView(uint32_t viewId, CMEROeditDoc& doc, ResourceViewLink link, QWidget* parent = nullptr);
 
@@ -57,6 +59,7 @@ public:
     bool ClaimsCommand(int commandId) const override;
     bool OnCommand(int commandId) override;
     int RecalcLayout(int previousWidth, int previousHeight, int width, int height, int state) override;
+    int BrowseColumnWidth() const override;
     // The derived view's menu over an owner that quotes the level combo.
     QMenu* CreateContextMenu() override;
 

@@ -1,6 +1,8 @@
 #include "resources/gui/VoxView.h"
 
+#include <algorithm>
 #include <functional>
+#include <tuple>
 
 #include <climits>
 
@@ -28,6 +30,7 @@
 #include "ui/MessageBoxRules.h"
 #include "ui/UiStrings.h"
 #include "ui/UndoObject.h"
+#include "ui/gui/ControlRoom.h"
 #include "ui/gui/MessageBoxEx.h"
 #include "ui/gui/ZunCheckBox.h"
 #include "ui/gui/ZunDialog.h"
@@ -518,43 +521,64 @@ intptr_t CVoxView::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lPa
 
 // ---------------------------------------------------------------- layout
 
+int CVoxView::BrowseColumnWidth() const
+{
+    // Each group's row of adjust label, spinner and value, its Set button
+    // beside the slider, the option boxes and the buttons under them.
+    int width = kMinColumnWidth;
+    for (CZunGroupBox* group : {m_thresholdGroup, m_holdGroup, m_optionsGroup})
+        width = std::max(width, GroupTitleWidth(*group));
+    for (auto [group, spinner, text, slider, setId] :
+         {std::tuple{m_thresholdGroup, m_thresholdSpinner, m_thresholdText, m_thresholdSlider, kThresholdSet},
+          std::tuple{m_holdGroup, m_holdSpinner, m_holdText, m_holdSlider, kHoldSet}}) {
+        const auto* adjust = group->findChild<QLabel*>(QStringLiteral("adjust"));
+        width = std::max(width, 8 + adjust->sizeHint().width() + 4 + spinner->width() + 8 + text->sizeHint().width() + 8);
+        width = std::max(width, 16 + Button(setId)->sizeHint().width() + slider->minimumSizeHint().width() + 8);
+    }
+    for (CZunCheckBox* box : {m_enabledOnlyBox, m_realTimeBox})
+        width = std::max(width, box->sizeHint().width() + 16);
+    for (QPushButton* button : findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
+        width = std::max(width, button->sizeHint().width());
+    return width;
+}
+
 int CVoxView::RecalcLayout(int previousWidth, int previousHeight, int width, int height, int state)
 {
     if (!CItemView::RecalcLayout(previousWidth, previousHeight, width, height, state))
         return 0;
     setUpdatesEnabled(false);
-    constexpr int kColumnWidth = 220;
+    const int columnWidth = BrowseColumnWidth();
     const int left = 8;
     int y = 16;
     const int lineHeight = m_thresholdText->sizeHint().height();
     for (auto [group, spinner, text, slider, setId] :
          {std::tuple{m_thresholdGroup, m_thresholdSpinner, m_thresholdText, m_thresholdSlider, kThresholdSet},
           std::tuple{m_holdGroup, m_holdSpinner, m_holdText, m_holdSlider, kHoldSet}}) {
-        int gy = 20;
+        int gy = GroupContentTop(*group);
         auto* adjust = group->findChild<QLabel*>(QStringLiteral("adjust"));
         adjust->setGeometry(8, gy + (spinner->height() - lineHeight) / 2, adjust->sizeHint().width(), lineHeight);
         spinner->move(8 + adjust->sizeHint().width() + 4, gy);
         text->setGeometry(spinner->x() + spinner->width() + 8, gy + (spinner->height() - lineHeight) / 2,
-                          kColumnWidth - spinner->x() - spinner->width() - 16, lineHeight);
+                          columnWidth - spinner->x() - spinner->width() - 16, lineHeight);
         gy += spinner->height() + 6;
         QPushButton* set = Button(setId);
         set->setGeometry(8, gy, set->sizeHint().width(), set->sizeHint().height());
-        slider->setGeometry(16 + set->sizeHint().width(), gy, kColumnWidth - 24 - set->sizeHint().width(),
+        slider->setGeometry(16 + set->sizeHint().width(), gy, columnWidth - 24 - set->sizeHint().width(),
                             set->sizeHint().height());
         gy += set->sizeHint().height() + 8;
-        group->setGeometry(left, y, kColumnWidth, gy);
+        group->setGeometry(left, y, columnWidth, gy);
         y += gy + 8;
     }
-    int oy = 20;
+    int oy = GroupContentTop(*m_optionsGroup);
     for (CZunCheckBox* box : {m_enabledOnlyBox, m_realTimeBox}) {
-        box->setGeometry(8, oy, kColumnWidth - 16, box->sizeHint().height());
+        box->setGeometry(8, oy, columnWidth - 16, box->sizeHint().height());
         oy += box->sizeHint().height() + 4;
     }
-    m_optionsGroup->setGeometry(left, y, kColumnWidth, oy + 4);
+    m_optionsGroup->setGeometry(left, y, columnWidth, oy + 4);
     y += oy + 12;
     const int buttonHeight = Button(kEnable)->sizeHint().height();
     for (int id : {kEnable, kDisable, kResetThreshold, kResetHold}) {
-        Button(id)->setGeometry(left, y, kColumnWidth, buttonHeight);
+        Button(id)->setGeometry(left, y, columnWidth, buttonHeight);
         y += buttonHeight + 4;
     }
     y += 8;
@@ -563,9 +587,9 @@ int CVoxView::RecalcLayout(int previousWidth, int previousHeight, int width, int
         if (id < ItemViewIds::kSelectAll || id > ItemViewIds::kInvertSelections)
             continue;
         button->setVisible(true);
-        button->setGeometry(left, y + (id - ItemViewIds::kSelectAll) * (buttonHeight + 4), kColumnWidth, buttonHeight);
+        button->setGeometry(left, y + (id - ItemViewIds::kSelectAll) * (buttonHeight + 4), columnWidth, buttonHeight);
     }
-    const int listLeft = left + kColumnWidth + 16;
+    const int listLeft = left + columnWidth + 16;
     List()->setGeometry(listLeft, 16, std::max(width - listLeft - 16, 0), std::max(height - 32, 0));
     List()->ApplyColumnRatios();
     setUpdatesEnabled(true);

@@ -33,6 +33,8 @@ public:
     static constexpr int kHoldSlider = 2975;
     static constexpr int kThresholdText = 2976;
     static constexpr int kHoldText = 2977;
+    // The left column is never narrower than this.
+    static constexpr int kMinColumnWidth = 220;
     static constexpr int kRealTime = 1726;
     static constexpr int kEnable = 1496;
     static constexpr int kDisable = 1497;
@@ -78,6 +80,7 @@ public:
     bool OnCommand(int commandId) override;
     intptr_t OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
     int RecalcLayout(int previousWidth, int previousHeight, int width, int height, int state) override;
+    int BrowseColumnWidth() const override;
 
     // The run's flags and load counter.
     static bool& RealTimeFlag();

@@ -28,6 +28,7 @@
 #include "resources/gui/ContextMenuWidget.h"
 #include "resources/gui/DlgXptInspectResults.h"
 #include "resources/gui/ItemDescriptionText.h"
+#include "resources/gui/MemberViewParts.h"
 #include "resources/gui/ViewMenus.h"
 #include "ui/gui/ZunCheckBox.h"
 #include "ui/gui/ZunDialog.h"
@@ -493,6 +494,16 @@ bool CXptTableView::OnCommand(int commandId)
 }
 
 // ---------------------------------------------------------------- layout
+
+int CXptTableView::BrowseColumnWidth() const
+{
+    // The description, the commands and the selection buttons stand in
+    // the column.
+    int width = DescriptionWidth(*m_description);
+    for (QPushButton* button : findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
+        width = std::max(width, button->sizeHint().width());
+    return width;
+}
 
 int CXptTableView::RecalcLayout(int previousWidth, int previousHeight, int width, int height, int state)
 {

@@ -63,6 +63,7 @@ public:
     int CopyToBuffer(int formatIndex, std::span<uint8_t> buffer) override;
     bool PasteFromClipboard(int formatIndex, std::span<const uint8_t> data) override;
     int RecalcLayout(int previousWidth, int previousHeight, int width, int height, int state) override;
+    int BrowseColumnWidth() const override;
     bool ClaimsCommand(int commandId) const override;
     bool OnCommand(int commandId) override;
     intptr_t OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;

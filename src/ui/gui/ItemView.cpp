@@ -33,6 +33,7 @@
 #include "ui/UiStrings.h"
 #include "ui/UndoObject.h"
 #include "ui/gui/ControlOwner.h"
+#include "ui/gui/ControlRoom.h"
 #include "ui/gui/EditDialog.h"
 #include "ui/gui/NumEdit.h"
 #include "ui/gui/ZunCheckBox.h"
@@ -963,21 +964,32 @@ int CItemView::RecalcLayout(int, int, int width, int height, int)
         return 0;
     setUpdatesEnabled(false);
     constexpr int kMargin = 16;
-    // The browse controls' frame on the left.
-    const int frameWidth = std::max(m_browseFrame->sizeHint().width(), 160);
-    const int comboHeight = m_browseCombo->sizeHint().height();
-    const int editHeight = m_numberEdit->sizeHint().height();
-    // The number edit sits left of the pick list, bottoms lined up.
-    constexpr int kNumberWidth = 48;
-    m_numberEdit->setGeometry(8, 20, kNumberWidth, editHeight);
-    m_browseCombo->setGeometry(8 + kNumberWidth + 4, 20, frameWidth - 20 - kNumberWidth, comboHeight);
-    AlignNumberEdit();
-    int frameBottom = 20 + std::max(editHeight, comboHeight) + 8;
+    // The browse controls' frame on the left, as wide as its title, the
+    // scroll boxes and what the derived view places in the column under it
+    // need at the view's font.
     // The view may be laid out before it is first shown: ask for the
     // group's own visibility, not its parent's.
-    if (!m_scrollGroup->isHidden()) {
+    const bool scrollBoxes = !m_scrollGroup->isHidden();
+    int frameWidth = std::max({m_browseFrame->sizeHint().width(), kMinBrowseWidth, GroupTitleWidth(*m_browseFrame),
+                               BrowseColumnWidth()});
+    if (scrollBoxes) {
+        frameWidth = std::max(frameWidth, GroupTitleWidth(*m_scrollGroup) + 16);
+        for (CZunCheckBox* box : {m_programBox, m_localBox, m_trunkBox})
+            frameWidth = std::max(frameWidth, box->sizeHint().width() + 32);
+    }
+    const int comboHeight = m_browseCombo->sizeHint().height();
+    const int editHeight = m_numberEdit->sizeHint().height();
+    // The number edit sits left of the pick list, bottoms lined up, below
+    // the frame's title.
+    constexpr int kNumberWidth = 48;
+    const int browseTop = GroupContentTop(*m_browseFrame);
+    m_numberEdit->setGeometry(8, browseTop, kNumberWidth, editHeight);
+    m_browseCombo->setGeometry(8 + kNumberWidth + 4, browseTop, frameWidth - 20 - kNumberWidth, comboHeight);
+    AlignNumberEdit();
+    int frameBottom = browseTop + std::max(editHeight, comboHeight) + 8;
+    if (scrollBoxes) {
         const int boxHeight = m_localBox->sizeHint().height();
-        int y = 20;
+        int y = GroupContentTop(*m_scrollGroup);
         for (CZunCheckBox* box : {m_programBox, m_localBox, m_trunkBox}) {
             if (box->isHidden())
                 continue;

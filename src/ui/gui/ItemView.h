@@ -112,6 +112,9 @@ public:
     virtual bool IsBrowsedItemModified();
     virtual bool GetNumberFieldRange(int controlId, int& min, int& max, int& value);
     virtual void AfterBrowseReload(void* hint) { (void)hint; }
+    // The width the derived view's own controls need in the column under
+    // the browse frame, at the view's font; the frame is at least as wide.
+    virtual int BrowseColumnWidth() const { return 0; }
     virtual void RefreshMemberControls();
     virtual void RefillBrowseCombo();
     virtual void AlignNumberEdit();
@@ -156,6 +159,8 @@ protected:
     int MinimumListWidth() const;
     // The caption's top edge in the view.
     static constexpr int kCaptionTop = 8;
+    // The browse frame is never narrower than this.
+    static constexpr int kMinBrowseWidth = 160;
 
     int m_browsedItem = 1;
     bool m_browsedRestricted = false;

@@ -55,9 +55,12 @@ CZunBoxButton::CZunBoxButton(const QString& text, QWidget* parent, int controlId
 
 QSize CZunBoxButton::sizeHint() const
 {
-    const QFontMetrics fm = fontMetrics();
-    const int box = BoxSizeNow();
-    return QSize(box + 4 + fm.horizontalAdvance(text()) + 4, std::max(box, fm.height()) + 4);
+    return QSize(WidthForText(text()), std::max(BoxSizeNow(), fontMetrics().height()) + 4);
+}
+
+int CZunBoxButton::WidthForText(const QString& text) const
+{
+    return BoxSizeNow() + 4 + fontMetrics().horizontalAdvance(text) + 4;
 }
 
 bool CZunBoxButton::SetReadOnly(bool on)

@@ -17,6 +17,8 @@ public:
     virtual int BoxImage() const = 0;
 
     QSize sizeHint() const override;
+    // The width the button needs to show text beside its box at its font.
+    int WidthForText(const QString& text) const;
 
 protected:
     CZunBoxButton(const QString& text, QWidget* parent, int controlId);
