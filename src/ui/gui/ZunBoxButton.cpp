@@ -60,7 +60,9 @@ QSize CZunBoxButton::sizeHint() const
 
 int CZunBoxButton::WidthForText(const QString& text) const
 {
-    return BoxSizeNow() + 4 + fontMetrics().horizontalAdvance(text) + 4;
+    // The box, the gap to the caption, the caption and the focus
+    // rectangle's two pixels beyond it.
+    return BoxSizeNow() + 4 + fontMetrics().horizontalAdvance(text) + 2;
 }
 
 bool CZunBoxButton::SetReadOnly(bool on)
