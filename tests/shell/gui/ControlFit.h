@@ -10,6 +10,7 @@
 // combo boxes and spin boxes hold inside them (elided cells, headers) are
 // left alone: they are drawn as they are by design.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
