@@ -91,7 +91,7 @@ static void BM_DuplicateCheckLargest(benchmark::State& state)
         for (int n = 1; n <= CIntercom::Current().GetMaxCount(kind); ++n)
             for (int variant = 0; variant < (kind == 0 ? 3 : 1); ++variant)
                 if (const CSystemAlpha* alpha = setup.doc.FindAlphaObject(kind, n, 0, variant))
-                    texts += alpha->GetText(4, 0).size();
+                    texts += alpha->GetText(4, 0).RawBytes().size();
     const double baseline = Ms(Clock::now() - base);
     benchmark::DoNotOptimize(texts);
 

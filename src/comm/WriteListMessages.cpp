@@ -133,7 +133,7 @@ bool BuildAlphas(const CMsgDescriptor& d, CMEROMsg& message, const WriteContext&
         CSystemAlpha held;
         context.document->GetItemAlpha(0, number, lookupKind, variant, held);
         MarkPresent(message, presence, i);
-        out.text(held.GetText(size, set), size_t(size));
+        out.text(held.GetText(size, set).RawBytes(), size_t(size));
         ++sent;
     }
     return sent > 0 && FinishPayload(message, alias ? MsgCode::SetAliasAlphas : MsgCode::SetAlphas, out);
@@ -176,7 +176,7 @@ bool BuildDescriptions(const CMsgDescriptor& d, CMEROMsg& message, const WriteCo
         } else if (number > configured) {
             out.fill(uint8_t(kUnknownDescriptionChar), CSystemDesc::kWidth);
         } else if (const CSystemDesc* desc = context.document->FindDescObject(number, kind)) {
-            out.text(desc->GetText(), CSystemDesc::kWidth);
+            out.text(desc->GetText().RawBytes(), CSystemDesc::kWidth);
         } else {
             out.fill(uint8_t(kBlankDescriptionChar), CSystemDesc::kWidth);
         }

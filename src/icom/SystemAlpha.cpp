@@ -51,15 +51,15 @@ bool CSystemAlpha::IsEqual(const CSystemAlpha& other) const
            alias4 == other.alias4 && alias6 == other.alias6 && alias8 == other.alias8;
 }
 
-const std::string& CSystemAlpha::GetText(int size, int set) const
+CodePageText CSystemAlpha::GetText(int size, int set) const
 {
     switch (set) {
     case 0:
-        return size == 6 ? alpha6 : size == 8 ? alpha8 : alpha4;
+        return CodePageText(size == 6 ? alpha6 : size == 8 ? alpha8 : alpha4);
     case 1:
-        return size == 6 ? alias6 : size == 8 ? alias8 : alias4;
+        return CodePageText(size == 6 ? alias6 : size == 8 ? alias8 : alias4);
     default:
-        return numberText;
+        return CodePageText(numberText);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "icom/IcomObject.h"
 #include "icom/Intercom.h"
+#include "platform/CodePage.h"
 
 // Cuts text to width characters, or pads it with spaces to width.
 std::string FitToWidth(std::string_view text, int width);
@@ -36,7 +37,7 @@ public:
     bool IsEqual(const CSystemAlpha& other) const;
     // set 0 alphas, set 1 aliases (6 and 8 by size, 4 for any other size);
     // any other set the number text.
-    const std::string& GetText(int size, int set) const;
+    CodePageText GetText(int size, int set) const;
     static bool CompareText(const CSystemAlpha& a, const CSystemAlpha& b, int set, int size);
     // Size 0 asks whether any text of the set changed.
     bool IsTextChanged(int size, int set) const;

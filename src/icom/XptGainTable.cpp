@@ -106,7 +106,7 @@ void CXptGain::SaveToRegistry(int position) const
         return;
     }
     WriteProfileInt(section, MixerValueName(position), mixerValue);
-    WriteProfileString(section, GainAlphaName(position), Alpha4().substr(0, 4));
+    WriteProfileString(section, GainAlphaName(position), Alpha4().RawBytes().substr(0, 4));
 }
 
 bool CXptGain::DecodeEntry(std::span<const uint8_t> bytes, int position, int markChanged)

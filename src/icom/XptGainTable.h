@@ -32,8 +32,8 @@ public:
 
     bool IsUsed() const { return index >= 0; }
     // The 4-character alpha and the 8-character level text.
-    const std::string& Alpha4() const { return alpha.GetText(4, 0); }
-    const std::string& LevelText() const { return alpha.GetText(8, 0); }
+    CodePageText Alpha4() const { return alpha.GetText(4, 0); }
+    CodePageText LevelText() const { return alpha.GetText(8, 0); }
 
     // One entry from and to the intercom's "gains\GainTable" section; the
     // load writes nothing back.

@@ -151,7 +151,7 @@ ApplyOutcome CheckApplyAssignment(const CMEROeditDoc& doc, const KeyAssn& offere
         return outcome;
     CSystemAlpha alpha;
     doc.GetItemAlpha(offered.intercom, offered.number, offered.assnClass, target.alphaVariant, alpha);
-    const ParseOutcome parsed = ParseKeyText(doc, alpha.GetText(target.alphaLength, alphaSet), target, icom);
+    const ParseOutcome parsed = ParseKeyText(doc, alpha.GetText(target.alphaLength, alphaSet).RawBytes(), target, icom);
     if (!parsed.accepted) {
         outcome.messageId = parsed.messageId;
         return outcome;

@@ -183,8 +183,10 @@ std::string AssignmentSearchText(const CMEROeditDoc& doc, const KeyAssn& assn, b
 {
     if (anyAllowed && assn.IsEmpty())
         return AssnSelectString(AssnSelStr::AnyAssignment);
-    std::string text;
-    doc.FormatMatrixAlpha(assn.intercom, text, 0, 0);
+    CodePageText matrix;
+    doc.FormatMatrixAlpha(assn.intercom, matrix, 0, 0);
+    // Laid out in stored bytes, then shown whole.
+    std::string text = std::move(matrix).RawBytes();
     switch (assn.assnClass) {
     case 0: text += ":PP:"; break;
     case 1: text += ":PL:"; break;
@@ -200,7 +202,7 @@ std::string AssignmentSearchText(const CMEROeditDoc& doc, const KeyAssn& assn, b
     CSystemAlpha alpha;
     doc.GetItemAlpha(assn.intercom, assn.number, assn.assnClass, 0, alpha);
     const int size = CIntercom::Current().GetAlphaSize();
-    std::string number = alpha.GetText(0, 2);
+    std::string number = alpha.GetText(0, 2).RawBytes();
     number.erase(number.find_last_not_of(' ') + 1);
-    return DisplayCodePageText(alpha.GetText(size, 0) + " [" + text + number + "]");
+    return DisplayCodePageText(alpha.GetText(size, 0).RawBytes() + " [" + text + number + "]");
 }

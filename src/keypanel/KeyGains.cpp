@@ -86,7 +86,7 @@ KeyGainDisplay ComputeKeyGain(const CMEROeditDoc& doc, const KeyGainEdit& edit, 
     display.changed = changed && !display.rightsHighlight;
     CSystemAlpha alpha;
     table.GetGainAlpha(display.gain, alpha);
-    display.text = alpha.GetText(alphaLength == 6 ? 4 : alphaLength, 0);
+    display.text = CodePageToUtf8(alpha.GetText(alphaLength == 6 ? 4 : alphaLength, 0));
     const int unity = GainUnityIndex(table);
     display.twoColourShown = display.gain != unity;
     display.twoColourOn = display.gain < unity;

@@ -25,7 +25,7 @@ struct KeyGainDisplay {
     int gain = 0;           // index into the gain table
     bool changed = false;   // the level has an unsent change the user may see
     bool rightsHighlight = false;
-    std::string text;       // the level's alpha
+    std::string text;       // the level's alpha as the edit shows it
     bool twoColourShown = false;
     bool twoColourOn = false; // louder than unity: on; quieter: off
 };

@@ -113,7 +113,7 @@ void CPaletteList::Fill(const CMEROeditDoc& doc, int kind, int matrix, int alpha
         entry.assignment = KeyAssn{uint16_t(kind), uint16_t(i), uint8_t(matrix)};
         CSystemAlpha alpha;
         doc.GetItemAlpha(matrix, i, kind, variant, alpha);
-        entry.text = alpha.GetText(alphaLength, 0);
+        entry.text = alpha.GetText(alphaLength, 0).RawBytes();
         m_entries.push_back(std::move(entry));
     }
 }
@@ -137,7 +137,7 @@ void CPaletteList::LoadTexts(const CMEROeditDoc& doc, const CIntercom& icom, con
             doc.MakeDefaultAlpha(0, a.assnClass, rules.variant, a.number, defaultAlpha);
             entry.hidden = alpha.IsEqual(defaultAlpha);
         }
-        entry.text = alpha.GetText(rules.alphaLength, set);
+        entry.text = alpha.GetText(rules.alphaLength, set).RawBytes();
         anyShown = anyShown || !entry.hidden;
     }
     // A list of nothing but default alphas is shown whole.

@@ -50,7 +50,7 @@ bool IsPaletteItemDefined(const CMatrix* matrix, int kind, int number);
 
 struct PaletteEntry {
     KeyAssn assignment;
-    std::string text; // the alpha the entry sorts by
+    std::string text; // the stored alpha the entry sorts by, never shown
     bool hidden = false;
 };
 

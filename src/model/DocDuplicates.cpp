@@ -56,7 +56,7 @@ void AddColumn(std::string& out, const std::string& column)
 
 // The stored text as the list shows it, after its marker; the marker is a
 // control character the text itself may not bring in.
-std::string Marked(bool conflicting, char marker, const std::string& stored)
+std::string Marked(bool conflicting, char marker, const CodePageText& stored)
 {
     const std::string shown = DisplayCodePageText(stored);
     return conflicting ? std::string(1, marker) + shown : shown;

@@ -11,6 +11,7 @@
 
 #include "devices/PXB16.h"
 #include "icom/ItemKind.h"
+#include "model/DocViewSupport.h"
 #include "model/MEROeditDoc.h"
 #include "model/PartyLine.h"
 #include "icom/SystemAlpha.h"
@@ -359,10 +360,10 @@ void CMEROeditDoc::MakeDefaultAlpha(int matrix, int kind, int variant, int numbe
     BuildDefaultAlpha(CIntercom::Current(), matrix, kind, variant, number, out);
 }
 
-void CMEROeditDoc::FormatMatrixAlpha(int matrix, std::string& out, int size, int noDefault) const
+void CMEROeditDoc::FormatMatrixAlpha(int matrix, CodePageText& out, int size, int noDefault) const
 {
     const CIntercom& icom = CIntercom::Current();
-    out.clear();
+    out = CodePageText();
     if (icom.isVirn && !icom.HasCapability(Capability::TrunkInspect))
         return;
     if (matrix < 0 || matrix > icom.maxMatrices)
@@ -374,11 +375,11 @@ void CMEROeditDoc::FormatMatrixAlpha(int matrix, std::string& out, int size, int
         return;
     }
     if (matrix == 0) {
-        out = kTextLocalMatrix;
+        out = CodePageText(kTextLocalMatrix);
     } else if (!noDefault) {
         char buffer[16];
         std::snprintf(buffer, sizeof buffer, "MX%2.2d", matrix);
-        out = buffer;
+        out = CodePageText(buffer);
     }
 }
 
@@ -442,8 +443,8 @@ void CMEROeditDoc::FormatItemAddress(int number, int addressKind, std::string& o
     case 2: {
         CSystemAlpha alpha;
         GetItemAlpha(0, number, ItemKind::Port, 0, alpha);
-        address = alpha.GetText(0, 2);
-        type = alpha.GetText(icom.GetAlphaSize(), 0);
+        address = DisplayCodePageText(alpha.GetText(0, 2));
+        type = DisplayCodePageText(alpha.GetText(icom.GetAlphaSize(), 0));
         break;
     }
     case 3:

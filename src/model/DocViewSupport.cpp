@@ -348,8 +348,9 @@ int CMEROeditDoc::BuildAssignmentMenu(int alphaSize, KeyAssn& out, const std::ve
         GetItemAlpha(candidate.intercom, candidate.number, candidate.assnClass, 0, alpha);
         const std::string alphaText = EscapeAmpersands(DisplayCodePageText(alpha.GetText(size, 0)));
         const std::string kindName = ::GetItemKindName(1, candidate.assnClass);
-        std::string matrixName;
-        FormatMatrixAlpha(candidate.intercom, matrixName, size, 0);
+        CodePageText matrix;
+        FormatMatrixAlpha(candidate.intercom, matrix, size, 0);
+        const std::string matrixName = EscapeAmpersands(DisplayCodePageText(matrix));
 
         char text[256];
         if (i <= kMenuMnemonics) {
@@ -441,6 +442,8 @@ std::string EscapeAmpersands(std::string_view text)
 }
 
 std::string DisplayCodePageText(std::string_view bytes) { return CodePageToUtf8(DisplaySafeText(bytes)); }
+
+std::string DisplayCodePageText(const CodePageText& text) { return DisplayCodePageText(text.RawBytes()); }
 
 std::string DisplaySafeText(std::string_view text)
 {

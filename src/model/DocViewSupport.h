@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/CodePage.h"
+
 // Marks a list row the current user may not change (its first character).
 constexpr char kRestrictedRowMark = '\x08';
 // Entry states of an item combo.
@@ -24,6 +26,7 @@ std::string DisplaySafeText(std::string_view text);
 // A text the operator may write in any character of the text code page
 // (descriptions, screen-saver lines): as DisplaySafeText, as UTF-8 to show.
 std::string DisplayCodePageText(std::string_view bytes);
+std::string DisplayCodePageText(const CodePageText& text);
 
 // A list control (rows carry their item number as key).
 class ItemListSink {

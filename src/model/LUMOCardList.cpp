@@ -6,6 +6,7 @@
 #include "icom/Intercom.h"
 #include "icom/ItemKind.h"
 #include "icom/SystemAlpha.h"
+#include "model/DocViewSupport.h"
 #include "model/MEROeditDoc.h"
 #include "model/PanelTypeTable.h"
 
@@ -82,8 +83,8 @@ std::vector<LUMOListItem> LUMOChannelItems(const CMEROeditDoc& doc, const CInter
         } else {
             CSystemAlpha alpha;
             doc.GetItemAlpha(0, port + 1, ItemKind::Port, 0, alpha);
-            text += CutTrailingBlanks(alpha.GetText(icom.GetAlphaSize(), 0)) + " [" +
-                    CutTrailingBlanks(alpha.GetText(0, 2)) + "]";
+            text += CutTrailingBlanks(DisplayCodePageText(alpha.GetText(icom.GetAlphaSize(), 0))) + " [" +
+                    CutTrailingBlanks(DisplayCodePageText(alpha.GetText(0, 2))) + "]";
         }
         items.push_back({channel, std::move(text)});
     }

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/BitArray.h"
+#include "platform/CodePage.h"
 #include "model/ItemArray.h"
 #include "model/ChangeRun.h"
 #include "icom/ItemSpec.h"
@@ -411,9 +412,9 @@ public:
     void MakeDefaultAlpha(int matrix, int kind, int variant, int number, CSystemAlpha& out) const;
     // The name of a trunked matrix (0: the local intercom) in size (0: the
     // alpha size in use).
-    void FormatMatrixAlpha(int matrix, std::string& out, int size, int noDefault) const;
+    void FormatMatrixAlpha(int matrix, CodePageText& out, int size, int noDefault) const;
     // Appends the address column and, with withType, the type column of a
-    // hardware list row, each followed by a tab.
+    // hardware list row, each followed by a tab, as the row shows them.
     void FormatItemAddress(int number, int addressKind, std::string& out, int withSide, int withType) const;
     std::string GetDimTableName(int dim) const;
     void GetUPLStatementText(int statement, std::string& out) const;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "icom/IcomObject.h"
+#include "platform/CodePage.h"
 
 class CSystemDesc : public CIcomObject {
 public:
@@ -17,7 +18,7 @@ public:
     CSystemDesc(const CSystemDesc& other) = default;
     CSystemDesc& operator=(const CSystemDesc& source);
 
-    const std::string& GetText() const { return text; }
+    CodePageText GetText() const { return CodePageText(text); }
     // Stores text padded to 24 characters when it differs; a longer text is
     // ignored. Never marks the object: the document's setters do.
     void SetText(std::string_view newText);

@@ -1,6 +1,8 @@
 #include "platform/CodePage.h"
 
 #include <array>
+#include <cstdio>
+#include <ostream>
 
 namespace {
 
@@ -105,6 +107,24 @@ std::string CodePageToUtf8(std::string_view bytes)
     for (const char b : bytes)
         AppendUtf8(CodePageChar(static_cast<unsigned char>(b)), out);
     return out;
+}
+
+std::string CodePageToUtf8(const CodePageText& text) { return CodePageToUtf8(text.RawBytes()); }
+
+std::ostream& operator<<(std::ostream& out, const CodePageText& text)
+{
+    out << '"';
+    for (const char c : text.RawBytes()) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x7F && c != '"' && c != '\\') {
+            out << c;
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", unsigned(b));
+            out << escaped;
+        }
+    }
+    return out << '"';
 }
 
 bool Utf8ToCodePage(std::string_view utf8, std::string& bytes)

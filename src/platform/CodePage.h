@@ -6,8 +6,37 @@
 // characters back as its bytes, so a length in characters is a length in
 // bytes and every byte read is written back unchanged.
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
+#include <utility>
+
+// A stored text (an alpha, a description, a matrix name): the bytes of the
+// code page as the intercom and the setup files hold them. It becomes shown
+// text only through the pair (CodePageToUtf8 and what is built on it), so no
+// view can show the bytes as UTF-8 by mistake. RawBytes() hands them on as
+// bytes: to store, send, compare or parse them, or to lay them out a byte a
+// character before the whole is shown.
+class CodePageText {
+public:
+    CodePageText() = default;
+    explicit CodePageText(std::string_view bytes) : m_bytes(bytes) {}
+
+    const std::string& RawBytes() const& { return m_bytes; }
+    std::string RawBytes() && { return std::move(m_bytes); }
+    bool IsEmpty() const { return m_bytes.empty(); }
+
+    friend bool operator==(const CodePageText&, const CodePageText&) = default;
+    // Compared with bytes, never with shown text.
+    friend bool operator==(const CodePageText& text, std::string_view bytes) { return text.m_bytes == bytes; }
+
+private:
+    std::string m_bytes;
+};
+
+// For a log or a test's message, never for the screen: in quotes, printable
+// ASCII as it stands and every other byte as \xNN.
+std::ostream& operator<<(std::ostream& out, const CodePageText& text);
 
 // Windows-1252, the code page of a Western desktop.
 constexpr int kTextCodePage = 1252;
@@ -25,6 +54,7 @@ bool IsCodePagePrintable(char32_t c);
 
 // Bytes of the code page as UTF-8 text.
 std::string CodePageToUtf8(std::string_view bytes);
+std::string CodePageToUtf8(const CodePageText& text);
 
 // UTF-8 text as bytes of the code page. False when a character has no byte
 // in the code page or a sequence is no valid UTF-8 (cut short, overlong, a

@@ -19,7 +19,9 @@ constexpr char Off = '\x02';   // inverted condition, releasing or inhibiting ac
 constexpr char Empty = '\x06'; // empty or undefined entry
 } // namespace UPLCellCode
 
-// What the texts need from outside: the names of the items they mention.
+// What the texts need from outside: the names of the items they mention, as
+// they are shown (UTF-8 without control characters: a cell text is one of a
+// row's tab-separated cells).
 struct UPLTextSource {
     // The alpha of item number (from 1) of an item kind at the given width (4,
     // 6 or 8); inputAlpha asks for a port's input alpha. Leading and trailing

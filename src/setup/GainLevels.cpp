@@ -3,6 +3,7 @@
 #include "icom/SystemAlpha.h"
 #include "icom/Intercom.h"
 #include "icom/XptGainTable.h"
+#include "model/DocViewSupport.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ std::string LevelText(int level, const CIntercom& icom, const CXptGainTable& tab
     CSystemAlpha alpha;
     alpha.SetText("", 8, 0, 0, icom);
     table.GetGainAlpha(level, alpha);
-    return alpha.GetText(8, 0);
+    return DisplayCodePageText(alpha.GetText(8, 0));
 }
 
 } // namespace

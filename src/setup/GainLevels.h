@@ -9,7 +9,7 @@ class CIntercom;
 class CXptGainTable;
 
 struct GainLevelRow {
-    std::string text;
+    std::string text; // as shown (UTF-8)
     int data = 0; // the item data of the row
 };
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/CodePage.h"
+
 class CIcomObject;
 class CIntercom;
 class CMEROeditDoc;
@@ -36,8 +38,8 @@ enum class PartialSaveScope : int { AllResources = 0, CurrentType = 1 };
 // One row of the "Available" or "Selected" list.
 struct PartialSaveRow {
     int number = 0;          // item number, the row key
-    std::string numberText;  // the "#" cell
-    std::string alphaText;   // the "Alpha" cell
+    CodePageText numberText; // the "#" cell
+    CodePageText alphaText;  // the "Alpha" cell
     bool restricted = false; // the current user may not change the item
     bool changed = false;    // the object shown has pending changes
 };

@@ -72,12 +72,12 @@ AlphaCopyResult RunAlphaCopy(CMEROeditDoc& doc, const AlphaCopyRequest& request,
         if (fromDefault) {
             CSystemAlpha deflt;
             doc.MakeDefaultAlpha(0, request.kind, dest->variant, item, deflt);
-            text = deflt.GetText(dest->size, 0);
+            text = deflt.GetText(dest->size, 0).RawBytes();
         } else {
             const CSystemAlpha* from = doc.FindAlphaObject(request.kind, item, 0, source->variant);
             if (!from)
                 continue;
-            text = from->GetText(source->size, source->set);
+            text = from->GetText(source->size, source->set).RawBytes();
         }
         CAlphaSpec spec;
         spec.kind = request.kind;

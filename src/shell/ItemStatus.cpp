@@ -29,7 +29,7 @@ ItemStatusTexts BuildItemStatusTexts(const CMEROeditDoc* document, const CInterc
     const int kind = item.assnClass;
     const int number = item.number;
     if (document) {
-        std::string matrix;
+        CodePageText matrix;
         document->FormatMatrixAlpha(item.intercom, matrix, 0, 0);
         texts.matrix = DisplayCodePageText(matrix);
         texts.kind = document->GetItemKindNameEx(item);
@@ -45,7 +45,7 @@ ItemStatusTexts BuildItemStatusTexts(const CMEROeditDoc* document, const CInterc
     texts.prompt = IdlePromptText(helpRestricted);
     if (document && item.intercom == 0) {
         if (const CSystemDesc* description = document->FindDescObject(number, kind);
-            description && !IsBlank(description->GetText()))
+            description && !IsBlank(description->GetText().RawBytes()))
             texts.prompt = DisplayCodePageText(description->GetText());
         if (kind == ItemKind::UPLStatement) {
             std::string statement;

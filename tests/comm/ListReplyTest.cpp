@@ -318,7 +318,7 @@ TEST(ListReplies, PendingEditsSurvive)
              d.FindDescObject(1, 1)->SetModified();
          },
          78, {1, 0, 0, 0, 1}, Text(std::string(24, 'X')),
-         [](const CMEROeditDoc& d) { return d.FindDescObject(1, 1)->GetText().rfind("MINE", 0) == 0; }},
+         [](const CMEROeditDoc& d) { return d.FindDescObject(1, 1)->GetText().RawBytes().rfind("MINE", 0) == 0; }},
         {"GPI input key type",
          [](CMEROeditDoc& d) {
              d.m_gpiInputs.Get(1)->keyType = 2;
@@ -391,7 +391,7 @@ namespace {
 std::string Alpha(const CMEROeditDoc& d, int kind, int number, int matrix, int set, int textSet = 0)
 {
     const CSystemAlpha* alpha = d.FindAlphaObject(kind, number, matrix, set);
-    return alpha ? alpha->GetText(4, textSet) : "<none>";
+    return alpha ? alpha->GetText(4, textSet).RawBytes() : "<none>";
 }
 
 // Party line alphas of 4 characters: matrix 0, kind 1, the size selector 1.

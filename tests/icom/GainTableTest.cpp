@@ -97,8 +97,8 @@ std::string Describe(const CXptGainTable& table)
 {
     std::string s = std::to_string(table.unityIndex) + "/" + std::to_string(table.muteIndex) + ":";
     for (const CXptGain& e : table.entries)
-        s += std::to_string(e.index) + "," + std::to_string(e.mixerValue) + "," + e.Alpha4() + "," +
-             e.LevelText() + ";";
+        s += std::to_string(e.index) + "," + std::to_string(e.mixerValue) + "," + e.Alpha4().RawBytes() + "," +
+             e.LevelText().RawBytes() + ";";
     return s;
 }
 

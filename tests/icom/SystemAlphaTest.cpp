@@ -30,8 +30,9 @@ Bytes AlphaRecord(const AlphaTexts& t)
 
 AlphaTexts TextsOf(const CSystemAlpha& a)
 {
-    return {a.GetText(0, 2), a.GetText(4, 0), a.GetText(6, 0), a.GetText(8, 0),
-            a.GetText(4, 1), a.GetText(6, 1), a.GetText(8, 1)};
+    return {a.GetText(0, 2).RawBytes(), a.GetText(4, 0).RawBytes(), a.GetText(6, 0).RawBytes(),
+            a.GetText(8, 0).RawBytes(), a.GetText(4, 1).RawBytes(), a.GetText(6, 1).RawBytes(),
+            a.GetText(8, 1).RawBytes()};
 }
 
 void ExpectTexts(const CSystemAlpha& a, const AlphaTexts& t)
@@ -178,9 +179,9 @@ TEST(SystemAlpha, SetTextComparesTheFittedText)
     // The number text set from itself at another size.
     CSystemAlpha a;
     a.SetText("12345", 5, 2, 0, icom);
-    a.SetText(a.GetText(0, 2), 3, 2, 0, icom);
+    a.SetText(a.GetText(0, 2).RawBytes(), 3, 2, 0, icom);
     EXPECT_EQ(a.GetText(0, 2), "123");
-    a.SetText(a.GetText(0, 2), 6, 2, 0, icom);
+    a.SetText(a.GetText(0, 2).RawBytes(), 6, 2, 0, icom);
     EXPECT_EQ(a.GetText(0, 2), "123   ");
 }
 

@@ -213,7 +213,7 @@ TEST_F(DocNaming, ItemDescriptions)
 TEST_F(DocNaming, MatrixNames)
 {
     Rebuild();
-    std::string name;
+    CodePageText name;
     doc.FormatMatrixAlpha(3, name, 0, 0);
     EXPECT_EQ(name, "MX03");
     doc.FormatMatrixAlpha(3, name, 0, 1);

@@ -512,7 +512,7 @@ TEST_F(DocumentClone, AlphasAndDescriptions)
         SCOPED_TRACE(::testing::Message() << spec.kind << "/" << spec.variant);
         auto* alpha = dynamic_cast<CSystemAlpha*>(doc.FindItem(spec));
         ASSERT_NE(alpha, nullptr);
-        const std::string before = alpha->GetText(4, 0);
+        const std::string before = alpha->GetText(4, 0).RawBytes();
         auto snapshot = doc.CloneItem(spec);
         ASSERT_NE(snapshot, nullptr);
         alpha->SetText("ZZZZ", 4, 0, 1);
@@ -529,7 +529,7 @@ TEST_F(DocumentClone, AlphasAndDescriptions)
     desc->SetText("Rack B");
     desc->ClearChanges();
     doc.CopyItemInto(*snapshot, descSpec);
-    EXPECT_EQ(desc->GetText().substr(0, 6), "Rack A");
+    EXPECT_EQ(desc->GetText().RawBytes().substr(0, 6), "Rack A");
     EXPECT_NE(desc->IsModified(0), 0);
 
     // A copy of one kind given back under another kind changes nothing.

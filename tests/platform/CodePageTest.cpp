@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "platform/CodePage.h"
@@ -46,4 +47,15 @@ TEST(CodePage, CharactersAndRefusals)
     EXPECT_TRUE(IsCodePagePrintable(U'\u00e9'));
     EXPECT_FALSE(IsCodePagePrintable(U'\u0081')); // undefined byte: kept, never typed
     EXPECT_FALSE(IsCodePagePrintable(U'\u0416'));
+}
+
+// A stored text prints for a log or a test's message in ASCII, so its bytes
+// read the same in any terminal and a quote or backslash cannot blur them.
+TEST(CodePage, StoredTextPrintsEveryOtherByteEscaped)
+{
+    const CodePageText text(std::string("Caf\xE9\t\"A\"\\\x80", 10));
+    std::ostringstream out;
+    out << text;
+    EXPECT_EQ(out.str(), "\"Caf\\xE9\\x09\\x22A\\x22\\x5C\\x80\"");
+    EXPECT_EQ(text, std::string("Caf\xE9\t\"A\"\\\x80", 10)) << "compares with bytes";
 }

@@ -1,14 +1,19 @@
 // Stored texts (alphas, descriptions, UPL comments) are bytes of the text
 // code page. They become shown text, and typed text becomes them again, only
 // through the one pair (CodePageToUtf8 / Utf8ToCodePage, on the widget side
-// ShownText / StoredText, for lists DisplayCodePageText). This walks the
+// ShownText / StoredText, for lists DisplayCodePageText). Alphas and
+// descriptions come as a CodePageText, which nothing but the pair turns into
+// a string; its RawBytes() hands the bytes on for a byte use. This walks the
 // program's sources and fails where a stored text is read straight into a
-// conversion or a shown text, or a widget's text straight into a stored one.
+// conversion or a shown text, where its raw bytes are taken anywhere but into
+// the pair or a byte use listed below, or where a widget's text goes straight
+// into a stored one.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +46,35 @@ struct Allowed {
 };
 const Allowed kAllowed[] = {
     {"model/DocNaming.cpp", "out += s->comment"}, // the document's accessor of a statement's comment
+};
+
+// Where the raw bytes of a CodePageText are taken other than into the pair:
+// each a use of the bytes as bytes, never a text shown as it stands.
+const Allowed kByteUses[] = {
+    // Sent to the intercom, a card or the settings as they are stored.
+    {"comm/WriteListMessages.cpp", "out.text(held.GetText(size, set).RawBytes(), size_t(size))"},
+    {"comm/WriteListMessages.cpp", "out.text(desc->GetText().RawBytes(), CSystemDesc::kWidth)"},
+    {"diagnostics/gui/DlgDownLoad.cpp", "const std::string& alpha = matrix.RawBytes()"},
+    {"icom/XptGainTable.cpp", "Alpha4().RawBytes().substr(0, 4)"},
+    // Stored again: copied, or an editor's field the operator left as it was.
+    {"shell/AlphaCopy.cpp", "text = deflt.GetText(dest->size, 0).RawBytes()"},
+    {"shell/AlphaCopy.cpp", "text = from->GetText(source->size, source->set).RawBytes()"},
+    {"resources/gui/DlgAlphaDescEdit.cpp", "return Padded(m_storedText[i].RawBytes(), size)"},
+    {"resources/gui/DlgAlphaDescEdit.cpp", ": m_storedDescription.RawBytes())"},
+    // Read as a key's assignment text, which names an item.
+    {"keypanel/AssignmentRules.cpp", "ParseKeyText(doc, alpha.GetText(target.alphaLength, alphaSet).RawBytes(), target, icom)"},
+    {"panels/gui/PanelAssnEdit.cpp", "ParseText(alpha.GetText(kAlphaLength, alphaSet).RawBytes())"},
+    // Compared or sorted as bytes.
+    {"keypanel/PaletteRules.cpp", "entry.text = alpha.GetText(alphaLength, 0).RawBytes()"},
+    {"keypanel/PaletteRules.cpp", "entry.text = alpha.GetText(rules.alphaLength, set).RawBytes()"},
+    {"shell/ItemStatus.cpp", "!IsBlank(description->GetText().RawBytes())"},
+    // Laid out a byte a character; the whole line is then shown through the pair.
+    {"keypanel/KeyAssnSelect.cpp", "std::string text = std::move(matrix).RawBytes()"},
+    {"keypanel/KeyAssnSelect.cpp", "std::string number = alpha.GetText(0, 2).RawBytes()"},
+    {"keypanel/gui/KeyAssnEdit.cpp", "shown = TrimRight(alpha.GetText(alphaLength, alphaSet).RawBytes())"},
+    {"keypanel/gui/KeypanelViewPrint.cpp", "Fit(alpha.GetText(alphaLength, 0).RawBytes(), alphaLength)"},
+    {"keypanel/gui/KeypanelViewPrint.cpp", "std::string() : alpha.GetText(alphaLength, 0).RawBytes()"},
+    {"panels/gui/TwoRowPanelReport.cpp", "return alpha.GetText(kAlphaLength, 0).RawBytes()"},
 };
 
 // The code with comments and the insides of string and character literals
@@ -212,8 +246,10 @@ int LineOf(const std::string& code, size_t position)
     return 1 + int(std::count(code.begin(), code.begin() + std::ptrdiff_t(position), '\n'));
 }
 
-// What is wrong in one file (path relative to src/), one line each.
-std::vector<std::string> StoredTextFaults(const std::string& path, const std::string& source)
+// What is wrong in one file (path relative to src/), one line each; the
+// listed byte uses met are added to used.
+std::vector<std::string> StoredTextFaults(const std::string& path, const std::string& source,
+                                          std::set<size_t>* used = nullptr)
 {
     std::vector<std::string> faults;
     if (Contains(kPairFiles, path))
@@ -262,6 +298,25 @@ std::vector<std::string> StoredTextFaults(const std::string& path, const std::st
         });
         if (!allowed)
             fault(read, "a stored text joins shown text without the code page pair");
+    }
+
+    // The raw bytes of a stored text go into the pair or to a listed byte use.
+    for (const size_t at : CallsOf(code, "RawBytes")) {
+        const bool member = (at >= 1 && code[at - 1] == '.') || (at >= 2 && code.compare(at - 2, 2, "->") == 0);
+        if (!member)
+            continue;
+        size_t start = 0;
+        const std::vector<std::string> calls = EnclosingCalls(code, at, start);
+        if (std::any_of(calls.begin(), calls.end(), [](const std::string& name) { return Contains(kPairCalls, name); }))
+            continue;
+        const std::string statement = Squeezed(source.substr(start, code.find(';', at) - start));
+        const auto* use = std::find_if(std::begin(kByteUses), std::end(kByteUses), [&](const Allowed& listed) {
+            return path == listed.file && statement.find(listed.statement) != std::string::npos;
+        });
+        if (use == std::end(kByteUses))
+            fault(at, "a stored text's raw bytes are taken neither into the pair nor for a listed byte use");
+        else if (used)
+            used->insert(size_t(use - std::begin(kByteUses)));
     }
 
     // A widget's text stored as it stands: UTF-8 where one byte a character belongs.
@@ -327,6 +382,16 @@ TEST(StoredTextSources, TheWalkCatchesEachWayAroundThePair)
         {"a word in a comment or a quoted text", "resources/gui/V.cpp",
          "// text += alpha.GetText(4, 0);\nvoid f() { Log(\"fromStdString(alpha.GetText(4, 0))\"); }", false},
         {"the accessor of a comment", "model/DocNaming.cpp", "void f() { out += s->comment; }", false},
+        {"raw alpha bytes returned", "resources/gui/V.cpp",
+         "std::string f() { return alpha.GetText(m_alphaSize, 0).RawBytes(); }", true},
+        {"raw alpha bytes chosen", "resources/gui/V.cpp",
+         "void f() { text += none ? std::string(\" \") : alpha.GetText(4, 0).RawBytes(); }", true},
+        {"raw matrix name kept for later", "model/D.cpp", "void f() { name = matrix.RawBytes(); }", true},
+        {"raw bytes trimmed into the pair", "resources/gui/V.cpp",
+         "void f() { x = DisplayCodePageText(TrimRight(alpha.GetText(4, 0).RawBytes())); }", false},
+        {"raw bytes sent as they are stored", "comm/WriteListMessages.cpp",
+         "void f() { out.text(desc->GetText().RawBytes(), CSystemDesc::kWidth); }", false},
+        {"another class's bytes", "model/P.cpp", "void f() { w.bytes(localMembers.Bytes()); }", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -339,6 +404,7 @@ TEST(StoredTextSources, StoredTextsCrossOnlyThroughThePair)
     const fs::path root = MERO_SOURCE_DIR;
     ASSERT_TRUE(fs::is_directory(root)) << root;
     std::vector<std::string> faults;
+    std::set<size_t> used;
     int files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         const std::string extension = entry.path().extension().string();
@@ -346,9 +412,13 @@ TEST(StoredTextSources, StoredTextsCrossOnlyThroughThePair)
             continue;
         ++files;
         const std::string path = fs::relative(entry.path(), root).generic_string();
-        for (std::string& f : StoredTextFaults(path, FileText(entry.path())))
+        for (std::string& f : StoredTextFaults(path, FileText(entry.path()), &used))
             faults.push_back(std::move(f));
     }
+    // A byte use no longer in the sources leaves the list.
+    for (size_t i = 0; i < std::size(kByteUses); ++i)
+        if (!used.count(i))
+            faults.push_back(std::string("listed byte use not found: ") + kByteUses[i].file + ": " + kByteUses[i].statement);
     EXPECT_GT(files, 100) << "the walk found the program's sources";
     std::string list;
     for (const std::string& f : faults)

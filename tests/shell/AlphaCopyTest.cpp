@@ -92,8 +92,8 @@ protected:
 TEST_F(AlphaCopyRun, CopiesAsOneUndoStep)
 {
     // 4-character alphas into 4-character aliases: no question.
-    const std::string before = Alpha(2).GetText(4, 1);
-    const std::string before3 = Alpha(3).GetText(4, 1);
+    const std::string before = Alpha(2).GetText(4, 1).RawBytes();
+    const std::string before3 = Alpha(3).GetText(4, 1).RawBytes();
     AlphaCopyResult result = Run({1, 2, 9}, 10, 1);
     EXPECT_TRUE(prompt.asked.empty());
     ASSERT_TRUE(result.ran);
@@ -134,7 +134,7 @@ TEST_F(AlphaCopyRun, QuestionsDecide)
         prompt.asked.clear();
         for (int a : c.answers)
             prompt.Answer(a);
-        const std::string before = Alpha(1).GetText(8, 0);
+        const std::string before = Alpha(1).GetText(8, 0).RawBytes();
         AlphaCopyResult result = Run({1}, c.dest, c.source);
         EXPECT_EQ(prompt.asked.size(), c.asked);
         EXPECT_EQ(result.ran, c.ran);

@@ -356,9 +356,11 @@ void CDlgDownLoad::StartTcpTransfer()
     if (doc)
         job.targets = ResolveFirmwareTcpTargets(*doc, icom, m_nCardType, m_targets);
     job.signature = FirmwareTcpSignature(m_nCardType, icom);
-    std::string alpha;
+    CodePageText matrix;
     if (doc)
-        doc->FormatMatrixAlpha(0, alpha, 4, 0);
+        doc->FormatMatrixAlpha(0, matrix, 4, 0);
+    // The card gets the name's bytes as they are stored.
+    const std::string& alpha = matrix.RawBytes();
     for (size_t i = 0; i < job.alpha.size() && i < alpha.size(); ++i)
         job.alpha[i] = uint8_t(alpha[i]);
     job.port = FirmwareDownloadEndpoints().tcpPort;

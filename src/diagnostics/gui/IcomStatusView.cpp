@@ -123,7 +123,7 @@ int CIcomStatusView::GetItemCount() { return std::max(int(CIntercom::Current().G
 
 std::string CIcomStatusView::NameOf(int intercom) const
 {
-    std::string name;
+    CodePageText name;
     Document().FormatMatrixAlpha(intercom, name, 0, 1);
     return TrimWhiteSpace(DisplayCodePageText(name));
 }

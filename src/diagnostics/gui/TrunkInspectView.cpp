@@ -242,7 +242,7 @@ void CTrunkInspectView::LoadItems()
 
 std::string CTrunkInspectView::IntercomName(uint32_t intercom) const
 {
-    std::string name;
+    CodePageText name;
     Document().FormatMatrixAlpha(int(intercom), name, 0, 0);
     return DisplayCodePageText(name);
 }

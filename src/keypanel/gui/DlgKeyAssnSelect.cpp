@@ -528,7 +528,7 @@ void CDlgKeyAssnSelect::OnAlphaEdited(int slot)
         for (int n = 1; n <= count && row < 0; ++n) {
             CSystemAlpha deflt;
             m_doc.MakeDefaultAlpha(0, alphaKind, 0, n, deflt);
-            std::string text = deflt.GetText(m_alphaLength, 0);
+            std::string text = DisplayCodePageText(deflt.GetText(m_alphaLength, 0));
             while (!text.empty() && text.back() == ' ')
                 text.pop_back();
             if (FindTypeAheadRow({text}, typed) != 0 || text.size() != typed.size())

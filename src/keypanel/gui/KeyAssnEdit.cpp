@@ -87,7 +87,7 @@ void CKeyAssnEdit::RefreshFromDocument()
         m_assignment = m_doc.GetPortKeyAssn(port, talk, setupPage, key, level);
         CSystemAlpha alpha;
         m_doc.GetItemAlpha(m_assignment.intercom, m_assignment.number, m_assignment.assnClass, alphaVariant, alpha);
-        shown = TrimRight(alpha.GetText(alphaLength, alphaSet));
+        shown = TrimRight(alpha.GetText(alphaLength, alphaSet).RawBytes());
     }
     const QString shownText = ShownText(shown);
     if (text() != shownText)

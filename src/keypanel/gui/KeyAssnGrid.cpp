@@ -408,9 +408,9 @@ void CKeyAssnGrid::OnMatrixSelEndOk()
 void CKeyAssnGrid::FillGrid()
 {
     const int matrix = m_matrixShown || m_panelMode != 0 ? m_matrixNumber : 0;
-    std::string matrixAlpha;
-    m_doc.FormatMatrixAlpha(matrix, matrixAlpha, m_alphaLength, 0);
-    matrixAlpha = DisplayCodePageText(matrixAlpha);
+    CodePageText storedMatrixAlpha;
+    m_doc.FormatMatrixAlpha(matrix, storedMatrixAlpha, m_alphaLength, 0);
+    const std::string matrixAlpha = DisplayCodePageText(storedMatrixAlpha);
     m_list.Fill(m_doc, m_categoryKind, matrix, m_alphaLength, m_showInputAlphas ? 1 : 0);
     m_first = 0;
     const std::string kindName = m_categoryKind < 0 ? std::string() : GetItemKindName(1, m_categoryKind);

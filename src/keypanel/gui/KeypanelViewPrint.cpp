@@ -325,14 +325,14 @@ std::string PortTitle(const CMEROeditDoc& doc, int port, int alphaLength)
 {
     CSystemAlpha alpha;
     doc.GetItemAlpha(0, port, ItemKind::Port, 0, alpha);
-    return "Port " + std::to_string(port) + " - " + Fit(alpha.GetText(alphaLength, 0), alphaLength);
+    return "Port " + std::to_string(port) + " - " + Fit(alpha.GetText(alphaLength, 0).RawBytes(), alphaLength);
 }
 
 std::string KeyAlpha(const CMEROeditDoc& doc, const KeyAssn& assn, int alphaLength)
 {
     CSystemAlpha alpha;
     doc.GetItemAlpha(assn.intercom, assn.number, assn.assnClass, 0, alpha);
-    return Fit(assn.IsEmpty() ? std::string() : alpha.GetText(alphaLength, 0), alphaLength);
+    return Fit(assn.IsEmpty() ? std::string() : alpha.GetText(alphaLength, 0).RawBytes(), alphaLength);
 }
 
 // Draws text with its top at y.

@@ -192,7 +192,7 @@ bool CPanelAssnEdit::ApplyAssignment(const KeyAssn& assignment)
     } else {
         CSystemAlpha alpha;
         m_doc.GetItemAlpha(assignment.intercom, assignment.number, assignment.assnClass, 0, alpha);
-        const std::optional<KeyAssn> parsed = ParseText(alpha.GetText(kAlphaLength, alphaSet));
+        const std::optional<KeyAssn> parsed = ParseText(alpha.GetText(kAlphaLength, alphaSet).RawBytes());
         // The alpha must name an item of this key's kind, and the item must be
         // one the user may use: a drop or pick is held to what typing allows.
         if (!parsed)

@@ -62,7 +62,7 @@ std::string KeyAlpha(const CMEROeditDoc& doc, const KeyAssn& assn, bool firstSet
     CSystemAlpha alpha;
     const int variant = firstSet && assn.assnClass == ItemKind::Port ? 1 : 0;
     doc.GetItemAlpha(assn.intercom, assn.number, assn.assnClass, variant, alpha);
-    return alpha.GetText(kAlphaLength, 0);
+    return alpha.GetText(kAlphaLength, 0).RawBytes();
 }
 
 // One row of eight keys (keys 9-16 for the upper row) of a set's page, as

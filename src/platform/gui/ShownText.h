@@ -9,9 +9,12 @@
 
 #include <QString>
 
+#include "platform/CodePage.h"
+
 // The characters of the stored bytes, every byte one character. For an
 // editable field: nothing is replaced, so the text goes back unchanged.
 QString ShownText(std::string_view stored);
+QString ShownText(const CodePageText& stored);
 
 // The bytes of the shown characters. False when a character has no byte in
 // the code page (it becomes "?"); the fields that take stored text refuse

@@ -171,7 +171,7 @@ bool CAsgnGroupView::GetRowText(int item, std::string& text)
     CSystemAlpha alpha;
     doc.GetItemAlpha(member.key.intercom, member.key.number, member.key.assnClass, 0, alpha);
     text += DisplayCodePageText(alpha.GetText(m_alphaSize, 0)) + '\t';
-    std::string matrix;
+    CodePageText matrix;
     doc.FormatMatrixAlpha(member.key.intercom, matrix, 0, 0);
     text += DisplayCodePageText(matrix) + '\t';
     text += GetItemKindName(1, member.key.assnClass) + '\t';

@@ -19,10 +19,13 @@ std::string TrimRight(std::string text)
     return text;
 }
 
-// Texts from the intercom or a file: the code page's characters, control
-// characters shown as "?" and every "&" doubled so the menu shows them as
-// they stand.
-std::string MenuSafe(const std::string& stored) { return EscapeAmpersands(DisplayCodePageText(stored)); }
+// Texts from the intercom or a file, without their trailing blanks: the code
+// page's characters, control characters shown as "?" and every "&" doubled
+// so the menu shows them as they stand.
+std::string MenuSafe(const CodePageText& stored)
+{
+    return EscapeAmpersands(DisplayCodePageText(TrimRight(stored.RawBytes())));
+}
 
 // Commands of the views the navigation items open.
 struct NavItem {
@@ -134,11 +137,11 @@ void AppendItemInfoLinesText(const CMEROeditDoc& doc, CContextMenu& menu, const 
     const int size = CIntercom::Current().GetAlphaSize();
     CSystemAlpha alpha;
     doc.GetItemAlpha(matrix, number, kind, 0, alpha);
-    const std::string alphaText = MenuSafe(TrimRight(alpha.GetText(size, 0)));
+    const std::string alphaText = MenuSafe(alpha.GetText(size, 0));
     const std::string kindName = TrimRight(GetItemKindName(1, kind));
-    std::string matrixAlpha;
-    doc.FormatMatrixAlpha(matrix, matrixAlpha, 0, 0);
-    matrixAlpha = MenuSafe(TrimRight(matrixAlpha));
+    CodePageText storedMatrixAlpha;
+    doc.FormatMatrixAlpha(matrix, storedMatrixAlpha, 0, 0);
+    const std::string matrixAlpha = MenuSafe(storedMatrixAlpha);
 
     char numberText[16];
     std::snprintf(numberText, sizeof numberText, "%.3d", number);

@@ -34,7 +34,7 @@ std::string TrimRight(std::string text)
 // Stored bytes are characters of the text code page. The edits show every
 // byte as its character, so a typed field goes back with the bytes the
 // operator did not touch; the default-alpha statics only show.
-QString Editable(const std::string& text) { return ShownText(TrimRight(text)); }
+QString Editable(const CodePageText& text) { return ShownText(TrimRight(text.RawBytes())); }
 
 std::string StoredBytes(const QString& text)
 {
@@ -186,7 +186,7 @@ void CDlgAlphaDescEdit::LoadItem()
 
     m_description->setEnabled(m_hasDescription);
     m_description->setReadOnly(!m_hasDescription);
-    m_storedDescription.clear();
+    m_storedDescription = CodePageText();
     m_descriptionTyped = false;
     if (m_hasDescription) {
         CSystemDesc description;
@@ -225,7 +225,7 @@ void CDlgAlphaDescEdit::LoadItem()
         m_edits[i]->setText(Editable(m_storedText[i]));
         m_fieldText[i] = m_edits[i]->text().toStdString();
         m_typed[i] = false;
-        m_defaults[i]->setText(QString::fromStdString(DisplayCodePageText(TrimRight(defaults.GetText(size, set)))));
+        m_defaults[i]->setText(QString::fromStdString(DisplayCodePageText(TrimRight(defaults.GetText(size, set).RawBytes()))));
         const CSystemAlpha* stored = doc.FindAlphaObject(kind, number, 0, variant);
         m_edits[i]->SetChanged(stored && stored->IsTextChanged(size, set));
     }
@@ -318,7 +318,7 @@ std::string CDlgAlphaDescEdit::StoredFieldText(int index) const
     const size_t i = size_t(index);
     const int size = EditSize(m_fields[i]);
     if (!m_typed[i])
-        return Padded(m_storedText[i], size);
+        return Padded(m_storedText[i].RawBytes(), size);
     return Padded(StoredBytes(m_edits[i]->text()), size);
 }
 
@@ -349,7 +349,7 @@ int CDlgAlphaDescEdit::ApplyChanges()
     // An untouched description keeps its stored bytes.
     CSystemDesc newDescription;
     newDescription.SetText(m_descriptionTyped ? Padded(StoredBytes(m_description->text()), kDescriptionWidth)
-                                                      : m_storedDescription);
+                                                      : m_storedDescription.RawBytes());
 
     if (m_hasAlphas && AnyAlphaChanged()) {
         CSystemAlpha newPrimary;

@@ -8,6 +8,7 @@
 #include <array>
 #include <string>
 
+#include "platform/CodePage.h"
 #include "resources/AlphaDisplay.h"
 #include "ui/gui/EditDialog.h"
 
@@ -77,7 +78,7 @@ private:
     std::array<QLabel*, kFieldCount> m_captions{};
     std::array<QLabel*, kFieldCount> m_defaults{};
     std::array<std::string, kFieldCount> m_fieldText;    // as shown, before the latest typing
-    std::array<std::string, kFieldCount> m_storedText;   // the stored bytes loaded, untrimmed
+    std::array<CodePageText, kFieldCount> m_storedText;  // the stored bytes loaded, untrimmed
     // Typed (or carried to) since the item was loaded: a store writes these
     // and records undo for them; a field only marked for a change not yet
     // sent keeps its stored bytes and records nothing.
@@ -85,5 +86,5 @@ private:
     bool m_descriptionTyped = false;
     CAlphaEdit* m_description = nullptr;
     QLabel* m_resource = nullptr;
-    std::string m_storedDescription;
+    CodePageText m_storedDescription;
 };

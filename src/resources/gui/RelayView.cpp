@@ -144,13 +144,13 @@ bool CRelayView::GetRowText(int item, std::string& text)
         doc.GetItemAlpha(0, int(relay->input), ItemKind::Port, icom.UsesInputAlphas() ? 1 : 0, inputAlpha);
         AppendPortCell(text, int(relay->input), inputAlpha);
         text += '\t';
-        text += relay->input == 0 ? std::string(" ") : inputAlpha.GetText(m_alphaSize, 0);
+        text += relay->input == 0 ? std::string(" ") : DisplayCodePageText(inputAlpha.GetText(m_alphaSize, 0));
     }
     CSystemAlpha outputAlpha;
     doc.GetItemAlpha(0, int(relay->output), ItemKind::Port, 0, outputAlpha);
     AppendPortCell(text, int(relay->output), outputAlpha);
     text += '\t';
-    text += relay->output == 0 ? std::string(" ") : outputAlpha.GetText(m_alphaSize, 0);
+    text += relay->output == 0 ? std::string(" ") : DisplayCodePageText(outputAlpha.GetText(m_alphaSize, 0));
 
     text += '\t';
     if (Frame().AppMode() == kAppModeOnline && icom.HasCapability(kCapabilityOutputStates)) {

@@ -95,12 +95,12 @@ UPLTextSource UPLTextSourceOf(const CMEROeditDoc& doc, int width)
     source.itemAlpha = [d](int kind, int number, bool inputAlpha, int alphaWidth) {
         CSystemAlpha alpha;
         d->GetItemAlpha(0, number, kind, inputAlpha ? 1 : 0, alpha);
-        return alpha.GetText(alphaWidth, 0);
+        return DisplayCodePageText(alpha.GetText(alphaWidth, 0));
     };
     source.gainAlpha = [](int index) {
         CSystemAlpha alpha;
         CXptGainTable::Current().GetGainAlpha(index, alpha);
-        return alpha.GetText(8, 0);
+        return DisplayCodePageText(alpha.GetText(8, 0));
     };
     source.alphaWidth = width;
     return source;

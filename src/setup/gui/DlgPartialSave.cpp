@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "model/DocViewSupport.h"
 #include "model/MEROeditDoc.h"
 #include "platform/UserPrompt.h"
 #include "icom/Intercom.h"
@@ -210,11 +211,11 @@ void CDlgPartialSave::FillList(bool selected)
             text += char(ListMarker::Pending);
         // Alphas come from files and the intercom: no control character
         // may act as a cell break or marker.
-        text += DisplayTextFromFile(row.numberText);
+        text += DisplayCodePageText(row.numberText);
         text += '\t';
         if (row.restricted && row.changed)
             text += char(ListMarker::Pending);
-        text += DisplayTextFromFile(row.alphaText);
+        text += DisplayCodePageText(row.alphaText);
         list->InsertRow(text, row.number + 1);
     }
     list->Sort();

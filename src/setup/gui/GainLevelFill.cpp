@@ -11,7 +11,7 @@ void FillGainLevelCombo(QComboBox& combo, const CIntercom& icom)
     const GainLevelRows rows = GainLevelComboRows(icom, CXptGainTable::Current());
     combo.clear();
     for (const GainLevelRow& row : rows.rows)
-        combo.addItem(QString::fromLatin1(row.text.data(), qsizetype(row.text.size())), row.data);
+        combo.addItem(QString::fromStdString(row.text), row.data);
     combo.setCurrentIndex(rows.selected);
 }
 
@@ -20,7 +20,7 @@ void FillGainLevelList(int type, QListWidget& list, int itemDataBase, const CInt
     const GainLevelRows rows = GainLevelListRows(type, itemDataBase, icom, CXptGainTable::Current());
     list.clear();
     for (const GainLevelRow& row : rows.rows) {
-        auto* item = new QListWidgetItem(QString::fromLatin1(row.text.data(), qsizetype(row.text.size())), &list);
+        auto* item = new QListWidgetItem(QString::fromStdString(row.text), &list);
         item->setData(Qt::UserRole, row.data);
     }
     list.setCurrentRow(rows.selected);

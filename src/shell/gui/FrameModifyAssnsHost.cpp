@@ -29,10 +29,10 @@ WriteContext CFrameModifyAssnsHost::TransferContext()
 
 std::string CFrameModifyAssnsHost::IntercomName(int intercom) const
 {
-    std::string name;
+    CodePageText name;
     if (const CMEROeditDoc* doc = m_frame.Document())
         doc->FormatMatrixAlpha(intercom + 1, name, 0, 0);
-    return name.empty() ? ModifyAssnsHost::IntercomName(intercom) : DisplayCodePageText(name);
+    return name.IsEmpty() ? ModifyAssnsHost::IntercomName(intercom) : DisplayCodePageText(name);
 }
 
 std::string CFrameModifyAssnsHost::SearchText() const

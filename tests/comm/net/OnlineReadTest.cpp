@@ -107,12 +107,12 @@ std::vector<SetupFamily> SetupFamilies()
                      [kind](int item, int) { return Text(EmuSeedAlpha(kind, item, 4)); },
                      [kind](const CMEROeditDoc& doc, int item) {
                          const CSystemAlpha* a = doc.FindAlphaObject(kind, item, 0, 0);
-                         return a ? Text(a->GetText(4, 0)) : Bytes{};
+                         return a ? Text(a->GetText(4, 0).RawBytes()) : Bytes{};
                      }});
         f.push_back({std::string("descriptions of ") + k.name, count, [kind](int item, int) { return Text(EmuSeedDescription(kind, item)); },
                      [kind](const CMEROeditDoc& doc, int item) {
                          const CSystemDesc* d = doc.FindDescObject(item, kind);
-                         return d ? Text(d->GetText()) : Bytes{};
+                         return d ? Text(d->GetText().RawBytes()) : Bytes{};
                      }});
     }
     f.push_back({"IFBs", [](const CIntercom& i) { return int(i.numIFBs); }, EmuSeedIfb,

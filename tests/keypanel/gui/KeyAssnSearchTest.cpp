@@ -237,7 +237,7 @@ TEST_F(KeyAssnSearch, TypingSelectsTheFirstMatchingAlphaWhateverTheCase)
     QTest::keyClicks(edit, "pl");
     CSystemAlpha first;
     doc.GetItemAlpha(0, 1, ItemKind::PartyLine, 0, first);
-    const QString whole = QString::fromStdString(first.GetText(4, 0));
+    const QString whole = QString::fromStdString(first.GetText(4, 0).RawBytes());
     ASSERT_TRUE(whole.startsWith(QStringLiteral("PL"))) << whole.toStdString();
     EXPECT_EQ(edit->text(), whole);
     EXPECT_EQ(edit->selectedText(), whole.mid(2)) << "the part not typed is selected";
@@ -429,7 +429,7 @@ TEST_F(KeyAssnSearch, SuppressedDefaultAlphasHideItemsThatTypingStillFinds)
     QLineEdit* edit = dialog.AlphaEdit(0);
     edit->setFocus();
     edit->clear();
-    QTest::keyClicks(edit, QString::fromStdString(deflt.GetText(4, 0)).trimmed());
+    QTest::keyClicks(edit, QString::fromStdString(deflt.GetText(4, 0).RawBytes()).trimmed());
     EXPECT_EQ(dialog.ItemNumbers(0), (std::vector<int>{2, 5})) << "the hidden item is added";
     EXPECT_EQ(dialog.Assignment(0), Port(5));
     EXPECT_TRUE(dialog.OkButton()->isEnabled());

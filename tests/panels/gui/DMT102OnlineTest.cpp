@@ -103,7 +103,7 @@ TEST(DMT102Online, TheViewReadsThePanelAndSendsATypedKey)
     CDMTAssnEdit* edit = view->DMTKeyEdit(1);
     edit->setFocus();
     edit->selectAll();
-    QTest::keyClicks(edit, QString::fromStdString(alpha.GetText(4, edit->alphaSet)));
+    QTest::keyClicks(edit, QString::fromStdString(alpha.GetText(4, edit->alphaSet).RawBytes()));
     ASSERT_EQ(panel->Page(0, 0)->keys[1], uint32_t(port));
     rig.emu.ClearReceived();
     view->RequestPanelData(); // or the five-second cycle, when a round is still out

@@ -124,7 +124,7 @@ TEST(TwoRowOnline, TheViewsReadTheirPanelEveryCycleAndSendATypedKey)
         CTwoRowAssnEdit* edit = view->TwoRowKeyEdit(true, 1);
         edit->setFocus();
         edit->selectAll();
-        QTest::keyClicks(edit, QString::fromStdString(alpha.GetText(4, edit->alphaSet)));
+        QTest::keyClicks(edit, QString::fromStdString(alpha.GetText(4, edit->alphaSet).RawBytes()));
         const KeyAssn typed{uint16_t(ItemKind::Port), uint16_t(port), 0};
         KeyAssn stored;
         panel->GetKeyAssn(stored, page, 1, 1);
@@ -232,7 +232,7 @@ TEST(TwoRowOnline, AFullRefreshUnderWayLeavesThePanelCombosAlone)
     view->removeEventFilter(&firstEnd);
     const CSystemDesc* description = rig.document.FindDescObject(2, ItemKind::RWS);
     ASSERT_NE(description, nullptr);
-    EXPECT_EQ(std::string(description->GetText()).substr(0, 8), "STUDIO B") << "the first refresh read the name";
+    EXPECT_EQ(description->GetText().RawBytes().substr(0, 8), "STUDIO B") << "the first refresh read the name";
     ASSERT_TRUE(secondUnderWay) << "the second refresh was under way when the first one's end reached the view";
     EXPECT_NE(shownMeanwhile, "STUDIO B");
     // The second one's end fills them.

@@ -84,7 +84,7 @@ struct AlphaFrameRig {
     std::string Alpha(int kind, int number, int variant, int size, int set = 0)
     {
         const CSystemAlpha* alpha = doc.FindAlphaObject(kind, number, 0, variant);
-        return alpha ? alpha->GetText(size, set) : std::string("<none>");
+        return alpha ? alpha->GetText(size, set).RawBytes() : std::string("<none>");
     }
 
     Registry registry;

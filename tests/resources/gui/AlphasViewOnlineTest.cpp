@@ -45,7 +45,7 @@ const std::vector<int> kChangedPorts = {3, 5, 7};
 std::string AlphaOf(FrameUdpRig& rig, int port)
 {
     const CSystemAlpha* alpha = rig.document.FindAlphaObject(0, port, 0, 0);
-    return alpha ? alpha->GetText(4, 0) : std::string();
+    return alpha ? alpha->GetText(4, 0).RawBytes() : std::string();
 }
 
 bool IsPending(FrameUdpRig& rig, int port)

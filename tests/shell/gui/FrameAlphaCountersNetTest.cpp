@@ -76,7 +76,7 @@ struct CounterRig : FrameUdpRig {
     std::string Alpha(int port)
     {
         const CSystemAlpha* alpha = document.FindAlphaObject(0, port, 0, 0);
-        return alpha ? alpha->GetText(4, 0) : std::string();
+        return alpha ? alpha->GetText(4, 0).RawBytes() : std::string();
     }
     bool HoldsNames(char p)
     {

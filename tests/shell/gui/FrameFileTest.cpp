@@ -85,7 +85,7 @@ protected:
         CIntercom::Current() = m_description;
     }
 
-    std::string Alpha(int ifb) { return doc.m_ifbAlphas.Get(ifb)->GetText(4, 0); }
+    std::string Alpha(int ifb) { return doc.m_ifbAlphas.Get(ifb)->GetText(4, 0).RawBytes(); }
     void EditAlpha(int ifb, const char* text) { doc.m_ifbAlphas.Get(ifb)->SetText(text, 4, 0, 1); }
     // A file holding the IFB 2 alpha "SAVD" and nothing pending afterwards.
     std::string SavedFile(const std::string& name)
@@ -169,7 +169,7 @@ TEST_F(FrameFile, DescriptionBytesAboveAsciiOpenShowAndSaveUnchanged)
     first = doc.FindDescObject(1, 0);
     second = doc.FindDescObject(2, 0);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->GetText().substr(0, cafe.size()), cafe);
+    EXPECT_EQ(first->GetText().RawBytes().substr(0, cafe.size()), cafe);
     EXPECT_EQ(second->GetText(), all);
 
     frame->OpenView(12, 0);

@@ -1,6 +1,6 @@
 // Stored texts holding bytes 0x80 to 0xFF, read from a real setup file and
 // met on the real screens: every place shows the characters of the text
-// code page, editors opened and left without a change save the file byte
+// code page (a control byte in an alpha as "?", so it cannot split a row), editors opened and left without a change save the file byte
 // for byte, a UPL statement edited in another field keeps its comment, and
 // what the operator types or composes is stored one byte a character or
 // refused as the field's rules say.
@@ -31,11 +31,13 @@
 #include "icom/Rights.h"
 #include "icom/SystemAlpha.h"
 #include "model/SystemDesc.h"
+#include "resources/Relay.h"
 #include "resources/UPLStatement.h"
 #include "resources/gui/AlphasView.h"
 #include "resources/gui/DlgAlphaDescEdit.h"
 #include "resources/gui/DlgDuplicateAlphas.h"
 #include "resources/gui/DlgUPLEdit.h"
+#include "resources/gui/RelayView.h"
 #include "resources/gui/UPLResourceView.h"
 #include "resources/gui/UPLStatementView.h"
 #include "resources/gui/XptTableView.h"
@@ -63,6 +65,14 @@ const std::string kResourceBytes = "R\xE9sum\xE9 \x80";
 const QString kResourceShown = QStringLiteral("R\u00e9sum\u00e9 \u20ac");
 const std::string kCommentBytes = "\xDC" "ber Caf\xE9 \x80\xFF";
 const QString kCommentShown = QStringLiteral("\u00dcber Caf\u00e9 \u20ac\u00ff");
+// Alphas of GPI output 1 and of its input and output ports, each with a
+// control byte.
+const std::string kInputPortAlpha = "\x80\t\xE9\xFF";
+const QString kInputPortShown = QStringLiteral("\u20ac?\u00e9\u00ff");
+const std::string kOutputPortAlpha = "\x8A\x01\xDF\xA9";
+const QString kOutputPortShown = QStringLiteral("\u0160?\u00df\u00a9");
+const std::string kRelayAlpha = "R\xE9\x7F\x9C";
+const QString kRelayShown = QStringLiteral("R\u00e9?\u0153");
 
 std::string Padded(const std::string& text, size_t width) { return text + std::string(width - text.size(), ' '); }
 
@@ -145,6 +155,21 @@ protected:
         s.enabled = 1;
         s.comment = Padded(kCommentBytes, CUPLStatement::kCommentSize);
         s.ClearChanges();
+        // GPI output 1 switches port 4 from port 3; statement 3 asserts it
+        // while port 3's first talk key is on.
+        SetAlpha(0, 3, kInputPortAlpha);
+        SetAlpha(0, 4, kOutputPortAlpha);
+        SetAlpha(4, 1, kRelayAlpha);
+        CRelay& relay = *f.doc.m_gpiOutputs.Get(1);
+        relay.input = 3;
+        relay.output = 4;
+        relay.ClearChanges();
+        CUPLStatement& named = *f.doc.m_uplStatements.Get(3);
+        named.inputs[0].type = UPLInputType::TalkKey;
+        named.SetInputWord(0, 0, 2);
+        named.output.type = UPLOutputType::AssertGPIOutput;
+        named.enabled = 1;
+        named.ClearChanges();
 
         path = dir.File("stored-text.mro");
         ModalScript save;
@@ -156,6 +181,9 @@ protected:
         // Blank in memory, then the file opened as the operator opens it.
         SetDescription(0, 1, "");
         SetDescription(1, 1, "");
+        for (const int port : {3, 4})
+            SetAlpha(0, port, "");
+        SetAlpha(4, 1, "");
         f.doc.m_uplStatements.Get(1)->comment = std::string(CUPLStatement::kCommentSize, ' ');
         prompt.Answer(AnswerOk);
         // The rig's intercom is not the profile's: keep it, as the file was
@@ -267,6 +295,34 @@ TEST_F(FrameStoredText, EveryPlaceShowsTheCodePageCharacters)
     f.frame->OnCommand(kCmdDuplicateCheck);
     Pump();
     EXPECT_EQ(found, (std::vector<QString>{kPortShown, kLineShown}));
+}
+
+// A GPI output's port alphas and the names in a UPL statement's sentence
+// are stored alphas like any other: shown through the code page, a control
+// byte as "?", the row's cells where they belong.
+TEST_F(FrameStoredText, GPIOutputAndStatementRowsShowTheirAlphasCharacters)
+{
+    auto* outputs = f.Open<CRelayView>(kCmdGPIOutputs);
+    ASSERT_NE(outputs, nullptr);
+    const CZunListCtrl& relays = *outputs->TheList();
+    ASSERT_EQ(relays.GetColumnCount(), 10);
+    // Its alpha, input port and alpha, output port and alpha, and status.
+    QStringList row;
+    for (const int column : {1, 5, 6, 7, 8, 9})
+        row << Shown(ListCell(relays, 1, column));
+    const QStringList expected = {kRelayShown,      QStringLiteral("003"), kInputPortShown, QStringLiteral("004"),
+                                  kOutputPortShown, QStringLiteral("-")};
+    EXPECT_EQ(row.join(QStringLiteral(" | ")).toStdString(), expected.join(QStringLiteral(" | ")).toStdString());
+
+    auto* statements = f.Open<CUPLStatementView>(kCmdStatements);
+    ASSERT_NE(statements, nullptr);
+    EditListRow<CDlgUPLEdit>(*statements->TheList(), 3, [&](CDlgUPLEdit& dialog) {
+        const QString sentence = qobject_cast<QLineEdit*>(dialog.Control(CDlgUPLEdit::kSentence))->text();
+        EXPECT_TRUE(sentence.contains(QStringLiteral("port #3 (") + kInputPortShown + QStringLiteral(") talk key #1")))
+            << sentence.toStdString();
+        EXPECT_TRUE(sentence.contains(QStringLiteral("GPI output #1 (") + kRelayShown + QStringLiteral(")")))
+            << sentence.toStdString();
+    });
 }
 
 TEST_F(FrameStoredText, TheDuplicateWarningShowsTheRowBeingStored)

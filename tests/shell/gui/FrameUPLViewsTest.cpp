@@ -356,7 +356,7 @@ TEST(FrameUPLViews, DimAmountOffersOnlyLevelsBelowUnity)
         EXPECT_FALSE(dialog.IsDirty());
         EXPECT_EQ(dialog.Combo(CDlgUPLEdit::kListO3)->GetCurSel(), -1) << "no entry stands for it";
         const QString sentence = dialog.Control(CDlgUPLEdit::kSentence)->property("text").toString();
-        const std::string unityText = CXptGainTable::Current().entries[size_t(unity)].LevelText();
+        const std::string unityText = CXptGainTable::Current().entries[size_t(unity)].LevelText().RawBytes();
         EXPECT_TRUE(sentence.contains(QString::fromStdString(unityText).trimmed())) << sentence.toStdString();
         QTest::mouseClick(dialog.Control(CDlgUPLEdit::kDone), Qt::LeftButton);
         Pump();

@@ -44,7 +44,7 @@ protected:
 
     std::string AlphaOf(int number) const
     {
-        return doc.FindAlphaObject(ItemKind::PartyLine, number, 0, 0)->GetText(4, 0);
+        return doc.FindAlphaObject(ItemKind::PartyLine, number, 0, 0)->GetText(4, 0).RawBytes();
     }
     // One edit as a view makes it: the record first, then the change.
     void EditAlpha(int number, const std::string& text)

@@ -42,7 +42,7 @@ public:
         Document().GetItemAlpha(0, item, m_itemKind, 0, alpha);
         char number[16];
         std::snprintf(number, sizeof number, "%03d", item);
-        text = std::string(number) + "\t" + alpha.GetText(4, 0);
+        text = std::string(number) + "\t" + alpha.GetText(4, 0).RawBytes();
         return true;
     }
     void RequestItemRefresh(int item) override

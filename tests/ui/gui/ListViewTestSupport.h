@@ -114,7 +114,7 @@ public:
         Document().GetItemAlpha(0, item, 0, 0, alpha);
         char number[16];
         std::snprintf(number, sizeof number, "%03d", item);
-        text = std::string(number) + "\t" + alpha.GetText(4, 0) + "\t";
+        text = std::string(number) + "\t" + alpha.GetText(4, 0).RawBytes() + "\t";
         text += char(Document().IsScrollFlagSet(spec, CScrollableIcomObject::kLocalScroll) ? ListMarker::Positive
                                                                                           : ListMarker::Negative);
         text += "LC";
