@@ -142,9 +142,9 @@ TEST_F(KeyAssnSelectRules, SearchTextNamesIntercomClassAndNumber)
 {
     SetAlpha(0, 7, "CAM7");
     const std::string local = [&] {
-        std::string text;
+        CodePageText text;
         doc.FormatMatrixAlpha(0, text, 0, 0);
-        return text;
+        return text.RawBytes();
     }();
     EXPECT_EQ(AssignmentSearchText(doc, Port(7), false), "CAM7 [" + local + ":PP:007]");
     EXPECT_EQ(AssignmentSearchText(doc, KeyAssn::Empty(), true), "Any Assignment");

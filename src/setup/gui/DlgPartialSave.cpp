@@ -14,7 +14,6 @@
 #include "model/MEROeditDoc.h"
 #include "platform/UserPrompt.h"
 #include "icom/Intercom.h"
-#include "setup/SetupFileFormat.h"
 #include "setup/gui/DlgPartialSaveAdvanced.h"
 #include "ui/ListModelCore.h"
 #include "ui/ResourceKindTable.h"

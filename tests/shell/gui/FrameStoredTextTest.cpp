@@ -41,6 +41,7 @@
 #include "resources/gui/UPLResourceView.h"
 #include "resources/gui/UPLStatementView.h"
 #include "resources/gui/XptTableView.h"
+#include "setup/gui/DlgPartialSave.h"
 #include "shell/gui/DlgIcomSizeConfirm.h"
 #include "ui/gui/AlphaEdit.h"
 #include "ui/gui/ControlOwner.h"
@@ -52,6 +53,7 @@
 namespace {
 
 constexpr int kCmdDuplicateCheck = 32903;
+constexpr int kCmdPartialSave = 32827;
 constexpr int kViewXpt = 16;
 constexpr int kPortAlphas = 12;
 constexpr int kOtherAlphas = 13;
@@ -323,6 +325,28 @@ TEST_F(FrameStoredText, GPIOutputAndStatementRowsShowTheirAlphasCharacters)
         EXPECT_TRUE(sentence.contains(QStringLiteral("GPI output #1 (") + kRelayShown + QStringLiteral(")")))
             << sentence.toStdString();
     });
+}
+
+// The partial save's lists name each port by its alpha, which was read as
+// Latin-1 there: 0x80 to 0x9F showed as replacement characters.
+TEST_F(FrameStoredText, ThePartialSaveListsShowPortAlphasCharacters)
+{
+    std::string listed = "<no row 003>";
+    const ModalWatchScope partial(WhenModal([&](QWidget* window) {
+        auto* dialog = qobject_cast<CDlgPartialSave*>(window);
+        ASSERT_NE(dialog, nullptr);
+        for (const int selected : {0, 1}) {
+            const CZunListCtrl& rows = *dialog->GetList(selected);
+            for (int row = 0; row < rows.GetRowCount(); ++row)
+                if (rows.GetCellText(row, 0) == "003")
+                    listed = Shown(rows.GetCellText(row, 1)).toStdString();
+        }
+        dialog->reject();
+    }));
+    f.frame->OnCommand(kCmdPartialSave);
+    Pump();
+    EXPECT_TRUE(partial.Watch().Acted());
+    EXPECT_EQ(listed, kInputPortShown.toStdString());
 }
 
 TEST_F(FrameStoredText, TheDuplicateWarningShowsTheRowBeingStored)
