@@ -1,12 +1,20 @@
 #include "comm/AlphaCounterCache.h"
 
 #include "comm/MsgDescriptor.h"
+#include "icom/Intercom.h"
 
 namespace {
 // The alpha request code and how many alphas one re-read asks for.
 constexpr int kAlphaRequestCode = 9;
 constexpr int kAlphasPerReread = 24;
+// The intercom keeps alphas of several sizes, each set with its own stamp.
+constexpr int kCapMultipleAlphaSizes = 57;
 } // namespace
+
+bool IsAlphaStampCompared(const CIntercom& icom, int alphaSet)
+{
+    return icom.HasCapability(kCapMultipleAlphaSizes) || alphaSet == CIntercom::AlphaSizeIndex(icom.GetAlphaSize());
+}
 
 uint32_t CAlphaCounterCache::Key(int alphaSet, int matrix, int kind)
 {

@@ -16,7 +16,13 @@
 #include <optional>
 #include <vector>
 
+class CIntercom;
 class CMsgDescriptor;
+
+// Whether a hello's stamp of alpha set 1..3 is compared with the counters
+// held: every set's when the intercom keeps alphas of several sizes, else
+// only the set of the alpha size in use.
+bool IsAlphaStampCompared(const CIntercom& icom, int alphaSet);
 
 class CAlphaCounterCache {
 public:
@@ -57,6 +63,9 @@ public:
     int32_t GetNextItem() const { return m_nextItem; }
     void SetNextItem(int32_t item) { m_nextItem = item; }
     size_t QueuedCount() const { return m_queue.size(); }
+    // A queued list has alphas left to read: the head list is being read,
+    // or another list waits behind a finished one.
+    bool HasRereadWork() const { return !m_queue.empty() && (m_headActive || m_queue.size() > 1); }
     // The list at the head of the queue; false when the queue is empty.
     bool HeadKey(uint32_t& key) const
     {

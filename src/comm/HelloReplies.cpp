@@ -8,6 +8,7 @@
 #include <cctype>
 #include <memory>
 
+#include "comm/AlphaCounterCache.h"
 #include "comm/ReplyDispatcher.h"
 #include "platform/TextFormat.h"
 #include "model/MEROeditDoc.h"
@@ -281,10 +282,9 @@ bool OnHelloReply(CMERODualMsg& pair, ReplyContext& context, int longForm)
             // in use: the link driver's normal reading begins.
             context.link->ConfirmConfiguration();
             if (context.icom->HasCapability(58)) {
-                const int current = CIntercom::AlphaSizeIndex(context.icom->GetAlphaSize()) - 1;
                 for (int i = 0; i < 3; ++i) {
-                    const bool compared = context.icom->HasCapability(57) || i == current;
-                    if (compared && !context.link->HeldSetCounterEquals(i + 1, record.alphaStamps[size_t(i)]))
+                    if (IsAlphaStampCompared(*context.icom, i + 1) &&
+                        !context.link->HeldSetCounterEquals(i + 1, record.alphaStamps[size_t(i)]))
                         context.link->RequestItemsUpTo(uint32_t(context.icom->maxMatrices) + 1,
                                                        kAlphaCounterManagerSlot + i);
                 }

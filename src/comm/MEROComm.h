@@ -192,6 +192,12 @@ public:
     bool IsInSkipSet(int slot) const;
     bool StartFullUpload();
     bool HasPendingUploadRequests() const;
+    // With alpha change counters: alpha reads the counters still call for.
+    // The counters of an alpha set the hellos compare are not read since the
+    // caches were cleared or since the intercom's stamp moved (still to be
+    // asked, asked, or answered and not yet handled), or a list they queued
+    // is not read to its end. A full refresh lasts while any is left.
+    bool HasAlphaCounterReadsLeft() const;
     static const std::set<int>& SkipSet();
     static constexpr int kStartupControlSlots[] = {6, 0, 4, 3, 18, 20, 21};
 

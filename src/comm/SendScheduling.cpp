@@ -239,3 +239,26 @@ bool CMEROComm::HasPendingUploadRequests() const
     }
     return false;
 }
+
+bool CMEROComm::HasAlphaCounterReadsLeft() const
+{
+    std::lock_guard guard(m_stateLock);
+    const CIntercom* icom = m_context.intercom;
+    if (!m_open || !m_table.AreManagersBuilt() || !icom || !icom->HasCapability(kCapAlphaCounters))
+        return false;
+    if (m_heldAlpha.HasRereadWork())
+        return true;
+    // The hello stores every stamp as the latest counter of its set and asks
+    // for the counters when the held one differs; their reply copies the
+    // latest to the held.
+    for (int alphaSet = 1; alphaSet <= 3; ++alphaSet) {
+        if (!IsAlphaStampCompared(*icom, alphaSet))
+            continue;
+        uint16_t held = 0, latest = 0;
+        if (!m_heldAlpha.FindSetCounter(uint32_t(alphaSet - 1), held))
+            return true;
+        if (m_latestAlpha.FindSetCounter(uint32_t(alphaSet - 1), latest) && latest != held)
+            return true;
+    }
+    return false;
+}

@@ -349,7 +349,10 @@ int CMainFrame::UpdateRefreshState()
 {
     RefreshTracker::Update update;
     if (CIntercom::Current().HasCapability(PollCapability::kAutoRefreshAlphas)) {
-        const bool busy = m_comm && (m_comm->IsUploadOrProgress() || m_comm->HasPendingUploadRequests());
+        // The intercom's alphas come through its change counters after the
+        // upload: the refresh lasts until the last list they call for is read.
+        const bool busy = m_comm && (m_comm->IsUploadOrProgress() || m_comm->HasPendingUploadRequests() ||
+                                     m_comm->HasAlphaCounterReadsLeft());
         update = m_refresh.UpdateAuto(busy);
     } else {
         const bool pending = m_comm && m_comm->HasPendingUploadRequests();

@@ -10,10 +10,15 @@
 #include <cstdio>
 #include <string>
 
+#include "FrameFileScript.h"
 #include "FrameUdpRig.h"
+#include "ScriptedPrompt.h"
 #include "emulator/EmuSeededSetup.h"
 #include "icom/SystemAlpha.h"
+#include "keypanel/gui/KeypanelView.h"
 #include "resources/gui/AlphasView.h"
+#include "shell/gui/DlgIcomSizeConfirm.h"
+#include "ui/gui/ZunComboBoxEx.h"
 #include "ui/gui/ZunListCtrl.h"
 #include "FrameIds.h"
 
@@ -173,4 +178,55 @@ TEST(FrameAlphaCountersNet, RefreshAlphasReadsEveryListAgain)
     rig.frame->OnCommand(kCmdRefreshAlphas);
     ASSERT_TRUE(rig.PumpUntil([&] { return rig.HoldsNames('R'); }, 30s)) << rig.Alpha(5);
     EXPECT_GE(rig.CounterReads(), 1u);
+}
+
+
+// The keypanel view lists the ports by their alphas. Each connection reads
+// the intercom's names through the counters; the full refresh ends only once
+// they are read, and its end refills the list. Between connections the
+// operator goes back to a default setup, whose names are the program's own,
+// and connects again with the view still open.
+TEST(FrameAlphaCountersNet, EveryConnectionListsTheIntercomsNamesInTheKeypanelView)
+{
+    CounterRig rig;
+    ScriptedPrompt prompt;
+    const auto view = [&] { return qobject_cast<CKeypanelView*>(rig.frame->ActiveView()); };
+    // Every row of the view's port list ends with the port's name.
+    const auto listed = [&](char p) {
+        const CZunComboBoxEx* combo = view() ? view()->PortCombo() : nullptr;
+        if (!combo || combo->count() != kAlphaRigPorts)
+            return false;
+        for (int i = 0; i < combo->count(); ++i)
+            if (!combo->itemText(i).endsWith(QString::fromStdString(PortName(p, combo->GetItemValue(i)))))
+                return false;
+        return true;
+    };
+    const auto firstRow = [&] { return view() ? view()->PortCombo()->itemText(0).toStdString() : "<no view>"; };
+    ASSERT_TRUE(rig.Start([&] {
+        rig.frame->show();
+        rig.frame->OpenView(kViewKindKeypanel, 1);
+    }));
+    for (int connection = 1; connection <= 3; ++connection) {
+        SCOPED_TRACE(connection);
+        if (connection > 1) {
+            prompt.Answer(AnswerOk); // "You are about to exit ONLINE mode ..."
+            // The intercom's sizes differ from the profile's: kept.
+            ModalScript sizes;
+            sizes.Accept<CDlgIcomSizeConfirm>();
+            rig.frame->OnCommand(kCmdFileNew);
+            ASSERT_EQ(rig.frame->AppMode(), kAppModeFile);
+            ASSERT_TRUE(rig.PumpUntil([&] { return listed('N'); })) << firstRow();
+            rig.frame->OnConnect();
+        }
+        // The refresh, once under way, ends only after the names are read.
+        bool begun = false, endedBeforeTheNames = false;
+        ASSERT_TRUE(rig.PumpUntil([&] {
+            const bool names = rig.HoldsNames('P'), refreshing = rig.frame->IsRefreshInProgress();
+            begun |= refreshing;
+            endedBeforeTheNames |= begun && !refreshing && !names;
+            return names && !refreshing;
+        }, 30s)) << rig.Alpha(5);
+        EXPECT_FALSE(endedBeforeTheNames);
+        EXPECT_TRUE(rig.PumpUntil([&] { return listed('P'); })) << firstRow();
+    }
 }

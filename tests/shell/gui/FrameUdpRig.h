@@ -7,6 +7,7 @@
 // commands.
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -30,9 +31,9 @@ struct FrameUdpRig : FrameRigBase {
         WriteProfileString(CurrentUserKey() + "\\" + group, name, value);
     }
 
-    // Builds the frame in FILE mode, opens its link to the emulator and
-    // connects.
-    bool Start()
+    // Builds the frame in FILE mode, opens its link to the emulator, runs
+    // inFileMode (what the operator does before he connects) and connects.
+    bool Start(const std::function<void()>& inFileMode = {})
     {
         const std::string section = IntercomSection("qorvix");
         WriteProfileString(section, "ConnectionType", "NET");
@@ -54,6 +55,8 @@ struct FrameUdpRig : FrameRigBase {
         // The first tick puts the frame into FILE mode; the link comes up.
         if (!PumpUntil([&] { return frame->AppMode() == kAppModeFile && frame->Comm()->IsOnline(); }))
             return false;
+        if (inFileMode)
+            inFileMode();
         frame->OnConnect();
         return Online();
     }
