@@ -583,10 +583,13 @@ TEST(DEVICEComm, HeldWorkerSendsNothing)
     auto wire = link.Start(nullptr, kStateOnline, t);
     ASSERT_TRUE(wire->WaitFor([](const auto& s) { return s.size() >= 1; }));
     link.HoldExchanges();
+    // An exchange the worker had already begun may still finish; none starts.
     const size_t before = wire->SentCount();
     link.AddDataRequest(Framed(9));
     std::this_thread::sleep_for(60ms); // many periods
-    EXPECT_EQ(wire->SentCount(), before);
+    EXPECT_LE(wire->SentCount(), before + 1);
+    for (const auto& sent : wire->Log())
+        EXPECT_FALSE(!sent.raw && sent.message.code == 9) << "the request asked for while held went out";
     link.ReleaseExchanges();
     ASSERT_TRUE(wire->WaitFor([](const auto& s) {
         for (const auto& x : s)

@@ -1,8 +1,8 @@
 #pragma once
 // A stand-in frame window for the link windows' tests: it owns the link
-// driver's message target, hands waiting pairs to the driver (0x8507) and
-// routes the transfer messages to the open progress window, as the frame
-// does. Helpers write the connection settings and pump the event loop.
+// driver's message target, hands waiting pairs to the driver (0x8507 and
+// every slice of a wait that pumps messages) and routes the transfer
+// messages to the open progress window, as the frame does. Helpers write the connection settings and pump the event loop.
 
 #include <chrono>
 #include <functional>
@@ -17,6 +17,7 @@
 #include "platform/WindowMessages.h"
 #include "platform/gui/WidgetMessageTarget.h"
 #include "platform/Profile.h"
+#include "ui/gui/WaitPump.h"
 
 class TestFrame : public QWidget, public PrivateMessageReceiver {
 public:
@@ -43,6 +44,10 @@ public:
 
     CMEROComm& link;
     WidgetMessageTarget target;
+    WaitSliceWork sliceWork{[this] {
+        if (link.ReceivedCount() > 0)
+            link.ProcessReceived(0, kAllPairs);
+    }};
     PrivateMessageReceiver* progress = nullptr; // the open progress window
     std::function<void(uint32_t)> onTransfer;   // after the window had the message
 
