@@ -423,7 +423,9 @@ void CKeyAssnEdit::focusOutEvent(QFocusEvent* event)
     // activation, keeps it selected.
     if (LeavesForAnotherControl(*event))
         PublishKeypanelKeySelection(nullptr);
-    if (m_busy)
+    // A menu opened over the key is no leaving of it: a half-typed entry
+    // waits (Paste commits it first; Copy and Cut take what the key holds).
+    if (m_busy || IsMenuFocusChange(*event))
         return;
     CurrentListViewFrame().ShowItemStatus(KeyAssn::NoItem());
     ResolveOnce();

@@ -314,7 +314,8 @@ void CPanelAssnEdit::focusInEvent(QFocusEvent* event)
 void CPanelAssnEdit::focusOutEvent(QFocusEvent* event)
 {
     CAssnEdit::focusOutEvent(event);
-    if (m_busy)
+    // A menu opened over the key is no leaving of it: a half-typed entry waits.
+    if (m_busy || IsMenuFocusChange(*event))
         return;
     CurrentListViewFrame().ShowItemStatus(KeyAssn::NoItem());
     ResolveOnce();

@@ -406,6 +406,63 @@ TEST_F(KeyEditFrameKeys, ABlockIsWhatCopyAndCutTakeByMenuToolBarAndKeys)
     }
 }
 
+// Opening a menu is no leaving of the key: a half-typed entry waits through
+// a menu opened and closed again, by keys or by mouse, unresolved and
+// without a word, as it was before the menu.
+TEST_F(KeyEditFrameKeys, AHalfTypedKeyWaitsThroughAMenuOpenedAndClosed)
+{
+    ScriptedPrompt prompt;
+    CKeypanelView* view = OpenActive();
+    ASSERT_NE(view, nullptr);
+    const int page = view->Edit(1, 0)->setupPage;
+    doc.SetKeyAssignment(3, 0, Port(20), 1, page, 0, 1);
+    view->RefreshKeyRows(false);
+    CKeyAssnEdit* key = view->Edit(1, 3);
+    struct Route {
+        const char* name;
+        std::function<void()> openAndClose;
+    };
+    const Route routes[] = {
+        {"Alt+E, then Escape twice",
+         [&] {
+             Press(Mnemonic(EditTitle()->text()), Qt::AltModifier);
+             ASSERT_TRUE(PumpEventsUntil([&] { return EditMenu()->isVisible(); }));
+             Press(Qt::Key_Escape);
+             Press(Qt::Key_Escape);
+         }},
+        {"Alt alone, then Alt again",
+         [&] {
+             PressAltAlone();
+             ASSERT_EQ(QApplication::focusWidget(), frame->menuBar());
+             PressAltAlone();
+         }},
+        {"a click on the Edit title, then another",
+         [&] {
+             QMenuBar* bar = frame->menuBar();
+             const QPoint title = bar->actionGeometry(EditTitle()).center();
+             QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, title);
+             ASSERT_TRUE(PumpEventsUntil([&] { return EditMenu()->isVisible(); }));
+             QTest::mouseClick(EditMenu(), Qt::LeftButton, Qt::NoModifier,
+                               EditMenu()->mapFromGlobal(bar->mapToGlobal(title)));
+         }},
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.name);
+        ASSERT_TRUE(Focus(key));
+        QTest::keyClicks(key, QStringLiteral("PL"));
+        ASSERT_TRUE(key->IsTypingPending());
+        route.openAndClose();
+        ASSERT_TRUE(PumpEventsUntil([&] { return !EditMenu()->isVisible() && QApplication::focusWidget() == key; }));
+        EXPECT_TRUE(key->IsTypingPending()) << "the typed text is still being typed";
+        EXPECT_EQ(key->text(), "PL");
+        EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
+        EXPECT_EQ(Talk(1, page, 3), Port(20));
+        Press(Qt::Key_Escape);
+        EXPECT_EQ(key->text(), "N020") << "Escape drops what was typed";
+        prompt.asked.clear();
+    }
+}
+
 // The tool bar's buttons follow what their commands depend on as it
 // changes, with no menu opened and no command run in between.
 TEST_F(KeyEditFrameKeys, TheToolBarFollowsTheBlockAndTheFocusWithoutAMenu)
