@@ -1,5 +1,7 @@
 #include "ui/gui/ZunEdit.h"
 
+#include <utility>
+
 #include <QContextMenuEvent>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -215,12 +217,35 @@ bool CZunEdit::HandlePasteKey(QKeyEvent* event)
 
 void CZunEdit::focusInEvent(QFocusEvent* event)
 {
+    const KeptPlace kept = std::exchange(m_keptForMenu, KeptPlace{});
     if (CommitsOnFocus() && CommitsOnFocusIn(*event))
         SendToWidget(OwnerWindow(), Msg::CommitEdit, 0, 0);
     QLineEdit::focusInEvent(event);
+    // Back from a menu, the operator goes on where he was: a half-typed
+    // entry is not selected whole, to be replaced by the next key.
+    if (kept.kept && IsMenuFocusChange(*event)) {
+        if (kept.selectionStart >= 0)
+            setSelection(kept.selectionStart, kept.selectionLength);
+        else
+            setCursorPosition(kept.cursor);
+        return;
+    }
     m_selectAllPending = true;
     m_selectionRecorded = false;
     selectAll();
+}
+
+void CZunEdit::focusOutEvent(QFocusEvent* event)
+{
+    // Kept before the line edit drops its selection for the menu bar.
+    m_keptForMenu = KeptPlace{};
+    if (IsMenuFocusChange(*event)) {
+        m_keptForMenu.kept = true;
+        m_keptForMenu.cursor = cursorPosition();
+        m_keptForMenu.selectionStart = selectionStart();
+        m_keptForMenu.selectionLength = int(selectedText().size());
+    }
+    QLineEdit::focusOutEvent(event);
 }
 
 void CZunEdit::mousePressEvent(QMouseEvent* event)

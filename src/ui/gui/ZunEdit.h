@@ -76,6 +76,14 @@ protected:
     bool m_selectionRecorded = false;
     int m_recordedStart = 0;
     int m_recordedEnd = 0;
+    // The caret and selection the edit had when a menu took the focus: the
+    // focus coming back from it finds them as they were.
+    struct KeptPlace {
+        bool kept = false;
+        int cursor = 0;
+        int selectionStart = -1;
+        int selectionLength = 0;
+    } m_keptForMenu;
 
 private:
     QWidget* m_self;
@@ -126,6 +134,7 @@ protected:
     bool HandlePasteKey(QKeyEvent* event);
 
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -408,7 +408,7 @@ TEST_F(KeyEditFrameKeys, ABlockIsWhatCopyAndCutTakeByMenuToolBarAndKeys)
 
 // Opening a menu is no leaving of the key: a half-typed entry waits through
 // a menu opened and closed again, by keys or by mouse, unresolved and
-// without a word, as it was before the menu.
+// without a word, and the typing goes on where it was.
 TEST_F(KeyEditFrameKeys, AHalfTypedKeyWaitsThroughAMenuOpenedAndClosed)
 {
     ScriptedPrompt prompt;
@@ -457,8 +457,13 @@ TEST_F(KeyEditFrameKeys, AHalfTypedKeyWaitsThroughAMenuOpenedAndClosed)
         EXPECT_EQ(key->text(), "PL");
         EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
         EXPECT_EQ(Talk(1, page, 3), Port(20));
-        Press(Qt::Key_Escape);
-        EXPECT_EQ(key->text(), "N020") << "Escape drops what was typed";
+        EXPECT_FALSE(key->hasSelectedText()) << "the typing goes on where it was";
+        QTest::keyClicks(key, QStringLiteral("05"));
+        EXPECT_EQ(key->text(), "PL05") << "the rest of the entry completes it";
+        EXPECT_FALSE(key->IsTypingPending());
+        EXPECT_NE(Talk(1, page, 3), Port(20));
+        doc.SetKeyAssignment(3, 1, Port(20), 1, page, 0, 1);
+        view->RefreshKeyRows(false);
         prompt.asked.clear();
     }
 }
