@@ -9,8 +9,11 @@
 
 #include <filesystem>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -32,6 +35,7 @@
 #include "gui/Screenshot.h"
 #include "model/MEROeditDoc.h"
 #include "model/SystemDesc.h"
+#include "icom/ItemKind.h"
 #include "resources/gui/AlphasView.h"
 #include "ui/gui/ZunListCtrl.h"
 #include "icom/SystemAlpha.h"
@@ -447,6 +451,77 @@ TEST_F(FrameFile, NewAndMergeByMode)
     EXPECT_EQ(merge.titles, std::vector<QString>{QStringLiteral("Merge")});
     EXPECT_EQ(Alpha(2), "SAVD");
     EXPECT_TRUE(doc.HasPendingChanges());
+}
+
+// The menu bar's item as the operator reads it, e.g. "&File", "&Merge\tCtrl+M".
+static QAction* MenuBarItem(QMainWindow& frame, const QString& menu, const QString& item)
+{
+    for (QAction* top : frame.menuBar()->actions())
+        if (top->text() == menu && top->menu())
+            for (QAction* action : top->menu()->actions())
+                if (action->text() == item)
+                    return action;
+    return nullptr;
+}
+
+// What the help tells of Merge: the file's items become changes that Save
+// writes; Undo cannot take a Merge back, and opening the edited file again
+// without saving does.
+TEST_F(FrameFile, MergeFromTheMenuEmptiesUndoAndReopeningTakesItBack)
+{
+    const auto saveAs = [&](const char* alpha, const char* name) {
+        EditAlpha(2, alpha);
+        ModalScript script;
+        script.Pick(dir.File(name));
+        frame->SaveCommand(false, true);
+        return script.Done();
+    };
+    ASSERT_TRUE(saveAs("MRGD", "merge.mro"));
+    ASSERT_TRUE(saveAs("BASE", "base.mro"));
+    ASSERT_FALSE(doc.HasPendingChanges());
+    CSystemAlpha* partyLine = doc.FindAlphaObject(ItemKind::PartyLine, 1, 0, 0);
+    ASSERT_NE(partyLine, nullptr);
+    const std::string partyLineSaved = partyLine->GetText(4, 0).RawBytes();
+
+    // An edit that Undo could take back, recorded as a view records it.
+    frame->PushUndo(1, ItemKind::PartyLine, 1);
+    partyLine->SetText("UNDO", 4, 0, 1);
+    frame->UpdateCommands();
+    QAction* undo = MenuBarItem(*frame, QStringLiteral("&Edit"), QStringLiteral("&Undo\tCtrl+Z"));
+    QAction* merge = MenuBarItem(*frame, QStringLiteral("&File"), QStringLiteral("&Merge\tCtrl+M"));
+    QAction* open = MenuBarItem(*frame, QStringLiteral("&File"), QStringLiteral("&Open...\tCtrl+O"));
+    ASSERT_TRUE(undo && merge && open);
+    ASSERT_TRUE(undo->isEnabled());
+
+    // The command from the menu bar, its question answered OK and the file
+    // picked; answers the picker's title.
+    const auto choose = [&](QAction* command, const char* name) {
+        prompt.asked.clear();
+        prompt.Answer(AnswerOk);
+        ModalScript script;
+        script.Pick(dir.File(name));
+        command->trigger();
+        EXPECT_TRUE(script.Done());
+        return script.titles;
+    };
+    EXPECT_EQ(choose(merge, "merge.mro"), std::vector<QString>{QStringLiteral("Merge")});
+    ASSERT_EQ(prompt.asked.size(), 1u) << "unsaved changes are asked for first";
+    EXPECT_EQ(Alpha(2), "MRGD");
+    EXPECT_TRUE(doc.m_ifbAlphas.Get(2)->TestFlags(kStatusModified)) << "the merged item is a change";
+    EXPECT_EQ(frame->UndoCount(), 0);
+    EXPECT_EQ(frame->RedoCount(), 0);
+    EXPECT_FALSE(undo->isEnabled()) << "Undo cannot take the Merge back";
+    EXPECT_EQ(frame->FilePath(), dir.File("base.mro")) << "Merge keeps the file being edited";
+
+    // Reopening the edited file without saving gives up the Merge and every
+    // other unsaved change.
+    EXPECT_EQ(choose(open, "base.mro"), std::vector<QString>{QStringLiteral("Open")});
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text,
+              "There are changes that have not been saved to file; they will be lost if you continue.");
+    EXPECT_EQ(Alpha(2), "BASE");
+    EXPECT_EQ(doc.FindAlphaObject(ItemKind::PartyLine, 1, 0, 0)->GetText(4, 0).RawBytes(), partyLineSaved);
+    EXPECT_FALSE(doc.HasPendingChanges());
 }
 
 TEST_F(FrameFile, AFailedOpenKeepsDocumentDescriptionAndMode)

@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -36,6 +37,7 @@
 #include "prefs/gui/PreferencesSheet.h"
 #include "resources/gui/DlgDuplicateAlphas.h"
 #include "resources/gui/DlgXptInspectResults.h"
+#include "icom/Preferences.h"
 #include "shell/HelpTopics.h"
 #include "shell/VolumeTypeChoice.h"
 #include "shell/gui/AboutDlg.h"
@@ -191,4 +193,45 @@ TEST(HelpTopicTexts, EveryDialogsTopicNamesTheTextsTheDialogShows)
         dialog->close();
         Pump();
     }
+}
+
+// A topic that tells what a preference does names it in quotes, as its box
+// on the preferences sheet reads: "X" is on, is off, on in Options,
+// Preferences, (Options, Preferences), or "X" box.
+TEST(HelpTopicTexts, PreferencesTheTopicsNameAreBoxesOfThePreferencesSheet)
+{
+    TopicFrame f;
+    AppPreferences& prefs = CurrentPreferences();
+    const bool showAdvanced = prefs.advanced.ShowAdvancedFeatures;
+    const bool hideMaintenance = prefs.maintenance.HideMaintenancePreferences;
+    prefs.advanced.ShowAdvancedFeatures = true;
+    prefs.maintenance.HideMaintenancePreferences = false;
+    std::set<QString> boxes;
+    {
+        CPreferencesSheet sheet;
+        sheet.show();
+        Pump();
+        for (const QAbstractButton* box : sheet.findChildren<QAbstractButton*>())
+            boxes.insert(Readable(box->text()));
+        sheet.close();
+        Pump();
+    }
+    prefs.advanced.ShowAdvancedFeatures = showAdvanced;
+    prefs.maintenance.HideMaintenancePreferences = hideMaintenance;
+
+    static const QRegularExpression named(
+        QStringLiteral("\"([^\"]+)\"(?=\\s+(?:is on|is off|on in Options|box|\\(Options, Preferences\\)))"));
+    int checked = 0;
+    for (const QString& name : QDir(QStringLiteral(":/help")).entryList({QStringLiteral("*.html")})) {
+        QFile file(QStringLiteral(":/help/") + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QString text = QTextDocumentFragment::fromHtml(QString::fromUtf8(file.readAll())).toPlainText();
+        for (auto it = named.globalMatch(text); it.hasNext();) {
+            const QString preference = it.next().captured(1).simplified();
+            EXPECT_TRUE(boxes.count(preference))
+                << name.toStdString() << " names \"" << preference.toStdString() << "\", no box of the sheet";
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 10) << "the topics' preferences were found";
 }
