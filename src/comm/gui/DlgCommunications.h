@@ -42,10 +42,11 @@ public:
     virtual bool IsUsbAvailable() const = 0;
     // The intercom search; true with the chosen intercom's addresses.
     virtual bool SearchIntercom(std::string& /*address*/, std::string& /*partner*/) { return false; }
-    // The reopen failed: clear the navigation history and the undo stacks,
-    // switch to FILE (with its mode and status texts) when not in it, and
-    // recreate the document's data objects. The dialog resets the link
-    // driver's request managers itself.
+    // The reopen failed: outside FILE mode clear the navigation history and
+    // the undo stacks, switch to FILE (with its mode and status texts) and
+    // recreate the document's data objects; in FILE mode the setup being
+    // edited is kept whole. The dialog resets the link driver's request
+    // managers itself.
     virtual void DropToFileMode() = 0;
     // The frame's auxiliary port state (J9 first).
     virtual std::array<AuxPortSetting, 2> AuxPorts() const = 0;

@@ -41,6 +41,11 @@ void CFrameCommHost::ApplyAuxPorts(const std::array<AuxPortSetting, 2>& pending)
 
 void CFrameCommHost::DropToFileMode()
 {
+    // A setup edited in FILE mode never came from the link: a link that
+    // could not be opened leaves it, its changes, its undo steps and its
+    // history as they are.
+    if (m_frame.Mode().appMode == kAppModeFile)
+        return;
     m_frame.History().ClearHistory();
     m_frame.ClearUndo();
     if (m_frame.Mode().appMode != kAppModeFile) {

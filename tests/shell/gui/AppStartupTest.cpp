@@ -839,6 +839,40 @@ TEST_F(AppStartUdp, ConnectAfterTheCommunicationsDialogPointsTheLinkAtTheInterco
     ASSERT_TRUE(Online());
 }
 
+TEST_F(AppStartUdp, ALinkThatCannotBeOpenedLeavesTheSetupEditedInFileMode)
+{
+    SetAddress("127.0.0.2");
+    AutoConnect("ann");
+    ASSERT_TRUE(Start({"/u", "ann"}));
+    ASSERT_TRUE(PumpEventsUntil([&] { return Frame().AppMode() == kAppModeFile; }, 60s));
+    CSystemAlpha* alpha = Doc().m_ifbAlphas.Get(2);
+    alpha->SetText("EDIT", 4, 0, 1);
+    ASSERT_TRUE(Doc().HasPendingChanges());
+    const size_t before = prompt.asked.size();
+
+    // Online > Communications: a serial device that is not there, OK.
+    bool opened = false;
+    ModalWatchScope watch(WhenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<CDlgCommunications*>(w);
+        ASSERT_NE(dialog, nullptr);
+        opened = true;
+        dialog->Radio(kCommModeSerial)->click();
+        dialog->PortCombo()->setEditText(QStringLiteral("/dev/mero-no-such-port"));
+        dialog->OkButton()->click();
+    }));
+    Frame().Action(kCmdCommunications)->trigger();
+    ASSERT_TRUE(opened);
+
+    // The link's own message says why; the edit is still there and still
+    // waits to be saved.
+    ASSERT_EQ(prompt.asked.size(), before + 1);
+    EXPECT_NE(prompt.asked.back().text.find("mero-no-such-port"), std::string::npos) << prompt.asked.back().text;
+    EXPECT_EQ(Frame().AppMode(), kAppModeFile);
+    ASSERT_EQ(Doc().m_ifbAlphas.Get(2), alpha) << "the setup was made again";
+    EXPECT_EQ(alpha->GetText(4, 0).RawBytes(), "EDIT");
+    EXPECT_TRUE(Doc().HasPendingChanges());
+}
+
 TEST_F(AppStartUdp, ServerLogLinesOfAServerModeRun)
 {
     AutoConnect("ann");
