@@ -35,11 +35,12 @@ std::string CVersionInfo::QueryString(std::string_view key) const
     return {};
 }
 
-std::string CVersionInfo::BuildDate()
+std::string CVersionInfo::BuildDate() { return ShownDate(__DATE__); }
+
+std::string CVersionInfo::ShownDate(const char* compilerDate)
 {
-    // The compiler's date is "Mmm dd yyyy" with the day padded by a blank;
-    // one blank between the parts is what the program shows.
-    std::istringstream in(__DATE__);
+    // One blank between the parts is what the program shows.
+    std::istringstream in(compilerDate);
     std::string month, day, year;
     in >> month >> day >> year;
     return month + " " + day + " " + year;

@@ -21,6 +21,9 @@ public:
     // The date the program was built, as "Jul 26 2007" (one blank between
     // month, day and year).
     static std::string BuildDate();
+    // A compiler date ("Mmm dd yyyy", the day padded by a blank) as the
+    // program shows it.
+    static std::string ShownDate(const char* compilerDate);
 
 private:
     bool m_loaded = false;

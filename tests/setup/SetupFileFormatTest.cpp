@@ -87,10 +87,12 @@ TEST(SetupFileHeader, BuildDateIsMonthDayYear)
     EXPECT_EQ(year.size(), 4u);
     EXPECT_TRUE(rest.empty());
     EXPECT_EQ(d, month + " " + day + " " + year);
-    const std::string compiled = __DATE__;
-    EXPECT_EQ(month, compiled.substr(0, 3));
-    EXPECT_EQ(std::stoi(day), std::stoi(compiled.substr(4, 2)));
-    EXPECT_EQ(year, compiled.substr(7, 4));
+    // The program's own object may be older than this test's (an
+    // incremental build across midnight), so the day is judged from
+    // given compiler dates, not from this file's.
+    EXPECT_EQ(CVersionInfo::ShownDate("Jul  6 2007"), "Jul 6 2007");
+    EXPECT_EQ(CVersionInfo::ShownDate("Jul 26 2007"), "Jul 26 2007");
+    EXPECT_EQ(CVersionInfo::ShownDate("Dec 17 2026"), "Dec 17 2026");
 }
 
 TEST(SetupFileHeader, MagicKatakanaAndText)
