@@ -35,8 +35,12 @@ public:
 
     // Alphas and aliases equal; the number text does not count.
     bool IsEqual(const CSystemAlpha& other) const;
+    // The set of the number text: the item's number in three digits, so a
+    // list sorted on it as text reads in order.
+    static constexpr int kNumberTextSet = 2;
+
     // set 0 alphas, set 1 aliases (6 and 8 by size, 4 for any other size);
-    // any other set the number text.
+    // any other set (kNumberTextSet) the number text.
     CodePageText GetText(int size, int set) const;
     static bool CompareText(const CSystemAlpha& a, const CSystemAlpha& b, int set, int size);
     // Size 0 asks whether any text of the set changed.

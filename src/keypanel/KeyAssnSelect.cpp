@@ -202,7 +202,7 @@ std::string AssignmentSearchText(const CMEROeditDoc& doc, const KeyAssn& assn, b
     CSystemAlpha alpha;
     doc.GetItemAlpha(assn.intercom, assn.number, assn.assnClass, 0, alpha);
     const int size = CIntercom::Current().GetAlphaSize();
-    std::string number = alpha.GetText(0, 2).RawBytes();
+    std::string number = alpha.GetText(0, CSystemAlpha::kNumberTextSet).RawBytes();
     number.erase(number.find_last_not_of(' ') + 1);
     return DisplayCodePageText(alpha.GetText(size, 0).RawBytes() + " [" + text + number + "]");
 }

@@ -1,7 +1,5 @@
 #include "keypanel/KeypanelConfigStrings.h"
 
-#include <mutex>
-
 #include "ui/UiStrings.h"
 
 namespace {
@@ -27,14 +25,7 @@ const StringTableRegistration kKeypanelConfigStringsAtStartUp(kKeypanelConfigStr
 
 } // namespace
 
-void RegisterKeypanelConfigStrings()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { RegisterStringTable(kKeypanelConfigStrings); });
-}
-
 const char* KeypanelConfigString(int id)
 {
-    RegisterKeypanelConfigStrings();
     return TableText(kKeypanelConfigStrings, id);
 }

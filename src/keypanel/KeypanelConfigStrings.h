@@ -19,6 +19,5 @@ constexpr int Help = 4890;
 constexpr int VoxCaption = 5368;
 } // namespace KpCfgStr
 
-void RegisterKeypanelConfigStrings();
 // The text of a string number of the table; "" for another number.
 const char* KeypanelConfigString(int id);

@@ -1,7 +1,5 @@
 #include "keypanel/KeypanelStrings.h"
 
-#include <mutex>
-
 #include "ui/UiStrings.h"
 
 namespace {
@@ -57,14 +55,7 @@ const StringTableRegistration kKeypanelStringsAtStartUp(kKeypanelStrings);
 
 } // namespace
 
-void RegisterKeypanelStrings()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { RegisterStringTable(kKeypanelStrings); });
-}
-
 const char* KeypanelString(int id)
 {
-    RegisterKeypanelStrings();
     return TableText(kKeypanelStrings, id);
 }

@@ -51,8 +51,5 @@ constexpr int WarningCaption = 5341;
 constexpr int kErrorKindAssignmentRestricted = 7;
 constexpr const char* kAssignmentRestrictedText = "That assignment is restricted.";
 
-// Registers the table once; later calls do nothing.
-void RegisterKeypanelStrings();
-// The text of a string of this table ("" for a number it does not hold),
-// registering the table first.
+// The text of a string of this table ("" for a number it does not hold).
 const char* KeypanelString(int id);

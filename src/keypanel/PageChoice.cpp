@@ -16,7 +16,6 @@ constexpr int kPositionNames[kPanelPositionCount] = {KpStr::PositionMain, KpStr:
 
 std::string PageText(int page)
 {
-    RegisterListViewStrings();
     return FormatText(StringText(ListStr::PageNumber, "Page %1"), {std::to_string(page + 1)});
 }
 

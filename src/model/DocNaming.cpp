@@ -199,26 +199,26 @@ std::string ThreeDigits(int number)
 
 void SetNoItemAlpha(CSystemAlpha& alpha, const CIntercom& icom)
 {
-    alpha.SetText("   ", 0, 2, 0, icom);
+    alpha.SetText("   ", 0, CSystemAlpha::kNumberTextSet, 0, icom);
     SetAllTexts(alpha, kDashes, icom);
 }
 
 void SetUnknownItemAlpha(CSystemAlpha& alpha, const CIntercom& icom)
 {
-    alpha.SetText("???", 0, 2, 0, icom);
+    alpha.SetText("???", 0, CSystemAlpha::kNumberTextSet, 0, icom);
     SetAllTexts(alpha, kQuestions, icom);
 }
 
 void SetNumberedFillAlpha(CSystemAlpha& alpha, int number, const CIntercom& icom)
 {
-    alpha.SetText(ThreeDigits(number), 0, 2, 0, icom);
+    alpha.SetText(ThreeDigits(number), 0, CSystemAlpha::kNumberTextSet, 0, icom);
     SetAllTexts(alpha, kDashes, icom);
 }
 
 void BuildDefaultAlpha(const CIntercom& icom, int matrix, int kind, int variant, int number, CSystemAlpha& out)
 {
     // The number text first (it takes the alpha size in use), then alphas and aliases.
-    out.SetText(AtLeastThreeDigits(number), 0, 2, 0, icom);
+    out.SetText(AtLeastThreeDigits(number), 0, CSystemAlpha::kNumberTextSet, 0, icom);
     if (number > 999) {
         SetAllTexts(out, kQuestions, icom);
         return;
@@ -443,7 +443,7 @@ void CMEROeditDoc::FormatItemAddress(int number, int addressKind, std::string& o
     case 2: {
         CSystemAlpha alpha;
         GetItemAlpha(0, number, ItemKind::Port, 0, alpha);
-        address = DisplayCodePageText(alpha.GetText(0, 2));
+        address = DisplayCodePageText(alpha.GetText(0, CSystemAlpha::kNumberTextSet));
         type = DisplayCodePageText(alpha.GetText(icom.GetAlphaSize(), 0));
         break;
     }

@@ -84,7 +84,7 @@ std::vector<LUMOListItem> LUMOChannelItems(const CMEROeditDoc& doc, const CInter
             CSystemAlpha alpha;
             doc.GetItemAlpha(0, port + 1, ItemKind::Port, 0, alpha);
             text += CutTrailingBlanks(DisplayCodePageText(alpha.GetText(icom.GetAlphaSize(), 0))) + " [" +
-                    CutTrailingBlanks(DisplayCodePageText(alpha.GetText(0, 2))) + "]";
+                    CutTrailingBlanks(DisplayCodePageText(alpha.GetText(0, CSystemAlpha::kNumberTextSet))) + "]";
         }
         items.push_back({channel, std::move(text)});
     }

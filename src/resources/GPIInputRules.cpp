@@ -27,15 +27,6 @@ constexpr int kKeyNumberWidth = 3;
 
 } // namespace
 
-void RegisterGPIInputStrings()
-{
-    static const bool registered = [] {
-        RegisterStringTable(kGPIInputStrings);
-        return true;
-    }();
-    (void)registered;
-}
-
 namespace GPIInputRules {
 
 int MaxKeyNumber(const CIntercom& icom) { return int(icom.panelsPerPort) * int(icom.keysPerPage); }

@@ -20,8 +20,6 @@ constexpr int kOff = 4704;
 constexpr int kTalk = 4705;
 } // namespace GPIInputStr
 
-void RegisterGPIInputStrings();
-
 namespace GPIInputRules {
 // Capability of intercoms that report which GPI inputs are active.
 constexpr int kCapInputStates = 11;

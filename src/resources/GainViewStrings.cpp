@@ -1,7 +1,5 @@
 #include "resources/GainViewStrings.h"
 
-#include <mutex>
-
 #include "platform/TextFormat.h"
 #include "ui/UiStrings.h"
 
@@ -52,12 +50,6 @@ const StringEntry kGainViewStrings[] = {
 const StringTableRegistration kGainViewStringsAtStartUp(kGainViewStrings);
 
 } // namespace
-
-void RegisterGainViewStrings()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { RegisterStringTable(kGainViewStrings); });
-}
 
 std::string VoxNotSupportedQuestion(int port)
 {

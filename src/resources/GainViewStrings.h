@@ -38,8 +38,6 @@ constexpr int VoxRealTime2 = 5373;
 constexpr int VoxNotSupported = 5385; // %1 the port number
 } // namespace GvStr
 
-// Registers the table once; later calls do nothing.
-void RegisterGainViewStrings();
 // The question asked before vox is switched on for a port whose card cannot
 // switch by voice: the VOX view, the UPL editor and the keypanel sheet ask it.
 std::string VoxNotSupportedQuestion(int port);

@@ -36,15 +36,6 @@ int TrimZeroPoint(const CIntercom& icom)
 
 } // namespace
 
-void RegisterIFBStrings()
-{
-    static const bool registered = [] {
-        RegisterStringTable(kIFBStrings);
-        return true;
-    }();
-    (void)registered;
-}
-
 namespace IFBRules {
 
 bool SingleScrollBox(const CIntercom& icom) { return icom.isVirn && !icom.HasCapability(kCapTrunkInspect); }

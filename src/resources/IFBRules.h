@@ -25,8 +25,6 @@ constexpr int kProgram = 4694;
 constexpr int kMute = 4726;
 } // namespace IFBStr
 
-void RegisterIFBStrings();
-
 namespace IFBRules {
 constexpr int kCapDim = 21;
 constexpr int kCapListenSource = 44;

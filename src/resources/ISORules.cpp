@@ -17,11 +17,3 @@ const StringTableRegistration kISOStringsAtStartUp(kISOStrings);
 
 } // namespace
 
-void RegisterISOStrings()
-{
-    static const bool registered = [] {
-        RegisterStringTable(kISOStrings);
-        return true;
-    }();
-    (void)registered;
-}

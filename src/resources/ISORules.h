@@ -11,8 +11,6 @@ constexpr int kYes = 4690;
 constexpr int kNo = 4691;
 } // namespace ISOStr
 
-void RegisterISOStrings();
-
 namespace ISORules {
 constexpr const char* kOutputRight = "ISO.Output";
 constexpr const char* kSelfRight = "ISO.Self";

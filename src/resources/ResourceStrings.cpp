@@ -273,17 +273,7 @@ const StringTableRegistration kResourceStringsAtStartUp(kResourceStrings);
 
 } // namespace
 
-void RegisterResourceStrings()
-{
-    static bool registered = false; // window thread only
-    if (registered)
-        return;
-    registered = true;
-    RegisterStringTable(kResourceStrings);
-}
-
 std::string ResourceText(int id)
 {
-    RegisterResourceStrings();
     return StringText(id);
 }

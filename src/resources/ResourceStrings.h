@@ -4,8 +4,6 @@
 
 #include <string>
 
-// Registers the table once (window thread); ResourceText does it by itself.
-void RegisterResourceStrings();
 // The text of a string number; "" for a number the tables lack, which the
 // menus still append as an item without text.
 std::string ResourceText(int id);

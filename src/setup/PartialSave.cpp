@@ -173,7 +173,7 @@ std::vector<PartialSaveRow> CPartialSaveSelection::Rows(bool selected, int alpha
         m_doc.GetItemAlpha(0, n, kind, 0, alpha);
         PartialSaveRow row;
         row.number = n;
-        row.numberText = alpha.GetText(alphaSize, 2);
+        row.numberText = alpha.GetText(alphaSize, CSystemAlpha::kNumberTextSet);
         row.alphaText = alpha.GetText(alphaSize, 0);
         row.restricted = IsRestrictedForUser(n);
         row.changed = object && IsStatusChanged(*object);

@@ -21,15 +21,6 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 } // namespace
 
-void RegisterEditDialogStrings()
-{
-    static bool registered = false; // window thread only
-    if (registered)
-        return;
-    registered = true;
-    RegisterStringTable(kEditDialogStrings);
-}
-
 bool ParseDecimalField(std::string_view text, int64_t& value)
 {
     size_t i = 0;

@@ -18,9 +18,6 @@ constexpr int ByNumber = 4712;        // the pick-list order preference's "by nu
 constexpr int NumberRange = 61713;    // the framework's own range message
 } // namespace EditStr
 
-// Registers the texts once; later calls do nothing.
-void RegisterEditDialogStrings();
-
 // The input port that stands for any port.
 constexpr int kAnyInputPort = -1;
 

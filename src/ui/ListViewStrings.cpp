@@ -30,15 +30,6 @@ const StringTableRegistration kListViewStringsAtStartUp(kListViewStrings);
 
 } // namespace
 
-void RegisterListViewStrings()
-{
-    static bool registered = false; // window thread only
-    if (registered)
-        return;
-    registered = true;
-    RegisterStringTable(kListViewStrings);
-}
-
 int MultiListKindNameId(int viewKind)
 {
     switch (viewKind) {

@@ -23,8 +23,5 @@ constexpr int KindXC = 4427;
 constexpr int NotKnown = 4087;
 } // namespace ListStr
 
-// Registers the table once; later calls do nothing.
-void RegisterListViewStrings();
-
 // The kind name string of a multi-page view kind (4087 for an unknown kind).
 int MultiListKindNameId(int viewKind);

@@ -70,7 +70,7 @@ const Allowed kByteUses[] = {
     {"shell/ItemStatus.cpp", "!IsBlank(description->GetText().RawBytes())"},
     // Laid out a byte a character; the whole line is then shown through the pair.
     {"keypanel/KeyAssnSelect.cpp", "std::string text = std::move(matrix).RawBytes()"},
-    {"keypanel/KeyAssnSelect.cpp", "std::string number = alpha.GetText(0, 2).RawBytes()"},
+    {"keypanel/KeyAssnSelect.cpp", "std::string number = alpha.GetText(0, CSystemAlpha::kNumberTextSet).RawBytes()"},
     {"keypanel/gui/KeyAssnEdit.cpp", "shown = TrimRight(alpha.GetText(alphaLength, alphaSet).RawBytes())"},
     {"keypanel/gui/KeypanelViewPrint.cpp", "Fit(alpha.GetText(alphaLength, 0).RawBytes(), alphaLength)"},
     {"keypanel/gui/KeypanelViewPrint.cpp", "std::string() : alpha.GetText(alphaLength, 0).RawBytes()"},

@@ -63,10 +63,39 @@ TEST(HelpIds, ControlsDialogsAndViews)
 
 TEST(UiStrings, RegisteredTablesAndFallback)
 {
-    static const StringEntry table[] = {{90001, "Cancel changes for this item?"}};
-    EXPECT_EQ(FindString(90001), nullptr);
-    EXPECT_EQ(StringText(90001, "none"), "none");
+    // A number no table of the program holds.
+    constexpr int kFreeNumber = 999001;
+    static const StringEntry table[] = {{kFreeNumber, "Cancel changes for this item?"}};
+    EXPECT_EQ(FindString(kFreeNumber), nullptr);
+    EXPECT_EQ(StringText(kFreeNumber, "none"), "none");
     RegisterStringTable(table);
-    EXPECT_STREQ(FindString(90001), "Cancel changes for this item?");
+    EXPECT_STREQ(FindString(kFreeNumber), "Cancel changes for this item?");
     EXPECT_STREQ(FindString(UiStr::Close), "Close");
+}
+
+// The tables of the core register themselves as any program starts, this
+// one too, which calls no code of their files and knows only their numbers.
+TEST(UiStrings, TheCoreTablesAreInAProgramThatKnowsOnlyTheirNumbers)
+{
+    struct Case {
+        const char* table;
+        int id;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"list views", 4730, "Page %1"},
+        {"edit dialogs", 61713, "Please enter an integer between %1 and %2."},
+        {"keypanel view", 4018, "Keypanels / Ports"},
+        {"keypanel sheet", 5368, "Vox"},
+        {"gain views", 5385, "Vox is not supported on port %1\n\nSave changes anyway?"},
+        {"IFBs", 4021, "IFBs"},
+        {"ISOs", 4022, "ISOs"},
+        {"GPI inputs", 4024, "GPI Inputs"},
+        {"resource views", 5375, "Hold Time"},
+        {"panel keys", 90001, "Shift right will lose right-most key assignment. Continue?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        EXPECT_EQ(StringText(c.id, "<none>"), c.text);
+    }
 }

@@ -23,7 +23,6 @@
 
 namespace {
 constexpr int kAddressLimit = 15;
-constexpr int kNumberTextSet = 2;
 } // namespace
 
 CDlgPXB16Edit::CDlgPXB16Edit(CMEROeditDoc& doc, CListView* owner, PXB16FrameServices services, QWidget* parent)
@@ -86,7 +85,7 @@ void CDlgPXB16Edit::LoadItem()
 {
     CSystemAlpha alpha;
     Document().GetItemAlpha(0, ItemNumber(), ItemKind::PXB16, 0, alpha);
-    m_number->setText(QString::fromStdString(DisplayCodePageText(alpha.GetText(0, kNumberTextSet))));
+    m_number->setText(QString::fromStdString(DisplayCodePageText(alpha.GetText(0, CSystemAlpha::kNumberTextSet))));
     const CPXB16* unit = Document().m_pxb16s.Get(ItemNumber());
     m_ethernet->SetCheck(unit && unit->ethernet ? 1 : 0);
     m_ethernet->SetModified(unit && unit->ethernetChanged);

@@ -30,7 +30,6 @@ const StringTableRegistration kPXB16StringsAtStartUp(kPXB16Strings);
 
 // The resource type of the PXB-16 units in the rights tables.
 constexpr int kResourceTypePXB16 = 9;
-constexpr int kNumberTextSet = 2;
 constexpr uint8_t kInfoAnswer = NetDeviceRequest::Query | NetDeviceRequest::kAnswerBit;
 
 // Cell codes of the list.
@@ -98,7 +97,7 @@ bool CPXB16View::GetRowText(int item, std::string& text)
         text += kCodePending;
     CSystemAlpha alpha;
     Document().GetItemAlpha(0, item, ItemKind::PXB16, 0, alpha);
-    text += DisplayCodePageText(alpha.GetText(0, kNumberTextSet));
+    text += DisplayCodePageText(alpha.GetText(0, CSystemAlpha::kNumberTextSet));
     text += '\t';
     if (unit->ethernet) {
         text += kCodeOn;

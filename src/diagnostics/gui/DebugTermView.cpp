@@ -6,9 +6,15 @@
 
 #include "comm/MEROComm.h"
 #include "ui/ListViewFrame.h"
+#include "ui/UiStrings.h"
 #include "ui/gui/ControlOwner.h"
 
 namespace {
+
+const StringEntry kDebugTermStrings[] = {
+    {CDebugTermView::kTitleStringId, "Debug Terminal"},
+};
+const StringTableRegistration kDebugTermStringsAtStartUp(kDebugTermStrings);
 
 constexpr int kViewKindDebugTerminal = 34;
 // Copy asked of the view (wParam 0 asks, 1 copies).

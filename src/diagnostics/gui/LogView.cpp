@@ -23,10 +23,16 @@
 #include "shell/ServerLog.h"
 #include "ui/ControlMessages.h"
 #include "ui/ListViewFrame.h"
+#include "ui/UiStrings.h"
 #include "ui/gui/ZunDialog.h"
 #include "ui/gui/ZunPrintDialog.h"
 
 namespace {
+
+const StringEntry kLogViewStrings[] = {
+    {CLogView::kTitleStringId, "Log Viewer"},
+};
+const StringTableRegistration kLogViewStringsAtStartUp(kLogViewStrings);
 
 constexpr int kViewKindLog = 33;
 constexpr int kKindComboId = 2215;

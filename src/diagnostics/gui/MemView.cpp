@@ -17,6 +17,7 @@
 #include "platform/WindowMessages.h"
 #include "ui/ControlMessages.h"
 #include "ui/ListViewFrame.h"
+#include "ui/UiStrings.h"
 #include "ui/Utilities.h"
 #include "ui/gui/ControlOwner.h"
 #include "ui/gui/ScrollEdit.h"
@@ -24,6 +25,11 @@
 #include "ui/gui/ZunDialog.h"
 
 namespace {
+
+const StringEntry kMemViewStrings[] = {
+    {CMemView::kTitleStringId, "Memory View"},
+};
+const StringTableRegistration kMemViewStringsAtStartUp(kMemViewStrings);
 
 constexpr int kViewKindMemory = 20;
 // The device memory request's manager slot.

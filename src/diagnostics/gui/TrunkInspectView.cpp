@@ -219,7 +219,7 @@ bool CTrunkInspectView::GetRowText(int item, std::string& text)
         return false;
     CSystemAlpha alpha;
     Document().GetItemAlpha(0, item, kItemKindPort, 0, alpha);
-    text += DisplayCodePageText(alpha.GetText(0, 2));
+    text += DisplayCodePageText(alpha.GetText(0, CSystemAlpha::kNumberTextSet));
     text += '\t';
     text += DisplayCodePageText(alpha.GetText(m_alphaSize, 0));
     text += '\t';
@@ -251,8 +251,8 @@ std::string CTrunkInspectView::PortLine(uint32_t intercom, uint32_t port) const
 {
     CSystemAlpha alpha;
     Document().GetItemAlpha(int(intercom), int(port), kItemKindPort, 0, alpha);
-    return DisplayCodePageText(alpha.GetText(m_alphaSize, 0)) + " (" + TrimWhiteSpace(DisplayCodePageText(alpha.GetText(0, 2))) +
-           ")";
+    const std::string number = TrimWhiteSpace(DisplayCodePageText(alpha.GetText(0, CSystemAlpha::kNumberTextSet)));
+    return DisplayCodePageText(alpha.GetText(m_alphaSize, 0)) + " (" + number + ")";
 }
 
 std::string CTrunkInspectView::EntryText(const KeyAssn& entry) const

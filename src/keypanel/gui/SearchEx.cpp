@@ -183,7 +183,8 @@ void CSearchEx::FillList()
         if (CurrentRights().IsItemRestricted(port, kPortTable))
             row += kLockedMark;
         // Alphas from the intercom are shown without their control characters.
-        row += DisplayCodePageText(alpha.GetText(0, 2)) + '\t' + DisplayCodePageText(alpha.GetText(size, 0));
+        row += DisplayCodePageText(alpha.GetText(0, CSystemAlpha::kNumberTextSet)) + '\t' +
+               DisplayCodePageText(alpha.GetText(size, 0));
         m_list->InsertRow(row, port + 1);
     }
     m_list->EndUpdate();

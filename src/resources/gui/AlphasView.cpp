@@ -51,7 +51,6 @@ bool IsPending(const CIcomObject* object) { return object && object->IsModified(
 CAlphasView::CAlphasView(CMEROeditDoc& doc, int viewKind, AlphaReads reads, QWidget* parent)
     : CListView(kAlphasTemplate, doc, parent), m_viewKindOfPlace(viewKind), m_reads(std::move(reads))
 {
-    RegisterResourceStrings();
     if (const CContext* place = Frame().ViewContext(viewKind))
         m_kind = place->kind;
     m_itemKind = m_kind;
@@ -180,7 +179,7 @@ bool CAlphasView::GetRowText(int item, std::string& text)
             } else {
                 CSystemAlpha alpha;
                 doc.GetItemAlpha(0, item, m_kind, 0, alpha);
-                text += DisplayCodePageText(alpha.GetText(0, 2));
+                text += DisplayCodePageText(alpha.GetText(0, CSystemAlpha::kNumberTextSet));
             }
         }
         text += '\t';

@@ -50,7 +50,6 @@ const StringEntry kGroupStrings[] = {
 const StringTableRegistration kGroupStringsAtStartUp(kGroupStrings);
 
 constexpr const char* kMembershipRight = "AGRP.Membership";
-constexpr int kNumberTextSet = 2;
 constexpr int kSearchRow = 20044;
 // Request manager slot of a group's member list (code 224).
 constexpr int kMembersSlot = 149;
@@ -175,7 +174,7 @@ bool CAsgnGroupView::GetRowText(int item, std::string& text)
     doc.FormatMatrixAlpha(member.key.intercom, matrix, 0, 0);
     text += DisplayCodePageText(matrix) + '\t';
     text += GetItemKindName(1, member.key.assnClass) + '\t';
-    text += DisplayCodePageText(alpha.GetText(0, kNumberTextSet)) + '\t';
+    text += DisplayCodePageText(alpha.GetText(0, CSystemAlpha::kNumberTextSet)) + '\t';
     if (member.flags & CAGRPMember::kAddPending) {
         text += char(ListMarker::Positive);
         text += StringText(kStrAdd);

@@ -23,7 +23,6 @@
 namespace {
 
 constexpr int kNumberWidth = 3;
-constexpr int kNumberTextSet = 2;
 constexpr int kOutputAlpha = 0;
 constexpr int kInputAlpha = 1;
 
@@ -37,7 +36,6 @@ constexpr int kSlotState = 231;
 CDigitalInputsView::CDigitalInputsView(CMEROeditDoc& doc, ResourceViewLink link, QWidget* parent)
     : CListView(kViewId, doc, parent), m_link(std::move(link))
 {
-    RegisterGPIInputStrings();
     m_itemKind = ItemKind::GPIInput;
     m_titleStringId = GPIInputStr::kTitle;
     m_alphaSize = CIntercom::Current().GetAlphaSize();
@@ -110,7 +108,7 @@ bool CDigitalInputsView::GetRowText(int item, std::string& text)
     const std::string none = input->port == 0 ? std::string(1, char(ListMarker::SortLast)) : std::string();
     CSystemAlpha alpha;
     doc.GetItemAlpha(0, input->port, ItemKind::Port, m_showInputAlphas ? kInputAlpha : kOutputAlpha, alpha);
-    text += none + DisplayCodePageText(alpha.GetText(0, kNumberTextSet)) + '\t';
+    text += none + DisplayCodePageText(alpha.GetText(0, CSystemAlpha::kNumberTextSet)) + '\t';
     text += none + DisplayCodePageText(alpha.GetText(m_alphaSize, 0)) + '\t';
     if (input->port != 0)
         text += GPIInputRules::KeyCells(input->keyNumber, input->keyType);

@@ -45,7 +45,6 @@ const StringEntry kDimStrings[] = {
 };
 const StringTableRegistration kDimStringsAtStartUp(kDimStrings);
 
-constexpr int kNumberTextSet = 2;
 constexpr int kGainAlphaSize = 8;
 constexpr const char* kMembershipRight = "DIM.Membership";
 constexpr const char* kGainRight = "DIM.Gain";
@@ -173,7 +172,7 @@ bool CDimView::GetRowText(int item, std::string& text)
         text += char(ListMarker::Pending);
     CSystemAlpha alpha;
     doc.GetItemAlpha(0, item, ItemKind::Port, m_showInputAlphas ? 1 : 0, alpha);
-    text += DisplayCodePageText(alpha.GetText(0, kNumberTextSet)) + '\t';
+    text += DisplayCodePageText(alpha.GetText(0, CSystemAlpha::kNumberTextSet)) + '\t';
     text += DisplayCodePageText(alpha.GetText(m_alphaSize, 0)) + '\t';
     const bool member = doc.IsMember(m_browsedItem, item, m_itemKind, 0) != 0;
     text += char(member ? ListMarker::Positive : ListMarker::Negative);

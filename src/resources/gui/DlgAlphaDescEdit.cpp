@@ -60,7 +60,6 @@ struct CaptionIds {
 CDlgAlphaDescEdit::CDlgAlphaDescEdit(CMEROeditDoc& doc, CListView* owner, QWidget* parent)
     : CEditDialog(kTemplate, doc, owner, parent)
 {
-    RegisterResourceStrings();
     setWindowTitle(tr("Edit Alpha / Description"));
     auto* grid = new QGridLayout(Body());
     m_resource = CreateStatic(1479);
@@ -204,7 +203,7 @@ void CDlgAlphaDescEdit::LoadItem()
     if (m_hasAlphas) {
         CSystemAlpha alpha;
         doc.GetItemAlpha(0, number, kind, 0, alpha);
-        resource += DisplayCodePageText(alpha.GetText(0, 2));
+        resource += DisplayCodePageText(alpha.GetText(0, CSystemAlpha::kNumberTextSet));
     } else {
         char text[16];
         std::snprintf(text, sizeof text, "%03u", unsigned(number));

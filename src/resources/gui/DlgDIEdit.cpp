@@ -33,7 +33,6 @@ constexpr int kKeyListen = 2;
 CDlgDIEdit::CDlgDIEdit(CMEROeditDoc& doc, CListView* owner, QWidget* parent)
     : CEditDialog(kTemplateId, doc, owner, parent)
 {
-    RegisterGPIInputStrings();
     setWindowTitle(QStringLiteral("Edit GPI Input"));
     m_alphaSize = CIntercom::Current().GetAlphaSize();
     m_outputRights = true;

@@ -43,7 +43,6 @@ QString Text(int id) { return QString::fromStdString(ResourceText(id)); }
 CDlgWarnDuplicateAlpha::CDlgWarnDuplicateAlpha(CMEROeditDoc* doc, QWidget* parent)
     : CZunDialog(kTemplate, parent), m_doc(doc), m_display(AlphaDisplay::Current())
 {
-    RegisterResourceStrings();
     setWindowTitle(tr("Duplicate Alphas"));
     auto* layout = new QVBoxLayout(this);
     m_message = new QLabel(QString::fromStdString(std::string(kTextDuplicateAlphaMessage) + "\n\n" + kTextPressF1), this);
@@ -199,7 +198,6 @@ int DuplicateAlphaWarningDialog::Show(const std::string& firstLine, const std::v
 CDlgDuplicateAlphaCheck::CDlgDuplicateAlphaCheck(CMEROeditDoc& doc, QWidget* parent)
     : CZunDialog(kTemplate, parent), m_doc(doc)
 {
-    RegisterResourceStrings();
     setWindowTitle(tr("Checking for duplicate alphas..."));
     auto* layout = new QVBoxLayout(this);
     m_message = new QLabel(this);

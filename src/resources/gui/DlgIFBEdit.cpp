@@ -30,7 +30,6 @@
 namespace {
 
 constexpr int kIFBRestrictionTable = 2;
-constexpr int kNumberTextSet = 2;
 constexpr int kInputAlpha = 1;
 constexpr int kPortNumberLimit = 4;
 constexpr int kDimAlphaSize = 8;
@@ -51,7 +50,6 @@ QGroupBox* Group(const QString& title, QWidget* parent, std::initializer_list<QW
 CDlgIFBEdit::CDlgIFBEdit(CMEROeditDoc& doc, CListView* owner, QWidget* parent)
     : CEditDialog(kTemplateId, doc, owner, parent)
 {
-    RegisterIFBStrings();
     setWindowTitle(QStringLiteral("Edit IFB"));
     m_alphaSize = CIntercom::Current().GetAlphaSize();
     QWidget* body = Body();
@@ -159,7 +157,7 @@ void CDlgIFBEdit::LoadItem()
     const int n = ItemNumber();
     CSystemAlpha alpha;
     Document().GetItemAlpha(0, n, ItemKind::IFB, 0, alpha);
-    m_number->setText(QString::fromStdString(DisplayCodePageText(alpha.GetText(0, kNumberTextSet))));
+    m_number->setText(QString::fromStdString(DisplayCodePageText(alpha.GetText(0, CSystemAlpha::kNumberTextSet))));
     if (auto* label = qobject_cast<QLabel*>(FindControl(EditDlgIds::kAlphaStatic)))
         label->setText(QString::fromStdString(DisplayCodePageText(alpha.GetText(m_alphaSize, 0))));
     if (auto* label = qobject_cast<QLabel*>(FindControl(EditDlgIds::kDescStatic)))

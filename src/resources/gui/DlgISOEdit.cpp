@@ -23,14 +23,12 @@
 #include "ui/gui/ZunComboBoxEx.h"
 
 namespace {
-constexpr int kNumberTextSet = 2;
 constexpr int kPortNumberLimit = 4;
 } // namespace
 
 CDlgISOEdit::CDlgISOEdit(CMEROeditDoc& doc, CListView* owner, QWidget* parent)
     : CEditDialog(kTemplateId, doc, owner, parent)
 {
-    RegisterISOStrings();
     setWindowTitle(QStringLiteral("Edit ISO"));
     m_alphaSize = CIntercom::Current().GetAlphaSize();
     m_outputRights = true;
@@ -114,7 +112,7 @@ void CDlgISOEdit::LoadItem()
     const int n = ItemNumber();
     CSystemAlpha alpha;
     Document().GetItemAlpha(0, n, ItemKind::ISO, 0, alpha);
-    m_number->setText(QString::fromStdString(DisplayCodePageText(alpha.GetText(0, kNumberTextSet))));
+    m_number->setText(QString::fromStdString(DisplayCodePageText(alpha.GetText(0, CSystemAlpha::kNumberTextSet))));
     m_alpha->setText(QString::fromStdString(DisplayCodePageText(alpha.GetText(m_alphaSize, 0))));
     if (auto* label = qobject_cast<QLabel*>(FindControl(EditDlgIds::kDescStatic)))
         label->setText(QString::fromStdString(

@@ -22,7 +22,6 @@
 #include "ui/gui/ZunComboBoxEx.h"
 
 namespace {
-constexpr int kNumberTextSet = 2;
 constexpr int kCapabilityAltAlphas = 47;
 constexpr const char* kIncompleteText =
     "The information for this GPI output is incomplete.  Do you still want to save this data?";
@@ -110,7 +109,7 @@ void CDlgRYEdit::LoadItem()
     const CMEROeditDoc& doc = Document();
     CSystemAlpha alpha;
     doc.GetItemAlpha(0, ItemNumber(), ItemKind::GPIOutput, 0, alpha);
-    m_number->setText(QString::fromStdString(DisplayCodePageText(alpha.GetText(0, kNumberTextSet))));
+    m_number->setText(QString::fromStdString(DisplayCodePageText(alpha.GetText(0, CSystemAlpha::kNumberTextSet))));
     m_alpha->setText(QString::fromStdString(DisplayCodePageText(alpha.GetText(m_alphaSize, 0))));
     CSystemDesc description;
     doc.GetItemDescription(ItemKind::GPIOutput, ItemNumber(), description);

@@ -52,7 +52,6 @@ CDlgXptInspectResults::CDlgXptInspectResults(CMEROeditDoc& doc, CMEROComm* comm,
                                              QWidget* parent)
     : CZunDialog(kTemplateId, parent), m_doc(doc), m_comm(comm), m_input(input), m_output(output), m_demo(demo)
 {
-    RegisterGainViewStrings();
     setWindowTitle(tr("Crosspoint Inspection"));
     m_list = new CZunListCtrl(this);
     m_list->SetControlId(kList);

@@ -30,7 +30,6 @@ const StringEntry kAutoTableStrings[] = {
 };
 const StringTableRegistration kAutoTableStringsAtStartUp(kAutoTableStrings);
 
-constexpr int kNumberTextSet = 2;
 constexpr int kInputAlpha = 1;
 constexpr int kOutputAlpha = 0;
 
@@ -105,14 +104,14 @@ bool CIFBAutoTableView::GetRowText(int item, std::string& text)
         text += char(ListMarker::Restricted);
     CSystemAlpha listener;
     doc.GetItemAlpha(0, item, ItemKind::Port, kInputAlpha, listener);
-    text += DisplayCodePageText(listener.GetText(0, kNumberTextSet)) + '\t';
+    text += DisplayCodePageText(listener.GetText(0, CSystemAlpha::kNumberTextSet)) + '\t';
     text += DisplayCodePageText(listener.GetText(m_alphaSize, 0)) + '\t';
     // The port itself is the default destination.
     const int destination = port->listenDestination ? port->listenDestination : item;
     const char mark = char(destination == item ? ListMarker::SortLast : ListMarker::Negative);
     CSystemAlpha output;
     doc.GetItemAlpha(0, destination, ItemKind::Port, kOutputAlpha, output);
-    text += mark + DisplayCodePageText(output.GetText(0, kNumberTextSet)) + '\t';
+    text += mark + DisplayCodePageText(output.GetText(0, CSystemAlpha::kNumberTextSet)) + '\t';
     text += mark + DisplayCodePageText(output.GetText(m_alphaSize, 0));
     return true;
 }

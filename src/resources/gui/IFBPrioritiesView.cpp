@@ -37,7 +37,6 @@ const StringEntry kPriorityStrings[] = {
 };
 const StringTableRegistration kPriorityStringsAtStartUp(kPriorityStrings);
 
-constexpr int kNumberTextSet = 2;
 constexpr int kCaptionId = 2891;
 // The read manager of the priorities (code 5), one item per port.
 constexpr int kRequestSlot = 26;
@@ -146,7 +145,7 @@ bool CIFBPrioritiesView::GetRowText(int item, std::string& text)
         text += char(ListMarker::Pending);
     CSystemAlpha alpha;
     Document().GetItemAlpha(0, item, ItemKind::Port, ShowsInputAlphas() ? 1 : 0, alpha);
-    text += DisplayCodePageText(alpha.GetText(0, kNumberTextSet)) + '\t';
+    text += DisplayCodePageText(alpha.GetText(0, CSystemAlpha::kNumberTextSet)) + '\t';
     text += DisplayCodePageText(alpha.GetText(m_alphaSize, 0)) + '\t';
     text += std::to_string(port->ifbPriority);
     return true;

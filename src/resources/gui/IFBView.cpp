@@ -26,7 +26,6 @@
 namespace {
 
 constexpr int kIFBRestrictionTable = 2; // the IFB kind's own table
-constexpr int kNumberTextSet = 2;
 constexpr int kOutputAlpha = 0;
 constexpr int kInputAlpha = 1;
 
@@ -45,7 +44,7 @@ void AppendPort(const CMEROeditDoc& doc, int port, int variant, int alphaSize, s
     const std::string mark = port == 0 ? std::string(1, char(ListMarker::SortLast)) : std::string();
     CSystemAlpha alpha;
     doc.GetItemAlpha(0, port, ItemKind::Port, variant, alpha);
-    text += mark + DisplayCodePageText(alpha.GetText(0, kNumberTextSet)) + '\t';
+    text += mark + DisplayCodePageText(alpha.GetText(0, CSystemAlpha::kNumberTextSet)) + '\t';
     text += mark + DisplayCodePageText(alpha.GetText(alphaSize, 0)) + '\t';
 }
 
@@ -54,7 +53,6 @@ void AppendPort(const CMEROeditDoc& doc, int port, int variant, int alphaSize, s
 CIFBView::CIFBView(CMEROeditDoc& doc, ResourceViewLink link, QWidget* parent)
     : CListView(kFormId, doc, parent), m_link(std::move(link))
 {
-    RegisterIFBStrings();
     m_itemKind = ItemKind::IFB;
     m_titleStringId = IFBStr::kTitle;
     m_alphaSize = CIntercom::Current().GetAlphaSize();
@@ -152,7 +150,7 @@ bool CIFBView::GetRowText(int item, std::string& text)
 
     CSystemAlpha alpha;
     doc.GetItemAlpha(0, item, ItemKind::IFB, 0, alpha);
-    text += DisplayCodePageText(alpha.GetText(0, kNumberTextSet));
+    text += DisplayCodePageText(alpha.GetText(0, CSystemAlpha::kNumberTextSet));
     text += '\t';
     text += DisplayCodePageText(alpha.GetText(m_alphaSize, 0));
     text += '\t';

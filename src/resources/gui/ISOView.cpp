@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int kNumberTextSet = 2;
 constexpr int kOutputAlpha = 0;
 
 // Request manager slots of an ISO: its output port (code 15, or 141 on
@@ -36,7 +35,6 @@ constexpr int kSlotSelf = 126;
 CISOView::CISOView(CMEROeditDoc& doc, ResourceViewLink link, QWidget* parent)
     : CListView(kViewId, doc, parent), m_link(std::move(link))
 {
-    RegisterISOStrings();
     m_itemKind = ItemKind::ISO;
     m_titleStringId = ISOStr::kTitle;
     m_alphaSize = CIntercom::Current().GetAlphaSize();
@@ -108,7 +106,7 @@ bool CISOView::GetRowText(int item, std::string& text)
 
     CSystemAlpha alpha;
     doc.GetItemAlpha(0, item, ItemKind::ISO, 0, alpha);
-    text += DisplayCodePageText(alpha.GetText(0, kNumberTextSet)) + '\t';
+    text += DisplayCodePageText(alpha.GetText(0, CSystemAlpha::kNumberTextSet)) + '\t';
     text += DisplayCodePageText(alpha.GetText(m_alphaSize, 0)) + '\t';
     const bool self = iso->isoSelf != 0;
     text += char(self ? ListMarker::Positive : ListMarker::Negative);
@@ -118,7 +116,7 @@ bool CISOView::GetRowText(int item, std::string& text)
     const std::string none = iso->outputPort == 0 ? std::string(1, char(ListMarker::SortLast)) : std::string();
     CSystemAlpha port;
     doc.GetItemAlpha(0, iso->outputPort, ItemKind::Port, kOutputAlpha, port);
-    text += none + DisplayCodePageText(port.GetText(0, kNumberTextSet)) + '\t';
+    text += none + DisplayCodePageText(port.GetText(0, CSystemAlpha::kNumberTextSet)) + '\t';
     text += none + DisplayCodePageText(port.GetText(m_alphaSize, 0));
     return true;
 }

@@ -31,7 +31,6 @@ const StringEntry kPgmStrings[] = {
 };
 const StringTableRegistration kPgmStringsAtStartUp(kPgmStrings);
 
-constexpr int kNumberTextSet = 2;
 // The view browses nothing: the browse commands do nothing here.
 constexpr int kBrowseCommands[] = {32895, 32896, 32938, 32939};
 
@@ -89,7 +88,7 @@ void CPGMLstnSrcView::AppendPortCells(int port, std::string& text) const
     const CIntercom& icom = CIntercom::Current();
     CSystemAlpha alpha;
     Document().GetItemAlpha(0, port, ItemKind::Port, icom.UsesInputAlphas() ? 1 : 0, alpha);
-    text += DisplayCodePageText(alpha.GetText(0, kNumberTextSet)) + '\t';
+    text += DisplayCodePageText(alpha.GetText(0, CSystemAlpha::kNumberTextSet)) + '\t';
     text += DisplayCodePageText(alpha.GetText(m_alphaSize, 0)) + '\t';
 }
 

@@ -36,7 +36,6 @@ constexpr int kStateSlot = 232;
 // Intercoms that report GPI output states.
 constexpr int kCapabilityOutputStates = 11;
 constexpr int kCapabilityAltAlphas = 47;
-constexpr int kNumberTextSet = 2;
 
 constexpr char kCodeOn = '\x01';
 constexpr char kCodeOff = '\x02';
@@ -59,7 +58,7 @@ void AppendPortCell(std::string& text, int port, const CSystemAlpha& alpha)
     text += '\t';
     if (port == 0)
         text += kCodeDim;
-    text += DisplayCodePageText(alpha.GetText(0, kNumberTextSet));
+    text += DisplayCodePageText(alpha.GetText(0, CSystemAlpha::kNumberTextSet));
 }
 
 } // namespace
@@ -120,7 +119,7 @@ bool CRelayView::GetRowText(int item, std::string& text)
         text += kCodePending;
     CSystemAlpha alpha;
     doc.GetItemAlpha(0, item, ItemKind::GPIOutput, 0, alpha);
-    text += DisplayCodePageText(alpha.GetText(0, kNumberTextSet));
+    text += DisplayCodePageText(alpha.GetText(0, CSystemAlpha::kNumberTextSet));
     text += '\t';
     text += DisplayCodePageText(alpha.GetText(m_alphaSize, 0));
 

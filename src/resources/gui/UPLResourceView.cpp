@@ -46,7 +46,6 @@ constexpr int kCapTrunkScroll = 47;
 // miscellaneous request, code 188) and its alpha (slot 179).
 constexpr int kMiscSlot = 188;
 constexpr int kAlphaSlot = 179;
-constexpr int kNumberTextSet = 2;
 
 bool SingleScrollColumn(const CIntercom& icom) { return icom.isVirn && !icom.HasCapability(kCapTrunkScroll); }
 
@@ -110,7 +109,7 @@ bool CUPLResourceView::GetRowText(int item, std::string& text)
         text += char(ListMarker::Pending);
     CSystemAlpha alpha;
     doc.GetItemAlpha(0, item, ItemKind::UPLResource, 0, alpha);
-    text += DisplayCodePageText(alpha.GetText(0, kNumberTextSet));
+    text += DisplayCodePageText(alpha.GetText(0, CSystemAlpha::kNumberTextSet));
     text += '\t';
     text += DisplayCodePageText(alpha.GetText(m_alphaSize, 0));
     const uint8_t flags = resource->scrollFlags;
@@ -216,7 +215,7 @@ void CDlgUREdit::LoadItem()
     const int number = ItemNumber();
     CSystemAlpha alpha;
     doc.GetItemAlpha(0, number, ItemKind::UPLResource, 0, alpha);
-    m_number->setText(QString::fromStdString(DisplayCodePageText(alpha.GetText(0, kNumberTextSet))));
+    m_number->setText(QString::fromStdString(DisplayCodePageText(alpha.GetText(0, CSystemAlpha::kNumberTextSet))));
     m_alpha->setText(QString::fromStdString(DisplayCodePageText(alpha.GetText(m_alphaSize, 0))));
     m_description->setText(QString::fromStdString(
         ItemDescriptionText(doc, ItemKind::UPLResource, number, CIntercom::Current().numUPLResources)));

@@ -42,8 +42,6 @@ constexpr int kPortRight = 0;
 constexpr int kXptGainSlot = 155;
 constexpr int kPartyLineGainSlot = 156;
 constexpr int kUnknownDescriptionChars = 24;
-// The alpha's number text: three digits, so the sorted list reads in order.
-constexpr int kNumberTextSet = 2;
 
 } // namespace
 
@@ -52,7 +50,6 @@ constexpr int kNumberTextSet = 2;
 CVolumeView::CVolumeView(uint32_t viewId, CMEROeditDoc& doc, ResourceViewLink link, QWidget* parent)
     : CItemView(viewId, doc, parent), m_link(std::move(link))
 {
-    RegisterGainViewStrings();
     m_editsAllowed = true;
     m_memberKind = 0;
     m_gainGroup = new CZunGroupBox(tr("Gain Controls"), this, ItemViewIds::kBrowseFrame);
@@ -109,7 +106,7 @@ bool CVolumeView::GetRowText(int item, std::string& text)
     CSystemAlpha alpha;
     const int alphaKind = m_itemKind == ItemKind::PartyLineGains ? 1 : 0;
     Document().GetItemAlpha(0, item, alphaKind, 1, alpha);
-    text += DisplayCodePageText(alpha.GetText(0, kNumberTextSet));
+    text += DisplayCodePageText(alpha.GetText(0, CSystemAlpha::kNumberTextSet));
     text += '\t';
     text += DisplayCodePageText(alpha.GetText(m_alphaSize, 0));
     text += '\t';

@@ -46,8 +46,6 @@ namespace {
 constexpr int kActivitySlot = 239;
 constexpr int kSettingsSlots[] = {64, 65, 66, 238};
 constexpr int kSpecColumn = 3;
-// The alpha's number text: three digits, so the sorted list reads in order.
-constexpr int kNumberTextSet = 2;
 constexpr const char* kVoxRight = "KP.Vox.Settings";
 constexpr uint32_t kColumnFlags[] = {386, 2, 10, 10, 1026, 16386, 10};
 const char* const kColumnHeadings[] = {"Port", "Alpha", "Supported?", "Enabled?", "Threshold", "Hold Time", "Audio?"};
@@ -125,7 +123,6 @@ int& CVoxView::LoadCounter()
 CVoxView::CVoxView(CMEROeditDoc& doc, ResourceViewLink link, QWidget* parent)
     : CItemView(kViewId, doc, parent), m_link(std::move(link))
 {
-    RegisterGainViewStrings();
     DeselectAllButton()->setText(tr("&De-select All")); // this form's mnemonic is D
     m_itemKind = ItemKind::VoxSettings;
     m_memberKind = 0;
@@ -264,7 +261,7 @@ bool CVoxView::GetRowText(int item, std::string& text)
         text += char(ListMarker::Pending);
     CSystemAlpha alpha;
     doc.GetItemAlpha(0, item, 0, 0, alpha);
-    text += DisplayCodePageText(alpha.GetText(0, kNumberTextSet));
+    text += DisplayCodePageText(alpha.GetText(0, CSystemAlpha::kNumberTextSet));
     text += '\t';
     text += DisplayCodePageText(alpha.GetText(m_alphaSize, 0));
     text += '\t';

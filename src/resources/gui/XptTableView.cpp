@@ -44,8 +44,6 @@ constexpr const char* kForceRight = "Port.XPT.Force.Inhibit";
 // as talker (33) and as listener (34), forces of the port as output (29)
 // and as input (31), in the order they are asked.
 constexpr int kReadSlots[] = {242, 243, 44, 241};
-// The alpha's number text: three digits, so the sorted list reads in order.
-constexpr int kNumberTextSet = 2;
 constexpr uint32_t kColumnFlags[] = {386, 2, 522, 2066};
 const char* const kColumnHeadings[] = {"Port", "Alpha", "Closed", "F/I"};
 
@@ -76,7 +74,6 @@ void CXptTableView::SetShowClosedOnly(bool on) { g_showClosedOnly = on; }
 CXptTableView::CXptTableView(CMEROeditDoc& doc, ResourceViewLink link, QWidget* parent)
     : CItemView(kViewId, doc, parent), m_link(std::move(link))
 {
-    RegisterGainViewStrings();
     m_titleStringId = GvStr::XptTitle;
     m_itemKind = ItemKind::ForcesInhibits;
     m_memberKind = 0;
@@ -196,7 +193,7 @@ bool CXptTableView::BuildRowText(int list, int port, std::string& text)
         text += char(ListMarker::Pending);
     CSystemAlpha alpha;
     doc.GetItemAlpha(0, port, 0, list == 0 ? 1 : 0, alpha);
-    text += DisplayCodePageText(alpha.GetText(0, kNumberTextSet));
+    text += DisplayCodePageText(alpha.GetText(0, CSystemAlpha::kNumberTextSet));
     text += '\t';
     text += DisplayCodePageText(alpha.GetText(m_alphaSize, 0));
     text += '\t';

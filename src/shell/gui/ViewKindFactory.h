@@ -4,6 +4,6 @@
 class QWidget;
 class CMainFrame;
 
-// Builds the view of a view kind, or null when the kind has no view yet
-// (the frame then shows its placeholder). Each built view adds its kind here.
+// Builds the view of a view kind, or null when nothing can show it now (no
+// document, or a kind without a view): the frame then changes nothing.
 QWidget* CreateViewOfKind(int viewKind, CMainFrame& frame);

@@ -115,7 +115,6 @@ int ZunComboItemSink::AddEntry(int position, uint32_t data, std::string_view tex
 CEditDialog::CEditDialog(uint16_t templateId, CMEROeditDoc& doc, CListView* owner, QWidget* parent)
     : CZunDialog(templateId, parent), m_doc(doc), m_owner(owner)
 {
-    RegisterEditDialogStrings();
     m_alphaSize = CIntercom::Current().GetAlphaSize();
 
     auto* layout = new QVBoxLayout(this);

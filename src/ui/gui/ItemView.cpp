@@ -51,9 +51,6 @@ constexpr uintptr_t kRefreshMarkRow = 1028;
 constexpr int kCapTrunkScroll = 47;
 // The number edit holds at most this many characters.
 constexpr int kNumberEditChars = 4;
-// The alpha's number text: the item's number in three digits, so a list
-// sorted on it as text reads in order.
-constexpr int kNumberTextSet = 2;
 // Kinds that open the search as a port.
 bool IsPortLikeKind(int kind) { return kind == 34 || kind == 38 || kind == 39 || kind == 61 || kind == 76; }
 int MapPortKind(int kind) { return IsPortLikeKind(kind) ? 0 : kind; }
@@ -88,7 +85,6 @@ bool PickListByNumber() { return CurrentPreferences().alphas.AlphaSortMode == kA
 
 CItemView::CItemView(uint32_t viewId, CMEROeditDoc& doc, QWidget* parent) : CListView(viewId, doc, parent)
 {
-    RegisterEditDialogStrings();
     m_browseFrame = new CZunGroupBox(QString(), this, ItemViewIds::kBrowseFrame);
     m_numberEdit = new CNumEdit(m_browseFrame, ItemViewIds::kNumber);
     m_numberEdit->SetOwnerWindow(this);
@@ -540,7 +536,7 @@ bool CItemView::GetRowText(int item, std::string& text)
         text += char(ListMarker::Pending);
     else if (ProcessItem(item))
         text += char(ListMarker::Restricted);
-    text += DisplayCodePageText(alpha.GetText(0, kNumberTextSet));
+    text += DisplayCodePageText(alpha.GetText(0, CSystemAlpha::kNumberTextSet));
     text += '\t';
     text += DisplayCodePageText(alpha.GetText(m_alphaSize, 0));
     text += '\t';

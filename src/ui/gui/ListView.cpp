@@ -105,7 +105,6 @@ CResSpec ResSpec(int kind, int item)
 CListView::CListView(uint32_t viewId, CMEROeditDoc& doc, QWidget* parent)
     : CZunFormView(viewId, parent), m_doc(doc)
 {
-    RegisterListViewStrings();
     m_alphaSize = CIntercom::Current().GetAlphaSize();
     m_firstSortStamp = Now();
     m_list = new CZunListCtrl(this);

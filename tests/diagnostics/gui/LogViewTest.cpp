@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QListView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -58,6 +60,20 @@ int PdfPageCount(const QString& path)
         return -1;
     const QString text = QString::fromLatin1(file.readAll());
     return int(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
+}
+
+// The action of a command anywhere in the menu bar's menus and submenus.
+QAction* MenuCommand(const QList<QAction*>& actions, int command)
+{
+    for (QAction* action : actions) {
+        if (action->menu()) {
+            if (QAction* found = MenuCommand(action->menu()->actions(), command))
+                return found;
+        } else if (action->data().toInt() == command) {
+            return action;
+        }
+    }
+    return nullptr;
 }
 
 class LogViewer : public ::testing::Test {
@@ -160,6 +176,20 @@ TEST_F(LogViewer, MaskByCapabilityAndAlphaSize)
     CLogView* view = Open(LogKind::Server, QDate::currentDate());
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->Mask(), "xxxxxx \\x");
+}
+
+// View Log from the menu bar (Status, Logging) names the viewer in the
+// frame's title, as every other view is named.
+TEST_F(LogViewer, TheFrameTitleNamesTheViewerTheMenuOpened)
+{
+    QAction* viewLog = MenuCommand(frame->menuBar()->actions(), kCmdViewLog);
+    ASSERT_NE(viewLog, nullptr);
+    frame->UpdateCommands();
+    ASSERT_TRUE(viewLog->isEnabled());
+    viewLog->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(qobject_cast<CLogView*>(frame->ActiveView()), nullptr);
+    EXPECT_EQ(frame->windowTitle().toStdString(), "Qorvix - [Untitled] - Log Viewer");
 }
 
 TEST_F(LogViewer, ServerRecordsMissingDayAndShortFile)

@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include "FrameIds.h"
+#include "GainFrameRig.h"
 #include "ModalHelper.h"
 #include "ScriptedPrompt.h"
 #include "Screenshot.h"
@@ -24,6 +25,7 @@
 #include "panels/gui/DMT102View.h"
 #include "resources/gui/PartyLineView.h"
 #include "shell/AppMode.h"
+#include "shell/History.h"
 #include "shell/gui/MainFrame.h"
 #include "shell/gui/PickCursors.h"
 #include "ui/UiStrings.h"
@@ -127,6 +129,34 @@ TEST_F(FrameAroundViews, TitleNamesTheView)
     const std::string title = StringText(view->GetTitleStringId());
     ASSERT_FALSE(title.empty());
     EXPECT_EQ(frame.windowTitle().toStdString(), "Qorvix - [Untitled] - " + title);
+}
+
+// Every view the frame shows names itself in the title: its title string
+// number has a text in the program's tables.
+TEST(FrameTitles, EveryViewNamesItselfInTheTitle)
+{
+    FileFrame f({3, 42, 83, 13, 22, 73, 75});
+    std::vector<std::string> untitled;
+    int named = 0;
+    for (int kind = 0; kind < kViewKindCount; ++kind) {
+        if (IsViewlessKind(kind) || kind == kViewKindSplash)
+            continue;
+        f.frame->OpenView(kind, 0);
+        Pump();
+        const auto* view = qobject_cast<const CZunFormView*>(f.frame->ActiveView());
+        if (f.frame->CurrentViewKind() != kind || !view)
+            continue;
+        const std::string title = StringText(view->GetTitleStringId());
+        if (title.empty()) {
+            untitled.push_back("view kind " + std::to_string(kind) + ": string " +
+                               std::to_string(view->GetTitleStringId()));
+            continue;
+        }
+        ++named;
+        EXPECT_EQ(f.frame->windowTitle().toStdString(), "Qorvix - [Untitled] - " + title) << "view kind " << kind;
+    }
+    EXPECT_EQ(untitled, std::vector<std::string>{});
+    EXPECT_GE(named + int(untitled.size()), 30) << "the walk reached the views";
 }
 
 TEST_F(FrameAroundViews, FontsAndToolbarsButtonsOpenTheirMenus)
