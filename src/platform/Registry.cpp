@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/AtomicFile.h"
+#include "platform/ReadableFile.h"
 #include "platform/TextFormat.h"
 
 namespace {
@@ -700,16 +701,22 @@ bool Registry::Deserialize(std::string_view text, std::string* error)
 
 void Registry::Load()
 {
-    FILE* f = std::fopen(m_path.c_str(), "rb");
-    if (!f)
+    // A pipe or device under the name would stall start-up; like a folder
+    // there, it is no settings file and is put aside as one that cannot be read.
+    FILE* f = OpenReadableFileStream(m_path);
+    const bool notAFile = !f && (errno == kReadableFileFolderError || errno == kReadableFileKindError);
+    if (!f && !notAFile)
         return; // no settings yet: start empty
     std::string text;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        text.append(buffer, n);
-    const bool readFailed = std::ferror(f);
-    std::fclose(f);
+    bool readFailed = notAFile;
+    if (f) {
+        char buffer[65536];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            text.append(buffer, n);
+        readFailed = std::ferror(f);
+        std::fclose(f);
+    }
 
     std::string error;
     if (!readFailed && Deserialize(text, &error))
