@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/AtomicFile.h"
+#include "platform/PrivateFolder.h"
 #include "platform/ReadableFile.h"
 #include "platform/TextFormat.h"
 
@@ -745,23 +746,6 @@ void Registry::Load()
                              {m_path, error, aside});
 }
 
-namespace {
-
-bool MakeDirectories(const std::string& dir)
-{
-    if (dir.empty())
-        return true;
-    struct stat st{};
-    if (stat(dir.c_str(), &st) == 0)
-        return S_ISDIR(st.st_mode);
-    const size_t cut = dir.rfind('/');
-    if (cut != std::string::npos && cut > 0 && !MakeDirectories(dir.substr(0, cut)))
-        return false;
-    return mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-} // namespace
-
 bool Registry::SaveLocked()
 {
     if (m_path.empty()) {
@@ -772,7 +756,7 @@ bool Registry::SaveLocked()
 
     const size_t cut = m_path.rfind('/');
     const std::string dir = cut == std::string::npos ? "." : m_path.substr(0, cut);
-    if (!MakeDirectories(dir)) {
+    if (!MakePrivateFolders(dir)) {
         m_lastError = FormatText("Could not create the settings folder %1: %2", {dir, std::strerror(errno)});
         return false;
     }
