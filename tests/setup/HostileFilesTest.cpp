@@ -278,8 +278,6 @@ TEST_F(HostileFiles, SaveKilledAtRandomMomentsLeavesCompleteFiles)
     EXPECT_EQ(FileBytes(path), reference);
 }
 
-} // namespace
-
 // What is no file under a setup or block file's name is refused at once
 // with the reader's own words, never waited on: a pipe would hold open()
 // until a writer came.
@@ -312,3 +310,5 @@ TEST_F(HostileFiles, ReadersRefuseWhatIsNoFileAtOnce)
     }
     EXPECT_FALSE(watch.ReaderSeen()) << "a pipe was opened and waited on";
 }
+
+} // namespace
