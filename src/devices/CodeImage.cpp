@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/MessageTarget.h"
+#include "platform/ReadableFile.h"
 #include "platform/WindowMessages.h"
 #include "ui/Crc16.h"
 
@@ -21,7 +22,9 @@ bool CFirmwareFile::Open(const std::string& path)
 {
     if (m_file)
         std::fclose(m_file);
-    m_file = std::fopen(path.c_str(), "rb");
+    // A pipe or device under the name would stall the dialog; errno says why
+    // the file was refused.
+    m_file = OpenReadableFileStream(path);
     return m_file != nullptr;
 }
 

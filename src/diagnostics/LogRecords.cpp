@@ -1,10 +1,12 @@
 #include "diagnostics/LogRecords.h"
 
 #include <cstdio>
-#include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/Profile.h"
+#include "platform/ReadableFile.h"
+
 
 std::string LogDayName(int year, int month, int day)
 {
@@ -124,25 +126,23 @@ size_t CountLogRecords(const std::string& path)
 LogLines ReadLogLines(const std::string& path, std::string_view mask, size_t first, size_t count)
 {
     LogLines out;
-    std::ifstream file(path, std::ios::binary);
     struct stat info {};
-    if (!file || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    const int fd = OpenReadableFile(path, &info);
+    if (fd < 0) {
         out.lineCount = 2;
         out.lines = {kLogNoFileMark, std::string(kLogNoEntries) + path};
         return out;
     }
     out.opened = true;
     out.lineCount = size_t(info.st_size) / kLogRecordSize;
-    if (first >= out.lineCount)
-        return out;
-    file.seekg(std::streamoff(first * kLogRecordSize));
     uint8_t record[kLogRecordSize];
-    while (out.lines.size() < count) {
-        file.read(reinterpret_cast<char*>(record), std::streamsize(kLogRecordSize));
-        if (size_t(file.gcount()) < kLogRecordSize)
-            break;
-        out.lines.push_back(DecodeLogRecord(record, mask));
-    }
+    if (first < out.lineCount && ::lseek(fd, off_t(first * kLogRecordSize), SEEK_SET) >= 0)
+        for (size_t line = first; line < out.lineCount && out.lines.size() < count; ++line) {
+            if (!ReadAllFromFd(fd, record, kLogRecordSize))
+                break;
+            out.lines.push_back(DecodeLogRecord(record, mask));
+        }
+    ::close(fd);
     return out;
 }
 

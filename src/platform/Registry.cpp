@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include "platform/AtomicFile.h"
+#include "platform/PrivateFolder.h"
+#include "platform/ReadableFile.h"
 #include "platform/TextFormat.h"
 
 namespace {
@@ -700,16 +702,22 @@ bool Registry::Deserialize(std::string_view text, std::string* error)
 
 void Registry::Load()
 {
-    FILE* f = std::fopen(m_path.c_str(), "rb");
-    if (!f)
+    // A pipe or device under the name would stall start-up; like a folder
+    // there, it is no settings file and is put aside as one that cannot be read.
+    FILE* f = OpenReadableFileStream(m_path);
+    const bool notAFile = !f && (errno == kReadableFileFolderError || errno == kReadableFileKindError);
+    if (!f && !notAFile)
         return; // no settings yet: start empty
     std::string text;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        text.append(buffer, n);
-    const bool readFailed = std::ferror(f);
-    std::fclose(f);
+    bool readFailed = notAFile;
+    if (f) {
+        char buffer[65536];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            text.append(buffer, n);
+        readFailed = std::ferror(f);
+        std::fclose(f);
+    }
 
     std::string error;
     if (!readFailed && Deserialize(text, &error))
@@ -738,23 +746,6 @@ void Registry::Load()
                              {m_path, error, aside});
 }
 
-namespace {
-
-bool MakeDirectories(const std::string& dir)
-{
-    if (dir.empty())
-        return true;
-    struct stat st{};
-    if (stat(dir.c_str(), &st) == 0)
-        return S_ISDIR(st.st_mode);
-    const size_t cut = dir.rfind('/');
-    if (cut != std::string::npos && cut > 0 && !MakeDirectories(dir.substr(0, cut)))
-        return false;
-    return mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-} // namespace
-
 bool Registry::SaveLocked()
 {
     if (m_path.empty()) {
@@ -765,7 +756,7 @@ bool Registry::SaveLocked()
 
     const size_t cut = m_path.rfind('/');
     const std::string dir = cut == std::string::npos ? "." : m_path.substr(0, cut);
-    if (!MakeDirectories(dir)) {
+    if (!MakePrivateFolders(dir)) {
         m_lastError = FormatText("Could not create the settings folder %1: %2", {dir, std::strerror(errno)});
         return false;
     }

@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include "platform/ReadableFile.h"
+
 namespace {
 // String 4633 of the program's texts.
 constexpr const char* kFileNotFound = "The file was not found.";
@@ -18,19 +20,6 @@ bool FileMissing(const std::string& path)
     return errno == ENOENT || errno == ENOTDIR;
 }
 
-// Opens a regular file for binary reading; nullptr for anything else.
-std::FILE* OpenRegularFile(const std::string& path)
-{
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return nullptr;
-    struct stat st;
-    if (::fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(file);
-        return nullptr;
-    }
-    return file;
-}
 } // namespace
 
 bool CAppRestrictions::Load(const std::string& path)
@@ -48,7 +37,7 @@ bool CAppRestrictions::Load(const std::string& path)
     m_enabled = true;
 
     bool parsed = false;
-    if (std::FILE* file = OpenRegularFile(path))
+    if (std::FILE* file = OpenReadableFileStream(path))
         parsed = m_file->Parse(file);
     else
         m_file->SetError(0, kCouldNotOpen);

@@ -10,6 +10,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/ByteIO.h"
+#include "platform/ReadableFile.h"
 #include "platform/TextFormat.h"
 #include "setup/VersionInfo.h"
 
@@ -31,22 +32,6 @@ public:
 private:
     int m_fd;
 };
-
-// Reads exactly n bytes; false on a short read or an error.
-bool ReadAll(int fd, uint8_t* out, size_t n)
-{
-    size_t done = 0;
-    while (done < n) {
-        const ssize_t r = read(fd, out + done, n - done);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return false;
-        done += size_t(r);
-    }
-    return true;
-}
-
 
 std::string FolderOf(const std::string& path)
 {
@@ -97,20 +82,17 @@ bool ReadBlockFile(const std::string& path, std::string_view magic, uint16_t kin
         error = kBlockFileNoFileName;
         return false;
     }
-    FileHandle file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st {};
-    if (file.get() < 0 || fstat(file.get(), &st) != 0) {
-        error = FormatText(kBlockFileNotFound, {path});
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error = FormatText(kBlockFileWrongType, {path});
+    FileHandle file(OpenReadableFile(path, &st));
+    if (file.get() < 0) {
+        const bool notAFile = errno == kReadableFileFolderError || errno == kReadableFileKindError;
+        error = FormatText(notAFile ? kBlockFileWrongType : kBlockFileNotFound, {path});
         return false;
     }
     const uint64_t fileSize = uint64_t(st.st_size);
 
     std::array<uint8_t, kBlockFileHeaderSize> header{};
-    if (fileSize < kBlockFileHeaderSize || !ReadAll(file.get(), header.data(), header.size()) ||
+    if (fileSize < kBlockFileHeaderSize || !ReadAllFromFd(file.get(), header.data(), header.size()) ||
         std::memcmp(header.data(), magic.data(), magic.size()) != 0 || header[250] != '-' ||
         (header[251] != 'F' && header[251] != 'P') || std::memcmp(header.data() + 252, "-EOH", 4) != 0) {
         error = FormatText(kBlockFileWrongType, {path});
@@ -123,7 +105,7 @@ bool ReadBlockFile(const std::string& path, std::string_view magic, uint16_t kin
     uint64_t position = kBlockFileHeaderSize;
     for (;;) {
         std::array<uint8_t, kBlockFileBlockHeadSize> head{};
-        if (fileSize - position < head.size() || !ReadAll(file.get(), head.data(), head.size())) {
+        if (fileSize - position < head.size() || !ReadAllFromFd(file.get(), head.data(), head.size())) {
             error = kBlockFileCorrupted;
             return false;
         }
@@ -137,7 +119,7 @@ bool ReadBlockFile(const std::string& path, std::string_view magic, uint16_t kin
         }
         if (blockKind == kind) {
             std::vector<uint8_t> block(length < maxBytes ? length : maxBytes);
-            if (!ReadAll(file.get(), block.data(), block.size())) {
+            if (!ReadAllFromFd(file.get(), block.data(), block.size())) {
                 error = kBlockFileCorrupted;
                 return false;
             }

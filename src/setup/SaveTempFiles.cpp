@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/ReadableFile.h"
+
 namespace {
 
 // mkstemp's six characters.
@@ -137,12 +139,10 @@ int RemoveStaleSaveTemps(const std::string& target)
         return 0;
     for (const std::string& name : candidates) {
         // Never through a link, never a pipe or device under the name.
-        const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd = OpenReadableFileAt(dirFd, name.c_str(), O_NOFOLLOW);
         if (fd < 0)
             continue;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::unlinkat(dirFd, name.c_str(), 0) == 0)
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlinkat(dirFd, name.c_str(), 0) == 0)
             ++removed;
         ::close(fd);
     }
@@ -171,7 +171,7 @@ bool ReplaceBackup(const std::string& path, const std::string& backup, std::stri
     }
 
     // No hard links here: a complete copy under a temporary name instead.
-    const int from = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int from = OpenReadableFile(path);
     if (from < 0) {
         cause = std::strerror(errno);
         return false;

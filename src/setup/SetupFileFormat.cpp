@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/ByteIO.h"
+#include "platform/ReadableFile.h"
 #include "platform/TextFormat.h"
 #include "setup/VersionInfo.h"
 
@@ -51,18 +52,15 @@ bool SetupFileReader::Open(const std::string& path)
     m_path = path;
     m_pos = 0;
     m_size = 0;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return Fail(SetupFileErrorKind::Open, ErrnoText(errno));
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
+    const int fd = OpenReadableFile(path, &st);
+    if (fd < 0) {
         const int err = errno;
-        ::close(fd);
+        if (err == kReadableFileFolderError)
+            return Fail(SetupFileErrorKind::Open, "The name is a folder.");
+        if (err == kReadableFileKindError)
+            return Fail(SetupFileErrorKind::Open, "Not a regular file.");
         return Fail(SetupFileErrorKind::Open, ErrnoText(err));
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return Fail(SetupFileErrorKind::Open, S_ISDIR(st.st_mode) ? "The name is a folder." : "Not a regular file.");
     }
     m_fd = fd;
     m_size = uint64_t(st.st_size);

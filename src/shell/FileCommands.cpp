@@ -81,7 +81,9 @@ FileErrorCause FileErrorCauseFromErrno(int error)
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR: return FileErrorCause::AccessDenied;
+    case EISDIR: // a folder under the name
+    case ENXIO:  // a pipe, device or socket under the name
+        return FileErrorCause::AccessDenied;
     case EBADF: return FileErrorCause::InvalidFile;
     case ETXTBSY:
     case EBUSY: return FileErrorCause::SharingViolation;

@@ -7,6 +7,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "platform/PrivateFolder.h"
+#include "platform/Registry.h"
 #include "platform/TextFormat.h"
 #include "platform/UserPrompt.h"
 
@@ -56,19 +58,27 @@ InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept
     return *this;
 }
 
-std::string InstanceLock::RuntimeDirectory()
+std::string InstanceLock::LockDirectory()
 {
-    const char* dir = std::getenv("XDG_RUNTIME_DIR");
-    if (dir && *dir)
-        return dir;
-    dir = std::getenv("TMPDIR");
-    return dir && *dir ? dir : "/tmp";
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && IsPrivateFolder(runtime))
+        return runtime;
+    // Never the shared temporary folder: there any other user could leave
+    // a file under the lock's name and so refuse this user's start-up.
+    const std::string settings = Registry::ConfigDirectory();
+    MakePrivateFolders(settings);
+    return IsPrivateFolder(settings) ? settings : std::string();
 }
 
 InstanceLock::Result InstanceLock::Take(const std::string& intercomName, int* error)
 {
     Release();
-    const std::string path = RuntimeDirectory() + "/" + EncodeFileName(IntercomLockName(intercomName)) + ".lock";
+    const std::string folder = LockDirectory();
+    if (folder.empty()) {
+        if (error)
+            *error = EACCES;
+        return Result::Error;
+    }
+    const std::string path = folder + "/" + EncodeFileName(IntercomLockName(intercomName)) + ".lock";
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         if (error)

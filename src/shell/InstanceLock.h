@@ -1,6 +1,7 @@
 #pragma once
-// One session per intercom on this computer: a lock file in the runtime
-// directory, held with flock while the session works on that intercom.
+// One session per intercom on this computer: a lock file in a folder only
+// this user can write to, held with flock while the session works on that
+// intercom. A lock file nobody holds refuses nothing.
 
 #include <string>
 
@@ -22,8 +23,10 @@ public:
     void Release();
     bool IsHeld() const { return m_fd >= 0; }
 
-    // Where lock files live: $XDG_RUNTIME_DIR, else the temporary folder.
-    static std::string RuntimeDirectory();
+    // Where lock files live: $XDG_RUNTIME_DIR, else the user's settings
+    // folder (made when missing), each only when it is a private folder of
+    // the user's; empty when neither is.
+    static std::string LockDirectory();
 
 private:
     int m_fd = -1;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <sys/stat.h>
 
+#include "platform/ReadableFile.h"
 #include "platform/Registry.h"
 #include "platform/TextFormat.h"
 #include "prefs/RestrictionsFile.h"
@@ -25,7 +26,7 @@ public:
     bool ReadFile(const std::string& path) override
     {
         m_file = std::make_unique<CRestrictionsFile>();
-        std::FILE* file = std::fopen(path.c_str(), "rb");
+        std::FILE* file = OpenReadableFileStream(path);
         return file && m_file->Parse(file); // Parse closes the file
     }
     void EnumerateUsers(CUserListEnumerator& names) override

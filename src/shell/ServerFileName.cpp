@@ -1,11 +1,12 @@
 #include "shell/ServerFileName.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <utility>
 #include <vector>
+
+#include "platform/ReadableFile.h"
 
 namespace {
 bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
@@ -116,17 +117,12 @@ bool ServerFileHandle::Open(const std::string& folder, const std::string& relati
             return false;
         dir = next;
     }
-    // Non-blocking, so that a pipe placed under the name cannot stall the
-    // window thread; it is refused below anyway.
-    const int fd = ::openat(dir, parts.back().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    // Only a regular file, opened so that a pipe placed under the name
+    // cannot stall the window thread.
+    const int fd = OpenReadableFileAt(dir, parts.back().c_str(), O_NOFOLLOW);
     ::close(dir);
     if (fd < 0)
         return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
     m_fd = fd;
     return true;
 }

@@ -6,12 +6,13 @@
 #include <fcntl.h>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <pwd.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/AtomicFile.h"
+#include "platform/ReadableFile.h"
 
 namespace {
 
@@ -46,7 +47,14 @@ std::string DesktopFromUserDirs(const std::string& home)
     std::string config = Env("XDG_CONFIG_HOME");
     if (config.empty())
         config = home + "/.config";
-    std::ifstream in(config + "/user-dirs.dirs");
+    std::string text;
+    if (std::FILE* file = OpenReadableFileStream(config + "/user-dirs.dirs")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            text.append(buffer, n);
+        std::fclose(file);
+    }
+    std::istringstream in(text);
     constexpr std::string_view kKey = "XDG_DESKTOP_DIR=\"";
     for (std::string line; std::getline(in, line);) {
         if (line.rfind(kKey, 0) != 0)

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "FileBytes.h"
+#include "PipeReaderWatch.h"
 #include "TempDir.h"
 #include "platform/Registry.h"
 
@@ -201,6 +202,26 @@ TEST(Registry, DamagedFileIsKeptAsideAndNeverOverwritten)
         // New settings go to a fresh file.
         EXPECT_TRUE(reg.SetInt("A", "fresh", 1));
         EXPECT_EQ(Registry(file).GetInt("A", "fresh"), 1);
+    }
+}
+
+// A pipe or a folder under the settings file's name neither stalls the
+// start nor is written over: it is put aside like a damaged file.
+TEST(Registry, WhatIsNoFileIsPutAsideWithoutWaiting)
+{
+    TempDir dir;
+    const std::string file = dir.File("settings.reg");
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "pipe" : "folder");
+        ASSERT_EQ(pipe ? ::mkfifo(file.c_str(), 0600) : ::mkdir(file.c_str(), 0700), 0);
+        const PipeReaderWatch watch(file);
+        Registry reg(file);
+        EXPECT_FALSE(watch.ReaderSeen()) << "the pipe was opened and waited on";
+        EXPECT_NE(reg.LoadError().find("could not be read"), std::string::npos) << reg.LoadError();
+        EXPECT_TRUE(reg.SetInt("A", "fresh", 1));
+        EXPECT_EQ(Registry(file).GetInt("A", "fresh"), 1);
+        std::filesystem::remove_all(dir.Path());
+        std::filesystem::create_directory(dir.Path());
     }
 }
 

@@ -17,7 +17,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "PipeReaderWatch.h"
 #include "icom/IntercomLimits.h"
+#include "setup/BlockFile.h"
 #include "model/Port.h"
 #include "platform/TextFormat.h"
 
@@ -274,6 +276,39 @@ TEST_F(HostileFiles, SaveKilledAtRandomMomentsLeavesCompleteFiles)
     std::erase_if(names, [](const std::string& n) { return n == "good.mro"; });
     EXPECT_EQ(names, (std::vector<std::string>{"probe.BAK", "probe.mro"}));
     EXPECT_EQ(FileBytes(path), reference);
+}
+
+// What is no file under a setup or block file's name is refused at once
+// with the reader's own words, never waited on: a pipe would hold open()
+// until a writer came.
+TEST_F(HostileFiles, ReadersRefuseWhatIsNoFileAtOnce)
+{
+    const std::string pipe = dir.File("pipe.mro");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string folder = dir.File("folder.mro");
+    ASSERT_TRUE(fs::create_directory(folder));
+    const PipeReaderWatch watch(pipe);
+    struct Case {
+        std::string path;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {pipe, "Not a regular file."},
+        {"/dev/null", "Not a regular file."},
+        {folder, "The name is a folder."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        SetupFileReader reader;
+        EXPECT_FALSE(reader.Open(c.path));
+        EXPECT_EQ(reader.Error().kind, SetupFileErrorKind::Open);
+        EXPECT_EQ(reader.Error().detail, c.detail);
+        std::vector<uint8_t> data;
+        std::string error;
+        EXPECT_FALSE(ReadBlockFile(c.path, "MEROedit", 1, 1024, data, error));
+        EXPECT_EQ(error, FormatText(kBlockFileWrongType, {c.path}));
+    }
+    EXPECT_FALSE(watch.ReaderSeen()) << "a pipe was opened and waited on";
 }
 
 } // namespace

@@ -86,6 +86,8 @@ TEST(FileCommands, FileErrorReportNamesTheFileAndTheCause)
     const Case cases[] = {
         {ENOENT, "The file was not found."},
         {EACCES, "The file could not be accessed."},
+        {EISDIR, "The file could not be accessed."}, // a folder, refused by the readers
+        {ENXIO, "The file could not be accessed."},  // a pipe, device or socket
         {ENOSPC, "The disk is full."},
         {ENAMETOOLONG, "The path is invalid."},
         {EMFILE, "Too many files are already open."},

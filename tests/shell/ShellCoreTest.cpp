@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ScopedEnv.h"
+#include "TempDir.h"
 #include "shell/AppMode.h"
 #include "shell/CommandLine.h"
 #include "shell/CommandUI.h"
@@ -402,4 +406,72 @@ TEST(InstanceLock, SecondProcessOnTheSameIntercomIsRefused)
     held.Release();
     EXPECT_EQ(tryInChild("STUDIO1"), 0);
     unsetenv("XDG_RUNTIME_DIR");
+}
+
+// Without a runtime folder of the user's own, the lock lives in the user's
+// settings folder: what other users leave in the shared temporary folder
+// refuses nothing, and a second session of this user is still refused.
+TEST(InstanceLock, WithoutARuntimeFolderTheLockStaysInTheUsersOwnFolder)
+{
+    TempDir shared;
+    TempDir home;
+    TempDir runtime;
+    ScopedEnv env;
+    env.Set("TMPDIR", shared.Path());
+    const std::string settings = home.File("settings/meroedit");
+    env.Set("MEROEDIT_CONFIG_DIR", settings);
+    // Where the lock was kept before, something this user cannot take.
+    const std::string stale = shared.File(IntercomLockName("Studio1") + ".lock");
+    ASSERT_EQ(::mkdir(stale.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(shared.Path().c_str(), 01777), 0);
+
+    struct Case {
+        const char* name;
+        const char* runtime; // nullptr: unset
+        std::string folder;  // where the lock is taken
+    };
+    // A runtime folder others may write to is no place for it either.
+    ASSERT_EQ(::chmod(runtime.Path().c_str(), 0777), 0);
+    const Case cases[] = {
+        {"no runtime folder", nullptr, settings},
+        {"an empty one", "", settings},
+        {"one others may write to", runtime.Path().c_str(), settings},
+        {"the shared temporary folder", shared.Path().c_str(), settings},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.runtime)
+            env.Set("XDG_RUNTIME_DIR", c.runtime);
+        else
+            env.Unset("XDG_RUNTIME_DIR");
+        EXPECT_EQ(InstanceLock::LockDirectory(), c.folder);
+        InstanceLock held;
+        int error = 0;
+        ASSERT_EQ(held.Take("Studio1", &error), InstanceLock::Result::Taken) << error;
+        // The settings folder was made for it, private to the user.
+        struct stat st {};
+        ASSERT_EQ(::stat(settings.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        EXPECT_EQ(::stat((settings + "/" + IntercomLockName("Studio1") + ".lock").c_str(), &st), 0);
+
+        // A second session on the intercom, in its own process, is refused.
+        const pid_t pid = fork();
+        if (pid == 0) {
+            InstanceLock other;
+            _exit(other.Take("STUDIO1") == InstanceLock::Result::AlreadyHeld ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second session was not refused";
+    }
+
+    // A settings folder others may write to holds no lock: refused, not
+    // taken somewhere anyone could plant one.
+    env.Unset("XDG_RUNTIME_DIR");
+    ASSERT_EQ(::chmod(settings.c_str(), 0777), 0);
+    EXPECT_EQ(InstanceLock::LockDirectory(), "");
+    InstanceLock refused;
+    int error = 0;
+    EXPECT_EQ(refused.Take("Studio1", &error), InstanceLock::Result::Error);
+    EXPECT_EQ(error, EACCES);
 }

@@ -2,11 +2,10 @@
 
 #include <cerrno>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "model/MEROeditDoc.h"
+#include "platform/ReadableFile.h"
 #include "platform/TextFormat.h"
 #include "platform/UserPrompt.h"
 #include "icom/Preferences.h"
@@ -19,21 +18,16 @@
 namespace {
 
 // Opens the file for reading as the passes will; reports and answers false
-// when that is not possible.
+// when that is not possible. A name that is no regular file (a folder, a
+// pipe, a device) is refused at once and could not be accessed as a file.
 bool CheckOpenForReading(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenReadableFile(path);
     if (fd < 0) {
         ReportFileError(path, FileErrorCauseFromErrno(errno), kOpenFileErrorText);
         return false;
     }
-    struct stat st {};
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     ::close(fd);
-    if (!regular) {
-        ReportFileError(path, FileErrorCause::AccessDenied, kOpenFileErrorText);
-        return false;
-    }
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "../../shell/gui/ModalHelper.h"
@@ -24,6 +25,7 @@
 #include "FakeLUMOCard.h"
 #include "FakePXB16Unit.h"
 #include "FirmwareImageFiles.h"
+#include "PipeReaderWatch.h"
 #include "Screenshot.h"
 #include "ScriptedPrompt.h"
 #include "SetupFixture.h"
@@ -148,10 +150,30 @@ TEST_F(DlgDownLoadTest, LoadFailuresAndCancelKeepTheDialogIdle)
     EXPECT_EQ(dialog->CancelButton()->text().toStdString(), "&Cancel");
     EXPECT_TRUE(dialog->DownloadButton()->isEnabled());
 
-    // A file that opens but cannot be read: a folder opens for reading, and
-    // every read of it fails.
-    const std::string unreadable = dir.File("folder.mot");
-    ASSERT_TRUE(std::filesystem::create_directory(unreadable));
+    // What is no file is refused at once: a folder, and a named pipe that
+    // an open would wait on for a writer (the watch lets such a wait go, so
+    // the test fails rather than hangs).
+    const std::string folder = dir.File("folder.mot");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const std::string pipe = dir.File("pipe.mot");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const PipeReaderWatch watch(pipe);
+    for (const std::string& notAFile : {folder, pipe}) {
+        SCOPED_TRACE(notAFile);
+        dialog = Open(9, 0, {0}, notAFile);
+        dialog->DownloadButton()->click();
+        ASSERT_EQ(prompt.asked.size(), 2u);
+        EXPECT_EQ(prompt.asked[1].text,
+                  "Could not open firmware file:\n" + notAFile + "\nThe file could not be accessed.");
+        EXPECT_EQ(Status(*dialog), "Idle...");
+        EXPECT_TRUE(dialog->DownloadButton()->isEnabled());
+        prompt.asked.pop_back();
+    }
+    EXPECT_FALSE(watch.ReaderSeen()) << "the pipe was opened and waited on";
+
+    // A file that opens but cannot be read: every read of the process's own
+    // memory at address 0 fails.
+    const std::string unreadable = "/proc/self/mem";
     dialog = Open(9, 0, {0}, unreadable);
     dialog->DownloadButton()->click();
     ASSERT_EQ(prompt.asked.size(), 2u);

@@ -35,6 +35,7 @@
 #include "FrameIds.h"
 #include "ModalHelper.h"
 #include "RestrictionsTestFiles.h"
+#include "ScopedEnv.h"
 #include "ScriptedPrompt.h"
 #include "ServerLogFiles.h"
 #include "TempDir.h"
@@ -54,6 +55,7 @@
 #include "model/MEROeditDoc.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
+#include "shell/InstanceLock.h"
 #include "prefs/MEROeditRestrictions.h"
 #include "prefs/gui/DlgEditUser.h"
 #include "prefs/gui/PreferencesSheet.h"
@@ -540,6 +542,53 @@ TEST_F(AppStart, ExitEndsTheProgramWhileTheHelpWindowIsOpen)
     ASSERT_TRUE(Frame().isVisible());
     QTimer::singleShot(0, [] { QCoreApplication::exit(2); });
     EXPECT_EQ(QApplication::exec(), 2) << "the loop ran on after the cancelled Exit";
+}
+
+// Without XDG_RUNTIME_DIR, a lock file another user left in the shared
+// temporary folder (or anything else under its name) does not stop the
+// start-up; the session's own lock still refuses a second session.
+TEST_F(AppStart, ALockLeftInTheSharedTemporaryFolderRefusesNothing)
+{
+    AddUser("Default", "Default");
+    TempDir shared;
+    TempDir home;
+    ScopedEnv env;
+    env.Unset("XDG_RUNTIME_DIR");
+    env.Set("TMPDIR", shared.Path());
+    env.Set("MEROEDIT_CONFIG_DIR", home.File("meroedit"));
+    ASSERT_EQ(::chmod(shared.Path().c_str(), 01777), 0);
+    const std::string stale = shared.File(IntercomLockName("Default") + ".lock");
+    const std::string other = shared.File("elsewhere");
+    struct Plant {
+        const char* name;
+        std::function<bool()> make;
+    };
+    const Plant plants[] = {
+        // Refuses this user unless it runs with every right.
+        {"another user's read-only lock file", [&] { std::ofstream(stale).put('x'); return ::chmod(stale.c_str(), 0400) == 0; }},
+        {"a folder", [&] { return ::mkdir(stale.c_str(), 0700) == 0; }},
+        {"a link", [&] { return ::symlink(other.c_str(), stale.c_str()) == 0; }},
+    };
+    for (const Plant& plant : plants) {
+        SCOPED_TRACE(plant.name);
+        std::filesystem::remove_all(stale);
+        ASSERT_TRUE(plant.make());
+        prompt.asked.clear();
+        ASSERT_TRUE(Start({}));
+        EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
+        EXPECT_TRUE(Frame().isVisible());
+
+        // A second session on the intercom while this one runs is refused
+        // with the program's message.
+        InstanceLock second = CreateIntercomMutex("default");
+        EXPECT_FALSE(second.IsHeld());
+        ASSERT_EQ(prompt.asked.size(), 1u);
+        EXPECT_EQ(prompt.asked[0].text,
+                  "An Qorvix session to intercom 'DEFAULT' is already active on this computer!\n\n"
+                  "You can only have one Qorvix session per intercom on each computer.");
+        session.reset();
+        Reset();
+    }
 }
 
 TEST_F(AppStart, WarningsThatLoseChangesDefaultToCancel)

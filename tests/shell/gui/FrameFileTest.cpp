@@ -29,6 +29,8 @@
 
 #include "FileBytes.h"
 #include "FrameFileScript.h"
+#include "FrameMenu.h"
+#include "PipeReaderWatch.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
 #include "comm/MEROComm.h"
@@ -37,6 +39,8 @@
 #include "model/SystemDesc.h"
 #include "icom/ItemKind.h"
 #include "resources/gui/AlphasView.h"
+#include "ui/gui/MessageBoxEx.h"
+#include "ui/gui/MessageBoxPrompt.h"
 #include "ui/gui/ZunListCtrl.h"
 #include "icom/SystemAlpha.h"
 #include "platform/Registry.h"
@@ -306,6 +310,65 @@ TEST_F(FrameFile, ANonSetupFileIsNamedBeforeThePickerComesBack)
     EXPECT_EQ(prompt.asked[1].text, stub + "\n\nThis file is not a valid setup file.");
     EXPECT_EQ(prompt.asked[0].icon, PromptIcon::Warning);
     EXPECT_EQ(Alpha(2), "KEEP");
+}
+
+// A named pipe chosen in the picker is refused at once with the message for
+// a file that cannot be used; nothing waits for a writer, and the setup held
+// with its pending change stays as it was.
+TEST_F(FrameFile, OpenAndMergeOfANamedPipeAnswerAtOnce)
+{
+    const std::string held = SavedFile("held.mro");
+    EditAlpha(2, "MINE");
+    const std::string pipe = dir.File("pipe.mro");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // Lets an open that waits on the pipe go, so the test fails, not hangs.
+    const PipeReaderWatch watch(pipe);
+    // The program's own message boxes, answered as the operator does.
+    MessageBoxPrompt boxes(frame.get());
+    struct PromptBack {
+        UserPrompt* previous;
+        ~PromptBack() { SetCurrentPrompt(previous); }
+    } const back{SetCurrentPrompt(&boxes)};
+
+    struct Route {
+        const char* name;
+        int command;
+        const char* question;
+    };
+    const Route routes[] = {
+        {"File > Open", kCmdFileOpen,
+         "There are changes that have not been saved to file; they will be lost if you continue."},
+        {"File > Merge", kCmdMerge,
+         "You are about to merge an existing file with the current setup, however, there are changes that have "
+         "not yet been saved to file; they may be lost if you continue and the new file overlays your changes."},
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.name);
+        std::vector<std::string> shown;
+        const auto answerOk = [&shown](QWidget* w) {
+            auto* box = qobject_cast<CMessageBoxEx*>(w);
+            if (!box)
+                return false;
+            shown.push_back(box->TextLabel()->text().toStdString());
+            box->Button(MsgBox::kIdOk)->click();
+            return true;
+        };
+        ModalScript script;
+        script.Then(answerOk).Pick(pipe).Then(answerOk).CancelPicker();
+        QAction* action = MenuAction(*frame, route.command);
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        EXPECT_TRUE(script.Done());
+        EXPECT_EQ(script.titles.size(), 2u) << "the picker comes back after the message";
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[0], route.question);
+        EXPECT_EQ(shown[1], "Could not open file:\n" + pipe + "\nThe file could not be accessed.");
+        EXPECT_FALSE(watch.ReaderSeen()) << "the pipe was opened and waited on";
+        EXPECT_EQ(Alpha(2), "MINE");
+        EXPECT_TRUE(doc.HasPendingChanges());
+        EXPECT_EQ(frame->FilePath(), held);
+        EXPECT_EQ(frame->Mode().appMode, kAppModeFile);
+    }
 }
 
 TEST_F(FrameFile, AFailedWriteLeavesTheOriginalFile)

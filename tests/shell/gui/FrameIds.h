@@ -26,6 +26,9 @@ inline constexpr int kCmdResources = 32893;
 inline constexpr int kCmdRws32 = 33005;
 inline constexpr int kCmdVox = 33027;
 
+// File menu.
+inline constexpr int kCmdMerge = 32888;
+
 // Intercom and Help menus.
 inline constexpr int kCmdCommunications = 32796;
 inline constexpr int kCmdConnect = 32822;

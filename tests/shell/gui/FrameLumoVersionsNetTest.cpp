@@ -17,6 +17,7 @@
 
 #include "FakeLUMOCard.h"
 #include "FrameIds.h"
+#include "FrameMenu.h"
 #include "FrameNetFixture.h"
 #include "Screenshot.h"
 #include "diagnostics/gui/VersionView.h"
@@ -51,16 +52,6 @@ Bytes Reply(int item, uint8_t flag, const std::string& text)
     out.insert(out.end(), text.begin(), text.end());
     out.push_back(0);
     return out;
-}
-
-QAction* MenuAction(QMainWindow& frame, int command)
-{
-    for (QAction* top : frame.menuBar()->actions())
-        if (top->menu())
-            for (QAction* action : top->menu()->actions())
-                if (action->data().toInt() == command)
-                    return action;
-    return nullptr;
 }
 
 TEST(FrameLumoVersionsNet, ChannelDevicesAnswerTheirVersionsWithTheirAddress)
