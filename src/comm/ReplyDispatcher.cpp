@@ -17,8 +17,9 @@ constexpr int kNakAnswerCodes[] = {2, 3, 4, 38, 39, 46, 47, 56, 196, 272};
 // network settings and the connected users.
 constexpr int kFileModeCodes[] = {1, 171, 40, 228, 67, 70, 93, 132, 219, 220, 261};
 
-// The login request's control slot.
+// The login request's control slot and its code.
 constexpr int kLoginControlSlot = 33;
+constexpr int kLoginCode = 257;
 // The auxiliary ports read-back slot, and the answered marks of the inline
 // write confirmations.
 constexpr int kAuxPortsReadSlot = 18;
@@ -146,7 +147,10 @@ bool CMERODualMsg::Dispatch(ReplyContext& context)
             if (!context.frame->IsLampTimerRunning())
                 context.frame->StartLampTimer(kLampPeriodMs);
         }
-        if (NakHandlingEntry(code) == 1)
+        // A refused login is still the login's answer: dropped, it would
+        // leave the link sending polls only, waiting for a login that never
+        // comes, with nobody told. Its handler asks the operator again.
+        if (NakHandlingEntry(code) == 1 && code != kLoginCode)
             return true;
     }
 

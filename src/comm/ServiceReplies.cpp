@@ -141,18 +141,23 @@ bool DoLogin(CMERODualMsg& pair, ReplyContext& context, int)
     LoginState& login = CurrentLogin();
     const bool check = request.empty() || request[0] == 0;
     if (check) {
-        // The check answers 0 while the session is logged in.
-        if (reply.empty())
+        // The check answers 0 while the session is logged in; a refused or
+        // empty answer says nothing.
+        if (reply.empty() || pair.reply.nak)
             return true;
         ProgramReplyFlags().loggedIn = reply[0] == 0;
         return true;
     }
-    if (reply.size() < kLoginReplySize)
-        return true;
-    const bool loggedIn = reply[0] != 0;
+    // A login refused outright or answered too short to read is a refused
+    // login: ignored, the link would wait for it for good, sending nothing
+    // but polls. The rights stay as they were: none of them can be read.
+    const bool readable = !pair.reply.nak && reply.size() >= kLoginReplySize;
+    const bool loggedIn = readable && reply[0] != 0;
     ProgramReplyFlags().loggedIn = loggedIn;
-    login.record.administrator = reply[1] != 0;
-    login.record.requiresRestrictions = reply[2] != 0;
+    if (readable) {
+        login.record.administrator = reply[1] != 0;
+        login.record.requiresRestrictions = reply[2] != 0;
+    }
 
     MessageTarget* mainWindow = context.frame ? context.frame->MainWindow() : nullptr;
     if (!loggedIn) {

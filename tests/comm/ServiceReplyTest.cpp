@@ -249,28 +249,38 @@ TEST_F(ServiceReplyTest, LoginSetsRightsAndReadsTheTableForAnAdministrator)
     struct Case {
         const char* name;
         Bytes request, reply;
+        int nak;
         bool enabledBefore;
         bool loggedIn, tableQueued, prompt, enabledAfter;
         int menuBuilds, keySaves;
     };
     const Case cases[] = {
-        {"check, logged in", {0}, {0}, true, true, false, false, true, 0, 0},
-        {"check, not logged in", {0}, {1}, false, false, false, false, false, 0, 0},
-        {"administrator without restrictions", {1}, {1, 1, 0}, true, true, true, false, false, 1, 1},
-        {"user with restrictions", {1}, {1, 0, 1}, false, true, false, false, true, 1, 1},
-        // A refused login asks again and never lifts restrictions.
-        {"refused", {1}, {0, 1, 0}, true, false, false, true, true, 0, 0},
-        {"short reply", {1}, {1, 1}, true, false, false, false, true, 0, 0},
+        {"check, logged in", {0}, {0}, 0, true, true, false, false, true, 0, 0},
+        {"check, not logged in", {0}, {1}, 0, false, false, false, false, false, 0, 0},
+        {"check refused", {0}, {}, 1, true, true, false, false, true, 0, 0},
+        {"administrator without restrictions", {1}, {1, 1, 0}, 0, true, true, true, false, false, 1, 1},
+        {"user with restrictions", {1}, {1, 0, 1}, 0, false, true, false, false, true, 1, 1},
+        // A refused login asks again and never lifts restrictions; a reply
+        // too short to read or refused outright is a refused login.
+        {"refused", {1}, {0, 1, 0}, 0, true, false, false, true, true, 0, 0},
+        {"short reply", {1}, {1, 1}, 0, true, false, false, true, true, 0, 0},
+        {"empty reply", {1}, {}, 0, false, false, false, true, false, 0, 0},
+        {"refused with NAK", {1}, {1, 1, 0}, 1, true, false, false, true, true, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TheRestrictions().SetEnabled(c.enabledBefore);
-        ProgramReplyFlags().loggedIn = false;
+        // A check that says nothing leaves the flag as it was.
+        ProgramReplyFlags().loggedIn = c.nak && c.request[0] == 0;
+        CurrentLogin().record.administrator = true;
         link.queued.clear();
         frame.window.Clear();
         frame.menuBuilds = frame.keySaves = frame.viewRefreshes = 0;
-        Send(257, c.request, c.reply);
+        Send(257, c.request, c.reply, c.nak);
         EXPECT_EQ(ProgramReplyFlags().loggedIn.load(), c.loggedIn);
+        // Only a login reply that holds the rights sets them.
+        const bool readable = c.request[0] != 0 && !c.nak && c.reply.size() >= 3;
+        EXPECT_EQ(CurrentLogin().record.administrator, readable ? c.reply[1] != 0 : true);
         EXPECT_EQ(Queued(30), c.tableQueued);
         const RecordingMessageTarget::Message prompt{0x0111, 33037, 0, false};
         const bool prompted = !Posts().empty() && Posts()[0] == prompt;

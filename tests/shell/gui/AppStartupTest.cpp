@@ -862,6 +862,77 @@ TEST_F(AppStartUdp, LoginWithARememberedPasswordOrTheDialog)
     }
 }
 
+// ONLINE, the intercom starts to demand a login and answers the login the
+// program sends too short to read, with the header alone, or refuses it
+// outright (the link repeats a refused request many times first): the login
+// prompt opens. OK logs in again and the session reads again; Cancel works
+// on in FILE mode.
+TEST_F(AppStartUdp, LoginAnsweredShortEmptyOrRefusedAsksAgain)
+{
+    constexpr int kLoginCode = 257;
+    constexpr int kCmdRefresh = 32873;
+    constexpr int kPollCode = 219;
+    // Every login reply until the prompt is answered.
+    constexpr int kUntilAnswered = 1000000;
+    struct Case {
+        const char* name;
+        EmuFault fault;
+    };
+    const Case cases[] = {
+        {"short", EmuFault(EmuFaultKind::Truncated, kLoginCode).Size(2).Count(kUntilAnswered)},
+        {"empty", EmuFault(EmuFaultKind::Truncated, kLoginCode).Size(0).Count(kUntilAnswered)},
+        {"refused", EmuFault(EmuFaultKind::Nak, kLoginCode).Count(kUntilAnswered)},
+    };
+    emu.AddUser({"ann", "secret", false, false});
+    AutoConnect("ann");
+    RememberLogin("Default", "ann", "secret", false);
+    for (const Case& c : cases) {
+        for (const bool ok : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (ok ? ", OK" : ", Cancel"));
+            ASSERT_TRUE(Start({"/u", "ann"}));
+            ASSERT_TRUE(Online());
+            int prompts = 0;
+            ModalWatchScope watch(WhenModal([&](QWidget* w) {
+                auto* dialog = qobject_cast<CDlgEditUser*>(w);
+                ASSERT_NE(dialog, nullptr);
+                EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Login"));
+                ++prompts;
+                emu.ClearFaults();
+                if (!ok) {
+                    dialog->CancelButton()->click();
+                    return;
+                }
+                dialog->PasswordEdit()->setText(QStringLiteral("secret"));
+                dialog->OkButton()->click();
+            }));
+            emu.AddFault(c.fault);
+            emu.RequireLogin(true);
+            ASSERT_TRUE(PumpEventsUntil([&] { return prompts == 1; }, 30s)) << "no login prompt";
+            if (ok) {
+                // The login goes again, is taken, and the session serves reads.
+                ASSERT_TRUE(PumpEventsUntil([] { return ProgramReplyFlags().loggedIn.load(); }, 30s));
+                EXPECT_FALSE(emu.InAuthMode());
+                EXPECT_EQ(Frame().AppMode(), kAppModeOnline);
+                emu.ClearReceived();
+                Frame().Action(kCmdRefresh)->trigger();
+                EXPECT_TRUE(PumpEventsUntil([&] {
+                    for (const EmuFrame& f : emu.ReceivedFrames())
+                        if (f.code != kPollCode && f.code != kLoginCode)
+                            return true;
+                    return false;
+                }, 30s)) << "Refresh read nothing";
+            } else {
+                ASSERT_TRUE(PumpEventsUntil([&] { return Frame().AppMode() == kAppModeFile; }, 30s));
+            }
+            EXPECT_EQ(prompts, 1);
+            session.reset();
+            emu.ClearFaults();
+            emu.RequireLogin(false);
+            ProgramReplyFlags().loggedIn = false;
+        }
+    }
+}
+
 TEST_F(AppStartUdp, ConnectAfterTheCommunicationsDialogPointsTheLinkAtTheIntercom)
 {
     // Nobody answers at the address the profile names: the launch fails.

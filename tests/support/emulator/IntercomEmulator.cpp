@@ -597,6 +597,8 @@ void IntercomEmulator::Reply(int matchCode, EmuFrame reply, EmuAnswer answer, bo
         reply.data = std::move(answer.data);
         reply.nak = answer.nak;
     }
+    if (faulty && fault.kind == EmuFaultKind::Truncated && reply.data.size() > fault.size)
+        reply.data.resize(fault.size);
 
     Outgoing item;
     item.to = m_peer;

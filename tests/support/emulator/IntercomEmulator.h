@@ -74,6 +74,8 @@ enum class EmuFaultKind {
     GarbageBefore, // noise bytes in front of the start byte, same write
     Oversized,     // in place of the reply: on UDP a datagram of `size` bytes,
                    // on a byte stream a frame with 2001 data bytes
+    Truncated,     // the reply's data cut to its first `size` bytes (0: the
+                   // header alone); the request still takes effect
 };
 
 // One fault: EmuFault(EmuFaultKind::Nak, 93).Count(2).Skip(1) refuses the
@@ -91,7 +93,7 @@ struct EmuFault {
     int count = 1;          // replies it hits
     int skip = 0;           // matching replies let through first
     std::chrono::milliseconds delay{0}; // Delay: 0 takes the options' fault delay
-    size_t size = 0;                    // Oversized: 0 takes 8000
+    size_t size = 0;                    // Oversized: 0 takes 8000; Truncated: bytes kept
     std::vector<uint8_t> garbage;       // GarbageBefore: empty takes 00 41 DD 17
 };
 
