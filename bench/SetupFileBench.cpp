@@ -155,7 +155,7 @@ static void BM_WriteLargestSetupFileBeforeSync(benchmark::State& state)
         const auto t1 = Clock::now();
         {
             SetupFileWriter file;
-            benchmark::DoNotOptimize(file.Open(target) && WriteSetupFileBlocks(file, 0, setup.doc, 0));
+            benchmark::DoNotOptimize(file.Open(target) && WriteSetupFileBlocks(file, 0, setup.doc));
         } // closed without a sync
         const auto t2 = Clock::now();
         baseline += Seconds(t0, t1);

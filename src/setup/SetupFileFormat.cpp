@@ -176,12 +176,24 @@ bool SetupFileWriter::Open(const std::string& path)
     if (m_fd >= 0)
         ::close(m_fd);
     m_error = {};
+    m_discard = false;
     m_path = path;
     m_pos = 0;
     m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (m_fd < 0)
         return Fail(SetupFileErrorKind::Open, ErrnoText(errno));
     return true;
+}
+
+void SetupFileWriter::DiscardWrites()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_error = {};
+    m_discard = true;
+    m_path.clear();
+    m_pos = 0;
 }
 
 bool SetupFileWriter::Close()
@@ -200,6 +212,10 @@ bool SetupFileWriter::Write(const uint8_t* data, size_t n)
 {
     if (Failed())
         return false;
+    if (m_discard) {
+        m_pos += n;
+        return true;
+    }
     if (m_fd < 0)
         return Fail(SetupFileErrorKind::Write, "The file is not open.");
     size_t done = 0;

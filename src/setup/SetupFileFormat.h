@@ -112,6 +112,10 @@ public:
     SetupFileWriter& operator=(const SetupFileWriter&) = delete;
 
     bool Open(const std::string& path);
+    // Takes every later write without storing it, for a pass that runs the
+    // encoders once more only for what they do to the items (the change
+    // marks of a file already written).
+    void DiscardWrites();
     // Flushes (fsync) and closes; false with a Write error when anything failed.
     bool Close();
     bool IsOpen() const { return m_fd >= 0; }
@@ -129,6 +133,7 @@ public:
 
 private:
     int m_fd = -1;
+    bool m_discard = false;
     std::string m_path;
     uint64_t m_pos = 0;
     SetupFileError m_error;

@@ -107,6 +107,23 @@ bool ReadWholeFile(BlockReadContext& ctx, SetupFileProgress* progress, SetupRead
     }
 }
 
+// Every block of the table after the header; writeFlag is handed to every
+// record encoder as its clearChanges.
+bool WriteBlocks(SetupFileWriter& file, CMEROeditDoc& doc, int writeFlag, SetupFileProgress* progress)
+{
+    BindSetupFileBlocks();
+    BlockWriteContext ctx{doc, CIntercom::Current(), file, writeFlag};
+    const CFileSigTable& table = CFileSigTable::Global();
+    bool ok = true;
+    for (int i = 0; ok && i < table.GetCount(); ++i) {
+        Show(progress, i, table.GetCount());
+        Say(progress, BlockText("Writing ", i));
+        const FileSigEntry* entry = table.EntryAt(i);
+        ok = !entry->write || entry->write(ctx, *entry);
+    }
+    return ok;
+}
+
 bool IsReadOnly(const struct stat& st, const std::string& path)
 {
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
@@ -228,21 +245,25 @@ int ReadSetupFileWithProgress(const std::string& path, int openFlag, CMEROeditDo
     }
 }
 
-bool WriteSetupFileBlocks(SetupFileWriter& file, int partialFlag, CMEROeditDoc& doc, int writeFlag,
-                          SetupFileProgress* progress)
+bool WriteSetupFileBlocks(SetupFileWriter& file, int partialFlag, CMEROeditDoc& doc, SetupFileProgress* progress)
 {
-    BindSetupFileBlocks();
-    BlockWriteContext ctx{doc, CIntercom::Current(), file, writeFlag};
     Say(progress, kWritingHeaderText);
-    bool ok = WriteSetupFileHeader(file, partialFlag != 0);
-    const CFileSigTable& table = CFileSigTable::Global();
-    for (int i = 0; ok && i < table.GetCount(); ++i) {
-        Show(progress, i, table.GetCount());
-        Say(progress, BlockText("Writing ", i));
-        const FileSigEntry* entry = table.EntryAt(i);
-        ok = !entry->write || entry->write(ctx, *entry);
+    return WriteSetupFileHeader(file, partialFlag != 0) && WriteBlocks(file, doc, 0, progress);
+}
+
+void ClearWrittenChanges(CMEROeditDoc& doc)
+{
+    // The blocks are encoded once more, in the order of the write and with
+    // its rules of which block clears what, into a writer that keeps no
+    // byte.
+    SetupFileWriter discard;
+    discard.DiscardWrites();
+    try {
+        WriteBlocks(discard, doc, 1, nullptr);
+    } catch (const std::bad_alloc&) {
+        // The items not reached keep their changes: the file holds them,
+        // but nothing is lost by offering to save them again.
     }
-    return ok;
 }
 
 int WriteSetupFileWithProgress(const std::string& path, int partialFlag, CMEROeditDoc& doc, int writeFlag,
@@ -275,7 +296,9 @@ int WriteSetupFileWithProgress(const std::string& path, int partialFlag, CMEROed
     std::string cause;
     try {
         SetupFileWriter file;
-        bool ok = file.Open(temp) && WriteSetupFileBlocks(file, partialFlag, doc, writeFlag, progress);
+        // Nothing is cleared while the file is written: an item whose
+        // record was encoded may still fail to reach the disk.
+        bool ok = file.Open(temp) && WriteSetupFileBlocks(file, partialFlag, doc, progress);
         ok = file.Close() && ok;
         if (ok && !tempFile.RenameOver(path)) {
             ok = false;
@@ -306,6 +329,9 @@ int WriteSetupFileWithProgress(const std::string& path, int partialFlag, CMEROed
         Show(progress, CFileSigTable::kEntryCount, CFileSigTable::kEntryCount);
         Say(progress, kDoneText);
         doc.m_partialFile = partialFlag && doc.GetAppMode() != kAppModeOnline ? 1 : 0;
+        // The file is in place: what it holds is no longer a pending change.
+        if (writeFlag)
+            ClearWrittenChanges(doc);
     }
     doc.UpdateAllViews(nullptr, kHintFilePass, 0);
     return result;

@@ -69,16 +69,23 @@ int ReadSetupFileWithProgress(const std::string& path, int openFlag, CMEROeditDo
 
 // Writes every block of the document against the current description to
 // path, through a temporary file in the same folder. A read-only target is
-// refused. writeFlag clears the written items' changes; partialFlag marks the
-// header "P".
+// refused. writeFlag clears the written items' changes, once the file is in
+// place: a write that fails anywhere leaves every change as it was.
+// partialFlag marks the header "P".
 int WriteSetupFileWithProgress(const std::string& path, int partialFlag, CMEROeditDoc& doc, int writeFlag,
                                SetupFileProgress* progress = nullptr);
 
 // The part of a write before the file is made durable: the header and every
 // block into file, opened by the caller, which syncs, closes and renames it.
-// false with the error in file.
-bool WriteSetupFileBlocks(SetupFileWriter& file, int partialFlag, CMEROeditDoc& doc, int writeFlag,
+// false with the error in file. No change is cleared here.
+bool WriteSetupFileBlocks(SetupFileWriter& file, int partialFlag, CMEROeditDoc& doc,
                           SetupFileProgress* progress = nullptr);
+
+// Clears the changes of the items a write stored (those with the archived
+// status bit), as each block's encoder clears them when it encodes them.
+// Called once the written file is in place. Memory running out leaves the
+// items not yet reached changed.
+void ClearWrittenChanges(CMEROeditDoc& doc);
 // The save command's path: with keepBackup, an existing writable target is
 // first kept as "<name>.BAK" (asking whether to save anyway when that fails
 // or the name already ends in ".BAK"), then the file is written as above.

@@ -6,9 +6,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include <sys/stat.h>
 
+#include "FileSizeLimit.h"
+#include "icom/SystemAlpha.h"
 #include "model/Port.h"
 #include "platform/TextFormat.h"
 
@@ -28,9 +32,8 @@ protected:
 
     const FileBlock& Block(uint16_t signature) const
     {
-        for (const FileBlock& b : blocks)
-            if (b.signature == signature)
-                return b;
+        if (const FileBlock* b = FindBlock(blocks, signature))
+            return *b;
         throw std::runtime_error("no such block");
     }
 
@@ -231,6 +234,108 @@ TEST_F(SetupFileErrors, BackupQuestions)
         EXPECT_TRUE(q.ends_with(std::string("\n") + kSaveAnywayText)) << q;
         EXPECT_EQ(FileBytes(target).size() == 3, !c.written);
     }
+}
+
+// Runs a step when the write pass reaches the last block of the table: the
+// moment before the file is closed and renamed into place.
+class AtLastBlock : public SetupFileProgress {
+public:
+    explicit AtLastBlock(std::function<void()> step) : m_step(std::move(step)) {}
+    void ShowProgress(long long position, long long total) override
+    {
+        if (m_step && total > 0 && position == total - 1)
+            std::exchange(m_step, nullptr)();
+    }
+    void SetText(const std::string&) override {}
+
+private:
+    std::function<void()> m_step;
+};
+
+// A save whose file does not reach its place clears no change, wherever it
+// fails: the disk filling up after records were encoded and written, or the
+// rename over the target. Only a file in place clears the changes it holds.
+TEST_F(SetupFileErrors, OnlyASaveInPlaceClearsTheChanges)
+{
+    CSystemAlpha& ifbAlpha = *doc.FindAlphaObject(2, 2, 0, 0);   // block 10
+    CSystemAlpha& portAlpha = *doc.FindAlphaObject(0, 1, 0, 0);  // block 18
+    CPort& port = *doc.m_ports.Get(3);                           // block 5
+    auto edit = [&](const char* ifbText, const char* portText) {
+        ifbAlpha.SetText(ifbText, 4, 0, 1);
+        portAlpha.SetText(portText, 4, 0, 1);
+        port.ifbPriority = 4;
+        port.ifbPriorityChanged = 1;
+    };
+    auto marked = [&] {
+        return std::vector<bool>{ifbAlpha.IsModified(0) != 0, portAlpha.IsModified(0) != 0,
+                                 port.IsModified(0) != 0};
+    };
+    const std::string path = dir.File("show.mro");
+    const FileBlock& portAlphas = Block(18);
+    ASSERT_GT(good.size(), portAlphas.offset + portAlphas.size + kSetupBlockHeaderSize) << "blocks follow";
+
+    struct Case {
+        const char* name;
+        rlim_t limit;              // largest file the disk takes; 0: no limit
+        bool targetBecomesFolder;  // at the last block, so the rename fails
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"disk full after the port alphas", portAlphas.offset + portAlphas.size + 3, false, "File too large"},
+        {"disk full at the last byte", good.size() - 1, false, "File too large"},
+        {"rename over the target fails", 0, true, "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(path);
+        PutBytes(path, good);
+        edit("IFB2", "P001");
+        prompt.asked.clear();
+        AtLastBlock progress([&] {
+            if (c.targetBecomesFolder) {
+                std::filesystem::remove(path);
+                std::filesystem::create_directories(path + "/kept");
+            }
+        });
+        doc.SetFlagsOnAllItems(1, kStatusArchived);
+        int result;
+        {
+            std::optional<FileSizeLimit> disk;
+            if (c.limit) {
+                disk.emplace(c.limit);
+                ASSERT_TRUE(disk->Armed());
+            }
+            result = WriteSetupFileWithProgress(path, 0, doc, 1, &progress);
+        }
+        doc.SetFlagsOnAllItems(0, kStatusArchived);
+        EXPECT_EQ(result, kSetupFileError);
+        ASSERT_EQ(prompt.asked.size(), 1u);
+        EXPECT_EQ(prompt.asked[0].text, FormatText(kWriteFileErrorText, {path}) + "\n" + c.cause);
+        EXPECT_EQ(marked(), (std::vector<bool>{true, true, true}));
+        EXPECT_TRUE(doc.HasPendingChanges());
+        if (!c.targetBecomesFolder) {
+            EXPECT_EQ(FileBytes(path), good);
+        }
+        // No temporary file is left beside it.
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+    }
+
+    // The same changes saved: the bytes are those of a save that clears
+    // nothing, and every change is cleared.
+    std::filesystem::remove_all(path);
+    const std::vector<uint8_t> unchanged = SaveComplete(dir.File("keep.mro"), 0);
+    EXPECT_EQ(marked(), (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(SaveComplete(path, 1), unchanged);
+    EXPECT_EQ(marked(), (std::vector<bool>{false, false, false}));
+    EXPECT_FALSE(doc.HasPendingChanges());
+
+    // A partial save clears the changes of the items it wrote, and only those.
+    edit("IFB3", "P002");
+    doc.SetFlagsOnAllItems(0, kStatusArchived);
+    portAlpha.SetFlags(kStatusArchived, 1);
+    ASSERT_EQ(WriteSetupFileWithProgress(dir.File("part.mro"), 1, doc, 1), kSetupFileDone);
+    EXPECT_EQ(marked(), (std::vector<bool>{true, false, true}));
 }
 
 TEST(SetupFileBackupName, ReplacesTheExtension)

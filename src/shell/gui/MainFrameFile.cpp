@@ -264,6 +264,7 @@ void CMainFrame::WriteSetupFile(bool saveAs, bool partial)
     const bool previousNamed = m_fileNamed;
     bool clearChanges = true;
     bool newName = false;
+    bool enteredFileMode = false;
     std::string path;
 
     bool pick = true;
@@ -327,6 +328,7 @@ void CMainFrame::WriteSetupFile(bool saveAs, bool partial)
             m_fileNamed = true;
             newName = true;
             m_mode.appMode = kAppModeFile;
+            enteredFileMode = true;
             UpdateModePanes();
             link->ResetRequests();
         } else {
@@ -351,6 +353,11 @@ void CMainFrame::WriteSetupFile(bool saveAs, bool partial)
     if (!written) {
         m_filePath = previousPath;
         m_fileNamed = previousNamed;
+        // The setup read from the intercom stays, in FILE mode, with every
+        // change still pending (the write clears none unless the file is in
+        // place); the title says what is edited now, no longer ONLINE.
+        if (enteredFileMode)
+            SetDocumentName(m_fileNamed ? FileTitleOf(m_filePath) : kUntitledName);
     }
     if (!partial)
         m_document->SetFlagsOnAllItems(0, kStatusArchived);

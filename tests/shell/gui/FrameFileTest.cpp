@@ -7,8 +7,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 
-#include <filesystem>
-
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -27,10 +25,14 @@
 
 #include <sys/stat.h>
 
+#include "FileBlockList.h"
 #include "FileBytes.h"
+#include "FileSizeLimit.h"
 #include "FrameFileScript.h"
 #include "FrameMenu.h"
 #include "PipeReaderWatch.h"
+#include "GainFrameRig.h"
+#include "ListCells.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
 #include "comm/MEROComm.h"
@@ -41,6 +43,10 @@
 #include "resources/gui/AlphasView.h"
 #include "ui/gui/MessageBoxEx.h"
 #include "ui/gui/MessageBoxPrompt.h"
+#include "resources/gui/DlgAlphaDescEdit.h"
+#include "ui/AcceleratorTable.h"
+#include "ui/gui/AlphaEdit.h"
+#include "ui/gui/ZunButton.h"
 #include "ui/gui/ZunListCtrl.h"
 #include "icom/SystemAlpha.h"
 #include "platform/Registry.h"
@@ -386,17 +392,11 @@ TEST_F(FrameFile, AFailedWriteLeavesTheOriginalFile)
     EditAlpha(2, "LOST");
     {
         // The new file cannot be written: no file may grow past 1 KB.
-        struct rlimit before {};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-        struct rlimit small = before;
-        small.rlim_cur = 1024;
-        const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const FileSizeLimit disk(1024);
+        ASSERT_TRUE(disk.Armed());
         ModalScript script;
         script.Pick(longName);
         frame->SaveCommand(false, true);
-        setrlimit(RLIMIT_FSIZE, &before);
-        signal(SIGXFSZ, oldHandler);
         EXPECT_TRUE(script.Done());
     }
     ASSERT_EQ(prompt.asked.size(), 1u);
@@ -417,6 +417,88 @@ TEST_F(FrameFile, AFailedWriteLeavesTheOriginalFile)
     EXPECT_EQ(prompt.asked.size(), 1u);
     EXPECT_EQ(frame->FilePath(), longName);
     EXPECT_FALSE(doc.HasPendingChanges());
+}
+
+// The operator's save on a disk that fills up part-way through the file:
+// port 001's alpha edited in its view, Ctrl+S, Yes. The file stays as it
+// was, the row stays marked changed and Exit warns of the unsaved change.
+TEST(FrameFileSaveOnAFullDisk, TheEditStaysChangedAndExitWarns)
+{
+    constexpr int kCmdExit = 57665;
+    constexpr int kViewPortAlphas = 12;
+    constexpr uint16_t kSigPortAlphas = 18;
+    FileFrame f;
+    ScriptedPrompt prompt;
+    TempDir dir;
+    WriteProfileBool(kStartup, "ConfirmExit", true);
+    const std::string path = dir.File("show.mro");
+    ModalScript saveAs;
+    saveAs.Pick(path);
+    f.frame->SaveCommand(false, true);
+    ASSERT_TRUE(saveAs.Done());
+    ASSERT_FALSE(f.doc.HasPendingChanges());
+    const std::vector<uint8_t> saved = FileBytes(path);
+    const std::vector<FileBlock> blocks = ListBlocks(saved);
+    const FileBlock* portAlphas = FindBlock(blocks, kSigPortAlphas);
+    ASSERT_NE(portAlphas, nullptr);
+    ASSERT_NE(portAlphas, &blocks.back()) << "the disk fills in a later block";
+
+    f.frame->OpenView(kViewPortAlphas, 0);
+    Pump();
+    auto* view = qobject_cast<CAlphasView*>(f.frame->ActiveView());
+    ASSERT_NE(view, nullptr);
+    CZunListCtrl& list = *view->TheList();
+    EditListRow<CDlgAlphaDescEdit>(list, 1, [](CDlgAlphaDescEdit& dialog) {
+        CAlphaEdit* alpha = dialog.FieldEdit(0);
+        alpha->setFocus();
+        alpha->selectAll();
+        QTest::keyClicks(alpha, QStringLiteral("EDIT"));
+        dialog.DoneButton()->click();
+    });
+    ASSERT_EQ(ListMarkerAt(list, 1, 0), ListMarker::Pending);
+
+    auto save = [&] {
+        prompt.Answer(AnswerYes);
+        ASSERT_EQ(AcceleratorCommand("Ctrl+S"), 32821);
+        f.frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f.frame.get()));
+        QTest::keyClick(f.frame.get(), Qt::Key_S, Qt::ControlModifier);
+        Pump();
+    };
+    {
+        // The disk takes the records up to port 001's alpha and a little more.
+        const FileSizeLimit disk(portAlphas->offset + portAlphas->size + 3);
+        ASSERT_TRUE(disk.Armed());
+        save();
+    }
+    ASSERT_EQ(prompt.asked.size(), 2u);
+    EXPECT_EQ(prompt.asked[0].text, "Are you sure you want to save this setup as:\n" + path +
+                                        "?\n\nTo save using a different file name, choose No.");
+    EXPECT_EQ(prompt.asked[1].text, "Could not write to file:\n" + path + "\nFile too large");
+    EXPECT_EQ(FileBytes(path), saved);
+    EXPECT_EQ(ListMarkerAt(list, 1, 0), ListMarker::Pending) << "the row is still changed";
+    EXPECT_EQ(f.doc.FindAlphaObject(0, 1, 0, 0)->GetText(4, 0).RawBytes(), "EDIT");
+
+    // File > Exit warns of the change; Cancel keeps the program running.
+    prompt.Answer(AnswerCancel);
+    f.frame->Action(kCmdExit)->trigger();
+    Pump();
+    ASSERT_EQ(prompt.asked.size(), 3u);
+    EXPECT_EQ(prompt.asked[2].text,
+              "There are changes that have not yet been saved to file; they will be lost if you exit.");
+    EXPECT_TRUE(f.frame->isVisible());
+
+    // With room on the disk the same keys save it, and the mark goes.
+    save();
+    ASSERT_EQ(prompt.asked.size(), 4u);
+    EXPECT_NE(FileBytes(path), saved);
+    EXPECT_EQ(ListMarkerAt(list, 1, 0), 0);
+    EXPECT_FALSE(f.doc.HasPendingChanges());
+    prompt.Answer(AnswerCancel);
+    f.frame->Action(kCmdExit)->trigger();
+    Pump();
+    ASSERT_EQ(prompt.asked.size(), 5u);
+    EXPECT_EQ(prompt.asked[4].text, "You are about to exit this application.");
 }
 
 TEST_F(FrameFile, SavingOverAReadOnlyFileFails)

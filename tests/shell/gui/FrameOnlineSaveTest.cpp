@@ -16,6 +16,9 @@
 
 #include "../../comm/ReplyFakes.h"
 #include "../../comm/net/DriverWindow.h"
+#include "FileBlockList.h"
+#include "FileBytes.h"
+#include "FileSizeLimit.h"
 #include "FrameFileScript.h"
 #include "FrameIds.h"
 #include "ScriptedPrompt.h"
@@ -189,4 +192,49 @@ TEST_F(FrameOnlineSave, CancelledUploadLeavesNothingPending)
     struct stat st {};
     EXPECT_NE(stat(path.c_str(), &st), 0) << "nothing written";
     EXPECT_FALSE(frame->IsFileNamed());
+}
+
+// The choice to edit the saved file switches to FILE mode before the file is
+// written; when the write then fails, the program edits in FILE mode what it
+// read, every change still pending, under no name and no longer titled
+// ONLINE.
+TEST_F(FrameOnlineSave, AFailedWriteAfterEnteringFileModeKeepsTheChanges)
+{
+    ASSERT_TRUE(Connect());
+    frame->SetDocumentName("ONLINE");
+    // Where the IFB alphas lie in this setup's file, from a save that stays
+    // ONLINE.
+    const std::string layout = dir.File("layout.mro");
+    ModalScript stay;
+    stay.Pick(layout).Then(Confirm(CDlgSaveAsConfirmOnline::kStayOnline));
+    frame->SaveCommand(false, false);
+    ASSERT_TRUE(stay.Done());
+    const std::vector<FileBlock> blocks = ListBlocks(FileBytes(layout));
+    const FileBlock* ifbAlphas = FindBlock(blocks, 10);
+    ASSERT_NE(ifbAlphas, nullptr);
+    ASSERT_NE(ifbAlphas, &blocks.back());
+
+    CSystemAlpha& alpha = *doc.FindAlphaObject(kKindIfb, 2, 0, 0);
+    alpha.SetText("EDIT", 4, 0, 1);
+    prompt.asked.clear();
+    const std::string path = dir.File("online.mro");
+    ModalScript script;
+    script.Pick(path).Then(Confirm(CDlgSaveAsConfirmOnline::kEnterFileMode));
+    {
+        const FileSizeLimit disk(ifbAlphas->offset + ifbAlphas->size + 3);
+        ASSERT_TRUE(disk.Armed());
+        frame->SaveCommand(false, false);
+    }
+    EXPECT_TRUE(script.Done());
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text, "Could not write to file:\n" + path + "\nFile too large");
+    struct stat st {};
+    EXPECT_NE(stat(path.c_str(), &st), 0) << "the new file is not left";
+    EXPECT_EQ(frame->Mode().appMode, kAppModeFile);
+    EXPECT_EQ(alpha.GetText(4, 0).RawBytes(), "EDIT");
+    EXPECT_TRUE(alpha.IsModified(0));
+    EXPECT_TRUE(doc.HasPendingChanges());
+    EXPECT_FALSE(frame->IsFileNamed());
+    EXPECT_FALSE(frame->windowTitle().contains(QStringLiteral("ONLINE"))) << frame->windowTitle().toStdString();
+    EXPECT_FALSE(driver.HasPendingUploadRequests());
 }
