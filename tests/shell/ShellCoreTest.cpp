@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ScopedRestore.h"
+#include "TempDir.h"
 #include "shell/AppMode.h"
 #include "shell/CommandLine.h"
 #include "shell/CommandUI.h"
@@ -377,9 +379,9 @@ TEST(ProfileChoice, Scenarios)
 
 TEST(InstanceLock, SecondProcessOnTheSameIntercomIsRefused)
 {
-    char dir[] = "/tmp/h-app-lockXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    setenv("XDG_RUNTIME_DIR", dir, 1);
+    TempDir dir;
+    ASSERT_FALSE(dir.Path().empty());
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", dir.Path());
     EXPECT_EQ(IntercomLockName("Studio1"), "QorvixMutex_STUDIO1_Icom");
 
     InstanceLock held;
@@ -401,5 +403,4 @@ TEST(InstanceLock, SecondProcessOnTheSameIntercomIsRefused)
     EXPECT_EQ(tryInChild("../x/y"), 0);  // encoded, stays in the folder
     held.Release();
     EXPECT_EQ(tryInChild("STUDIO1"), 0);
-    unsetenv("XDG_RUNTIME_DIR");
 }

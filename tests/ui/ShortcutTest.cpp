@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "FileBytes.h"
+#include "ScopedRestore.h"
 #include "TempDir.h"
 #include "ui/DesktopShortcut.h"
 
@@ -170,40 +171,6 @@ TEST(DesktopShortcut, SaveWritesAStartableFile)
         files.push_back(e.path().filename().string());
     EXPECT_EQ(files, std::vector<std::string>{"Qorvix (Main-Ann).desktop"});
 }
-
-namespace {
-// Sets environment variables for one scope and puts the old values back.
-class ScopedEnv {
-public:
-    void Set(const char* name, const std::string& value)
-    {
-        Keep(name);
-        setenv(name, value.c_str(), 1);
-    }
-    void Unset(const char* name)
-    {
-        Keep(name);
-        unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
-            if (it->second)
-                setenv(it->first.c_str(), it->second->c_str(), 1);
-            else
-                unsetenv(it->first.c_str());
-        }
-    }
-
-private:
-    void Keep(const char* name)
-    {
-        const char* v = getenv(name);
-        m_saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
-    }
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
-};
-} // namespace
 
 TEST(DesktopShortcut, DesktopFolderOfTheUser)
 {
