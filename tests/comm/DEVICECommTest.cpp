@@ -147,14 +147,16 @@ TEST(DEVICEComm, UnansweredRequestFallsBackToConnecting)
         wire->responder = [](const CMessage&, bool) { return std::vector<FakeWire::Outcome>{}; };
     }
     link.AddDataRequest(Framed(9));
-    // The first send and five resends, then the link connects again.
-    ASSERT_TRUE(WaitUntil([&] { return link.GetWorker()->GetStatistics().timeouts == 6; }));
+    // The first send and five resends, then the link connects again. The
+    // connect byte it sends goes unanswered too, so the time-outs go on
+    // counting past the six of the request.
     ASSERT_TRUE(WaitUntil([&] { return link.GetState() != kStateOnline; }));
+    EXPECT_GE(link.GetWorker()->GetStatistics().timeouts, 6u);
     const auto log = wire->Log();
     size_t framed = 0;
     for (const auto& s : log)
         framed += !s.raw && s.message.code == 9;
-    EXPECT_EQ(framed, 6u);
+    EXPECT_EQ(framed, 6u) << "the request is not sent again while the link connects";
     EXPECT_EQ(CountPosted(window, Msg::BulkFailed), 0u) << "no transfer ran";
 }
 

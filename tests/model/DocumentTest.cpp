@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ScopedRestore.h"
 #include "DocFixture.h"
 #include "FakeRights.h"
 #include "ScriptedPrompt.h"
@@ -304,6 +305,7 @@ TEST_F(DocumentData, OutOfMemoryIsReportedAndLeavesTheRebuildPossible)
     Recorder views;
     doc.AddObserver(&views);
     CMEROeditDoc::SetObjectLimitForTest(1000);
+    AtScopeEnd noLimit([] { CMEROeditDoc::SetObjectLimitForTest(-1); });
     EXPECT_EQ(doc.CreateDocumentData(1), 0);
     ASSERT_EQ(prompt.asked.size(), 1u);
     EXPECT_EQ(prompt.asked[0].text, "Insufficient memory:  failed during creation of document data.");
@@ -314,7 +316,7 @@ TEST_F(DocumentData, OutOfMemoryIsReportedAndLeavesTheRebuildPossible)
     EXPECT_NE(Object(ItemKind::Port, 1), nullptr);
     EXPECT_EQ(doc.FindItem(Spec(0, ItemKind::UPLResource, 1)), nullptr);
 
-    CMEROeditDoc::SetObjectLimitForTest(-1);
+    noLimit.Now();
     Rebuild();
     EXPECT_NE(doc.FindItem(Spec(0, ItemKind::UPLResource, 1)), nullptr);
 }

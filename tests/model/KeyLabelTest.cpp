@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ScopedRestore.h"
 #include "FakeRights.h"
 #include "ScriptedPrompt.h"
 #include "model/Keypanel.h"
@@ -192,7 +193,7 @@ TEST_F(KeypanelLabels, LimitWarning)
         panel.SetKeyLabel("L", 0, key, 1, 1, icom);
     ScriptedPrompt prompt;
 
-    KeyLabelLimitWarningEnabled = 1;
+    const ScopedValue warningOn(KeyLabelLimitWarningEnabled, 1);
     prompt.Answer(AnswerCancel);
     EXPECT_FALSE(panel.SetKeyLabel("FOURTH", 1, 0, 1, 1, icom));
     ASSERT_EQ(prompt.asked.size(), 1u);

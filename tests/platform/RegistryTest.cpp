@@ -6,6 +6,7 @@
 
 #include "FileBytes.h"
 #include "PipeReaderWatch.h"
+#include "ScopedRestore.h"
 #include "TempDir.h"
 #include "platform/Registry.h"
 
@@ -227,13 +228,10 @@ TEST(Registry, WhatIsNoFileIsPutAsideWithoutWaiting)
 
 TEST(Registry, ConfigDirectoryFollowsTheEnvironment)
 {
-    const char* saved = std::getenv("MEROEDIT_CONFIG_DIR");
-    const std::string keep = saved ? saved : "";
-    setenv("MEROEDIT_CONFIG_DIR", "/some/where", 1);
+    ScopedEnv env;
+    env.Set("MEROEDIT_CONFIG_DIR", "/some/where");
     EXPECT_EQ(Registry::ConfigDirectory(), "/some/where");
-    unsetenv("MEROEDIT_CONFIG_DIR");
-    setenv("XDG_CONFIG_HOME", "/xdg", 1);
+    env.Unset("MEROEDIT_CONFIG_DIR");
+    env.Set("XDG_CONFIG_HOME", "/xdg");
     EXPECT_EQ(Registry::ConfigDirectory(), "/xdg/meroedit");
-    if (saved)
-        setenv("MEROEDIT_CONFIG_DIR", keep.c_str(), 1);
 }

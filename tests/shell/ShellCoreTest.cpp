@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "ScopedEnv.h"
+#include "ScopedRestore.h"
 #include "TempDir.h"
 #include "shell/AppMode.h"
 #include "shell/CommandLine.h"
@@ -381,9 +381,9 @@ TEST(ProfileChoice, Scenarios)
 
 TEST(InstanceLock, SecondProcessOnTheSameIntercomIsRefused)
 {
-    char dir[] = "/tmp/h-app-lockXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    setenv("XDG_RUNTIME_DIR", dir, 1);
+    TempDir dir;
+    ASSERT_FALSE(dir.Path().empty());
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", dir.Path());
     EXPECT_EQ(IntercomLockName("Studio1"), "QorvixMutex_STUDIO1_Icom");
 
     InstanceLock held;
@@ -405,7 +405,6 @@ TEST(InstanceLock, SecondProcessOnTheSameIntercomIsRefused)
     EXPECT_EQ(tryInChild("../x/y"), 0);  // encoded, stays in the folder
     held.Release();
     EXPECT_EQ(tryInChild("STUDIO1"), 0);
-    unsetenv("XDG_RUNTIME_DIR");
 }
 
 // Without a runtime folder of the user's own, the lock lives in the user's

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 
 #include "FileBytes.h"
-#include "ScopedEnv.h"
+#include "ScopedRestore.h"
 #include "TempDir.h"
 #include "ui/DesktopShortcut.h"
 

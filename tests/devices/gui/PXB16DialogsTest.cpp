@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "ScopedRestore.h"
 #include "../../shell/gui/ModalHelper.h"
 #include "EventPump.h"
 #include "FakePXB16Unit.h"
@@ -409,6 +410,7 @@ TEST(PXB16Edit, AddressIsCheckedOnLeavingAndStoredAsAnEdit)
 {
     Registry registry;
     SetProfileRegistry(&registry);
+    const AtScopeEnd registryBack([] { SetProfileRegistry(nullptr); });
     const CIntercom saved = CIntercom::Current();
     CIntercom::Current() = CIntercom();
     ScriptedPrompt prompt;
@@ -467,5 +469,4 @@ TEST(PXB16Edit, AddressIsCheckedOnLeavingAndStoredAsAnEdit)
         EXPECT_EQ(other.IsModified(0), 0);
     }
     CIntercom::Current() = saved;
-    SetProfileRegistry(nullptr);
 }

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "ScopedRestore.h"
 #include "../../shell/gui/ModalHelper.h"
 #include "EventPump.h"
 #include "FakeSearchController.h"
@@ -174,6 +175,7 @@ TEST(SearchDialog, AddIntercomTakesTheChoice)
         [&endpoints](QWidget* parent, std::string& name, std::string& address, std::string& partner) {
             return CDlgSearchForIcom::Run(parent, name, address, partner, endpoints);
         });
+    const AtScopeEnd runnerBack([] { CDlgAddIcom::SetSearchDialogRunner({}); });
     CDlgAddIcom add;
     add.SetSearchEndpoints(endpoints);
     add.show();
@@ -197,5 +199,4 @@ TEST(SearchDialog, AddIntercomTakesTheChoice)
     // Its own silent search listens again afterwards.
     EXPECT_TRUE(add.TakeButton()->isVisible());
     add.reject();
-    CDlgAddIcom::SetSearchDialogRunner({});
 }

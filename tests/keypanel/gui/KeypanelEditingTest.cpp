@@ -22,6 +22,7 @@
 #include "../../shell/gui/FrameFileScript.h"
 #include "EventPump.h"
 #include "FakeRights.h"
+#include "ScopedRestore.h"
 #include "../../shell/gui/FrameIds.h"
 #include "IfbWarningsSeen.h"
 #include "KeyAssnMakers.h"
@@ -382,7 +383,7 @@ TEST_F(KeypanelEditing, CtrlPageDownOpensTheNextPortOnItsMainPageWithItsWarning)
     view->SelectPageEntry(0);
     frame->OnCommand(32928); // another page entry is shown on port 1 ...
     ASSERT_EQ(view->ShownPort(), 1);
-    KeyLabelLimitWarningEnabled = 0;
+    const ScopedValue warningOff(KeyLabelLimitWarningEnabled, 0);
 
     frame->OnCommand(kCmdNextPort);
     view = View();

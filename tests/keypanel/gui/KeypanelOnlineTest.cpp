@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -76,6 +77,24 @@ std::pair<int, int> WrittenPortScroll(const std::vector<uint8_t>& d, int port)
     }
     return {-1, -1};
 }
+
+// Holds the keypanel views' refresh period: their timers' ticks are kept
+// from them while the scope lasts, so what is asked meanwhile is asked by
+// something else than a view's periodic refresh.
+class RefreshPeriodHeld : public QObject {
+public:
+    RefreshPeriodHeld() { qApp->installEventFilter(this); }
+    ~RefreshPeriodHeld() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Timer)
+            return false;
+        const auto* view = qobject_cast<CKeypanelView*>(watched);
+        return view && static_cast<QTimerEvent*>(event)->timerId() == view->RefreshTimerId();
+    }
+};
 
 CKeypanelView* ShowKeypanels(FrameUdpRig& rig)
 {
@@ -207,7 +226,10 @@ TEST(KeypanelOnline, CtrlPageDownReadsTheNextPortAtOnceAndGoBackReturns)
     ASSERT_TRUE(rig.PumpUntil([&] { return !rig.frame->Comm()->HasPendingUploadRequests(); }));
     rig.emu.ClearReceived();
 
-    // Ctrl+Page Down as the operator presses it in a key.
+    // Ctrl+Page Down as the operator presses it in a key. The view's own
+    // refresh would ask for the shown port's keys within its period: it is
+    // held, so only the port change itself can ask.
+    std::optional<RefreshPeriodHeld> held(std::in_place);
     rig.frame->activateWindow();
     view->Edit(1, 0)->setFocus();
     QTest::keyClick(view->Edit(1, 0), Qt::Key_PageDown, Qt::ControlModifier);
@@ -224,6 +246,7 @@ TEST(KeypanelOnline, CtrlPageDownReadsTheNextPortAtOnceAndGoBackReturns)
         return false;
     };
     EXPECT_TRUE(rig.PumpUntil(keysAsked, std::chrono::seconds(10)));
+    held.reset();
     EXPECT_EQ(view->ShownSetupPage(), rig.document.m_keypanels.Get(2)->pageMap[0])
         << "the port opens on its main panel's page";
     EXPECT_EQ(warned.ports, std::vector<int>{2}) << "the IFB bus warning shows for the new port";

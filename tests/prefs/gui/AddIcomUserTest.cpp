@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "ScopedRestore.h"
 #include "FakeSearchController.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
@@ -422,6 +423,11 @@ TEST(ProfileListWriteFailure, ReportedAndTheListShowsWhatTheSettingsHold)
     Registry reg(blocker + "/settings.reg");
     SetProfileRegistry(&reg);
     SetCurrentIntercom("STU1");
+    const AtScopeEnd profileBack([] {
+        CDlgSelectItem::SetAddRunnersForTest({}, {});
+        SetCurrentIntercom(kDefaultProfileName);
+        SetProfileRegistry(nullptr);
+    });
     ScriptedPrompt prompt;
     CDlgSelectItem::SetAddRunnersForTest(
         [](QWidget*, std::string& name, std::string& main, std::string& partner) {
@@ -452,9 +458,6 @@ TEST(ProfileListWriteFailure, ReportedAndTheListShowsWhatTheSettingsHold)
     EXPECT_EQ(prompt.asked[1].text, expected);
     EXPECT_FALSE(reg.KeyExists(std::string(kProfileRoot) + "\\Intercoms\\STU2"));
     EXPECT_EQ(dialog.Names(), (std::vector<std::string>{"STU1", "NEWY"}));
-    CDlgSelectItem::SetAddRunnersForTest({}, {});
-    SetCurrentIntercom(kDefaultProfileName);
-    SetProfileRegistry(nullptr);
 }
 
 } // namespace

@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QPointer>
 #include <QTimer>
 
 #include <cstdlib>
@@ -35,7 +34,7 @@
 #include "FrameIds.h"
 #include "ModalHelper.h"
 #include "RestrictionsTestFiles.h"
-#include "ScopedEnv.h"
+#include "ScopedRestore.h"
 #include "ScriptedPrompt.h"
 #include "ServerLogFiles.h"
 #include "TempDir.h"
@@ -451,8 +450,16 @@ TEST_F(AppStart, StartAndCloseWriteTheSettingsFileOnceEach)
     ASSERT_TRUE(onDisk.Deserialize(registry.Serialize()));
     ASSERT_TRUE(onDisk.Flush());
     SetProfileRegistry(&onDisk);
+    // The session writes into onDisk until it ends: however the test ends,
+    // the session goes before onDisk does, and the fixture's settings come
+    // back.
+    AtScopeEnd registryBack([this] {
+        session.reset();
+        SetProfileRegistry(&registry);
+    });
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
+    const AtScopeEnd watchClosed([watch] { close(watch); });
     ASSERT_GE(inotify_add_watch(watch, settings.Path().c_str(), IN_MOVED_TO), 0);
     // Replacements of the file since the last call.
     const auto replacements = [watch] {
@@ -489,9 +496,7 @@ TEST_F(AppStart, StartAndCloseWriteTheSettingsFileOnceEach)
     EXPECT_EQ(reread.Serialize(), onDisk.Serialize()) << "every start-up value is in the file";
     ASSERT_TRUE(Close());
     EXPECT_EQ(replacements(), 1);
-    session.reset();
-    SetProfileRegistry(&registry);
-    close(watch);
+    registryBack.Now();
 }
 
 TEST_F(AppStart, ExitEndsTheProgramWhileTheHelpWindowIsOpen)
@@ -1308,6 +1313,28 @@ ModalWatch CloseModalsAfter(std::chrono::milliseconds limit)
     });
 }
 
+// The counts of each progress dialog as it closes. Read on its Hide event,
+// which the close delivers at once, so a dialog that ends before the event
+// loop runs again is not missed.
+class ProgressCountsAtClose : public QObject {
+public:
+    ProgressCountsAtClose() { qApp->installEventFilter(this); }
+    ~ProgressCountsAtClose() override { qApp->removeEventFilter(this); }
+    int closes = 0, sent = 0, confirmed = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide)
+            if (auto* progress = qobject_cast<CDlgProgress*>(watched)) {
+                ++closes;
+                sent = progress->SentCount();
+                confirmed = progress->ConfirmedCount();
+            }
+        return false;
+    }
+};
+
 } // namespace
 
 TEST_F(AppStartLUMO, ConfigurationAppliedThroughTheLinkAndConfirmed)
@@ -1324,23 +1351,10 @@ TEST_F(AppStartLUMO, ConfigurationAppliedThroughTheLinkAndConfirmed)
         bool flagsAfterApply = true;
         QString cancelAfterApply;
         bool applyAfterApply = true;
-        int progressSent = 0, progressConfirmed = 0;
     } seen;
-    // The progress dialog's counts as it closes (read when it finishes, so
-    // a confirmation that closes it at once is counted too).
-    QTimer progressWatch;
-    QPointer<CDlgProgress> watched;
-    QObject::connect(&progressWatch, &QTimer::timeout, [&] {
-        auto* progress = qobject_cast<CDlgProgress*>(QApplication::activeModalWidget());
-        if (!progress || progress == watched)
-            return;
-        watched = progress;
-        QObject::connect(progress, &QDialog::finished, progress, [&seen, progress] {
-            seen.progressSent = progress->SentCount();
-            seen.progressConfirmed = progress->ConfirmedCount();
-        });
-    });
-    progressWatch.start(1);
+    // The progress dialog's counts as it closes, taken as it hides: a
+    // confirmation that closes it at once is counted too.
+    ProgressCountsAtClose progress;
     const ModalWatchScope closer(CloseModalsAfter(20s));
     WhenModal([&](QWidget* window) {
         auto* dialog = qobject_cast<CDlgLUMOConfig*>(window);
@@ -1367,8 +1381,9 @@ TEST_F(AppStartLUMO, ConfigurationAppliedThroughTheLinkAndConfirmed)
     EXPECT_EQ(seen.writesAfterApply, 1u);
     // The intercom's acknowledgement reached the progress dialog, which
     // closed itself on it.
-    EXPECT_EQ(seen.progressSent, 1);
-    EXPECT_EQ(seen.progressConfirmed, 1);
+    EXPECT_EQ(progress.closes, 1);
+    EXPECT_EQ(progress.sent, 1);
+    EXPECT_EQ(progress.confirmed, 1);
     EXPECT_FALSE(seen.flagsAfterApply);
     EXPECT_EQ(seen.cancelAfterApply, "Do&ne");
     EXPECT_FALSE(seen.applyAfterApply);

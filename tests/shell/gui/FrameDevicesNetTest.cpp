@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "ScopedRestore.h"
 #include "FrameUdpRig.h"
 #include "ModalHelper.h"
 #include "ScriptedPrompt.h"
@@ -264,6 +265,7 @@ TEST(FrameDevicesNet, SNMPConfigurationAppliesAndReadsBack)
     FastClock clock;
     clock.Install(*rig.frame);
     g_SNMPSettings.Clear();
+    const AtScopeEnd settingsCleared([] { g_SNMPSettings.Clear(); });
     rig.emu.ClearReceived();
 
     WhenModal([&](QWidget* window) {
@@ -352,7 +354,6 @@ TEST(FrameDevicesNet, SNMPConfigurationAppliesAndReadsBack)
     EXPECT_NE(g_SNMPSettings.m_bChanged, 0);
 
     EXPECT_FALSE(OpensWhileSilent(rig, clock, 33051, 262));
-    g_SNMPSettings.Clear();
 }
 
 TEST(FrameDevicesNet, ConfigureLoggingSendsTheChoiceAndRestoresOnTimeOut)
@@ -370,6 +371,7 @@ TEST(FrameDevicesNet, ConfigureLoggingSendsTheChoiceAndRestoresOnTimeOut)
     FastClock clock;
     clock.Install(*rig.frame);
     CDlgLogConfig::SetAddressSourceForTest([] { return std::vector<uint32_t>{Ip("192.168.1.20"), Ip("10.9.8.7")}; });
+    const AtScopeEnd addressesBack([] { CDlgLogConfig::SetAddressSourceForTest({}); });
     ASSERT_TRUE(rig.frame->IsCommandAvailable(33066));
 
     WhenModal([&](QWidget* window) {
@@ -446,7 +448,6 @@ TEST(FrameDevicesNet, ConfigureLoggingSendsTheChoiceAndRestoresOnTimeOut)
     EXPECT_TRUE(serialShown);
 
     EXPECT_FALSE(OpensWhileSilent(rig, clock, 33066, 273));
-    CDlgLogConfig::SetAddressSourceForTest({});
 }
 
 TEST(FrameDevicesNet, SNMPFilesLoadPendingOnlyOnline)
@@ -459,6 +460,7 @@ TEST(FrameDevicesNet, SNMPFilesLoadPendingOnlyOnline)
     rig.emu.SetReply(262, empty);
     ASSERT_TRUE(rig.Start());
     g_SNMPSettings.Clear();
+    const AtScopeEnd settingsCleared([] { g_SNMPSettings.Clear(); });
     CSNMPSettings filed;
     filed.SetName("Filed", false);
     filed.SetWriteCommunity("rw-key-3", false);
@@ -470,6 +472,7 @@ TEST(FrameDevicesNet, SNMPFilesLoadPendingOnlyOnline)
     std::ofstream(broken, std::ios::binary) << "SNMP too short";
     std::string next = path;
     CDlgSNMPConfig::SetFileChooserForTest([&next](QWidget*, bool, bool&) { return next; });
+    const AtScopeEnd chooserBack([] { CDlgSNMPConfig::SetFileChooserForTest({}); });
 
     // ONLINE the loaded values wait for Apply, and Save keeps them waiting.
     WhenModal([&](QWidget* window) {
@@ -519,6 +522,4 @@ TEST(FrameDevicesNet, SNMPFilesLoadPendingOnlyOnline)
     EXPECT_TRUE(rig.emu.ReceivedFrames(262).empty());
     ASSERT_EQ(prompt.asked.size(), 1u);
     EXPECT_EQ(prompt.asked[0].text.rfind("Could not load SNMP configuration from file!\n\nERROR: ", 0), 0u);
-    CDlgSNMPConfig::SetFileChooserForTest({});
-    g_SNMPSettings.Clear();
 }

@@ -115,6 +115,7 @@
 #include "shell/gui/AppHelp.h"
 #include "shell/gui/HelpViewer.h"
 #include "shell/gui/ReleaseNotes.h"
+#include "ScopedRestore.h"
 #include "ui/gui/EditDialog.h"
 #include "ui/gui/MessageBoxEx.h"
 #include "ui/gui/MessageBoxPrompt.h"
@@ -907,9 +908,9 @@ TEST(FrameHelp, ReleaseNotesWithoutAProgramForThemSayWhereTheFileIs)
         file << "<html><body>notes</body></html>\n";
     }
     SetReleaseNotesFolderForTest(QString::fromStdString(notes.Path()));
+    const AtScopeEnd notesBack([] { SetReleaseNotesFolderForTest(QString()); });
     TempDir bin;
-    const QByteArray savedPath = qgetenv("PATH");
-    qputenv("PATH", QByteArray::fromStdString(bin.Path()));
+    const ScopedEnv path("PATH", bin.Path());
     ScriptedPrompt prompt;
     const auto told = [&] {
         return !prompt.asked.empty() &&
@@ -946,9 +947,6 @@ TEST(FrameHelp, ReleaseNotesWithoutAProgramForThemSayWhereTheFileIs)
     EXPECT_TRUE(PumpEventsUntil([&] { return ended; }));
     Pump();
     EXPECT_EQ(prompt.asked.size(), 2u);
-
-    qputenv("PATH", savedPath);
-    SetReleaseNotesFolderForTest(QString());
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "ScopedRestore.h"
 #include "FrameNetFixture.h"
 #include "ModalHelper.h"
 #include "ScriptedPrompt.h"
@@ -165,6 +166,7 @@ TEST(FrameLinkNet, AnotherIntercomsNameDropsToFileMode)
     FrameNetRig rig(hello);
     ScriptedPrompt prompt;
     ASSERT_TRUE(SetCurrentIntercom("STUDIO"));
+    const AtScopeEnd intercomBack([] { SetCurrentIntercom("Default"); });
     ASSERT_TRUE(rig.Start());
     ASSERT_TRUE(FrameNetRig::PumpUntil([&] { return !prompt.asked.empty(); }));
     EXPECT_EQ(prompt.asked[0].text.rfind("Qorvix is configured to communicate with an intercom named 'STUDIO'.\n"
@@ -173,7 +175,6 @@ TEST(FrameLinkNet, AnotherIntercomsNameDropsToFileMode)
               0u) << prompt.asked[0].text;
     EXPECT_EQ(prompt.asked[0].icon, PromptIcon::Error);
     EXPECT_EQ(rig.frame->AppMode(), kAppModeFile);
-    SetCurrentIntercom("Default");
 }
 
 TEST(FrameLinkNet, OtherConfigurationWarnsAndReadsAgain)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ScopedRestore.h"
 #include "comm/MEROComm.h"
 #include "icom/ItemKind.h"
 #include "icom/ItemSpec.h"
@@ -22,6 +23,7 @@ TEST(FrameListViewServices, TheFrameServesTheListViewsWhileItLives)
 {
     Registry registry;
     SetProfileRegistry(&registry);
+    const AtScopeEnd registryBack([] { SetProfileRegistry(nullptr); });
     const CIntercom saved = CIntercom::Current();
     CIntercom::Current() = CIntercom();
     CMEROeditDoc doc;
@@ -71,5 +73,4 @@ TEST(FrameListViewServices, TheFrameServesTheListViewsWhileItLives)
     EXPECT_TRUE(CurrentListViewFrame().IsActiveView(&doc));
     EXPECT_EQ(CurrentListViewFrame().GetUndoFrame(), nullptr);
     CIntercom::Current() = saved;
-    SetProfileRegistry(nullptr);
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "ScopedRestore.h"
 #include "FrameNetFixture.h"
 #include "FramePump.h"
 #include "KindListViews.h"
@@ -66,6 +67,7 @@ TEST(FrameListView, KeysAndClicksShowTheRowMovedTo)
 {
     Registry registry;
     SetProfileRegistry(&registry);
+    const AtScopeEnd registryBack([] { SetProfileRegistry(nullptr); });
     const CIntercom saved = CIntercom::Current();
     CIntercom::Current() = CIntercom();
     CIntercom::Current().SetPortCount(60);
@@ -119,7 +121,6 @@ TEST(FrameListView, KeysAndClicksShowTheRowMovedTo)
         frame.SetDocument(nullptr);
     }
     CIntercom::Current() = saved;
-    SetProfileRegistry(nullptr);
 }
 
 struct OnlineListRig : FrameNetRig {

@@ -8,17 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
-
-#include <QApplication>
-#include <QPointer>
-#include <QTimer>
 
 #include "ServerLogFiles.h"
 #include "FrameUdpRig.h"
 #include "ScriptedPrompt.h"
-#include "comm/gui/DlgSendProgress.h"
 #include "emulator/EmuSeededSetup.h"
 #include "icom/SystemAlpha.h"
 #include "setup/SetupFileIO.h"
@@ -30,6 +26,7 @@ using namespace std::chrono_literals;
 
 constexpr uint32_t kMsgFileRequest = 0x841D;
 constexpr int kCodeFileRequest = 132;
+constexpr int kCodeAlphaWrite = 10;
 
 std::vector<uint8_t> RequestReply(const std::string& name)
 {
@@ -70,18 +67,17 @@ TEST(FrameServerNet, ServesTheRequestedFileAndLogsIt)
                                     "request you will have to:\n\n- enter SERVER mode.");
     EXPECT_FALSE(rig.emu.ReceivedFrames(kCodeFileRequest).empty());
 
-    // Entering SERVER mode offers it; Yes serves it. While it is served the
-    // intercom asks again: that request is discarded.
-    bool askedAgain = false;
-    QTimer again;
-    again.setInterval(5);
-    QObject::connect(&again, &QTimer::timeout, [&] {
-        if (!askedAgain && qobject_cast<CDlgSendProgress*>(QApplication::activeModalWidget())) {
-            askedAgain = true;
-            rig.frame->Target().Post(kMsgFileRequest, 1, 1);
-        }
+    // Entering SERVER mode offers it; Yes serves it. While the file is sent
+    // the intercom asks again, as its first alpha arrives: the request is
+    // announced before that write is answered, so it comes while the send
+    // still runs however fast the send is. It is discarded.
+    std::atomic<bool> askedAgain{false};
+    MessageTarget& frameTarget = rig.frame->Target();
+    rig.emu.SetHandler(kCodeAlphaWrite, [&askedAgain, &frameTarget](EmuSetupStore&, const EmuFrame&) {
+        if (!askedAgain.exchange(true))
+            frameTarget.Post(kMsgFileRequest, 1, 1);
+        return EmuAnswer{};
     });
-    again.start();
     prompt.Answer(AnswerYes);
     rig.frame->OnServerMode();
     EXPECT_TRUE(rig.frame->IsServer());
@@ -90,7 +86,7 @@ TEST(FrameServerNet, ServesTheRequestedFileAndLogsIt)
         return std::find(texts.begin(), texts.end(), "1,Request satisfied for file: show1.mro") != texts.end();
     }, 60s));
     EXPECT_TRUE(askedAgain);
-    EXPECT_TRUE(AppliedWriteHolds(rig.emu, 10, "SRV5")) << "the emulator received the setup";
+    EXPECT_TRUE(AppliedWriteHolds(rig.emu, kCodeAlphaWrite, "SRV5")) << "the emulator received the setup";
     EXPECT_FALSE(rig.frame->Comm()->IsAnswered(6));
     EXPECT_FALSE(rig.frame->IsServingFileRequest());
 

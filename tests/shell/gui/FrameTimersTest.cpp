@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "ScopedRestore.h"
 #include "EventPump.h"
 #include "ScriptedPrompt.h"
 #include "comm/ReplyDispatcher.h"
@@ -59,6 +60,7 @@ TEST(FrameStart, StartRunsTheFrameAndPollTimersAndTheFirstTickSwitchesToFile)
     // before the frame reads them.
     Registry registry;
     SetProfileRegistry(&registry);
+    const AtScopeEnd registryBack([] { SetProfileRegistry(nullptr); });
     WriteProfileString(CurrentUserKey() + "\\startup", "AutoConnectAtStart", "N");
     WriteProfileString(CurrentUserKey() + "\\startup", "AutoEnterServerMode", "N");
     CurrentPreferences() = AppPreferences();
@@ -79,7 +81,6 @@ TEST(FrameStart, StartRunsTheFrameAndPollTimersAndTheFirstTickSwitchesToFile)
         EXPECT_EQ(frame.windowTitle(), QStringLiteral("Qorvix - [Untitled]"));
     }
     CurrentPreferences() = AppPreferences();
-    SetProfileRegistry(nullptr);
 }
 
 TEST_F(FrameTimers, LampsLightOnTrafficAndGoOutAtTheirTimer)

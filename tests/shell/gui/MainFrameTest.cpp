@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 
+#include "ScopedRestore.h"
 #include "Screenshot.h"
 #include "icom/Intercom.h"
 #include "model/MEROeditDoc.h"
@@ -165,6 +166,7 @@ TEST(MainFrame, HiddenBarsGetTheirButtonsWhenFirstShown)
 {
     Registry registry;
     SetProfileRegistry(&registry);
+    const AtScopeEnd registryBack([] { SetProfileRegistry(nullptr); });
     {
         CMainFrame frame;
         frame.show();
@@ -190,7 +192,6 @@ TEST(MainFrame, HiddenBarsGetTheirButtonsWhenFirstShown)
         ASSERT_NE(hidden->ActionOf(57601), nullptr);
         EXPECT_FALSE(hidden->ActionOf(57601)->icon().isNull());
     }
-    SetProfileRegistry(nullptr);
 }
 
 TEST(MainFrame, OpenViewFollowsTheSelectedAssignment)

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "ScopedRestore.h"
 #include "Screenshot.h"
 #include "platform/Registry.h"
 #include "shell/CommandLine.h"
@@ -113,6 +114,7 @@ TEST_F(Splash, FrameCommandsCloseIt)
 {
     Registry registry;
     SetProfileRegistry(&registry);
+    const AtScopeEnd registryBack([] { SetProfileRegistry(nullptr); });
     {
         CMainFrame frame;
         mainUp = true;
@@ -122,5 +124,4 @@ TEST_F(Splash, FrameCommandsCloseIt)
         EXPECT_EQ(CSplash::Current(), nullptr);
         frame.CommandPreamble(); // nothing left to close
     }
-    SetProfileRegistry(nullptr);
 }

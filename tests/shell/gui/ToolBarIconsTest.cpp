@@ -18,6 +18,7 @@
 #include <QStyleOption>
 #include <QToolButton>
 
+#include "ScopedRestore.h"
 #include "Screenshot.h"
 #include "icom/Intercom.h"
 #include "platform/Profile.h"
@@ -61,6 +62,7 @@ TEST(ToolBarIcons, EveryBarButtonHasItsOwnSharpPicture)
 {
     Registry registry;
     SetProfileRegistry(&registry);
+    const AtScopeEnd registryBack([] { SetProfileRegistry(nullptr); });
     const CIntercom saved = CIntercom::Current();
     {
         CMainFrame frame;
@@ -135,7 +137,6 @@ TEST(ToolBarIcons, EveryBarButtonHasItsOwnSharpPicture)
         }
     }
     CIntercom::Current() = saved;
-    SetProfileRegistry(nullptr);
 }
 
 // The build renders every drawing at the bars' two button sizes; the icon

@@ -1,6 +1,7 @@
 // Test entry for widget tests: one QApplication for the whole executable,
-// and a check after every test that it left no watch armed and no key or
-// mouse button held.
+// a check after every test that it left no watch armed and no key or mouse
+// button held, and the watchdog that names the running test when a run is
+// stopped.
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "ArmedWatches.h"
+#include "TestWatchdog.h"
 
 namespace {
 
@@ -65,5 +67,6 @@ int main(int argc, char** argv)
     ReleaseSink sink;
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new TestEndChecks(sink));
+    const TestWatchdog watchdog(*::testing::UnitTest::GetInstance());
     return RUN_ALL_TESTS();
 }
