@@ -11,12 +11,14 @@
 #include <QTest>
 
 #include <map>
+#include <set>
 
 #include "FrameFileScript.h"
 #include "FrameIds.h"
 #include "FrameNetFixture.h"
 #include "ListCells.h"
 #include "ModalHelper.h"
+#include "ScopedRestore.h"
 #include "Screenshot.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
@@ -309,9 +311,17 @@ TEST(FrameGainViewsNet, InspectionShowsTheAnswerOrFails)
     EXPECT_EQ(rows.back(), "Closed via IFB 1284, talk key...|");
 
     // A silent intercom: after 80 ticks the inspection has failed, and
-    // Repeat asks again.
+    // Repeat asks again. The link keeps repeating the refused request under
+    // its own number meanwhile, so requests are told apart by number.
     rig.emu.AddFault(EmuFault(EmuFaultKind::Nak, kInspectCode).Count(100));
     CDlgXptInspectResults::SetManualTicksForTests(true);
+    const AtScopeEnd ticksBack([] { CDlgXptInspectResults::SetManualTicksForTests(false); });
+    const auto requests = [&rig] {
+        std::set<uint16_t> numbers;
+        for (const EmuFrame& f : rig.emu.ReceivedFrames(kInspectCode))
+            numbers.insert(f.number);
+        return numbers.size();
+    };
     size_t asked = 0;
     WhenModal([&](QWidget* window) {
         auto* dialog = qobject_cast<CDlgXptInspectResults*>(window);
@@ -324,14 +334,13 @@ TEST(FrameGainViewsNet, InspectionShowsTheAnswerOrFails)
         dialog->Tick();
         status = dialog->StatusText();
         EXPECT_EQ(dialog->List()->GetRowCount(), 0);
-        asked = rig.emu.ReceivedFrames(kInspectCode).size();
+        const size_t before = requests();
         dialog->RepeatButton()->click();
-        rig.Received(kInspectCode, asked + 1);
-        asked = rig.emu.ReceivedFrames(kInspectCode).size() - asked;
+        FrameRigBase::PumpUntil([&] { return requests() > before; }, 10s);
+        asked = requests() - before;
         dialog->reject();
     });
     view->Button(CXptTableView::kInspect)->click();
-    CDlgXptInspectResults::SetManualTicksForTests(false);
     EXPECT_EQ(status, "Inspection Status: Failed");
     EXPECT_EQ(asked, 1u) << "Repeat queued a new request";
 }
