@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FrameMenu.h"
 #include "../../shell/gui/ModalHelper.h"
 #include "FakeRights.h"
 #include "ScriptedPrompt.h"
@@ -60,20 +61,6 @@ int PdfPageCount(const QString& path)
         return -1;
     const QString text = QString::fromLatin1(file.readAll());
     return int(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
-}
-
-// The action of a command anywhere in the menu bar's menus and submenus.
-QAction* MenuCommand(const QList<QAction*>& actions, int command)
-{
-    for (QAction* action : actions) {
-        if (action->menu()) {
-            if (QAction* found = MenuCommand(action->menu()->actions(), command))
-                return found;
-        } else if (action->data().toInt() == command) {
-            return action;
-        }
-    }
-    return nullptr;
 }
 
 class LogViewer : public ::testing::Test {
@@ -182,7 +169,7 @@ TEST_F(LogViewer, MaskByCapabilityAndAlphaSize)
 // frame's title, as every other view is named.
 TEST_F(LogViewer, TheFrameTitleNamesTheViewerTheMenuOpened)
 {
-    QAction* viewLog = MenuCommand(frame->menuBar()->actions(), kCmdViewLog);
+    QAction* viewLog = MenuAction(*frame, kCmdViewLog);
     ASSERT_NE(viewLog, nullptr);
     frame->UpdateCommands();
     ASSERT_TRUE(viewLog->isEnabled());
