@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "comm/MsgCatalogue.h"
 #include "model/MEROeditDoc.h"
 #include "platform/ByteIO.h"
 #include "icom/Intercom.h"
@@ -17,9 +18,8 @@ constexpr int kNakAnswerCodes[] = {2, 3, 4, 38, 39, 46, 47, 56, 196, 272};
 // network settings and the connected users.
 constexpr int kFileModeCodes[] = {1, 171, 40, 228, 67, 70, 93, 132, 219, 220, 261};
 
-// The login request's control slot and its code.
+// The login request's control slot.
 constexpr int kLoginControlSlot = 33;
-constexpr int kLoginCode = 257;
 // The auxiliary ports read-back slot, and the answered marks of the inline
 // write confirmations.
 constexpr int kAuxPortsReadSlot = 18;
@@ -150,7 +150,7 @@ bool CMERODualMsg::Dispatch(ReplyContext& context)
         // A refused login is still the login's answer: dropped, it would
         // leave the link sending polls only, waiting for a login that never
         // comes, with nobody told. Its handler asks the operator again.
-        if (NakHandlingEntry(code) == 1 && code != kLoginCode)
+        if (NakHandlingEntry(code) == 1 && code != MsgCode::Login)
             return true;
     }
 
