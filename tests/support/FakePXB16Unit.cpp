@@ -103,6 +103,12 @@ std::vector<uint8_t> FakePXB16Unit::NextRequest()
     return m_requests[m_nextRequest++];
 }
 
+size_t FakePXB16Unit::HeardCount() const
+{
+    std::lock_guard guard(m_lock);
+    return m_requests.size();
+}
+
 uint16_t FakePXB16Unit::LastSenderPort() const
 {
     std::lock_guard guard(m_lock);

@@ -56,6 +56,8 @@ public:
 
     // The next request heard within 5 s (in order); empty when none came.
     std::vector<uint8_t> NextRequest();
+    // How many requests were heard so far; does not wait.
+    size_t HeardCount() const;
     // The port the last request came from (0 before any).
     uint16_t LastSenderPort() const;
     // Sends raw bytes to a port on 127.0.0.1 from the unit's socket.

@@ -216,7 +216,10 @@ TEST_F(DlgDownLoadTest, LoadFailuresAndCancelKeepTheDialogIdle)
 TEST_F(DlgDownLoadTest, UdpImageGoesInBlocksConfirmedByTheUnit)
 {
     FakePXB16Unit unit(kUnitMac);
-    FirmwareDownloadEndpoints().devices = {kFakeUnitLoopback, unit.port};
+    // The test gives the ticks itself, and gives none: a tick before an
+    // answer is taken sends the request again, which a slow run would
+    // otherwise meet.
+    FirmwareDownloadEndpoints() = {{kFakeUnitLoopback, unit.port}, CFirmwareTcpTransfer::kPort, 3600 * 1000};
     SetUnitAddress(2, kFakeUnitLoopback);
     const Bytes image = WithCrc(PatternBytes(128, 1));
     const std::string path = dir.File("unit.mot");
@@ -242,6 +245,7 @@ TEST_F(DlgDownLoadTest, UdpImageGoesInBlocksConfirmedByTheUnit)
         EXPECT_EQ(unit.NextRequest(), expected);
     }
     EXPECT_EQ(unit.NextRequest(), (Bytes{0x24, 2}));
+    EXPECT_EQ(unit.HeardCount(), 5u) << "the begin, three blocks and the end, each once";
 }
 
 TEST_F(DlgDownLoadTest, UdpSilentUnitTimesOutAndASecondBeginStartsOver)

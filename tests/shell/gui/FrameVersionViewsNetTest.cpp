@@ -148,7 +148,7 @@ public:
             const int item = (request.data[1] << 8 | request.data[2]) + 1;
             {
                 std::lock_guard guard(record->lock);
-                record->asked.push_back({std::chrono::steady_clock::now(), item});
+                record->asked.push_back(item);
             }
             const std::string text = "V" + std::to_string(item);
             answer.data.assign(text.begin(), text.end());
@@ -162,19 +162,14 @@ public:
     {
         std::lock_guard guard(m_record->lock);
         std::vector<std::vector<int>> passes;
-        for (const Asked& asked : m_record->asked) {
-            if (passes.empty() || asked.item < passes.back().back())
+        for (const int item : m_record->asked) {
+            if (passes.empty() || item < passes.back().back())
                 passes.emplace_back();
-            else if (asked.item == passes.back().back())
+            else if (item == passes.back().back())
                 continue;
-            passes.back().push_back(asked.item);
+            passes.back().push_back(item);
         }
         return passes;
-    }
-    std::chrono::steady_clock::time_point LastAsked() const
-    {
-        std::lock_guard guard(m_record->lock);
-        return m_record->asked.empty() ? std::chrono::steady_clock::time_point{} : m_record->asked.back().at;
     }
     void Forget()
     {
@@ -183,13 +178,9 @@ public:
     }
 
 private:
-    struct Asked {
-        std::chrono::steady_clock::time_point at;
-        int item;
-    };
     struct Record {
         std::mutex lock; // guards asked, written by the emulator's thread
-        std::vector<Asked> asked;
+        std::vector<int> asked;
     };
     std::shared_ptr<Record> m_record = std::make_shared<Record>();
 };
@@ -219,7 +210,12 @@ TEST(FrameVersionViews, FirstPassAsksEveryRowThenOnlyTheRowsOnScreen)
     auto* view = rig.Open<CVersionView>(kCmdKeypanelVersions);
     ASSERT_NE(view, nullptr);
     CZunListCtrl& list = *view->TheList();
-    const auto quiet = [&] { return std::chrono::steady_clock::now() - versions.LastAsked() > 1500ms; };
+    // A pass has gone out whole once the link reports that it holds none of
+    // the view's requests: the view's next tick waits for that report
+    // before it asks again, so nothing of an earlier pass can still come.
+    // (The intercom being silent for a while says nothing: a pass the tick
+    // put into the link may not have reached it yet.)
+    const auto allSent = [&] { return view->IsRefreshPending(); };
 
     // The first pass: every row once.
     ASSERT_TRUE(rig.PumpUntil([&] { return versions.Passes().size() >= 2; }, 60s));
@@ -227,7 +223,7 @@ TEST(FrameVersionViews, FirstPassAsksEveryRowThenOnlyTheRowsOnScreen)
 
     // The passes after it: only the rows on screen, each once.
     const auto onScreen = [&] { return AnsweringItems(list.TopRow() + 1, std::min(list.RowsPerPage(), 1024 - list.TopRow())); };
-    ASSERT_TRUE(rig.PumpUntil([&] { return versions.Passes().size() >= 4 && quiet(); }, 60s));
+    ASSERT_TRUE(rig.PumpUntil([&] { return versions.Passes().size() >= 4 && allSent(); }, 60s));
     const auto passes = versions.Passes();
     ASSERT_GT(list.RowsPerPage(), 1);
     for (size_t pass = 1; pass < passes.size(); ++pass) {
@@ -235,13 +231,14 @@ TEST(FrameVersionViews, FirstPassAsksEveryRowThenOnlyTheRowsOnScreen)
         EXPECT_EQ(passes[pass], onScreen());
     }
 
-    // Scrolled down: the next passes ask the rows then on screen.
+    // Scrolled down: the next passes ask the rows then on screen. What the
+    // rows shown before still had in the link goes out first.
     list.verticalScrollBar()->setValue(500);
     QApplication::processEvents();
     ASSERT_EQ(list.TopRow(), 500);
-    ASSERT_TRUE(rig.PumpUntil([&] { return quiet(); }, 20s));
+    ASSERT_TRUE(rig.PumpUntil(allSent, 20s));
     versions.Forget();
-    ASSERT_TRUE(rig.PumpUntil([&] { return versions.Passes().size() >= 2 && quiet(); }, 60s));
+    ASSERT_TRUE(rig.PumpUntil([&] { return versions.Passes().size() >= 2 && allSent(); }, 60s));
     for (const std::vector<int>& asked : versions.Passes())
         EXPECT_EQ(asked, onScreen());
 }
