@@ -186,7 +186,11 @@ void CDlgWarnDuplicateAlpha::done(int result)
 int DuplicateAlphaWarningDialog::Show(const std::string& firstLine, const std::vector<DuplicateAlphaEntry>& entries,
                                       const std::string& message)
 {
-    CDlgWarnDuplicateAlpha dialog(nullptr, QApplication::activeWindow());
+    // The warning belongs to the dialog that stores the alpha, so the window
+    // system keeps it above that dialog and a help window asked for from it
+    // above both.
+    QWidget* owner = QApplication::activeModalWidget();
+    CDlgWarnDuplicateAlpha dialog(nullptr, owner ? owner : QApplication::activeWindow());
     dialog.newEntryLine = firstLine;
     dialog.entries = entries;
     dialog.message = message;

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "platform/gui/WindowStacking.h"
 #include "shell/HelpTopics.h"
 
 static void InitHelpTopics() { Q_INIT_RESOURCE(HelpTopics); }
@@ -109,7 +110,8 @@ CHelpViewer::CHelpViewer(QWidget* parent)
     // window they belong to. It can be made as large as the screen.
     : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      m_tree(new QTreeWidget), m_browser(new QTextBrowser)
+      m_tree(new QTreeWidget), m_browser(new QTextBrowser),
+      m_stacking(new WindowStackingWatch([this] { KeepAboveOwner(); }, this))
 {
     InitHelpTopics();
     setObjectName(QStringLiteral("helpViewer"));
@@ -289,7 +291,8 @@ void CHelpViewer::Watch(QWindow* owner)
 
 // Some window managers raise a modal dialog above the windows that belong
 // to it when the operator clicks it or switches to it; the help window then
-// raises itself again, without taking the focus from the dialog.
+// raises itself again, without taking the focus from the dialog. Its
+// window's focus-in is the dialog's activation.
 bool CHelpViewer::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_owner && isVisible() &&
@@ -302,6 +305,18 @@ bool CHelpViewer::eventFilter(QObject* watched, QEvent* event)
             },
             Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
+}
+
+// A click on the title bar of a dialog that already has the focus reaches
+// neither the dialog nor the help window; the window manager raises the
+// dialog, and with a dialog opened from another dialog it puts the help
+// window below both. The changed stacking order tells it: the help window
+// goes back above the window it stays above.
+void CHelpViewer::KeepAboveOwner()
+{
+    QWindow* own = windowHandle();
+    if (isVisible() && own && m_owner && m_owner->isVisible() && !StackedAbove(*own, *m_owner))
+        raise();
 }
 
 // The window the help window stayed above has closed: it stays open, above

@@ -13,6 +13,7 @@
 
 class QLabel;
 class QTextBrowser;
+class WindowStackingWatch;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWindow;
@@ -56,6 +57,7 @@ private:
     void Attach(QWindow* owner);
     void Watch(QWindow* owner);
     void OnOwnerHidden();
+    void KeepAboveOwner();
     void FillContents();
     void OnSourceChanged(const QUrl& url);
 
@@ -67,6 +69,9 @@ private:
     // window follows the operator to the window below once it closes.
     QPointer<QWindow> m_owner;
     QMetaObject::Connection m_ownerWatch;
+    // The window manager restacks a dialog it raises with the windows that
+    // belong to it, modal ones above the others, telling none of them.
+    WindowStackingWatch* m_stacking;
 };
 
 // A small window at the cursor with the first paragraph of a topic; it

@@ -23,6 +23,7 @@
 #include "ui/UndoObject.h"
 #include "ui/gui/ControlOwner.h"
 #include "ui/gui/ListView.h"
+#include "ui/gui/MenuBarLeaveWatch.h"
 #include "ui/gui/ZunFormView.h"
 
 namespace {
@@ -297,7 +298,13 @@ MenuModel::Entry* FindEntry(MenuModel& menu, int id)
 
 } // namespace
 
-void CMainFrame::BuildMenus() { RebuildMenu(); }
+void CMainFrame::BuildMenus()
+{
+    RebuildMenu();
+    // A control that gave the keys to the menu bar, left for another
+    // control from there, resolves what was half typed in it.
+    new MenuBarLeaveWatch(*this);
+}
 
 void CMainFrame::RebuildMenu()
 {

@@ -42,7 +42,9 @@ bool IsMenuFocusChange(const QFocusEvent& event);
 bool CommitsOnFocusIn(const QFocusEvent& event);
 // Whether a control that loses the focus is left for another control, so
 // that it validates or lets go of what it holds: not when a menu or another
-// application takes the focus.
+// application takes the focus. A control that gave the focus to the menu
+// bar and is left from there for another control gets a second focus-out,
+// with that control's reason (MenuBarLeaveWatch).
 bool LeavesForAnotherControl(const QFocusEvent& event);
 
 // The key-state bits of a mouse message.

@@ -27,6 +27,7 @@
 #include "../../shell/gui/ModalHelper.h"
 #include "../../shell/gui/FrameIds.h"
 #include "../../shell/gui/FrameUdpRig.h"
+#include "FrameMenu.h"
 #include "KeyAssnMakers.h"
 #include "KeypanelClipboardMime.h"
 #include "KeypanelFrameFixture.h"
@@ -72,32 +73,6 @@ protected:
     {
         widget->setFocus();
         return PumpEventsUntil([&] { return QApplication::focusWidget() == widget; });
-    }
-    // A key typed as the operator types it: to the open menu, else to the
-    // focused widget.
-    static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWidget* target = QApplication::activePopupWidget();
-        if (!target)
-            target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr);
-        QTest::keyClick(target, key, modifiers);
-        QApplication::processEvents();
-    }
-    // Alt pressed and let go with no other key between.
-    static void PressAltAlone()
-    {
-        QWidget* target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr);
-        QTest::keyPress(target, Qt::Key_Alt, Qt::AltModifier);
-        QTest::keyRelease(target, Qt::Key_Alt, Qt::NoModifier);
-        QApplication::processEvents();
-    }
-    // The underlined letter of a menu text ("Cu&t": T).
-    static Qt::Key Mnemonic(const QString& text)
-    {
-        const qsizetype at = text.indexOf(QLatin1Char('&'));
-        return at >= 0 && at + 1 < text.size() ? Qt::Key(text.at(at + 1).toUpper().unicode()) : Qt::Key_unknown;
     }
     KeyAssn Talk(int port, int page, int key) const { return doc.GetPortKeyAssn(port, 1, page, key, 0); }
     // Every assignment of the port's keypanel, page by page, key by key,
@@ -168,13 +143,13 @@ protected:
     void ChooseFromEditMenuByLetters(int command)
     {
         ASSERT_NE(EditTitle(), nullptr);
-        Press(Mnemonic(EditTitle()->text()), Qt::AltModifier);
+        OperatorPress(MenuMnemonic(EditTitle()->text()), Qt::AltModifier);
         QMenu* menu = EditMenu();
         ASSERT_TRUE(PumpEventsUntil([&] { return menu->isVisible(); }));
         QAction* item = EditMenuItem(command);
         ASSERT_NE(item, nullptr);
         ASSERT_TRUE(item->isEnabled());
-        Press(Mnemonic(item->text()));
+        OperatorPress(MenuMnemonic(item->text()));
         ASSERT_TRUE(PumpEventsUntil([&] { return !menu->isVisible(); }));
         QApplication::processEvents();
     }
@@ -187,17 +162,17 @@ protected:
         PressAltAlone();
         ASSERT_EQ(QApplication::focusWidget(), bar) << "Alt alone gives the menu bar the keys";
         for (qsizetype i = 0; i < bar->actions().size() && bar->activeAction() != EditTitle(); ++i)
-            Press(Qt::Key_Right);
+            OperatorPress(Qt::Key_Right);
         ASSERT_EQ(bar->activeAction(), EditTitle());
-        Press(Qt::Key_Down);
+        OperatorPress(Qt::Key_Down);
         QMenu* menu = EditMenu();
         ASSERT_TRUE(PumpEventsUntil([&] { return menu->isVisible(); }));
         QAction* item = EditMenuItem(command);
         ASSERT_NE(item, nullptr);
         for (qsizetype i = 0; i < menu->actions().size() && menu->activeAction() != item; ++i)
-            Press(Qt::Key_Down);
+            OperatorPress(Qt::Key_Down);
         ASSERT_EQ(menu->activeAction(), item) << "only enabled items are reached by the arrows";
-        Press(Qt::Key_Return);
+        OperatorPress(Qt::Key_Return);
         ASSERT_TRUE(PumpEventsUntil([&] { return !menu->isVisible(); }));
         QApplication::processEvents();
     }
@@ -241,23 +216,23 @@ TEST_F(KeyEditFrameKeys, TheFramesKeysInAKeyEditRunTheFramesCommands)
     QGuiApplication::clipboard()->setText(QStringLiteral("N002"));
     ASSERT_TRUE(Focus(view->Edit(1, 3)));
     EXPECT_FALSE(frame->IsCommandAvailable(kCmdPaste));
-    Press(Qt::Key_V, Qt::ControlModifier);
-    Press(Qt::Key_Insert, Qt::ShiftModifier);
+    OperatorPress(Qt::Key_V, Qt::ControlModifier);
+    OperatorPress(Qt::Key_Insert, Qt::ShiftModifier);
     EXPECT_EQ(view->Edit(1, 3)->text(), empty);
     EXPECT_FALSE(view->Edit(1, 3)->IsTypingPending());
-    Press(Qt::Key_Tab);
+    OperatorPress(Qt::Key_Tab);
     EXPECT_EQ(Talk(1, page, 3), KeyAssn::Empty());
     EXPECT_EQ(view->Edit(1, 3)->text(), empty);
 
     // Ctrl+C copies the port's keypanel.
     ASSERT_TRUE(Focus(view->Edit(1, 0)));
-    Press(Qt::Key_C, Qt::ControlModifier);
+    OperatorPress(Qt::Key_C, Qt::ControlModifier);
     ASSERT_TRUE(HoldsKeypanel());
     EXPECT_EQ(view->Edit(1, 0)->text(), "N020");
 
     // Ctrl+X without a block cuts nothing, not even the edit's text.
     ASSERT_FALSE(frame->IsCommandAvailable(kCmdCut));
-    Press(Qt::Key_X, Qt::ControlModifier);
+    OperatorPress(Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(view->Edit(1, 0)->text(), "N020");
     EXPECT_EQ(Talk(1, page, 0), Port(20));
 
@@ -268,7 +243,7 @@ TEST_F(KeyEditFrameKeys, TheFramesKeysInAKeyEditRunTheFramesCommands)
     QTest::keyClicks(view->Edit(1, 3), "AB");
     ASSERT_TRUE(view->Edit(1, 3)->IsTypingPending());
     const int undoBefore = frame->UndoCount();
-    Press(Qt::Key_V, Qt::ControlModifier);
+    OperatorPress(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(frame->UndoCount(), undoBefore + 2) << "the typed entry, then the paste";
     EXPECT_EQ(Talk(6, page, 0), Port(20));
     EXPECT_EQ(Talk(6, page, 3), KeyAssn::Empty()) << "port 1's empty key pasted over the entry";
@@ -278,12 +253,12 @@ TEST_F(KeyEditFrameKeys, TheFramesKeysInAKeyEditRunTheFramesCommands)
 
     // Ctrl+Z undoes the paste and leaves the committed entry; Ctrl+Shift+Z redoes it.
     ASSERT_TRUE(Focus(view->Edit(1, 3)));
-    Press(Qt::Key_Z, Qt::ControlModifier);
+    OperatorPress(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Talk(6, page, 3), Port(9));
     EXPECT_EQ(Talk(6, page, 0), KeyAssn::Empty());
     EXPECT_EQ(View()->Edit(1, 3)->text(), "AB");
     ASSERT_TRUE(Focus(View()->Edit(1, 3)));
-    Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    OperatorPress(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Talk(6, page, 0), Port(20));
     EXPECT_EQ(Talk(6, page, 3), KeyAssn::Empty());
 
@@ -293,7 +268,7 @@ TEST_F(KeyEditFrameKeys, TheFramesKeysInAKeyEditRunTheFramesCommands)
     ASSERT_TRUE(Focus(View()->Edit(1, 5)));
     QTest::keyClicks(View()->Edit(1, 5), "QQ");
     const size_t asked = prompt.asked.size();
-    Press(Qt::Key_V, Qt::ControlModifier);
+    OperatorPress(Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(prompt.asked.size(), asked + 1) << "the entry's own message";
     EXPECT_EQ(Talk(6, page, 0), Port(21)) << "nothing pasted";
 
@@ -306,7 +281,7 @@ TEST_F(KeyEditFrameKeys, TheFramesKeysInAKeyEditRunTheFramesCommands)
         dialog->reject();
     }));
     ASSERT_TRUE(Focus(View()->Edit(1, 0)));
-    Press(Qt::Key_A, Qt::ControlModifier);
+    OperatorPress(Qt::Key_A, Qt::ControlModifier);
     EXPECT_TRUE(picker.contains(QStringLiteral("Save"))) << picker.toStdString();
 }
 
@@ -327,7 +302,7 @@ TEST_F(KeyEditFrameKeys, TextFromAnInputMethodIsTypingAndTheKeyShowsWhatItHolds)
         QInputMethodEvent commit;
         commit.setCommitString(QStringLiteral("N021"));
         QApplication::sendEvent(view->Edit(1, 3), &commit);
-        Press(Qt::Key_Tab);
+        OperatorPress(Qt::Key_Tab);
         EXPECT_EQ(Talk(1, page, 3), viewState ? Port(20) : Port(21));
         EXPECT_EQ(view->Edit(1, 3)->text(), viewState ? "N020" : "N021");
     }
@@ -351,8 +326,8 @@ TEST_F(KeyEditFrameKeys, ABlockIsWhatCopyAndCutTakeByMenuToolBarAndKeys)
         {"menu bar by Alt and the arrows", [&](int command) { ChooseFromEditMenuByArrows(command); }},
         {"tool bar", [&](int command) { ClickToolBarButton(command); }},
         {"keys", [&](int command) {
-             Press(command == kCmdCopy ? Qt::Key_C : command == kCmdCut ? Qt::Key_X : Qt::Key_V,
-                   Qt::ControlModifier);
+             OperatorPress(command == kCmdCopy ? Qt::Key_C : command == kCmdCut ? Qt::Key_X : Qt::Key_V,
+                           Qt::ControlModifier);
          }},
     };
     for (const Route& route : routes) {
@@ -425,10 +400,10 @@ TEST_F(KeyEditFrameKeys, AHalfTypedKeyWaitsThroughAMenuOpenedAndClosed)
     const Route routes[] = {
         {"Alt+E, then Escape twice",
          [&] {
-             Press(Mnemonic(EditTitle()->text()), Qt::AltModifier);
+             OperatorPress(MenuMnemonic(EditTitle()->text()), Qt::AltModifier);
              ASSERT_TRUE(PumpEventsUntil([&] { return EditMenu()->isVisible(); }));
-             Press(Qt::Key_Escape);
-             Press(Qt::Key_Escape);
+             OperatorPress(Qt::Key_Escape);
+             OperatorPress(Qt::Key_Escape);
          }},
         {"Alt alone, then Alt again",
          [&] {
@@ -466,6 +441,81 @@ TEST_F(KeyEditFrameKeys, AHalfTypedKeyWaitsThroughAMenuOpenedAndClosed)
         view->RefreshKeyRows(false);
         prompt.asked.clear();
     }
+}
+
+// A half-typed key that gave the keys to the menu bar (by keys or by
+// mouse) and is left from there with a click on another key is resolved as
+// a direct click resolves it: an entry that names something is committed,
+// one that names nothing gets its warning, and the key shows what it holds
+// and keeps the focus.
+TEST_F(KeyEditFrameKeys, AHalfTypedKeyLeftFromTheMenuBarIsResolvedAsADirectLeave)
+{
+    SetAlpha(ItemKind::Port, 9, "AB");
+    CKeypanelView* view = OpenActive();
+    ASSERT_NE(view, nullptr);
+    const int page = view->Edit(1, 0)->setupPage;
+    struct Route {
+        const char* name;
+        std::function<void()> toMenuBar; // nothing for the direct click
+    };
+    const Route routes[] = {
+        {"a direct click", nullptr},
+        {"Alt alone", [&] { PressAltAlone(); }},
+        {"Alt+E, then Escape",
+         [&] {
+             OperatorPress(MenuMnemonic(EditTitle()->text()), Qt::AltModifier);
+             ASSERT_TRUE(PumpEventsUntil([&] { return EditMenu()->isVisible(); }));
+             OperatorPress(Qt::Key_Escape);
+         }},
+        {"a click on the Edit title, then Escape",
+         [&] {
+             QMenuBar* bar = frame->menuBar();
+             QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(EditTitle()).center());
+             ASSERT_TRUE(PumpEventsUntil([&] { return EditMenu()->isVisible(); }));
+             OperatorPress(Qt::Key_Escape);
+         }},
+    };
+    struct Entry {
+        const char* typed;
+        bool names; // names an item: committed
+    };
+    const Entry entries[] = {{"ZZ", false}, {"AB", true}};
+    std::string directWarning;
+    for (const Route& route : routes)
+        for (const Entry& entry : entries) {
+            SCOPED_TRACE(std::string(route.name) + ", " + entry.typed);
+            doc.SetKeyAssignment(4, 1, Port(20), 1, page, 0, 1);
+            view->RefreshKeyRows(false);
+            CKeyAssnEdit* key5 = view->Edit(1, 4);
+            CKeyAssnEdit* key9 = view->Edit(1, 8);
+            ASSERT_TRUE(Focus(key5));
+            QTest::keyClicks(key5, QString::fromLatin1(entry.typed));
+            ASSERT_TRUE(key5->IsTypingPending());
+            if (route.toMenuBar) {
+                route.toMenuBar();
+                ASSERT_TRUE(PumpEventsUntil([&] { return !EditMenu()->isVisible(); }));
+                ASSERT_EQ(QApplication::focusWidget(), frame->menuBar()) << "the menu bar has the keys";
+                EXPECT_TRUE(key5->IsTypingPending()) << "the menu bar spares the entry";
+            }
+            prompt.asked.clear();
+            QTest::mouseClick(key9, Qt::LeftButton);
+            QApplication::processEvents();
+            EXPECT_FALSE(key5->IsTypingPending());
+            if (entry.names) {
+                EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
+                EXPECT_EQ(Talk(1, page, 4), Port(9)) << "committed";
+                EXPECT_EQ(key5->text(), "AB");
+                EXPECT_EQ(QApplication::focusWidget(), key9);
+            } else {
+                ASSERT_EQ(prompt.asked.size(), 1u) << "the entry's own warning";
+                if (directWarning.empty())
+                    directWarning = prompt.asked.front().text;
+                EXPECT_EQ(prompt.asked.front().text, directWarning);
+                EXPECT_EQ(Talk(1, page, 4), Port(20));
+                EXPECT_EQ(key5->text(), "N020") << "the key shows what it holds";
+                EXPECT_EQ(QApplication::focusWidget(), key5) << "the refused entry keeps the focus";
+            }
+        }
 }
 
 // The tool bar's buttons follow what their commands depend on as it

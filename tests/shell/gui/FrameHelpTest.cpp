@@ -32,6 +32,7 @@
 #include "FrameIds.h"
 #include "FrameUdpRig.h"
 #include "GainFrameRig.h"
+#include "ListCells.h"
 #include "ModalHelper.h"
 #include "Screenshot.h"
 #include "ScriptedPrompt.h"
@@ -75,7 +76,10 @@
 #include "prefs/gui/DlgEditUser.h"
 #include "prefs/gui/DlgPrefPass.h"
 #include "prefs/gui/PreferencesSheet.h"
+#include "icom/SystemAlpha.h"
+#include "resources/gui/AlphasView.h"
 #include "resources/gui/DlgAlphaDescEdit.h"
+#include "resources/gui/DlgDuplicateAlphas.h"
 #include "resources/gui/DlgDIEdit.h"
 #include "resources/gui/DlgIFBEdit.h"
 #include "resources/gui/DlgISOEdit.h"
@@ -109,6 +113,7 @@
 #include "shell/gui/DlgWarnIcomConfigChange.h"
 #include "ui/gui/DlgPasteScroll.h"
 #include "ui/gui/ItemView.h"
+#include "ui/gui/ZunButton.h"
 #include "ui/gui/ZunDialog.h"
 #include "ui/gui/ZunStatusBar.h"
 #include "shell/HelpTopics.h"
@@ -120,6 +125,7 @@
 #include "ui/gui/MessageBoxEx.h"
 #include "ui/gui/MessageBoxPrompt.h"
 #include "ui/gui/ToolBarEx.h"
+#include "ui/gui/AlphaEdit.h"
 #include "ui/gui/ZunFormView.h"
 
 namespace {
@@ -127,6 +133,7 @@ namespace {
 constexpr int kCmdKeypanel = 32772;
 constexpr int kCmdPartyLine = 32775;
 constexpr int kCmdUsingHelp = 57668;
+constexpr int kPortAlphasView = 12;
 
 // A frame in FILE mode with the application's help registered as the
 // program's start-up registers it.
@@ -774,6 +781,71 @@ TEST(FrameHelp, TheHelpWindowBelongsToTheWindowThatAskedAndOutlivesItsDialog)
     EXPECT_TRUE(followed);
     EXPECT_TRUE(PumpEventsUntil([&] { return ownerIs(main); }));
     viewer.close();
+}
+
+// F1 in a dialog opened from another dialog (the Duplicate Alphas warning
+// of Edit Alpha / Description): the help window belongs to that dialog,
+// which belongs to the one it was opened from, so the window system keeps
+// each above the one below, and the help window above both; it opens
+// beside the warning. Once the warning closes, the help window goes back
+// to the dialog below.
+TEST(FrameHelp, TheHelpWindowOfADialogOpenedFromADialogStaysAboveBoth)
+{
+    HelpFrame f;
+    CurrentPreferences().alphas.PromptOnCreateDuplicate = true;
+    CSystemAlpha* taken = f.doc.FindAlphaObject(0, 1, 0, 0);
+    ASSERT_NE(taken, nullptr);
+    for (int size : {4, 6, 8})
+        taken->SetText("DUP1", size, 0, 0);
+    f.frame->OpenView(kPortAlphasView, 0);
+    Pump();
+    auto* ports = qobject_cast<CAlphasView*>(f.frame->ActiveView());
+    ASSERT_NE(ports, nullptr);
+    f.frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.frame.get()));
+    struct Seen {
+        QWindow* editor = nullptr;
+        QWindow* warning = nullptr;
+        QWindow* warningOwner = nullptr;
+        QWindow* helpOwner = nullptr;
+        bool beside = false;
+        QWindow* ownerAfterWarning = nullptr;
+    } seen;
+    EditListRow<CDlgAlphaDescEdit>(*ports->TheList(), 2, [&](CDlgAlphaDescEdit& editor) {
+        seen.editor = editor.windowHandle();
+        {
+            const ModalWatchScope warning(WhenModal([&](QWidget* window) {
+                auto* shown = qobject_cast<CDlgWarnDuplicateAlpha*>(window);
+                ASSERT_NE(shown, nullptr);
+                seen.warning = shown->windowHandle();
+                seen.warningOwner = seen.warning->transientParent();
+                f.PressF1(shown);
+                ASSERT_TRUE(f.ViewerShows(QString::number(CDlgWarnDuplicateAlpha::kTemplate)));
+                CHelpViewer& viewer = *f.Viewer();
+                seen.helpOwner = viewer.windowHandle()->transientParent();
+                seen.beside = !viewer.frameGeometry().intersects(shown->frameGeometry());
+                shown->CancelButton()->click();
+            }));
+            CAlphaEdit* alpha = editor.FieldEdit(0);
+            alpha->setFocus();
+            alpha->selectAll();
+            QTest::keyClicks(alpha, QStringLiteral("DUP1"));
+            editor.DoneButton()->click();
+            Pump();
+        }
+        ASSERT_NE(f.Viewer(), nullptr);
+        CHelpViewer& viewer = *f.Viewer();
+        EXPECT_TRUE(PumpEventsUntil(
+            [&] { return viewer.isVisible() && viewer.windowHandle()->transientParent() == seen.editor; }));
+        seen.ownerAfterWarning = viewer.windowHandle()->transientParent();
+    });
+    ASSERT_NE(seen.warning, nullptr) << "storing a duplicate opens the warning";
+    EXPECT_EQ(seen.warningOwner, seen.editor) << "the warning belongs to the dialog it was opened from";
+    EXPECT_EQ(seen.helpOwner, seen.warning) << "the help window belongs to the warning";
+    EXPECT_TRUE(seen.beside) << "beside the warning, covering none of it";
+    EXPECT_EQ(seen.ownerAfterWarning, seen.editor) << "back to the dialog below once the warning closed";
+    if (f.Viewer())
+        f.Viewer()->close();
 }
 
 TEST(FrameHelp, ShiftF1OnTwoControlsOfAnEditDialogGivesEachItsOwnLine)

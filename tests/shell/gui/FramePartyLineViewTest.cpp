@@ -1,18 +1,28 @@
 // The party line view in the real frame in FILE mode: opened by its key,
 // its talker and listener columns and buttons, the tally boxes per intercom
-// capability, and the VIEW state that refuses a tally click.
+// capability, the VIEW state that refuses a tally click, and the number
+// field checked wherever it is left for.
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QTest>
 
+#include "EventPump.h"
 #include "FakeRights.h"
 #include "FrameIds.h"
+#include "FrameMenu.h"
 #include "GainFrameRig.h"
 #include "ListCells.h"
+#include "ScriptedPrompt.h"
 #include "Screenshot.h"
 #include "icom/ItemKind.h"
 #include "model/PartyLine.h"
@@ -149,4 +159,75 @@ TEST(FramePartyLineView, TallyClicksRecordUndoOnlyWhenTheyMayChange)
     QTest::mouseClick(view->LocalTallyBox(), Qt::LeftButton);
     Pump();
     EXPECT_EQ(line.localTally, 0);
+}
+
+// A line number typed in the view's number field, which gave the keys to
+// the menu bar (by keys or by mouse) and is left from there with a click on
+// the list, is checked as a direct click checks it: a line that exists is
+// browsed, one that does not gets its warning and the field shows the line
+// browsed, keeping the focus.
+TEST(FramePartyLineView, ANumberLeftFromTheMenuBarIsCheckedAsADirectLeave)
+{
+    ScriptedPrompt prompt;
+    FileFrame f;
+    auto* view = f.Open<CPartyLineView>(kCmdPartyLines);
+    ASSERT_NE(view, nullptr);
+    f.frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.frame.get()));
+    QMenuBar* bar = f.frame->menuBar();
+    QAction* editTitle = bar->actions().value(kEditMenu);
+    ASSERT_NE(editTitle, nullptr);
+    struct Route {
+        const char* name;
+        std::function<void()> toMenuBar; // nothing for the direct click
+    };
+    const Route routes[] = {
+        {"a direct click", nullptr},
+        {"Alt alone", [] { PressAltAlone(); }},
+        {"Alt+E, then Escape",
+         [&] {
+             OperatorPress(MenuMnemonic(editTitle->text()), Qt::AltModifier);
+             ASSERT_TRUE(PumpEventsUntil([&] { return editTitle->menu()->isVisible(); }));
+             OperatorPress(Qt::Key_Escape);
+         }},
+        {"a click on the Edit title, then Escape",
+         [&] {
+             QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(editTitle).center());
+             ASSERT_TRUE(PumpEventsUntil([&] { return editTitle->menu()->isVisible(); }));
+             OperatorPress(Qt::Key_Escape);
+         }},
+    };
+    std::string directWarning;
+    for (const Route& route : routes)
+        for (const bool exists : {false, true}) {
+            SCOPED_TRACE(std::string(route.name) + (exists ? ", a line that exists" : ", no such line"));
+            const int browsed = view->BrowsedItem();
+            const int typed = exists ? browsed % 8 + 1 : 99;
+            QLineEdit* number = view->NumberEdit();
+            number->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(PumpEventsUntil([&] { return QApplication::focusWidget() == number; }));
+            QTest::keyClicks(number, QString::number(typed));
+            ASSERT_EQ(number->text(), QString::number(typed));
+            if (route.toMenuBar) {
+                route.toMenuBar();
+                ASSERT_TRUE(PumpEventsUntil([&] { return !editTitle->menu()->isVisible(); }));
+                ASSERT_EQ(QApplication::focusWidget(), bar) << "the menu bar has the keys";
+                EXPECT_EQ(view->BrowsedItem(), browsed) << "the menu bar spares the entry";
+            }
+            prompt.asked.clear();
+            QTest::mouseClick(view->TheList()->viewport(), Qt::LeftButton);
+            Pump();
+            if (exists) {
+                EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
+                EXPECT_EQ(view->BrowsedItem(), typed) << "the typed line is browsed";
+            } else {
+                ASSERT_EQ(prompt.asked.size(), 1u) << "the field's own warning";
+                if (directWarning.empty())
+                    directWarning = prompt.asked.front().text;
+                EXPECT_EQ(prompt.asked.front().text, directWarning);
+                EXPECT_EQ(view->BrowsedItem(), browsed);
+                EXPECT_EQ(number->text(), QString::number(browsed)) << "the field shows the line browsed";
+                EXPECT_EQ(QApplication::focusWidget(), number) << "the refused number keeps the focus";
+            }
+        }
 }
