@@ -2,8 +2,12 @@
 
 #include <array>
 
+#include <unistd.h>
+
+#include "platform/AtomicFile.h"
 #include "platform/TextFormat.h"
 #include "platform/UserPrompt.h"
+#include "platform/WritableFile.h"
 
 std::string CIntercomLog::FileNameForLine(std::span<const uint8_t> line, const std::tm& today,
                                           const std::string& extension)
@@ -28,10 +32,13 @@ bool CIntercomLog::Append(std::span<const uint8_t> line, const std::tm& today)
         record[i] = line[i];
 
     m_currentFile = m_folder + "/" + FileNameForLine(line.first(length), today, m_extension);
+    // The log folder is the operator's: a pipe, device or link under the
+    // day's name is refused at once rather than waited on or written.
     bool ok = false;
-    if (FILE* file = std::fopen(m_currentFile.c_str(), "ab")) {
-        ok = std::fwrite(record.data(), 1, record.size(), file) == record.size();
-        ok = (std::fclose(file) == 0) && ok;
+    const int fd = OpenWritableFile(m_currentFile, WriteOpening::Append, kFileMode);
+    if (fd >= 0) {
+        ok = WriteAllToFd(fd, record.data(), record.size());
+        ok = (::close(fd) == 0) && ok;
     }
     if (!ok && !m_failureReported) {
         m_failureReported = true;

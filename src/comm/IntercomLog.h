@@ -21,6 +21,8 @@ public:
     // at the first zero byte still sees the line unchanged).
     static constexpr uint8_t kPadByte = 0;
     static constexpr const char* kExtension = ".log";
+    // The mode of a new day file, less the umask: that of any file created.
+    static constexpr unsigned kFileMode = 0666;
     // Shown once per run when a line cannot be written (%1 the path).
     static constexpr const char* kWriteFailedText = "Could not write to log file:\n%1";
 
@@ -36,8 +38,9 @@ public:
                                        const std::string& extension = kExtension);
 
     // Appends one line (the bytes up to the first zero, at most 72), padded
-    // to a whole record. Answers false when the file could not be written;
-    // the first failure of the log's life is shown to the user, later ones
+    // to a whole record. Answers false when the file could not be written
+    // (also when its name holds anything but a regular file, which is never
+    // waited on); the first failure of the log's life is shown to the user, later ones
     // are silent. Only a line that was written counts as received.
     bool Append(std::span<const uint8_t> line, const std::tm& today);
     // Appends with the current local date.

@@ -5,41 +5,37 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace {
-
-// errno for a name that is not a regular file; 0 when it is one.
-int RefusalOf(const struct stat& st)
+int NotARegularFileError(const struct stat& st)
 {
     if (S_ISREG(st.st_mode))
         return 0;
     return S_ISDIR(st.st_mode) ? kReadableFileFolderError : kReadableFileKindError;
 }
 
-} // namespace
-
-int OpenReadableFileAt(int folder, const char* name, int extraFlags, struct stat* info)
+bool RefuseKnownNonRegular(int folder, const char* name, bool noFollow)
 {
     // A device is not opened at all when the name already shows what it is:
     // opening a serial port raises its lines, a tape rewinds when closed.
     struct stat st {};
-    const int statFlags = (extraFlags & O_NOFOLLOW) ? AT_SYMLINK_NOFOLLOW : 0;
-    if (::fstatat(folder, name, &st, statFlags) == 0 && !S_ISLNK(st.st_mode)) {
-        if (const int refusal = RefusalOf(st)) {
-            errno = refusal;
-            return -1;
-        }
-    }
-    // The name may change between the look and the open: the open itself
-    // never waits, and what it opened is looked at again.
-    const int fd = ::openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | extraFlags);
+    if (::fstatat(folder, name, &st, noFollow ? AT_SYMLINK_NOFOLLOW : 0) != 0 || S_ISLNK(st.st_mode))
+        return false;
+    const int refusal = NotARegularFileError(st);
+    if (refusal != 0)
+        errno = refusal;
+    return refusal != 0;
+}
+
+int KeepOnlyRegularFile(int fd, struct stat* info)
+{
     if (fd < 0)
         return -1;
+    struct stat st {};
     int error = 0;
     if (::fstat(fd, &st) != 0)
         error = errno;
     else
-        error = RefusalOf(st);
-    // Reads of the regular file block as reads of a file do.
+        error = NotARegularFileError(st);
+    // Reads and writes of the regular file block as those of a file do.
     if (error == 0) {
         const int flags = ::fcntl(fd, F_GETFL);
         if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
@@ -53,6 +49,16 @@ int OpenReadableFileAt(int folder, const char* name, int extraFlags, struct stat
     if (info)
         *info = st;
     return fd;
+}
+
+int OpenReadableFileAt(int folder, const char* name, int extraFlags, struct stat* info)
+{
+    if (RefuseKnownNonRegular(folder, name, (extraFlags & O_NOFOLLOW) != 0))
+        return -1;
+    // The name may change between the look and the open: the open itself
+    // never waits, and what it opened is looked at again.
+    return KeepOnlyRegularFile(
+        ::openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | extraFlags), info);
 }
 
 int OpenReadableFile(const std::string& path, struct stat* info)

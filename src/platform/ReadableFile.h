@@ -15,6 +15,19 @@
 inline constexpr int kReadableFileFolderError = EISDIR;
 inline constexpr int kReadableFileKindError = ENXIO;
 
+// Shared with the opening of files to write (WritableFile.h):
+// The errno that refuses what st describes (one of the two above), or 0
+// for a regular file.
+int NotARegularFileError(const struct stat& st);
+// True, with errno set, when the name inside folder (AT_FDCWD: a path)
+// already holds something that is not a regular file; a link, a missing
+// name or one that cannot be looked at is left to the open.
+bool RefuseKnownNonRegular(int folder, const char* name, bool noFollow);
+// Keeps fd (opened with O_NONBLOCK) when it is a regular file, its reads
+// and writes then blocking as usual; otherwise closes it. Answers fd, or -1
+// with errno set (also for an fd of -1, keeping the open's errno).
+int KeepOnlyRegularFile(int fd, struct stat* info = nullptr);
+
 // Opens the regular file at path for reading (close-on-exec, never a
 // controlling terminal, reads blocking as usual). Nothing else is even
 // opened when its kind is known beforehand, and what the name holds once

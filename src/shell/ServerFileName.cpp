@@ -61,13 +61,22 @@ std::optional<std::string> CheckServerFileName(std::string_view name)
     return out;
 }
 
-std::string StripControlCharacters(std::string_view text)
+std::string ShowControlCharacters(std::string_view text)
 {
+    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
-    for (const char c : text)
-        if (!IsControl(c))
+    for (const char c : text) {
+        if (!IsControl(c)) {
             out += c;
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(c);
+        out += '<';
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0x0F];
+        out += '>';
+    }
     return out;
 }
 

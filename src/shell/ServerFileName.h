@@ -17,9 +17,11 @@ constexpr size_t kMaxServerFileNameLength = 255;
 // by "/"; nullopt when the name is refused.
 std::optional<std::string> CheckServerFileName(std::string_view name);
 
-// The text with every control character left out: for log lines and
-// message boxes that show a name from outside.
-std::string StripControlCharacters(std::string_view text);
+// The text with every control character shown as its two hex digits in
+// angle brackets ("SETUP1.mro<0D>"): for log lines and message boxes that
+// show a name from outside, so that the operator sees the name as it came
+// and a log record is never split by a line break inside it.
+std::string ShowControlCharacters(std::string_view text);
 
 // The name to show for a file that was found: its last path component.
 std::string ServerFileShownName(const std::string& relative);

@@ -1,12 +1,12 @@
 #include "shell/ServerLog.h"
 
 #include <cstdio>
-#include <fcntl.h>
 #include <span>
 #include <unistd.h>
 
 #include "comm/IntercomLog.h"
 #include "platform/TextFormat.h"
+#include "platform/WritableFile.h"
 
 std::string FormatServerLogLine(std::string_view levelAndText, const std::tm& when)
 {
@@ -45,7 +45,9 @@ std::string LogFolderOrCurrent(const std::string& configured)
 bool IsLogFolderUsable(const std::string& folder)
 {
     const std::string probe = LogFolderOrCurrent(folder) + "/" + kLogProbeFileName;
-    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // Whatever already holds the name (a pipe, a device, a link) fails the
+    // check at once and is left where it is.
+    const int fd = OpenWritableFile(probe, WriteOpening::Truncate, kLogProbeFileMode);
     if (fd < 0)
         return false;
     ::close(fd);

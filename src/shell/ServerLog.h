@@ -67,6 +67,7 @@ std::string LogFolderOrCurrent(const std::string& configured);
 // The logging folder check: a file "_temp.$" can be created in the folder
 // and deleted again.
 constexpr const char* kLogProbeFileName = "_temp.$";
+constexpr unsigned kLogProbeFileMode = 0600;
 bool IsLogFolderUsable(const std::string& folder);
 
 // The messages of SERVER mode; "%1" the shown file name, "%2" the folder.

@@ -46,10 +46,10 @@ TEST(ServerFileName, OnlyNamesInsideTheSetupFolder)
     }
 }
 
-TEST(ServerFileName, ControlCharactersStrippedForShowing)
+TEST(ServerFileName, ControlCharactersShownVisibly)
 {
-    EXPECT_EQ(StripControlCharacters("sh\row\x01\x7f" "1.mro\n"), "show1.mro");
-    EXPECT_EQ(StripControlCharacters("plain name"), "plain name");
+    EXPECT_EQ(ShowControlCharacters("sh\row\x01\x7f" "1.mro\n"), "sh<0D>ow<01><7F>1.mro<0A>");
+    EXPECT_EQ(ShowControlCharacters("plain name"), "plain name");
     EXPECT_EQ(ServerFileShownName("shows/show1.mro"), "show1.mro");
     EXPECT_EQ(ServerFileShownName("show1.mro"), "show1.mro");
 }

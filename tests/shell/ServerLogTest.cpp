@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "LocalTime.h"
+#include "PipeReaderWatch.h"
+#include "ScriptedPrompt.h"
 #include "TempDir.h"
 #include "comm/IntercomLog.h"
 #include "shell/ServerLog.h"
@@ -79,4 +82,80 @@ TEST(ServerLog, FolderCheckAndFallback)
     EXPECT_FALSE(std::filesystem::exists(dir.File("elsewhere")));
     EXPECT_EQ(LogFolderOrCurrent(""), ".");
     EXPECT_EQ(LogFolderOrCurrent(dir.Path()), dir.Path());
+}
+
+// The three log writers (an intercom log line, a server log line, the log
+// folder check's probe) with a named pipe, a link to a named pipe and
+// nothing at their file's name: the first two fail at once and are left as
+// they were, the third is created and written. A refused log line is told
+// once, with the day file's path.
+TEST(ServerLog, LogWritersNeverWaitOnWhatTheirNameHolds)
+{
+    const std::tm today = LocalTimeAt(2026, 5, 6, 1, 2, 3);
+    struct Writer {
+        const char* name;
+        std::string fileName;
+        const char* extension; // nullptr: the folder check
+        std::string line;      // the intercom dates its own lines
+    };
+    const Writer writers[] = {
+        {"intercom log line", "20260506.log", CIntercomLog::kExtension, "260506,010203,1,Port 12 key 3"},
+        {"server log line", "20260506.srv", kServerLogExtension,
+         FormatServerLogLine("1,Entering SERVER mode.", today)},
+        {"log folder check", kLogProbeFileName, nullptr, ""},
+    };
+    enum class Holds { Pipe, LinkToPipe, Nothing };
+    const std::pair<const char*, Holds> holdings[] = {
+        {"named pipe", Holds::Pipe}, {"link to a named pipe", Holds::LinkToPipe}, {"nothing yet", Holds::Nothing}};
+
+    for (const Writer& writer : writers) {
+        for (const auto& [holdsName, holds] : holdings) {
+            SCOPED_TRACE(std::string(writer.name) + ", " + holdsName);
+            TempDir dir;
+            const std::string path = dir.File(writer.fileName);
+            const std::string pipe = holds == Holds::Pipe ? path : dir.File("fifo");
+            ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+            if (holds == Holds::LinkToPipe)
+                ASSERT_EQ(::symlink(pipe.c_str(), path.c_str()), 0);
+            // Lets a writer that waits in open() go, so the test fails, not hangs.
+            const PipeWriterWatch watch(pipe);
+            ScriptedPrompt prompt;
+
+            bool written = false;
+            if (writer.extension) {
+                CIntercomLog log(dir.Path(), writer.extension);
+                const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(writer.line.data()),
+                                                     writer.line.size());
+                written = log.Append(bytes, today);
+                EXPECT_EQ(log.Append(bytes, today), written) << "a second line fares as the first";
+                EXPECT_EQ(log.CurrentFile(), path);
+            } else {
+                written = IsLogFolderUsable(dir.Path());
+            }
+            EXPECT_FALSE(watch.WriterSeen()) << "the pipe was opened to write and waited on";
+
+            struct stat st {};
+            const bool there = ::lstat(path.c_str(), &st) == 0;
+            if (holds != Holds::Nothing) {
+                EXPECT_FALSE(written);
+                ASSERT_TRUE(there) << "what held the name is left there";
+                EXPECT_EQ(holds == Holds::Pipe ? S_ISFIFO(st.st_mode) : S_ISLNK(st.st_mode), true);
+                if (writer.extension) {
+                    ASSERT_EQ(prompt.asked.size(), 1u);
+                    EXPECT_EQ(prompt.asked[0].text, "Could not write to log file:\n" + path);
+                }
+                continue;
+            }
+            EXPECT_TRUE(written);
+            EXPECT_TRUE(prompt.asked.empty());
+            if (!writer.extension) {
+                EXPECT_FALSE(there) << "the probe is removed";
+                continue;
+            }
+            std::string record = writer.line;
+            record.resize(CIntercomLog::kRecordSize, char(CIntercomLog::kPadByte));
+            std::ifstream in(path, std::ios::binary);
+            EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), record + record);
+        }
+    }
 }

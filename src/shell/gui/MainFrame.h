@@ -777,6 +777,7 @@ private:
     void ShowQueuedRequestMessage(const std::string& shownName, bool fileMissing);
     void SetLogMode(int mode);
     bool m_requestInService = false;     // a file request is being served
+    std::string m_requestInServiceName;  // its name as the intercom sent it
     bool m_showingQueuedMessage = false; // the queued-request message is up
     bool m_showingMissingMessage = false; // the missing-file message is up
     bool m_uplWarningArmed = false;

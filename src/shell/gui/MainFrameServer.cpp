@@ -238,7 +238,7 @@ void CMainFrame::OnServerMode()
     const std::any stored = comm->GetQueryData(kSlotFileRequest);
     const std::string* name = std::any_cast<std::string>(&stored);
     if (name && !name->empty()) {
-        const std::string shown = StripControlCharacters(*name);
+        const std::string shown = ShowControlCharacters(*name);
         if (ShowMessage(FormatText(ServerText::kQueuedOffer, {shown}), PromptButtons::YesNo, PromptIcon::Question) ==
             AnswerYes) {
             m_target.Post(kMsgFileRequest, 1, 1);
@@ -256,7 +256,20 @@ void CMainFrame::OnIntercomFileRequest(uintptr_t wParam, intptr_t lParam)
     CMEROComm* comm = Comm();
     if (lParam == 0 || !comm)
         return;
+    // The link keeps one request, and the reply handling has just put this
+    // message's name there. In SERVER mode a request that arrives while
+    // another is served gives the slot back to that one: it is the request
+    // still queued when serving it fails, and the newcomer leaves nothing
+    // behind but its log lines.
+    const std::any stored = comm->GetQueryData(kSlotFileRequest);
+    const auto keepServedRequest = [this, comm] {
+        if (!m_requestInService)
+            return;
+        comm->SetQueryData(kSlotFileRequest, m_requestInServiceName);
+        comm->MarkAnswered(kSlotFileRequest);
+    };
     if (wParam == 0) {
+        keepServedRequest();
         // The intercom announces a request: fetch it.
         if (CurrentPreferences().advanced.EnableServerModeSupport && HasCapability(kCapFileRequests))
             comm->SetControlRequest(kSlotFileRequest, kFetchRequest, true);
@@ -264,9 +277,9 @@ void CMainFrame::OnIntercomFileRequest(uintptr_t wParam, intptr_t lParam)
     }
     if (!comm->IsAnswered(kSlotFileRequest))
         return;
-    const std::any stored = comm->GetQueryData(kSlotFileRequest);
     const std::string* requested = std::any_cast<std::string>(&stored);
     if (!requested || requested->empty()) {
+        keepServedRequest();
         WriteServerLog(ServerLogText::kNoName);
         return;
     }
@@ -278,7 +291,7 @@ void CMainFrame::OnIntercomFileRequest(uintptr_t wParam, intptr_t lParam)
     const std::optional<std::string> relative = CheckServerFileName(*requested);
     ServerFileHandle file;
     const bool exists = relative && file.Open(folder, *relative);
-    const std::string shown = exists ? ServerFileShownName(*relative) : StripControlCharacters(*requested);
+    const std::string shown = exists ? ServerFileShownName(*relative) : ShowControlCharacters(*requested);
 
     if (!m_mode.server) {
         WriteServerLog(m_mode.appMode == kAppModeOnline ? ServerLogText::kReceivedOnline : ServerLogText::kReceivedFile);
@@ -288,11 +301,12 @@ void CMainFrame::OnIntercomFileRequest(uintptr_t wParam, intptr_t lParam)
     }
 
     WriteServerLog(ServerLogText::kReceivedServer);
+    keepServedRequest();
     if (!exists) {
         WriteServerLog(FormatText(ServerLogText::kNonExistent, {shown}).c_str());
         if (!m_showingMissingMessage) {
             m_showingMissingMessage = true;
-            ShowMessage(FormatText(ServerText::kMissingInServer, {shown, StripControlCharacters(folder)}),
+            ShowMessage(FormatText(ServerText::kMissingInServer, {shown, ShowControlCharacters(folder)}),
                         PromptButtons::Ok, PromptIcon::Information);
             m_showingMissingMessage = false;
         }
@@ -304,6 +318,7 @@ void CMainFrame::OnIntercomFileRequest(uintptr_t wParam, intptr_t lParam)
         return;
     }
     m_requestInService = true;
+    m_requestInServiceName = *requested;
     ServeFileRequest(file.PathOfOpenFile(), shown);
     m_requestInService = false;
 }
@@ -370,7 +385,7 @@ void CMainFrame::ShowQueuedRequestMessage(const std::string& shownName, bool fil
     facts.pendingChanges = m_document && m_document->HasPendingChanges();
     facts.online = m_mode.appMode == kAppModeOnline;
     const std::string text = QueuedRequestMessage(
-        shownName, StripControlCharacters(CurrentPreferences().general.SetupFilesDirectory), facts);
+        shownName, ShowControlCharacters(CurrentPreferences().general.SetupFilesDirectory), facts);
     if (facts.serverModeRestricted)
         ReportError(kErrorKindServerMode, text);
     else

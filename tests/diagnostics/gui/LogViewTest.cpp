@@ -17,13 +17,17 @@
 #include <QTest>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include "FrameMenu.h"
 #include "../../shell/gui/ModalHelper.h"
 #include "FakeRights.h"
+#include "PipeReaderWatch.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
 #include "comm/IntercomLog.h"
@@ -177,6 +181,34 @@ TEST_F(LogViewer, TheFrameTitleNamesTheViewerTheMenuOpened)
     QApplication::processEvents();
     ASSERT_NE(qobject_cast<CLogView*>(frame->ActiveView()), nullptr);
     EXPECT_EQ(frame->windowTitle().toStdString(), "Qorvix - [Untitled] - Log Viewer");
+}
+
+// A named pipe at the name of the log folder check's file: View Log asks
+// at once for another folder, as for a folder that cannot be written, and
+// leaves the pipe where it is; No keeps the working folder for the run.
+TEST_F(LogViewer, APipeAtTheFolderCheckAsksForAnotherFolder)
+{
+    const std::string probe = logs.File(kLogProbeFileName);
+    ASSERT_EQ(::mkfifo(probe.c_str(), 0600), 0);
+    // Lets a writer that waits in open() go, so the test fails, not hangs.
+    const PipeWriterWatch watch(probe);
+    QAction* viewLog = MenuAction(*frame, kCmdViewLog);
+    ASSERT_NE(viewLog, nullptr);
+    frame->UpdateCommands();
+    ASSERT_TRUE(viewLog->isEnabled());
+    prompt.Answer(AnswerNo);
+    viewLog->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(watch.WriterSeen()) << "the pipe was opened to write and waited on";
+    ASSERT_EQ(prompt.asked.size(), 2u);
+    EXPECT_EQ(prompt.asked[0].text, "The logging directory is invalid. Would you like to specify another one?");
+    EXPECT_EQ(prompt.asked[1].text,
+              "The logging directory has been set to the current working directory for this session.");
+    struct stat st {};
+    ASSERT_EQ(::lstat(probe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(frame->LogDirectory(), std::filesystem::current_path().string());
+    EXPECT_NE(qobject_cast<CLogView*>(frame->ActiveView()), nullptr);
 }
 
 TEST_F(LogViewer, ServerRecordsMissingDayAndShortFile)

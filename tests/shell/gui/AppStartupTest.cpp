@@ -24,7 +24,9 @@
 #include <filesystem>
 
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 
@@ -33,6 +35,7 @@
 #include "FrameFileScript.h"
 #include "FrameIds.h"
 #include "ModalHelper.h"
+#include "PipeReaderWatch.h"
 #include "RestrictionsTestFiles.h"
 #include "ScopedRestore.h"
 #include "ScriptedPrompt.h"
@@ -82,6 +85,7 @@
 #include "FakeUsbDriver.h"
 #include "comm/ReplyFamilies.h"
 #include "diagnostics/gui/IcomStatusView.h"
+#include "diagnostics/LogRecords.h"
 #include "diagnostics/gui/LogView.h"
 #include "keypanel/gui/AssnEdit.h"
 #include "model/DocDuplicates.h"
@@ -437,6 +441,45 @@ TEST_F(AppStart, ServerLogLinesOfAFileModeRun)
     session->Finish();
     EXPECT_EQ(ServerLogTexts(logs.Path()),
               (std::vector<std::string>{"0,Application was launched.", "0,Application was closed."}));
+}
+
+// With server logging on and a named pipe at today's server log name,
+// start-up tells once that the day file cannot be written and then shows
+// the window; nothing waits on the pipe. Logging goes on: once the name is
+// free the closing line is written, and told nothing more.
+TEST_F(AppStart, APipeAtTodaysServerLogIsToldOnceBeforeTheWindow)
+{
+    AddUser("Default", "Default");
+    Set(UserKeyOf("Default", "Default") + "\\logging", "EnableServerModeLogging", "Y");
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+    const std::string dayFile =
+        logs.File(LogDayName(today.tm_year + 1900, today.tm_mon + 1, today.tm_mday) + kServerLogExtension);
+    ASSERT_EQ(::mkfifo(dayFile.c_str(), 0600), 0);
+    // Lets a writer that waits in open() go, so the test fails, not hangs.
+    const PipeWriterWatch watch(dayFile);
+    size_t toldBeforeTheWindow = 0;
+    frameBuilt = [this, &toldBeforeTheWindow](CMainFrame& frame) {
+        if (!frame.isVisible())
+            toldBeforeTheWindow = prompt.asked.size();
+    };
+
+    ASSERT_TRUE(Start({}));
+    EXPECT_FALSE(watch.WriterSeen()) << "the pipe was opened to write and waited on";
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text, "Could not write to log file:\n" + dayFile);
+    EXPECT_EQ(toldBeforeTheWindow, 1u);
+    EXPECT_TRUE(Frame().isVisible());
+
+    ASSERT_EQ(::unlink(dayFile.c_str()), 0);
+    ASSERT_TRUE(Close());
+    session->Finish();
+    EXPECT_EQ(std::count_if(prompt.asked.begin(), prompt.asked.end(),
+                            [](const ScriptedPrompt::Question& q) { return q.text.starts_with("Could not write"); }),
+              1)
+        << "told once in the run";
+    EXPECT_EQ(ServerLogTexts(logs.Path()), std::vector<std::string>{"0,Application was closed."});
 }
 
 // Start-up and the frame's close each replace the settings file once, not

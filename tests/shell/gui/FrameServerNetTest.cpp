@@ -12,12 +12,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "FrameMenu.h"
 #include "ServerLogFiles.h"
 #include "FrameUdpRig.h"
 #include "ScriptedPrompt.h"
 #include "emulator/EmuSeededSetup.h"
 #include "icom/SystemAlpha.h"
 #include "setup/SetupFileIO.h"
+#include "shell/LinkOutcome.h"
 #include "shell/ServerLog.h"
 
 namespace {
@@ -36,6 +38,46 @@ std::vector<uint8_t> RequestReply(const std::string& name)
     return reply;
 }
 
+// Writes a setup file whose one edited alpha (IFB 5) holds text.
+void WriteSetupWithAlpha(const std::string& path, const char* text)
+{
+    CMEROeditDoc scratch;
+    scratch.CreateDocumentData(0);
+    scratch.m_ifbAlphas.Get(5)->SetText(text, 4, 0, 1);
+    scratch.SetFlagsOnAllItems(0, 0x01);
+    scratch.MarkAllItemsByFlags(0, 0x01, 0x02);
+    ASSERT_EQ(WriteSetupFileWithProgress(path, 1, scratch, 1), 1);
+}
+
+// Whether the lines appear in texts in this order, among whatever else.
+::testing::AssertionResult LoggedInOrder(const std::vector<std::string>& texts,
+                                         const std::vector<std::string>& expected)
+{
+    auto at = texts.begin();
+    for (const std::string& line : expected) {
+        at = std::find(at, texts.end(), line);
+        if (at == texts.end())
+            return ::testing::AssertionFailure() << "not logged in order: " << line;
+        ++at;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Scripted answers; a box with the given text runs whileOpen the first
+// time it is shown, as the operator leaves it open while the intercom goes
+// on.
+struct BoxLeftOpen : ScriptedPrompt {
+    std::string text;
+    std::function<void()> whileOpen;
+    int Ask(std::string_view asked, std::string_view caption, PromptButtons buttons, PromptIcon icon,
+            int defaultButton) override
+    {
+        if (whileOpen && asked == text)
+            std::exchange(whileOpen, nullptr)();
+        return ScriptedPrompt::Ask(asked, caption, buttons, icon, defaultButton);
+    }
+};
+
 TEST(FrameServerNet, ServesTheRequestedFileAndLogsIt)
 {
     // The hello says the capabilities are to be read.
@@ -49,14 +91,7 @@ TEST(FrameServerNet, ServesTheRequestedFileAndLogsIt)
     ASSERT_TRUE(rig.frame->HasCapability(22));
 
     // "show1.mro" in the setup-files folder holds one edited alpha.
-    {
-        CMEROeditDoc scratch;
-        scratch.CreateDocumentData(0);
-        scratch.m_ifbAlphas.Get(5)->SetText("SRV5", 4, 0, 1);
-        scratch.SetFlagsOnAllItems(0, 0x01);
-        scratch.MarkAllItemsByFlags(0, 0x01, 0x02);
-        ASSERT_EQ(WriteSetupFileWithProgress(rig.setupFolder.File("show1.mro"), 1, scratch, 1), 1);
-    }
+    WriteSetupWithAlpha(rig.setupFolder.File("show1.mro"), "SRV5");
 
     // The intercom announces a request outside SERVER mode: the link fetches
     // the name and the request is queued.
@@ -104,13 +139,7 @@ TEST(FrameServerNet, ServesTheRequestedFileAndLogsIt)
         "3,Discarding request for file: show1.mro",
         "1,Request satisfied for file: show1.mro",
     };
-    // In this order, among whatever else was logged.
-    auto at = texts.begin();
-    for (const std::string& line : expected) {
-        SCOPED_TRACE(line);
-        at = std::find(at, texts.end(), line);
-        ASSERT_NE(at, texts.end());
-    }
+    EXPECT_TRUE(LoggedInOrder(texts, expected));
 
     // A name outside the setup-files folder is refused as not there.
     prompt.asked.clear();
@@ -119,6 +148,80 @@ TEST(FrameServerNet, ServesTheRequestedFileAndLogsIt)
     ASSERT_TRUE(FrameUdpRig::PumpUntil([&] { return !prompt.asked.empty(); }));
     const auto after = ServerLogTexts(rig.logFolder.Path());
     EXPECT_EQ(after.back(), "3,Request for non-existent file: ..\\..\\etc\\passwd");
+}
+
+// The intercom asks for "text.mro", which is not a setup file, and while
+// that message is still open asks for "SETUP1.mro": the second request is
+// logged as discarded and leaves nothing else behind. "text.mro" stays
+// queued; leaving and entering SERVER mode again offers it, never
+// "SETUP1.mro", and nothing of "SETUP1.mro" reaches the intercom.
+TEST(FrameServerNet, ADiscardedRequestIsNeverServedLater)
+{
+    FrameUdpRig rig(CapabilityHello());
+    rig.emu.SetReply(93, EmuCapabilityReply({22}));
+    rig.Set("logging", "EnableServerModeLogging", "Y");
+    rig.Set("advanced", "EnableServerModeSupport", "Y");
+    BoxLeftOpen prompt;
+    ASSERT_TRUE(rig.Start());
+    std::ofstream(rig.setupFolder.File("text.mro")) << "a few words, not a setup";
+    WriteSetupWithAlpha(rig.setupFolder.File("SETUP1.mro"), "SET1");
+
+    QAction* serverMode = MenuAction(*rig.frame, kCmdServerMode);
+    ASSERT_NE(serverMode, nullptr);
+    const auto toggleServerMode = [&] {
+        rig.frame->UpdateCommands();
+        ASSERT_TRUE(serverMode->isEnabled());
+        serverMode->trigger();
+    };
+    toggleServerMode();
+    ASSERT_TRUE(rig.frame->IsServer());
+
+    const std::string invalidBox = "The intercom has requested a file named: text.mro\n\nHowever, this file is not a "
+                                   "valid setup file.\n\nIn order to service this request you will have to:\n\n- "
+                                   "create a valid setup file with this name, and\n- exit and re-enter SERVER mode.";
+    const auto logged = [&rig](const std::string& line) {
+        const auto texts = ServerLogTexts(rig.logFolder.Path());
+        return std::find(texts.begin(), texts.end(), line) != texts.end();
+    };
+    // The second request, announced and fetched over the link while the
+    // first one's message is open.
+    prompt.text = invalidBox;
+    prompt.whileOpen = [&rig, &logged] {
+        rig.emu.SetReply(kCodeFileRequest, {1}, RequestReply("SETUP1.mro"));
+        rig.frame->Target().Post(kMsgFileRequest, 0, 1);
+        EXPECT_TRUE(FrameUdpRig::PumpUntil([&] { return logged("3,Discarding request for file: SETUP1.mro"); }));
+    };
+    rig.emu.SetReply(kCodeFileRequest, {1}, RequestReply("text.mro"));
+    rig.frame->Target().Post(kMsgFileRequest, 0, 1);
+    ASSERT_TRUE(FrameUdpRig::PumpUntil([&] { return !prompt.whileOpen && !rig.frame->IsServingFileRequest(); }));
+    EXPECT_TRUE(LoggedInOrder(ServerLogTexts(rig.logFolder.Path()),
+                              {"1,Request received in SERVER mode.", "2,Attempting to load file: text.mro",
+                               "3,Request for invalid setup file: text.mro", "1,Request received in SERVER mode.",
+                               "3,Request received while serving another file.",
+                               "3,Discarding request for file: SETUP1.mro"}));
+
+    // Out of SERVER mode and in again: the queued request is text.mro's;
+    // Yes serves it again, as the operator asked.
+    toggleServerMode();
+    ASSERT_FALSE(rig.frame->IsServer());
+    prompt.asked.clear();
+    prompt.Answer(AnswerYes);
+    toggleServerMode();
+    ASSERT_TRUE(rig.frame->IsServer());
+    ASSERT_FALSE(prompt.asked.empty());
+    EXPECT_EQ(prompt.asked[0].text, "There is a queued request from the intercom for a file named: text.mro\n\nDo "
+                                    "you want to service this request?");
+    ASSERT_TRUE(FrameUdpRig::PumpUntil([&] { return prompt.asked.size() == 2 && !rig.frame->IsServingFileRequest(); }));
+    EXPECT_EQ(prompt.asked[1].text, invalidBox);
+
+    const std::vector<std::string> texts = ServerLogTexts(rig.logFolder.Path());
+    EXPECT_TRUE(LoggedInOrder(texts, {"3,Discarding request for file: SETUP1.mro", "1,Entering SERVER mode.",
+                                      "2,Processing previously queued request.",
+                                      "2,Attempting to load file: text.mro",
+                                      "3,Request for invalid setup file: text.mro"}));
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "2,Attempting to load file: SETUP1.mro"), 0);
+    EXPECT_FALSE(AppliedWriteHolds(rig.emu, kCodeAlphaWrite, "SET1")) << "the discarded file reached the intercom";
+    EXPECT_TRUE(rig.emu.ReceivedFrames(kCodeAlphaWrite).empty());
 }
 
 } // namespace

@@ -92,10 +92,13 @@ protected:
 
 namespace {
 
-TEST_F(FrameServer, RefusedNamesAreLoggedAsNonExistentWithoutControlCharacters)
+// A refused name is logged and shown as the intercom sent it, its control
+// characters in sight: a file of that name without them may well be there.
+TEST_F(FrameServer, RefusedNamesAreLoggedAsNonExistentAsTheyCame)
 {
     TempDir outside;
     std::ofstream(outside.File("secret.mro")) << "x";
+    std::ofstream(setup.File("SETUP1.mro")) << "x";
     std::filesystem::create_symlink(outside.File("secret.mro"), setup.File("link.mro"));
     frame->Mode().appMode = kAppModeOnline;
     frame->Mode().server = true;
@@ -105,7 +108,8 @@ TEST_F(FrameServer, RefusedNamesAreLoggedAsNonExistentWithoutControlCharacters)
         {"parent folder", "..\\secret.mro", "..\\secret.mro"},
         {"absolute", outside.File("secret.mro"), outside.File("secret.mro")},
         {"link", "link.mro", "link.mro"},
-        {"control characters", "sh\r\now1.mro", "show1.mro"},
+        {"control characters", "sh\r\now1.mro", "sh<0D><0A>ow1.mro"},
+        {"trailing carriage return", "SETUP1.mro\r", "SETUP1.mro<0D>"},
         {"too long", std::string(300, 'a'), std::string(300, 'a')},
     };
     for (const auto& c : cases) {
