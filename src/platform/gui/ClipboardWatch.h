@@ -15,7 +15,8 @@ class QMimeData;
 class ClipboardWatch : public QObject {
 public:
     // The program's one watch, made on first use; its first question is the
-    // clipboard as it stood then (the frame makes it at start-up).
+    // clipboard as it stood then (the command-state follower makes it at
+    // start-up).
     static ClipboardWatch& Instance();
 
     // Whether the clipboard holds data of the MIME type, as last learned.

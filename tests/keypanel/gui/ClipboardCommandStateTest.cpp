@@ -70,21 +70,6 @@ QString PartyLineMime() { return ClipboardFormatMimeType(RegisterClipboardFormat
 class ClipboardCommandState : public KeypanelFrameGui {
 protected:
     ~ClipboardCommandState() override { QGuiApplication::clipboard()->clear(); }
-    // The frame on screen and active (its keys need it), showing port 1.
-    CKeypanelView* OpenActive()
-    {
-        RegisterClipboardFormats(); // as start-up does
-        OpenFrame();
-        frame->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(frame.get()));
-        frame->OnCommand(kCmdKeypanels);
-        return View();
-    }
-    static bool Focus(QWidget* widget)
-    {
-        widget->setFocus();
-        return PumpEventsUntil([&] { return QApplication::focusWidget() == widget; });
-    }
     QToolButton* PasteButton() const
     {
         CToolBarEx* bar = frame->ToolBar(kBarStandard);
@@ -176,6 +161,12 @@ TEST_F(ClipboardCommandState, PasteFollowsWhatTheClipboardHolds)
     ASSERT_FALSE(block.isEmpty());
 
     auto questions = std::make_shared<int>(0);
+    // Another program's copy of the block, its owner silent at first or not.
+    const auto putBlock = [&](bool silentAtFirst) {
+        auto* data = new CountingMimeData(questions, silentAtFirst);
+        data->setData(KeypanelMimeOf(0), block);
+        QGuiApplication::clipboard()->setMimeData(data);
+    };
     struct Case {
         const char* name;
         std::function<void()> put;
@@ -183,20 +174,8 @@ TEST_F(ClipboardCommandState, PasteFollowsWhatTheClipboardHolds)
     };
     const Case cases[] = {
         {"plain text", [] { QGuiApplication::clipboard()->setText(QStringLiteral("N002")); }, false},
-        {"another program's key block",
-         [&] {
-             auto* data = new CountingMimeData(questions, false);
-             data->setData(KeypanelMimeOf(0), block);
-             QGuiApplication::clipboard()->setMimeData(data);
-         },
-         true},
-        {"a key block whose owner gave no answer",
-         [&] {
-             auto* data = new CountingMimeData(questions, true);
-             data->setData(KeypanelMimeOf(0), block);
-             QGuiApplication::clipboard()->setMimeData(data);
-         },
-         false},
+        {"another program's key block", [&] { putBlock(false); }, true},
+        {"a key block whose owner gave no answer", [&] { putBlock(true); }, false},
         {"nothing", [] { QGuiApplication::clipboard()->clear(); }, false},
     };
     for (const Case& c : cases) {
@@ -211,9 +190,7 @@ TEST_F(ClipboardCommandState, PasteFollowsWhatTheClipboardHolds)
 
     // Another program's block is pasted as the program's own is: Paste
     // reads it from the clipboard.
-    auto* data = new CountingMimeData(questions, false);
-    data->setData(KeypanelMimeOf(0), block);
-    QGuiApplication::clipboard()->setMimeData(data);
+    putBlock(false);
     view->SelectPort(6);
     view = View();
     ASSERT_TRUE(Focus(view->Edit(1, 3)));

@@ -58,21 +58,6 @@ bool HoldsKeypanel()
 
 class KeyEditFrameKeys : public KeypanelFrameGui {
 protected:
-    // The frame on screen and active (its keys need it), showing port 1.
-    CKeypanelView* OpenActive()
-    {
-        RegisterClipboardFormats(); // as start-up does
-        OpenFrame();
-        frame->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(frame.get()));
-        frame->OnCommand(kCmdKeypanels);
-        return View();
-    }
-    static bool Focus(QWidget* widget)
-    {
-        widget->setFocus();
-        return PumpEventsUntil([&] { return QApplication::focusWidget() == widget; });
-    }
     // A key typed as the operator types it: to the open menu, else to the
     // focused widget.
     static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
