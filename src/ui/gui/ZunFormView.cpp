@@ -17,6 +17,7 @@
 #include <QWheelEvent>
 
 #include "platform/WindowMessages.h"
+#include "platform/gui/ClipboardWatch.h"
 #include "ui/AppState.h"
 #include "ui/ListViewFrame.h"
 #include "ui/Help.h"
@@ -266,20 +267,24 @@ intptr_t CZunFormView::Copy(bool perform)
         }
     }
     if (mime)
-        QGuiApplication::clipboard()->setMimeData(mime);
+        ClipboardWatch::Instance().Put(mime);
     return copied;
 }
 
 intptr_t CZunFormView::Paste(bool perform, bool special)
 {
-    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    // The question whether Paste is possible comes with every command-state
+    // update: it is answered from what the program knows of the clipboard.
+    // Only Paste itself reads the clipboard.
+    const QMimeData* mime = perform ? QGuiApplication::clipboard()->mimeData() : nullptr;
     for (int index = 0; index < kMaxClipboardFormats; ++index) {
         const int format = GetClipboardFormat(index);
         if (!format)
             break;
         const bool allowed = special ? CanPasteSpecial(index) : CanPaste(index);
         const QString type = ClipboardFormatMimeType(format);
-        if (!allowed || !mime || !mime->hasFormat(type))
+        const bool held = perform ? mime && mime->hasFormat(type) : ClipboardWatch::Instance().Holds(type);
+        if (!allowed || !held)
             continue;
         if (!perform)
             return 1;

@@ -59,21 +59,6 @@ bool HoldsKeypanel()
 
 class KeyEditFrameKeys : public KeypanelFrameGui {
 protected:
-    // The frame on screen and active (its keys need it), showing port 1.
-    CKeypanelView* OpenActive()
-    {
-        RegisterClipboardFormats(); // as start-up does
-        OpenFrame();
-        frame->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(frame.get()));
-        frame->OnCommand(kCmdKeypanels);
-        return View();
-    }
-    static bool Focus(QWidget* widget)
-    {
-        widget->setFocus();
-        return PumpEventsUntil([&] { return QApplication::focusWidget() == widget; });
-    }
     KeyAssn Talk(int port, int page, int key) const { return doc.GetPortKeyAssn(port, 1, page, key, 0); }
     // Every assignment of the port's keypanel, page by page, key by key,
     // talk levels then listen levels.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include "keypanel/gui/KeyAssnGrid.h"
 #include "keypanel/gui/KeypanelView.h"
 #include "model/MEROeditDoc.h"
+#include "shell/ClipboardFormats.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
 #include "shell/gui/MainFrame.h"
@@ -57,6 +59,21 @@ protected:
         CurrentPreferences().alphas.AutoCheckDuplicateAlphas = false;
         frame->resize(1100, 600);
         frame->show();
+    }
+    // The frame on screen and active (its keys need it), showing port 1.
+    CKeypanelView* OpenActive()
+    {
+        RegisterClipboardFormats(); // as start-up does
+        OpenFrame();
+        frame->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+        frame->OnCommand(kCmdKeypanels);
+        return View();
+    }
+    static bool Focus(QWidget* widget)
+    {
+        widget->setFocus();
+        return PumpEventsUntil([&] { return QApplication::focusWidget() == widget; });
     }
     CKeypanelView* View()
     {
