@@ -200,6 +200,17 @@ protected:
                 return action;
         return nullptr;
     }
+    // While a session on the intercom "Default" runs, a second one is
+    // refused with the program's message, the only one asked.
+    void ExpectASecondSessionRefused()
+    {
+        InstanceLock second = CreateIntercomMutex("default");
+        EXPECT_FALSE(second.IsHeld());
+        ASSERT_EQ(prompt.asked.size(), 1u);
+        EXPECT_EQ(prompt.asked[0].text,
+                  "An Qorvix session to intercom 'DEFAULT' is already active on this computer!\n\n"
+                  "You can only have one Qorvix session per intercom on each computer.");
+    }
     // Closes the frame as the operator does; false when it stayed open.
     bool Close()
     {
@@ -573,14 +584,7 @@ TEST_F(AppStart, ALockLeftInTheSharedTemporaryFolderRefusesNothing)
         EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
         EXPECT_TRUE(Frame().isVisible());
 
-        // A second session on the intercom while this one runs is refused
-        // with the program's message.
-        InstanceLock second = CreateIntercomMutex("default");
-        EXPECT_FALSE(second.IsHeld());
-        ASSERT_EQ(prompt.asked.size(), 1u);
-        EXPECT_EQ(prompt.asked[0].text,
-                  "An Qorvix session to intercom 'DEFAULT' is already active on this computer!\n\n"
-                  "You can only have one Qorvix session per intercom on each computer.");
+        ExpectASecondSessionRefused();
         session.reset();
         Reset();
     }
@@ -645,15 +649,9 @@ TEST_F(AppStart, TheSessionLockFolderIsTheUsersWhateverTheEnvironment)
             ASSERT_TRUE(started);
             EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
             EXPECT_TRUE(Frame().isVisible());
-            // A second session on the intercom is refused with the program's
-            // message, whichever of the two has the runtime folder.
+            // Whichever of the two has the runtime folder.
             useRuntime(c.runtimeSecond);
-            InstanceLock second = CreateIntercomMutex("default");
-            EXPECT_FALSE(second.IsHeld());
-            ASSERT_EQ(prompt.asked.size(), 1u);
-            EXPECT_EQ(prompt.asked[0].text,
-                      "An Qorvix session to intercom 'DEFAULT' is already active on this computer!\n\n"
-                      "You can only have one Qorvix session per intercom on each computer.");
+            ExpectASecondSessionRefused();
         }
         session.reset();
         Reset();
