@@ -5,9 +5,11 @@
 #include <string>
 
 // Makes dir and the folders missing above it, private to the user (0700);
-// true when dir is a folder afterwards.
+// true when dir is a folder afterwards (errno tells why not).
 bool MakePrivateFolders(const std::string& dir);
 
-// dir is a folder (a link to one counts) owned by this user that no one
-// else may write to.
-bool IsPrivateFolder(const std::string& dir);
+// Opens the folder dir, made (0700) when missing, its parent being there.
+// A link at its name is not followed, and a folder that another user owns
+// or may write to is refused: -1 then, with cause saying why in words for
+// the user. Otherwise the folder's descriptor, for the caller to close.
+int OpenPrivateFolder(const std::string& dir, std::string& cause);

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -13,6 +13,14 @@
 #include "platform/UserPrompt.h"
 
 namespace {
+// The folder of the lock files, inside the user's settings folder.
+constexpr const char* kLockFolderName = "locks";
+
+constexpr const char* kUnknownLockErrorText =
+    "An unknown error (%1) occured. The specified intercom name may be invalid.";
+// The lock folder cannot be used: the folder, then why.
+constexpr const char* kLockFolderRefusedText = "Could not take the session lock in the folder %1: %2.";
+
 // File names keep letters, digits and "_-."; every other byte of a name
 // that came from outside becomes "%XX", so it can never leave the folder.
 std::string EncodeFileName(const std::string& name)
@@ -58,41 +66,45 @@ InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept
     return *this;
 }
 
-std::string InstanceLock::LockDirectory()
-{
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && IsPrivateFolder(runtime))
-        return runtime;
-    // Never the shared temporary folder: there any other user could leave
-    // a file under the lock's name and so refuse this user's start-up.
-    const std::string settings = Registry::ConfigDirectory();
-    MakePrivateFolders(settings);
-    return IsPrivateFolder(settings) ? settings : std::string();
-}
+std::string InstanceLock::LockDirectory() { return Registry::ConfigDirectory() + "/" + kLockFolderName; }
 
-InstanceLock::Result InstanceLock::Take(const std::string& intercomName, int* error)
+InstanceLock::Result InstanceLock::Take(const std::string& intercomName, std::string* problem)
 {
     Release();
+    const auto refuse = [problem](const std::string& folder, const std::string& cause) {
+        if (problem)
+            *problem = FormatText(kLockFolderRefusedText, {folder, cause});
+        return Result::Error;
+    };
+    // One folder for the user's locks whatever the session's environment,
+    // so that every session of the user meets every other one's lock.
+    const std::string settings = Registry::ConfigDirectory();
+    if (!MakePrivateFolders(settings))
+        return refuse(settings, std::strerror(errno));
     const std::string folder = LockDirectory();
-    if (folder.empty()) {
-        if (error)
-            *error = EACCES;
-        return Result::Error;
-    }
-    const std::string path = folder + "/" + EncodeFileName(IntercomLockName(intercomName)) + ".lock";
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    std::string cause;
+    const int dirFd = OpenPrivateFolder(folder, cause);
+    if (dirFd < 0)
+        return refuse(folder, cause);
+    const std::string file = EncodeFileName(IntercomLockName(intercomName)) + ".lock";
+    const int fd = ::openat(dirFd, file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    const int openError = errno;
+    ::close(dirFd);
     if (fd < 0) {
-        if (error)
-            *error = errno;
-        return Result::Error;
+        // Only a name too long for a file name is the intercom name's fault.
+        if (openError == ENAMETOOLONG) {
+            if (problem)
+                *problem = FormatText(kUnknownLockErrorText, {std::to_string(openError)});
+            return Result::Error;
+        }
+        return refuse(folder, std::strerror(openError));
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);
         if (err == EWOULDBLOCK)
             return Result::AlreadyHeld;
-        if (error)
-            *error = err;
-        return Result::Error;
+        return refuse(folder, std::strerror(err));
     }
     m_fd = fd;
     return Result::Taken;
@@ -110,8 +122,8 @@ void InstanceLock::Release()
 InstanceLock CreateIntercomMutex(const std::string& intercomName)
 {
     InstanceLock lock;
-    int error = 0;
-    switch (lock.Take(intercomName, &error)) {
+    std::string problem;
+    switch (lock.Take(intercomName, &problem)) {
     case InstanceLock::Result::Taken:
         break;
     case InstanceLock::Result::AlreadyHeld:
@@ -121,9 +133,7 @@ InstanceLock CreateIntercomMutex(const std::string& intercomName)
                     PromptButtons::Ok, PromptIcon::Error);
         break;
     case InstanceLock::Result::Error:
-        ShowMessage(FormatText("An unknown error (%1) occured. The specified intercom name may be invalid.",
-                               {std::to_string(error)}),
-                    PromptButtons::Ok, PromptIcon::Error);
+        ShowMessage(problem, PromptButtons::Ok, PromptIcon::Error);
         break;
     }
     return lock;

@@ -18,20 +18,24 @@ public:
     InstanceLock& operator=(const InstanceLock&) = delete;
 
     enum class Result { Taken, AlreadyHeld, Error };
-    // Takes the lock of the intercom; error is set to an errno value on Error.
-    Result Take(const std::string& intercomName, int* error = nullptr);
+    // Takes the lock of the intercom; on Error, problem gets the message
+    // for the user: the folder and the cause, or, for a lock file name the
+    // file system cannot hold, that the intercom name may be invalid.
+    Result Take(const std::string& intercomName, std::string* problem = nullptr);
     void Release();
     bool IsHeld() const { return m_fd >= 0; }
 
-    // Where lock files live: $XDG_RUNTIME_DIR, else the user's settings
-    // folder (made when missing), each only when it is a private folder of
-    // the user's; empty when neither is.
+    // Where lock files live: the folder "locks" of the user's settings
+    // folder, whatever else the environment gives. Take makes it, private to
+    // the user, and refuses it when it is a link, another user's or one
+    // others may write to.
     static std::string LockDirectory();
 
 private:
     int m_fd = -1;
 };
 
-// Takes the lock and, when refused, tells the user why (the message the
-// program gives for a second session). An empty lock when refused.
+// Takes the lock and, when refused, tells the user why: the message of a
+// second session on the intercom, or of a lock folder that cannot be used.
+// An empty lock when refused.
 InstanceLock CreateIntercomMutex(const std::string& intercomName);

@@ -2,6 +2,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sys/stat.h>
@@ -379,98 +383,149 @@ TEST(ProfileChoice, Scenarios)
     EXPECT_EQ(name, "Default");
 }
 
+namespace {
+// The outcome of taking the intercom's lock in a process of its own, with
+// XDG_RUNTIME_DIR as given (nullptr: unset) in that process.
+InstanceLock::Result TakeInAnotherProcess(const char* name, const char* runtime = nullptr)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (runtime)
+            setenv("XDG_RUNTIME_DIR", runtime, 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+        InstanceLock other;
+        _exit(int(other.Take(name)));
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? InstanceLock::Result(WEXITSTATUS(status)) : InstanceLock::Result::Error;
+}
+} // namespace
+
 TEST(InstanceLock, SecondProcessOnTheSameIntercomIsRefused)
 {
     TempDir dir;
     ASSERT_FALSE(dir.Path().empty());
-    const ScopedEnv runtime("XDG_RUNTIME_DIR", dir.Path());
+    const ScopedEnv settings("MEROEDIT_CONFIG_DIR", dir.Path());
     EXPECT_EQ(IntercomLockName("Studio1"), "QorvixMutex_STUDIO1_Icom");
 
     InstanceLock held;
     ASSERT_EQ(held.Take("Studio1"), InstanceLock::Result::Taken);
-
-    // The other process tries names in its own process: 0 taken, 1 refused.
-    auto tryInChild = [](const char* name) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            InstanceLock other;
-            _exit(other.Take(name) == InstanceLock::Result::Taken ? 0 : 1);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    };
-    EXPECT_EQ(tryInChild("studio1"), 1); // names differing in case collide
-    EXPECT_EQ(tryInChild("Studio2"), 0);
-    EXPECT_EQ(tryInChild("../x/y"), 0);  // encoded, stays in the folder
+    using R = InstanceLock::Result;
+    EXPECT_EQ(TakeInAnotherProcess("studio1"), R::AlreadyHeld); // names differing in case collide
+    EXPECT_EQ(TakeInAnotherProcess("Studio2"), R::Taken);
+    EXPECT_EQ(TakeInAnotherProcess("../x/y"), R::Taken); // encoded, stays in the folder
     held.Release();
-    EXPECT_EQ(tryInChild("STUDIO1"), 0);
+    EXPECT_EQ(TakeInAnotherProcess("STUDIO1"), R::Taken);
+
+    // A name too long for a file name is the one failure the name causes.
+    InstanceLock tooLong;
+    std::string problem;
+    EXPECT_EQ(tooLong.Take(std::string(250, 'n'), &problem), R::Error);
+    EXPECT_EQ(problem, "An unknown error (" + std::to_string(ENAMETOOLONG) +
+                           ") occured. The specified intercom name may be invalid.");
 }
 
-// Without a runtime folder of the user's own, the lock lives in the user's
-// settings folder: what other users leave in the shared temporary folder
-// refuses nothing, and a second session of this user is still refused.
-TEST(InstanceLock, WithoutARuntimeFolderTheLockStaysInTheUsersOwnFolder)
+// The lock folder is one for the user, in the settings folder, whatever the
+// session's environment gives: a session with a runtime folder and one
+// without meet each other's lock. A settings folder with group write (as a
+// umask of 002 makes it) is no reason to refuse: the lock folder inside is
+// the program's own, made private.
+TEST(InstanceLock, OneLockFolderForTheUserWhateverTheEnvironment)
 {
-    TempDir shared;
     TempDir home;
     TempDir runtime;
+    TempDir shared;
     ScopedEnv env;
-    env.Set("TMPDIR", shared.Path());
     const std::string settings = home.File("settings/meroedit");
     env.Set("MEROEDIT_CONFIG_DIR", settings);
-    // Where the lock was kept before, something this user cannot take.
-    const std::string stale = shared.File(IntercomLockName("Studio1") + ".lock");
-    ASSERT_EQ(::mkdir(stale.c_str(), 0700), 0);
-    ASSERT_EQ(::chmod(shared.Path().c_str(), 01777), 0);
+    ASSERT_TRUE(std::filesystem::create_directories(settings));
+    ASSERT_EQ(::chmod(settings.c_str(), 0775), 0);
+    ASSERT_EQ(::chmod(runtime.Path().c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(shared.Path().c_str(), 0777), 0);
+    const std::string folder = settings + "/locks";
 
     struct Case {
         const char* name;
-        const char* runtime; // nullptr: unset
-        std::string folder;  // where the lock is taken
+        const char* holder; // XDG_RUNTIME_DIR of the session holding the lock
+        const char* second; // and of the second session
     };
-    // A runtime folder others may write to is no place for it either.
-    ASSERT_EQ(::chmod(runtime.Path().c_str(), 0777), 0);
     const Case cases[] = {
-        {"no runtime folder", nullptr, settings},
-        {"an empty one", "", settings},
-        {"one others may write to", runtime.Path().c_str(), settings},
-        {"the shared temporary folder", shared.Path().c_str(), settings},
+        {"neither has a runtime folder", nullptr, nullptr},
+        {"only the holder has one", runtime.Path().c_str(), nullptr},
+        {"only the second has one", nullptr, runtime.Path().c_str()},
+        {"an empty one and one others may write to", "", shared.Path().c_str()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.runtime)
-            env.Set("XDG_RUNTIME_DIR", c.runtime);
+        if (c.holder)
+            env.Set("XDG_RUNTIME_DIR", c.holder);
         else
             env.Unset("XDG_RUNTIME_DIR");
-        EXPECT_EQ(InstanceLock::LockDirectory(), c.folder);
+        EXPECT_EQ(InstanceLock::LockDirectory(), folder);
         InstanceLock held;
-        int error = 0;
-        ASSERT_EQ(held.Take("Studio1", &error), InstanceLock::Result::Taken) << error;
-        // The settings folder was made for it, private to the user.
+        std::string problem;
+        ASSERT_EQ(held.Take("Studio1", &problem), InstanceLock::Result::Taken) << problem;
         struct stat st {};
-        ASSERT_EQ(::stat(settings.c_str(), &st), 0);
+        ASSERT_EQ(::stat(folder.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0700u);
-        EXPECT_EQ(::stat((settings + "/" + IntercomLockName("Studio1") + ".lock").c_str(), &st), 0);
+        EXPECT_EQ(::stat((folder + "/" + IntercomLockName("Studio1") + ".lock").c_str(), &st), 0);
+        ASSERT_EQ(::stat(settings.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0775u) << "the settings folder is left as it is";
 
-        // A second session on the intercom, in its own process, is refused.
-        const pid_t pid = fork();
-        if (pid == 0) {
-            InstanceLock other;
-            _exit(other.Take("STUDIO1") == InstanceLock::Result::AlreadyHeld ? 0 : 1);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second session was not refused";
+        EXPECT_EQ(TakeInAnotherProcess("STUDIO1", c.second), InstanceLock::Result::AlreadyHeld);
     }
+}
 
-    // A settings folder others may write to holds no lock: refused, not
-    // taken somewhere anyone could plant one.
+// A lock folder that is not the user's alone is refused, never used, and
+// the message names the folder and the cause.
+TEST(InstanceLock, ALockFolderNotTheUsersAloneIsRefusedByName)
+{
+    TempDir home;
+    TempDir mine;
+    ScopedEnv env;
+    const std::string settings = home.File("meroedit");
+    const std::string folder = settings + "/locks";
+    env.Set("MEROEDIT_CONFIG_DIR", settings);
     env.Unset("XDG_RUNTIME_DIR");
-    ASSERT_EQ(::chmod(settings.c_str(), 0777), 0);
-    EXPECT_EQ(InstanceLock::LockDirectory(), "");
-    InstanceLock refused;
-    int error = 0;
-    EXPECT_EQ(refused.Take("Studio1", &error), InstanceLock::Result::Error);
-    EXPECT_EQ(error, EACCES);
+    ASSERT_EQ(::chmod(mine.Path().c_str(), 0700), 0);
+    const auto make = [&](mode_t mode) {
+        return ::mkdir(settings.c_str(), 0700) == 0 && ::mkdir(folder.c_str(), 0700) == 0 &&
+               ::chmod(folder.c_str(), mode) == 0;
+    };
+    const auto link = [&](const std::string& to) {
+        return ::mkdir(settings.c_str(), 0700) == 0 && ::symlink(to.c_str(), folder.c_str()) == 0;
+    };
+
+    struct Case {
+        const char* name;
+        std::function<bool()> plant;
+        std::string folder; // the folder named
+        std::string cause;
+    };
+    const Case cases[] = {
+        // The tests run with every right, so the folder can be given away.
+        {"another user's", [&] { return make(0700) && ::chown(folder.c_str(), 4242, 4242) == 0; }, folder,
+         "it belongs to another user"},
+        {"one the group may write to", [&] { return make(0770); }, folder, "other users may write to it"},
+        {"one anyone may write to", [&] { return make(0777); }, folder, "other users may write to it"},
+        {"a link to a folder of the user's", [&] { return link(mine.Path()); }, folder, "a link is at its name"},
+        {"a link to nothing", [&] { return link(mine.File("none")); }, folder, "a link is at its name"},
+        {"a file", [&] { return ::mkdir(settings.c_str(), 0700) == 0 && std::ofstream(folder).good(); }, folder,
+         "it is not a folder"},
+        {"a settings folder that is a file", [&] { return std::ofstream(settings).good(); }, settings,
+         std::strerror(ENOTDIR)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(settings);
+        ASSERT_TRUE(c.plant());
+        InstanceLock refused;
+        std::string problem;
+        EXPECT_EQ(refused.Take("Studio1", &problem), InstanceLock::Result::Error);
+        EXPECT_FALSE(refused.IsHeld());
+        EXPECT_EQ(problem, "Could not take the session lock in the folder " + c.folder + ": " + c.cause + ".");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(mine.Path())) << "a lock was made through the link";
 }

@@ -337,7 +337,6 @@ void CMainFrame::WriteSetupFile(bool saveAs, bool partial)
         }
     }
 
-    ClearUndo();
     if (partial) {
         m_document->SetFlagsOnAllItems(0, kStatusArchived);
         m_document->MarkAllItemsByFlags(kMarkSetWhereSet, kStatusArchived, kStatusSelected);
@@ -350,7 +349,11 @@ void CMainFrame::WriteSetupFile(bool saveAs, bool partial)
         const PumpingWait pumping(*this);
         written = CMEROeditApp(*m_document, this).BackupAndWriteSetupFile(path, clearChanges, partial);
     }
-    if (!written) {
+    // Undo and Redo go only once the file is in place, as the change marks
+    // do: a save that failed leaves every unsaved edit to be taken back.
+    if (written) {
+        ClearUndo();
+    } else {
         m_filePath = previousPath;
         m_fileNamed = previousNamed;
         // The setup read from the intercom stays, in FILE mode, with every

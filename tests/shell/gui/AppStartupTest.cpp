@@ -121,10 +121,6 @@ class AppStart : public ::testing::Test {
 protected:
     AppStart()
     {
-        // The single-instance locks of these sessions stay in the test's folder.
-        if (const char* dir = std::getenv("XDG_RUNTIME_DIR"))
-            m_runtimeDir = dir;
-        setenv("XDG_RUNTIME_DIR", m_locks.Path().c_str(), 1);
         SetProfileRegistry(&registry);
         Reset();
         ResetHelloSequence();
@@ -137,10 +133,6 @@ protected:
         session.reset();
         Reset();
         SetProfileRegistry(nullptr);
-        if (m_runtimeDir.empty())
-            unsetenv("XDG_RUNTIME_DIR");
-        else
-            setenv("XDG_RUNTIME_DIR", m_runtimeDir.c_str(), 1);
     }
     static void Reset()
     {
@@ -212,6 +204,17 @@ protected:
                 return action;
         return nullptr;
     }
+    // While a session on the intercom "Default" runs, a second one is
+    // refused with the program's message, the only one asked.
+    void ExpectASecondSessionRefused()
+    {
+        InstanceLock second = CreateIntercomMutex("default");
+        EXPECT_FALSE(second.IsHeld());
+        ASSERT_EQ(prompt.asked.size(), 1u);
+        EXPECT_EQ(prompt.asked[0].text,
+                  "An Qorvix session to intercom 'DEFAULT' is already active on this computer!\n\n"
+                  "You can only have one Qorvix session per intercom on each computer.");
+    }
     // Closes the frame as the operator does; false when it stayed open.
     bool Close()
     {
@@ -220,8 +223,6 @@ protected:
         return !Frame().isVisible();
     }
 
-    TempDir m_locks;
-    std::string m_runtimeDir;
     Registry registry;
     ScriptedPrompt prompt;
     TempDir res;
@@ -626,17 +627,79 @@ TEST_F(AppStart, ALockLeftInTheSharedTemporaryFolderRefusesNothing)
         EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
         EXPECT_TRUE(Frame().isVisible());
 
-        // A second session on the intercom while this one runs is refused
-        // with the program's message.
-        InstanceLock second = CreateIntercomMutex("default");
-        EXPECT_FALSE(second.IsHeld());
-        ASSERT_EQ(prompt.asked.size(), 1u);
-        EXPECT_EQ(prompt.asked[0].text,
-                  "An Qorvix session to intercom 'DEFAULT' is already active on this computer!\n\n"
-                  "You can only have one Qorvix session per intercom on each computer.");
+        ExpectASecondSessionRefused();
         session.reset();
         Reset();
     }
+}
+
+// The session's lock is in the user's settings folder whatever the
+// environment: a settings folder with group write (a umask of 002) starts,
+// a session with XDG_RUNTIME_DIR and one without meet each other's lock,
+// and a lock folder that is not the user's alone stops the start-up with a
+// message that names it.
+TEST_F(AppStart, TheSessionLockFolderIsTheUsersWhateverTheEnvironment)
+{
+    AddUser("Default", "Default");
+    TempDir home;
+    TempDir runtime;
+    TempDir elsewhere;
+    ScopedEnv env;
+    const std::string settings = home.File("meroedit");
+    const std::string locks = settings + "/locks";
+    env.Set("MEROEDIT_CONFIG_DIR", settings);
+    ASSERT_EQ(::chmod(runtime.Path().c_str(), 0700), 0);
+    const auto useRuntime = [&](bool use) {
+        if (use)
+            env.Set("XDG_RUNTIME_DIR", runtime.Path());
+        else
+            env.Unset("XDG_RUNTIME_DIR");
+    };
+    struct Case {
+        const char* name;
+        bool runtimeFirst;  // the session started has XDG_RUNTIME_DIR
+        bool runtimeSecond; // the second session has it
+        std::function<bool()> plant;
+        const char* refusal; // the cause when the start-up stops
+    };
+    const Case cases[] = {
+        {"a settings folder with group write", false, false, [&] { return ::chmod(settings.c_str(), 0775) == 0; },
+         nullptr},
+        {"the first with a runtime folder", true, false, [] { return true; }, nullptr},
+        {"the second with a runtime folder", false, true, [] { return true; }, nullptr},
+        // The tests run with every right, so the folder can be given away.
+        {"another user's lock folder", false, false,
+         [&] { return ::mkdir(locks.c_str(), 0700) == 0 && ::chown(locks.c_str(), 4242, 4242) == 0; },
+         "it belongs to another user"},
+        {"a link at the lock folder's name", false, false,
+         [&] { return ::symlink(elsewhere.Path().c_str(), locks.c_str()) == 0; }, "a link is at its name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(settings);
+        ASSERT_EQ(::mkdir(settings.c_str(), 0700), 0);
+        ASSERT_TRUE(c.plant());
+        useRuntime(c.runtimeFirst);
+        prompt.asked.clear();
+        const bool started = Start({});
+        if (c.refusal) {
+            EXPECT_FALSE(started);
+            EXPECT_EQ(session->ExitCode(), 1);
+            ASSERT_EQ(prompt.asked.size(), 1u);
+            EXPECT_EQ(prompt.asked[0].text,
+                      "Could not take the session lock in the folder " + locks + ": " + c.refusal + ".");
+        } else {
+            ASSERT_TRUE(started);
+            EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
+            EXPECT_TRUE(Frame().isVisible());
+            // Whichever of the two has the runtime folder.
+            useRuntime(c.runtimeSecond);
+            ExpectASecondSessionRefused();
+        }
+        session.reset();
+        Reset();
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere.Path())) << "a lock was made through the link";
 }
 
 TEST_F(AppStart, WarningsThatLoseChangesDefaultToCancel)

@@ -421,7 +421,8 @@ TEST_F(FrameFile, AFailedWriteLeavesTheOriginalFile)
 
 // The operator's save on a disk that fills up part-way through the file:
 // port 001's alpha edited in its view, Ctrl+S, Yes. The file stays as it
-// was, the row stays marked changed and Exit warns of the unsaved change.
+// was, the row stays marked changed, Undo still takes the edit back and Exit
+// warns of the unsaved change.
 TEST(FrameFileSaveOnAFullDisk, TheEditStaysChangedAndExitWarns)
 {
     constexpr int kCmdExit = 57665;
@@ -448,6 +449,9 @@ TEST(FrameFileSaveOnAFullDisk, TheEditStaysChangedAndExitWarns)
     auto* view = qobject_cast<CAlphasView*>(f.frame->ActiveView());
     ASSERT_NE(view, nullptr);
     CZunListCtrl& list = *view->TheList();
+    const auto alpha = [&] { return f.doc.FindAlphaObject(0, 1, 0, 0)->GetText(4, 0).RawBytes(); };
+    const std::string before = alpha();
+    ASSERT_NE(before, "EDIT");
     EditListRow<CDlgAlphaDescEdit>(list, 1, [](CDlgAlphaDescEdit& dialog) {
         CAlphaEdit* alpha = dialog.FieldEdit(0);
         alpha->setFocus();
@@ -477,7 +481,22 @@ TEST(FrameFileSaveOnAFullDisk, TheEditStaysChangedAndExitWarns)
     EXPECT_EQ(prompt.asked[1].text, "Could not write to file:\n" + path + "\nFile too large");
     EXPECT_EQ(FileBytes(path), saved);
     EXPECT_EQ(ListMarkerAt(list, 1, 0), ListMarker::Pending) << "the row is still changed";
-    EXPECT_EQ(f.doc.FindAlphaObject(0, 1, 0, 0)->GetText(4, 0).RawBytes(), "EDIT");
+    EXPECT_EQ(alpha(), "EDIT");
+
+    // Undo and Redo are as they were: Edit > Undo takes the edit back, and
+    // Redo puts it in again.
+    QAction* undo = MenuAction(*f.frame, kCmdUndo);
+    QAction* redo = MenuAction(*f.frame, kCmdRedo);
+    ASSERT_TRUE(undo && redo);
+    EXPECT_TRUE(undo->isEnabled()) << "the failed save emptied Undo";
+    undo->trigger();
+    Pump();
+    EXPECT_EQ(alpha(), before);
+    ASSERT_TRUE(redo->isEnabled());
+    redo->trigger();
+    Pump();
+    EXPECT_EQ(alpha(), "EDIT");
+    EXPECT_EQ(ListMarkerAt(list, 1, 0), ListMarker::Pending);
 
     // File > Exit warns of the change; Cancel keeps the program running.
     prompt.Answer(AnswerCancel);
@@ -494,6 +513,8 @@ TEST(FrameFileSaveOnAFullDisk, TheEditStaysChangedAndExitWarns)
     EXPECT_NE(FileBytes(path), saved);
     EXPECT_EQ(ListMarkerAt(list, 1, 0), 0);
     EXPECT_FALSE(f.doc.HasPendingChanges());
+    EXPECT_FALSE(undo->isEnabled()) << "the file is in place; Undo starts again from it";
+    EXPECT_FALSE(redo->isEnabled());
     prompt.Answer(AnswerCancel);
     f.frame->Action(kCmdExit)->trigger();
     Pump();

@@ -9,6 +9,7 @@
 inline constexpr int kCmdCopy = 57634;
 inline constexpr int kCmdPaste = 57637;
 inline constexpr int kCmdUndo = 57643;
+inline constexpr int kCmdRedo = 57644;
 
 // Views.
 inline constexpr int kCmdPartyLines = 32775;

@@ -21,6 +21,7 @@
 #include "FileSizeLimit.h"
 #include "FrameFileScript.h"
 #include "FrameIds.h"
+#include "FrameMenu.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
 #include "comm/MEROComm.h"
@@ -215,6 +216,9 @@ TEST_F(FrameOnlineSave, AFailedWriteAfterEnteringFileModeKeepsTheChanges)
     ASSERT_NE(ifbAlphas, &blocks.back());
 
     CSystemAlpha& alpha = *doc.FindAlphaObject(kKindIfb, 2, 0, 0);
+    const std::string before = alpha.GetText(4, 0).RawBytes();
+    // The edit recorded for Undo as a view records it.
+    frame->PushUndo(1, kKindIfb, 2);
     alpha.SetText("EDIT", 4, 0, 1);
     prompt.asked.clear();
     const std::string path = dir.File("online.mro");
@@ -237,4 +241,10 @@ TEST_F(FrameOnlineSave, AFailedWriteAfterEnteringFileModeKeepsTheChanges)
     EXPECT_FALSE(frame->IsFileNamed());
     EXPECT_FALSE(frame->windowTitle().contains(QStringLiteral("ONLINE"))) << frame->windowTitle().toStdString();
     EXPECT_FALSE(driver.HasPendingUploadRequests());
+    // Nothing was written, so Edit > Undo still takes the edit back.
+    QAction* undo = MenuAction(*frame, kCmdUndo);
+    ASSERT_NE(undo, nullptr);
+    EXPECT_TRUE(undo->isEnabled());
+    undo->trigger();
+    EXPECT_EQ(alpha.GetText(4, 0).RawBytes(), before);
 }
