@@ -3,7 +3,8 @@
 // the launch in FILE mode with its reason shown once per attempt; an
 // intercom that falls silent brings up the status dialog; refused messages
 // during a bulk send ask abort, retry or ignore; another intercom's name and
-// another configuration; the lamps; a frame destroyed with its link open.
+// another configuration; the lamps; a frame destroyed with its link open;
+// the connection-lost dialog of a refused hello watches the link.
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,36 @@ TEST(FrameLinkNet, OtherConfigurationWarnsAndReadsAgain)
     saved.LoadFromRegistry();
     EXPECT_EQ(saved.numIFBs, 48);
     EXPECT_EQ(rig.frame->AppMode(), kAppModeOnline);
+}
+
+// A hello that refuses the device while ONLINE opens the connection-lost
+// dialog. It opens once that reply's handling is over, so the replies it
+// watches are handled while it is open: when the intercom answers as itself
+// again, the dialog says the link is back.
+TEST(FrameLinkNet, LostDialogOfARefusedHelloSeesTheLinkComeBack)
+{
+    FrameNetRig rig;
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.Online());
+    const EmuHelloConfig itself = rig.emu.Hello();
+    std::vector<int> states;
+    const ModalWatchScope lost(WhenModal([&](QWidget* window) {
+        auto* status = qobject_cast<CDlgIcomStatus*>(window);
+        ASSERT_NE(status, nullptr);
+        states.push_back(status->State());
+        rig.emu.SetHello(itself);
+        EXPECT_TRUE(FrameNetRig::PumpUntil([&] { return status->State() == CDlgIcomStatus::kStateRestored; }));
+        states.push_back(status->State());
+        status->OkButton()->click();
+    }));
+    EmuHelloConfig other = itself;
+    other.rn9xMarker = 1; // not an intercom
+    rig.emu.SetHello(other);
+    ASSERT_TRUE(FrameNetRig::PumpUntil([&] { return lost.Watch().Acted() && !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(states, (std::vector<int>{CDlgIcomStatus::kStateLost, CDlgIcomStatus::kStateRestored}));
+    EXPECT_EQ(rig.frame->AppMode(), kAppModeOnline);
+    EXPECT_TRUE(rig.frame->IsLinkUp());
 }
 
 TEST(FrameLinkNet, DestroyedFrameClosesItsLink)
