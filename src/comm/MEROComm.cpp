@@ -305,6 +305,15 @@ int CMEROComm::ProcessReceived(int, int count)
         std::lock_guard guard(m_stateLock);
         if (!m_open)
             return 0;
+        // One taker at a time. A handler runs with the lock dropped and may
+        // open a box or a dialog whose loop asks again (the notice of the
+        // pair a wait took, a wait inside the box): that call takes nothing
+        // and leaves the flags alone, so nothing new goes out and no other
+        // reply is handled until the handler returns. This call then takes
+        // what came meanwhile.
+        if (m_takingReplies)
+            return 0;
+        m_takingReplies = true;
     }
     int taken = 0;
     std::unique_lock guard(m_stateLock);
@@ -446,6 +455,7 @@ int CMEROComm::ProcessReceived(int, int count)
         m_announce = true;
         m_repliesPending = false;
     }
+    m_takingReplies = false;
     guard.unlock();
     if (!more)
         WakeWorker();
@@ -699,6 +709,12 @@ bool CMEROComm::IsStartup() const
 {
     std::lock_guard guard(m_stateLock);
     return m_startup;
+}
+
+bool CMEROComm::AreRepliesPending() const
+{
+    std::lock_guard guard(m_stateLock);
+    return m_repliesPending;
 }
 
 void CMEROComm::SetStartup(bool on)

@@ -124,6 +124,9 @@ public:
 
     // ---- opening and keeping the link
     void Open(std::unique_ptr<CComm> link, MessageTarget* owner, bool connectNow) override;
+    // One call at a time: a call made while another one handles a reply (from
+    // a box or a wait that reply's handling opened) takes nothing, changes
+    // nothing and answers 0.
     int ProcessReceived(int ignored, int count) override;
     int NextControlMessage(CMessage& message) override;
     bool NextQuery(CMessage& message) override;
@@ -294,6 +297,9 @@ public:
     void ClearReloadWanted();
     bool IsReloadWanted() const;
     bool IsStartup() const;
+    // Received replies are not all handled yet: the worker sends nothing
+    // until the window thread has handled every one (state lock).
+    bool AreRepliesPending() const;
     // True once after each connect the intercom answered (state lock).
     bool TakeNewConnection();
     void SetStartup(bool on);
@@ -340,6 +346,7 @@ private:
     int m_readAgainBudget = 5;
     std::string m_terminalText;
     bool m_repliesPending = false;
+    bool m_takingReplies = false; // a ProcessReceived call is handling replies
     bool m_searchRequest = false;
     bool m_sentSincePoll = false;
     bool m_reloadWanted = false;

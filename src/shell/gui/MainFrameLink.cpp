@@ -89,6 +89,20 @@ void CMainFrame::RegisterLinkHandlers()
     hooks.onLinkResult = [this](bool up) {
         if (up)
             m_linkPhase = kLinkStateUp;
+        if (!up && m_mode.appMode == kAppModeOnline && !m_statusDialog) {
+            // The connection-lost dialog watches the link until it comes
+            // back, and no other reply is handled while this one is: it
+            // opens once this reply's handling is over.
+            m_linkUp = false;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_mode.appMode == kAppModeOnline && !m_linkUp)
+                        OnLinkResult(false);
+                },
+                Qt::QueuedConnection);
+            return;
+        }
         OnLinkResult(up);
     };
     hooks.configurationRefused = [this] { return m_configurationRefused; };

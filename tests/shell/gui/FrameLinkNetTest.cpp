@@ -3,10 +3,19 @@
 // the launch in FILE mode with its reason shown once per attempt; an
 // intercom that falls silent brings up the status dialog; refused messages
 // during a bulk send ask abort, retry or ignore; another intercom's name and
-// another configuration; the lamps; a frame destroyed with its link open.
+// another configuration; the lamps; a frame destroyed with its link open;
+// a box that a reply opens inside a wait holds the link until it is answered,
+// and the connection-lost dialog of a refused hello still watches the link.
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -15,14 +24,19 @@
 #include "ScopedRestore.h"
 #include "FrameNetFixture.h"
 #include "ModalHelper.h"
+#include "FrameMenu.h"
 #include "ScriptedPrompt.h"
+#include "TempDir.h"
 #include "comm/MEROSendAll.h"
 #include "comm/gui/DlgSendProgress.h"
+#include "devices/SNMPSettings.h"
 #include "devices/gui/DlgIcomStatus.h"
+#include "emulator/EmuSeededSetup.h"
 #include "model/Port.h"
 #include "shell/gui/DlgWarnCapabilities.h"
 #include "shell/gui/DlgWarnIcomConfigChange.h"
 #include "ui/gui/MessageBoxEx.h"
+#include "ui/gui/MessageBoxPrompt.h"
 #include "ui/gui/ZunButton.h"
 #include "ui/gui/ZunStatusBar.h"
 
@@ -214,6 +228,166 @@ TEST(FrameLinkNet, OtherConfigurationWarnsAndReadsAgain)
     saved.LoadFromRegistry();
     EXPECT_EQ(saved.numIFBs, 48);
     EXPECT_EQ(rig.frame->AppMode(), kAppModeOnline);
+}
+
+// What the intercom received but the requests of code (the link sends one
+// again when its answer is late).
+size_t ReceivedBesides(const IntercomEmulator& emu, int code)
+{
+    size_t n = 0;
+    for (const EmuReceived& received : emu.Received())
+        n += !(received.framed && received.frame.code == code);
+    return n;
+}
+
+// One reply is handled at a time. A wait takes the link's replies as it
+// pumps; here it takes an intercom log line that cannot be written, and the
+// handler opens the program's own message box. The line's "reply waiting"
+// notice is still queued and the box's loop delivers it: it takes nothing,
+// and the link stays held (nothing new goes out, no other reply is handled)
+// until the box is answered. Then the wait's own answer comes.
+TEST(FrameLinkNet, ABoxOpenedByAReplyHoldsTheLinkUntilAnswered)
+{
+    constexpr int kCmdSNMPConfiguration = 33051;
+    constexpr int kCapSNMP = 91;
+    constexpr int kSlotSNMPSettings = 35;
+    constexpr int kCodeSNMPSettings = 262;
+    constexpr int kCodeLogLine = 70;
+
+    EmuHelloConfig hello;
+    hello.statusFlags = kEmuHelloCapabilities;
+    FrameNetRig rig(hello);
+    ScriptedPrompt prompt;
+    rig.emu.SetReply(93, EmuCapabilityReply({kCapSNMP}));
+    std::vector<uint8_t> snmp(CSNMPSettings::kBlockSize);
+    CSNMPSettings().Encode(snmp, true);
+    rig.emu.SetReply(kCodeSNMPSettings, snmp);
+    // A plain file stands where the log folder should be.
+    TempDir folder;
+    const std::string notAFolder = folder.File("logs");
+    std::ofstream(notAFolder) << "not a folder";
+    WriteProfileString(CurrentUserKey() + "\\directories", "LogFilesDirectory", notAFolder);
+
+    // The intercom's log line: once armed, the emulator holds its answer
+    // until the test lets it go.
+    struct Gate {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool armed = false, asked = false, go = false;
+    };
+    const auto gate = std::make_shared<Gate>();
+    // However the test ends, the emulator is not left waiting.
+    AtScopeEnd release([gate] {
+        {
+            std::lock_guard hold(gate->lock);
+            gate->go = true;
+        }
+        gate->changed.notify_all();
+    });
+    rig.emu.SetHandler(kCodeLogLine, [gate](EmuSetupStore&, const EmuFrame&) {
+        std::vector<uint8_t> reply(73, 0);
+        std::unique_lock hold(gate->lock);
+        if (gate->armed) {
+            gate->asked = true;
+            gate->changed.notify_all();
+            gate->changed.wait_for(hold, 30s, [&] { return gate->go; });
+            const std::string line = "991231 23:59 card 4 restarted";
+            reply[0] = 1;
+            std::copy(line.begin(), line.end(), reply.begin() + 1);
+        }
+        return EmuAnswer{reply};
+    });
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.Online());
+    ASSERT_TRUE(FrameNetRig::PumpUntil([&] { return rig.frame->IsCommandAvailable(kCmdSNMPConfiguration); }));
+    QAction* const snmpItem = MenuAction(*rig.frame, kCmdSNMPConfiguration);
+    ASSERT_NE(snmpItem, nullptr);
+    CMEROComm& link = *rig.frame->Comm();
+
+    // The hellos announce log lines; the link asks for the line.
+    {
+        std::lock_guard hold(gate->lock);
+        gate->armed = true;
+    }
+    rig.emu.SetHelloStatus(kEmuHelloLogLines);
+    ASSERT_TRUE(FrameNetRig::PumpUntil([&] {
+        std::lock_guard hold(gate->lock);
+        return gate->asked;
+    }));
+    // The line arrives while the window thread takes nothing, so its notice
+    // stays queued.
+    release.Now();
+    const auto limit = std::chrono::steady_clock::now() + 30s;
+    while (link.ReceivedCount() == 0 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(link.ReceivedCount(), 1u);
+    const size_t sentBefore = ReceivedBesides(rig.emu, kCodeLogLine);
+
+    // The operator chooses Configure SNMP: the command waits for the
+    // intercom's settings, and the wait's first slice takes the line.
+    MessageBoxPrompt boxes(rig.frame.get());
+    UserPrompt* const scripted = SetCurrentPrompt(&boxes);
+    const AtScopeEnd promptBack([scripted] { SetCurrentPrompt(scripted); });
+    int boxesShown = 0;
+    bool settingsShown = false;
+    std::optional<ModalWatchScope> settings;
+    const ModalWatchScope box(WhenModal([&](QWidget* window) {
+        auto* message = qobject_cast<CMessageBoxEx*>(window);
+        ASSERT_NE(message, nullptr);
+        ++boxesShown;
+        EXPECT_TRUE(message->TextLabel()->text().startsWith(QStringLiteral("Could not write to log file:")))
+            << message->TextLabel()->text().toStdString();
+        // The line's notice was delivered by the box's loop before this act
+        // (posted before it): the link still holds.
+        EXPECT_TRUE(link.AreRepliesPending());
+        EXPECT_EQ(link.ReceivedCount(), 0u);
+        EXPECT_EQ(ReceivedBesides(rig.emu, kCodeLogLine), sentBefore) << "nothing new went out";
+        EXPECT_FALSE(link.IsAnswered(kSlotSNMPSettings)) << "no other reply was handled";
+        settings.emplace(WhenModal([&](QWidget* shown) {
+            settingsShown = true;
+            if (auto* dialog = qobject_cast<QDialog*>(shown))
+                dialog->reject();
+        }));
+        message->Button(MsgBox::kIdOk)->click();
+    }));
+    snmpItem->trigger();
+    EXPECT_EQ(boxesShown, 1);
+    EXPECT_TRUE(settingsShown) << "the wait's answer came once the box was answered";
+    EXPECT_FALSE(rig.emu.ReceivedFrames(kCodeSNMPSettings).empty());
+
+    // Outside any wait the replies are announced and taken again.
+    const int hellos = rig.emu.Stats().hellos;
+    EXPECT_TRUE(FrameNetRig::PumpUntil([&] { return rig.emu.Stats().hellos >= hellos + 2; }));
+}
+
+// A hello that refuses the device while ONLINE opens the connection-lost
+// dialog. It opens once that reply's handling is over, so the replies it
+// watches are handled while it is open: when the intercom answers as itself
+// again, the dialog says the link is back.
+TEST(FrameLinkNet, LostDialogOfARefusedHelloSeesTheLinkComeBack)
+{
+    FrameNetRig rig;
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.Online());
+    const EmuHelloConfig itself = rig.emu.Hello();
+    std::vector<int> states;
+    const ModalWatchScope lost(WhenModal([&](QWidget* window) {
+        auto* status = qobject_cast<CDlgIcomStatus*>(window);
+        ASSERT_NE(status, nullptr);
+        states.push_back(status->State());
+        rig.emu.SetHello(itself);
+        EXPECT_TRUE(FrameNetRig::PumpUntil([&] { return status->State() == CDlgIcomStatus::kStateRestored; }));
+        states.push_back(status->State());
+        status->OkButton()->click();
+    }));
+    EmuHelloConfig other = itself;
+    other.rn9xMarker = 1; // not an intercom
+    rig.emu.SetHello(other);
+    ASSERT_TRUE(FrameNetRig::PumpUntil([&] { return lost.Watch().Acted() && !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(states, (std::vector<int>{CDlgIcomStatus::kStateLost, CDlgIcomStatus::kStateRestored}));
+    EXPECT_EQ(rig.frame->AppMode(), kAppModeOnline);
+    EXPECT_TRUE(rig.frame->IsLinkUp());
 }
 
 TEST(FrameLinkNet, DestroyedFrameClosesItsLink)
