@@ -824,6 +824,25 @@ protected:
                    !Frame().Comm()->IsStartup() && !Frame().Comm()->HasPendingUploadRequests();
         }, 60s);
     }
+    // The intercom took the login and the session serves reads again:
+    // Refresh sends it more than polls and logins.
+    void ExpectLoginTakenAndReads()
+    {
+        constexpr int kCmdRefresh = 32873;
+        constexpr int kPollCode = 219;
+        constexpr int kLoginCode = 257;
+        ASSERT_TRUE(PumpEventsUntil([] { return ProgramReplyFlags().loggedIn.load(); }, 60s)) << "no login taken";
+        EXPECT_FALSE(emu.InAuthMode());
+        EXPECT_EQ(Frame().AppMode(), kAppModeOnline);
+        emu.ClearReceived();
+        Frame().Action(kCmdRefresh)->trigger();
+        EXPECT_TRUE(PumpEventsUntil([&] {
+            for (const EmuFrame& f : emu.ReceivedFrames())
+                if (f.code != kPollCode && f.code != kLoginCode)
+                    return true;
+            return false;
+        }, 30s)) << "Refresh read nothing";
+    }
 
     IntercomEmulator emu;
 };
@@ -879,8 +898,6 @@ TEST_F(AppStartUdp, LoginWithARememberedPasswordOrTheDialog)
 TEST_F(AppStartUdp, LoginAnsweredShortEmptyOrRefusedAsksAgain)
 {
     constexpr int kLoginCode = 257;
-    constexpr int kCmdRefresh = 32873;
-    constexpr int kPollCode = 219;
     // Every login reply until the prompt is answered.
     constexpr int kUntilAnswered = 1000000;
     struct Case {
@@ -921,17 +938,7 @@ TEST_F(AppStartUdp, LoginAnsweredShortEmptyOrRefusedAsksAgain)
             ASSERT_TRUE(PumpEventsUntil([&] { return prompts == 1; }, 30s)) << "no login prompt";
             if (ok) {
                 // The login goes again, is taken, and the session serves reads.
-                ASSERT_TRUE(PumpEventsUntil([] { return ProgramReplyFlags().loggedIn.load(); }, 30s));
-                EXPECT_FALSE(emu.InAuthMode());
-                EXPECT_EQ(Frame().AppMode(), kAppModeOnline);
-                emu.ClearReceived();
-                Frame().Action(kCmdRefresh)->trigger();
-                EXPECT_TRUE(PumpEventsUntil([&] {
-                    for (const EmuFrame& f : emu.ReceivedFrames())
-                        if (f.code != kPollCode && f.code != kLoginCode)
-                            return true;
-                    return false;
-                }, 30s)) << "Refresh read nothing";
+                ASSERT_NO_FATAL_FAILURE(ExpectLoginTakenAndReads());
             } else {
                 ASSERT_TRUE(PumpEventsUntil([&] { return Frame().AppMode() == kAppModeFile; }, 30s));
                 EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
@@ -952,8 +959,6 @@ TEST_F(AppStartUdp, LoginAnsweredShortEmptyOrRefusedAsksAgain)
 TEST_F(AppStartUdp, LoginNeverAnsweredGoesAgainOnceTheLinkIsBack)
 {
     constexpr int kLoginCode = 257;
-    constexpr int kCmdRefresh = 32873;
-    constexpr int kPollCode = 219;
     emu.AddUser({"ann", "secret", false, false});
     AutoConnect("ann");
     RememberLogin("Default", "ann", "secret", false);
@@ -983,17 +988,7 @@ TEST_F(AppStartUdp, LoginNeverAnsweredGoesAgainOnceTheLinkIsBack)
     emu.AddFault(EmuFault(EmuFaultKind::Drop, kLoginCode).Count(1000000));
     emu.RequireLogin(true);
     ASSERT_TRUE(PumpEventsUntil([&] { return losses == 1; }, 60s)) << "the link never gave up on the login";
-    ASSERT_TRUE(PumpEventsUntil([] { return ProgramReplyFlags().loggedIn.load(); }, 60s)) << "no login after the link came back";
-    EXPECT_FALSE(emu.InAuthMode());
-    EXPECT_EQ(Frame().AppMode(), kAppModeOnline);
-    emu.ClearReceived();
-    Frame().Action(kCmdRefresh)->trigger();
-    EXPECT_TRUE(PumpEventsUntil([&] {
-        for (const EmuFrame& f : emu.ReceivedFrames())
-            if (f.code != kPollCode && f.code != kLoginCode)
-                return true;
-        return false;
-    }, 30s)) << "Refresh read nothing";
+    ASSERT_NO_FATAL_FAILURE(ExpectLoginTakenAndReads());
     EXPECT_EQ(losses, 1);
 }
 
