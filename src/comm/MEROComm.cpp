@@ -859,6 +859,10 @@ int CACError::OnEvent(CDCErrorInfo& info)
         o.m_state = kStateConnect;
         o.m_transfer = false;
     }
+    // A login the link gave up on is no longer awaited: the connection made
+    // anew asks for its own, by the AUTH flag of its replies, as the first
+    // one did. Left queued, the restored link would send polls only.
+    o.m_loginQueued = false;
     o.PostToOwner(Msg::LinkRefused, uintptr_t(o.m_state), 0);
     return 0;
 }

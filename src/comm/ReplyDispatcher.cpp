@@ -134,11 +134,20 @@ bool CMERODualMsg::Dispatch(ReplyContext& context)
     if (reply.auth) {
         // The intercom wants a login first: ask for it once, decode nothing.
         ProgramReplyFlags().loggedIn = false;
+        // A login (not a check) answered this way was refused, whatever its
+        // bytes say: its handler asks the operator again. Queuing one more
+        // login of the same name and password would only be refused again,
+        // and leaving it at that would leave the link sending polls only,
+        // waiting for a login that nothing ends.
+        const auto asked = RequestData();
+        const bool refusedLogin = code == MsgCode::Login && !asked.empty() && asked[0] != 0;
         if (context.link && !context.link->IsLoginQueued() && appMode == kAppModeOnline) {
-            context.link->SetControlRequest(kLoginControlSlot, 1, true);
+            if (!refusedLogin)
+                context.link->SetControlRequest(kLoginControlSlot, 1, true);
             context.link->SetLoginQueued(true);
         }
-        return true;
+        if (!refusedLogin)
+            return true;
     }
 
     if (reply.nak) {

@@ -223,7 +223,10 @@ public:
 struct ReplyProgramFlags {
     std::atomic<bool> extendedHello{false}; // polls and connects use 0xAD
     std::atomic<bool> helloReceived{false};
-    std::atomic<bool> loggedIn{false};      // set by the login reply
+    // The intercom accepted the last login: the one flag the link and the
+    // frame's commands read. Set and cleared by the login's answer, cleared
+    // by a reply with the AUTH flag and by capabilities without a login.
+    std::atomic<bool> loggedIn{false};
     // The keypanel view's next timer refresh asks for the whole shown port
     // (full) and, once, for every port's setup page map (all ports); a
     // (re)connection sets both, because the intercom may have changed

@@ -148,10 +148,11 @@ bool DoLogin(CMERODualMsg& pair, ReplyContext& context, int)
         ProgramReplyFlags().loggedIn = reply[0] == 0;
         return true;
     }
-    // A login refused outright or answered too short to read is a refused
-    // login: ignored, the link would wait for it for good, sending nothing
-    // but polls. The rights stay as they were: none of them can be read.
-    const bool readable = !pair.reply.nak && reply.size() >= kLoginReplySize;
+    // A login refused outright, answered with the AUTH flag or too short to
+    // read is a refused login: ignored, the link would wait for it for good,
+    // sending nothing but polls. The rights stay as they were: none of them
+    // can be read (an AUTH reply is never decoded).
+    const bool readable = !pair.reply.nak && !pair.reply.auth && reply.size() >= kLoginReplySize;
     const bool loggedIn = readable && reply[0] != 0;
     ProgramReplyFlags().loggedIn = loggedIn;
     if (readable) {

@@ -68,13 +68,14 @@ private:
 // Combines a password field with the mask; doing it twice restores it.
 void ScramblePasswordField(std::span<uint8_t> field);
 
-// The operator's login and the two flags beside it.
+// The operator's login and the remember flag beside it. Whether the
+// intercom accepted the last login is the link's one flag, written by the
+// login's answer alone (the link's program-wide reply flags): a reset of
+// this record never hides that answer.
 struct LoginState {
     CLoginCredentials record;
     // The password is kept in the registry value "AuthenticationKey".
     bool rememberPassword = false;
-    // The intercom accepted the last login.
-    bool loggedIn = false;
 };
 LoginState& CurrentLogin();
 

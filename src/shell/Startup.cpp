@@ -94,7 +94,6 @@ void LoadRememberedLogin(LoginState& login, const std::string& userName)
 {
     login.record.Reset();
     login.rememberPassword = false;
-    login.loggedIn = false;
     login.record.SetUserName(userName);
     CurrentPreferences().LoadAuthenticationKey(login);
 }

@@ -292,6 +292,43 @@ TEST_F(ServiceReplyTest, LoginSetsRightsAndReadsTheTableForAnAdministrator)
     }
 }
 
+// A login answered with the AUTH flag is refused whatever its bytes say:
+// nothing is decoded, no second login of the same name and password is
+// queued, the prompt opens, and the link waits for it with the login queued.
+// A check answered so keeps the AUTH rule: one login is queued.
+TEST_F(ServiceReplyTest, AuthOnALoginAnswerIsARefusedLogin)
+{
+    struct Case {
+        const char* name;
+        Bytes request;
+        bool loginQueuedBefore;
+        bool queuesLogin, prompt;
+    };
+    const Case cases[] = {
+        {"login, bytes say accepted", {1}, false, false, true},
+        {"login, while a login is queued", {1}, true, false, true},
+        {"check", {0}, false, true, false},
+    };
+    const RecordingMessageTarget::Message prompt{0x0111, 33037, 0, false};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramReplyFlags().loggedIn = true;
+        CurrentLogin().record.administrator = false;
+        link.loginQueued = c.loginQueuedBefore;
+        link.queued.clear();
+        frame.window.Clear();
+        frame.keySaves = 0;
+        Send(257, c.request, {1, 1, 0}, 0, 1);
+        EXPECT_FALSE(ProgramReplyFlags().loggedIn);
+        EXPECT_FALSE(CurrentLogin().record.administrator) << "an AUTH reply is never decoded";
+        EXPECT_EQ(Queued(33), c.queuesLogin);
+        EXPECT_FALSE(Queued(30));
+        EXPECT_TRUE(link.loginQueued) << "the link waits for the login";
+        EXPECT_EQ(!Posts().empty() && Posts()[0] == prompt, c.prompt);
+        EXPECT_EQ(frame.keySaves, 0);
+    }
+}
+
 TEST_F(ServiceReplyTest, AuthQueuesOneLoginAndTheAdministratorsLoginReadsTheTable)
 {
     Send(93, {}, {}, 0, 1);

@@ -101,7 +101,6 @@ TEST(LoginCredentials, RecordAndLoginBlockLayout)
 TEST(LoginCredentials, ProcessWideRecordsStartReset)
 {
     EXPECT_FALSE(CurrentLogin().rememberPassword);
-    EXPECT_FALSE(CurrentLogin().loggedIn);
     EXPECT_EQ(CurrentLogin().record.GetUserName(), "");
     EXPECT_EQ(CurrentLogin().record.GetPassword(), "");
     EXPECT_FALSE(PreferencesPassword().unlocked);

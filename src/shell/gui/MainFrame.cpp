@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "comm/MEROComm.h"
+#include "comm/ReplyDispatcher.h"
 #include "comm/gui/DlgKeyLabelFailures.h"
 #include "keypanel/gui/AssnEdit.h"
 #include "model/MEROeditDoc.h"
@@ -943,7 +944,7 @@ bool CMainFrame::Query(FrameQuery query) const
     case FrameQuery::SecondFamily:
         return CIntercom::Current().isVirn != 0;
     case FrameQuery::LoggedIn:
-        return CurrentLogin().loggedIn;
+        return ProgramReplyFlags().loggedIn.load();
     case FrameQuery::Administrator:
         return CurrentLogin().record.administrator;
     case FrameQuery::BackStack:

@@ -222,17 +222,25 @@ void CMainFrame::OnLogin()
         return;
     CommandPreamble();
     m_userState->loginOpen = true;
-    CDlgEditUser dialog(int(UserEditMode::Login), nullptr, -1, this);
-    dialog.LoadCurrentUser();
-    const bool ok = dialog.DoModal() == QDialog::Accepted;
-    m_userState->loginOpen = false;
-    if (!ok) {
-        // Without a login the intercom serves nothing: work on in FILE mode.
-        ResetToFileMode(false, false, 0, false);
-        UpdateModePanes();
-        return;
+    // Without a login the intercom serves nothing: Cancel works on in FILE
+    // mode, which drops the setup held. Changes not sent yet go with it, so
+    // the operator says so first; Cancel of that question is the prompt
+    // again.
+    for (;;) {
+        CDlgEditUser dialog(int(UserEditMode::Login), nullptr, -1, this);
+        dialog.LoadCurrentUser();
+        if (dialog.DoModal() == QDialog::Accepted) {
+            dialog.StoreCurrentUser();
+            break;
+        }
+        if (AskLosingChanges()) {
+            m_userState->loginOpen = false;
+            ResetToFileMode(false, false, 0, false);
+            UpdateModePanes();
+            return;
+        }
     }
-    dialog.StoreCurrentUser();
+    m_userState->loginOpen = false;
     CurrentPreferences().SaveAuthenticationKey();
     if (CMEROComm* link = Comm())
         link->SetControlRequest(kRequestLogin, 1, true);

@@ -747,6 +747,12 @@ TEST_F(EmulatorUdp, FaultsOnTheRepliesOfOneCode)
          }},
         {"auth", EmuFault(EmuFaultKind::Auth, 93), 1,
          [&](auto& got) { EXPECT_TRUE(Decoded(one(got), true).auth); }},
+        {"auth on the answer", EmuFault(EmuFaultKind::AuthAnswered, 93), 1,
+         [&](auto& got) {
+             const ClientMsg m = Decoded(one(got), true);
+             EXPECT_TRUE(m.auth);
+             EXPECT_EQ(m.data.size(), 13u);
+         }},
         {"garbage before the start byte", EmuFault(EmuFaultKind::GarbageBefore, 93).Garbage({0x01, 0x02}),
          1,
          [&](auto& got) {

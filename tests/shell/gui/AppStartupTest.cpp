@@ -34,6 +34,7 @@
 #include "FileBytes.h"
 #include "FrameFileScript.h"
 #include "FrameIds.h"
+#include "FrameMenu.h"
 #include "ModalHelper.h"
 #include "PipeReaderWatch.h"
 #include "RestrictionsTestFiles.h"
@@ -41,6 +42,7 @@
 #include "ScriptedPrompt.h"
 #include "ServerLogFiles.h"
 #include "TempDir.h"
+#include "WindowShownWatch.h"
 #include "gui/Screenshot.h"
 #include "comm/MEROComm.h"
 #include "comm/ReplyDispatcher.h"
@@ -138,6 +140,7 @@ protected:
     {
         TheRestrictions().Unload();
         CurrentLogin() = LoginState();
+        ProgramReplyFlags().loggedIn = false;
         SetCurrentIntercom("Default");
         SetCurrentUser("Default");
         CurrentPreferences() = AppPreferences();
@@ -927,6 +930,25 @@ protected:
                    !Frame().Comm()->IsStartup() && !Frame().Comm()->HasPendingUploadRequests();
         }, 60s);
     }
+    // The intercom took the login and the session serves reads again:
+    // Refresh sends it more than polls and logins.
+    void ExpectLoginTakenAndReads()
+    {
+        constexpr int kCmdRefresh = 32873;
+        constexpr int kPollCode = 219;
+        constexpr int kLoginCode = 257;
+        ASSERT_TRUE(PumpEventsUntil([] { return ProgramReplyFlags().loggedIn.load(); }, 60s)) << "no login taken";
+        EXPECT_FALSE(emu.InAuthMode());
+        EXPECT_EQ(Frame().AppMode(), kAppModeOnline);
+        emu.ClearReceived();
+        Frame().Action(kCmdRefresh)->trigger();
+        EXPECT_TRUE(PumpEventsUntil([&] {
+            for (const EmuFrame& f : emu.ReceivedFrames())
+                if (f.code != kPollCode && f.code != kLoginCode)
+                    return true;
+            return false;
+        }, 30s)) << "Refresh read nothing";
+    }
 
     IntercomEmulator emu;
 };
@@ -974,15 +996,14 @@ TEST_F(AppStartUdp, LoginWithARememberedPasswordOrTheDialog)
 }
 
 // ONLINE, the intercom starts to demand a login and answers the login the
-// program sends too short to read, with the header alone, or refuses it
-// outright (the link repeats a refused request many times first): the login
-// prompt opens. OK logs in again and the session reads again; Cancel works
-// on in FILE mode.
+// program sends too short to read, with the header alone, refuses it
+// outright (the link repeats a refused request many times first), or
+// answers it with the AUTH flag on bytes that say "accepted": the login
+// prompt opens. OK logs in again and the session reads again; Cancel, with
+// nothing unsent, works on in FILE mode without a question.
 TEST_F(AppStartUdp, LoginAnsweredShortEmptyOrRefusedAsksAgain)
 {
     constexpr int kLoginCode = 257;
-    constexpr int kCmdRefresh = 32873;
-    constexpr int kPollCode = 219;
     // Every login reply until the prompt is answered.
     constexpr int kUntilAnswered = 1000000;
     struct Case {
@@ -993,6 +1014,7 @@ TEST_F(AppStartUdp, LoginAnsweredShortEmptyOrRefusedAsksAgain)
         {"short", EmuFault(EmuFaultKind::Truncated, kLoginCode).Size(2).Count(kUntilAnswered)},
         {"empty", EmuFault(EmuFaultKind::Truncated, kLoginCode).Size(0).Count(kUntilAnswered)},
         {"refused", EmuFault(EmuFaultKind::Nak, kLoginCode).Count(kUntilAnswered)},
+        {"AUTH on an accepted answer", EmuFault(EmuFaultKind::AuthAnswered, kLoginCode).Count(kUntilAnswered)},
     };
     emu.AddUser({"ann", "secret", false, false});
     AutoConnect("ann");
@@ -1000,6 +1022,7 @@ TEST_F(AppStartUdp, LoginAnsweredShortEmptyOrRefusedAsksAgain)
     for (const Case& c : cases) {
         for (const bool ok : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (ok ? ", OK" : ", Cancel"));
+            prompt.asked.clear();
             ASSERT_TRUE(Start({"/u", "ann"}));
             ASSERT_TRUE(Online());
             int prompts = 0;
@@ -1021,19 +1044,10 @@ TEST_F(AppStartUdp, LoginAnsweredShortEmptyOrRefusedAsksAgain)
             ASSERT_TRUE(PumpEventsUntil([&] { return prompts == 1; }, 30s)) << "no login prompt";
             if (ok) {
                 // The login goes again, is taken, and the session serves reads.
-                ASSERT_TRUE(PumpEventsUntil([] { return ProgramReplyFlags().loggedIn.load(); }, 30s));
-                EXPECT_FALSE(emu.InAuthMode());
-                EXPECT_EQ(Frame().AppMode(), kAppModeOnline);
-                emu.ClearReceived();
-                Frame().Action(kCmdRefresh)->trigger();
-                EXPECT_TRUE(PumpEventsUntil([&] {
-                    for (const EmuFrame& f : emu.ReceivedFrames())
-                        if (f.code != kPollCode && f.code != kLoginCode)
-                            return true;
-                    return false;
-                }, 30s)) << "Refresh read nothing";
+                ASSERT_NO_FATAL_FAILURE(ExpectLoginTakenAndReads());
             } else {
                 ASSERT_TRUE(PumpEventsUntil([&] { return Frame().AppMode() == kAppModeFile; }, 30s));
+                EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
             }
             EXPECT_EQ(prompts, 1);
             session.reset();
@@ -1042,6 +1056,187 @@ TEST_F(AppStartUdp, LoginAnsweredShortEmptyOrRefusedAsksAgain)
             ProgramReplyFlags().loggedIn = false;
         }
     }
+}
+
+// ONLINE, the intercom starts to demand a login and leaves it unanswered
+// until the link gives up on it and connects again: the connection made
+// anew sends the login again by itself, it is taken, and the session reads
+// again (never polls alone). No login prompt opens.
+TEST_F(AppStartUdp, LoginNeverAnsweredGoesAgainOnceTheLinkIsBack)
+{
+    constexpr int kLoginCode = 257;
+    emu.AddUser({"ann", "secret", false, false});
+    AutoConnect("ann");
+    RememberLogin("Default", "ann", "secret", false);
+    ASSERT_TRUE(Start({"/u", "ann"}));
+    ASSERT_TRUE(Online());
+
+    // The loss is reported: the intercom answers logins again from then on,
+    // and once the dialog says the link is back, OK.
+    int losses = 0;
+    bool acting = false;
+    WindowShownWatch windows([&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (acting || !w || !w->isVisible())
+            return;
+        if (auto* status = qobject_cast<CDlgIcomStatus*>(w)) {
+            acting = true;
+            ++losses;
+            emu.ClearFaults();
+            EXPECT_TRUE(PumpEventsUntil([&] { return status->State() == CDlgIcomStatus::kStateRestored; }, 60s));
+            status->OkButton()->click();
+            acting = false;
+        } else if (auto* login = qobject_cast<CDlgEditUser*>(w)) {
+            ADD_FAILURE() << "the login prompt opened";
+            login->CancelButton()->click();
+        }
+    });
+    emu.AddFault(EmuFault(EmuFaultKind::Drop, kLoginCode).Count(1000000));
+    emu.RequireLogin(true);
+    ASSERT_TRUE(PumpEventsUntil([&] { return losses == 1; }, 60s)) << "the link never gave up on the login";
+    ASSERT_NO_FATAL_FAILURE(ExpectLoginTakenAndReads());
+    EXPECT_EQ(losses, 1);
+}
+
+// An unsent edit, and the intercom asks for a login the program cannot
+// give: Cancel in the login prompt asks before the edit goes. Cancel of the
+// question brings the prompt back with the edit still pending; OK of it
+// works on in FILE mode with a new setup.
+TEST_F(AppStartUdp, LoginCancelAsksBeforeUnsentChangesGo)
+{
+    emu.AddUser({"ann", "secret", false, false});
+    AutoConnect("ann");
+    RememberLogin("Default", "ann", "wrong", false);
+    ASSERT_TRUE(Start({"/u", "ann"}));
+    ASSERT_TRUE(Online());
+    Doc().m_ifbAlphas.Get(2)->SetText("EDIT", 4, 0, 1);
+    ASSERT_TRUE(Doc().HasPendingChanges());
+    prompt.asked.clear();
+    prompt.Answer(AnswerCancel);
+    prompt.Answer(AnswerOk);
+
+    struct Shown {
+        int mode;
+        bool pending;
+        size_t questions;
+    };
+    std::vector<Shown> shown;
+    WindowShownWatch prompts([&] {
+        auto* dialog = qobject_cast<CDlgEditUser*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Login"));
+        shown.push_back({Frame().AppMode(), Doc().HasPendingChanges() != 0, prompt.asked.size()});
+        dialog->CancelButton()->click();
+    });
+    emu.RequireLogin(true);
+    ASSERT_TRUE(PumpEventsUntil([&] { return Frame().AppMode() == kAppModeFile; }, 60s));
+    ASSERT_EQ(shown.size(), 2u);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(shown[i].mode, kAppModeOnline);
+        EXPECT_TRUE(shown[i].pending) << "the edit is still there";
+        EXPECT_EQ(shown[i].questions, i) << "the prompt comes back after the question";
+    }
+    ASSERT_EQ(prompt.asked.size(), 2u);
+    for (const auto& asked : prompt.asked) {
+        EXPECT_EQ(asked.text, "There are changes that have not been sent to the intercom; they will be lost if you continue.");
+        EXPECT_EQ(asked.defaultButton, 1);
+    }
+    EXPECT_FALSE(Doc().HasPendingChanges());
+}
+
+// The one logged-in flag, written by the login's answer, rules the
+// Authentication menu: an administrator logs in through the prompt on an
+// intercom that requires a login, and Configuration, Change Password and
+// Show Connected Users open up; Change Password reaches the intercom; a
+// login the intercom refuses later leaves them grey until one is taken.
+TEST_F(AppStartUdp, AuthenticationCommandsFollowTheLoginAnswer)
+{
+    constexpr int kCmdAuthConfiguration = 33030;
+    constexpr int kCmdChangePassword = 33039;
+    constexpr int kCmdShowConnectedUsers = 33036;
+    constexpr int kChangePasswordCode = 260;
+    emu.SetHelloStatus(kEmuHelloCapabilities);
+    emu.SetReply(93, EmuCapabilityReply({86, 87}));
+    emu.AddUser({"ann", "secret", true, false});
+    emu.RequireLogin(true);
+    AutoConnect("ann");
+    RememberLogin("Default", "ann", nullptr, false);
+
+    // The Authentication menu as the operator opens it: which of its three
+    // commands are enabled.
+    const auto enabled = [&] {
+        QAction* top = TopMenu("Au&thentication");
+        std::vector<bool> on;
+        if (!top || !top->menu())
+            return on;
+        top->menu()->popup(Frame().mapToGlobal(QPoint(0, 0)));
+        for (int id : {kCmdAuthConfiguration, kCmdChangePassword, kCmdShowConnectedUsers}) {
+            QAction* item = MenuAction(Frame(), id);
+            on.push_back(item && item->isEnabled());
+        }
+        top->menu()->hide();
+        return on;
+    };
+    const std::vector<bool> allOn{true, true, true};
+    const std::vector<bool> allOff{false, false, false};
+
+    // The login prompt: the password typed; the menu as it was while it
+    // was open.
+    std::vector<std::vector<bool>> whilePrompted;
+    WindowShownWatch logins([&] {
+        auto* dialog = qobject_cast<CDlgEditUser*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || dialog->windowTitle() != QStringLiteral("Login"))
+            return;
+        whilePrompted.push_back(enabled());
+        dialog->PasswordEdit()->setText(QStringLiteral("secret"));
+        dialog->OkButton()->click();
+    });
+    ASSERT_TRUE(Start({"/u", "ann"}));
+    ASSERT_TRUE(PumpEventsUntil([] { return ProgramReplyFlags().loggedIn.load(); }, 30s));
+    ASSERT_TRUE(Online());
+    EXPECT_EQ(whilePrompted.size(), 1u);
+    EXPECT_EQ(enabled(), allOn);
+
+    // Change Password from the menu bar: the new password goes to the
+    // intercom in the login block (name, scrambled password).
+    QAction* change = MenuAction(Frame(), kCmdChangePassword);
+    ASSERT_NE(change, nullptr);
+    bool changeOpened = false;
+    ModalWatchScope changeWatch(WhenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<CDlgEditUser*>(w);
+        ASSERT_NE(dialog, nullptr);
+        changeOpened = true;
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Edit Password"));
+        QTest::keyClicks(dialog->PasswordEdit(), QStringLiteral("newer"));
+        dialog->OkButton()->click();
+    }));
+    change->trigger();
+    EXPECT_TRUE(changeOpened);
+    ASSERT_TRUE(PumpEventsUntil([&] { return !emu.ReceivedFrames(kChangePasswordCode).empty(); }, 30s));
+    const std::vector<uint8_t> block = emu.ReceivedFrames(kChangePasswordCode).front().data;
+    ASSERT_EQ(block.size(), kLoginBlockSize);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.data())), "ann");
+    std::string password;
+    for (size_t k = 0; k < kPasswordChars; ++k) {
+        const char c = char(block[kUserNameChars + 1 + k] ^ kPasswordScrambleMask[k % 4]);
+        if (c == 0)
+            break;
+        password += c;
+    }
+    EXPECT_EQ(password, "newer");
+
+    // The intercom asks for the login again and, still knowing the old
+    // password, refuses the one the program now holds: grey while the
+    // prompt is open, open again once the old one is taken.
+    whilePrompted.clear();
+    emu.RequireLogin(true);
+    ASSERT_TRUE(PumpEventsUntil([&] { return whilePrompted.size() == 1; }, 30s)) << "no login prompt";
+    EXPECT_EQ(whilePrompted.front(), allOff);
+    EXPECT_EQ(Frame().AppMode(), kAppModeOnline);
+    ASSERT_TRUE(PumpEventsUntil([] { return ProgramReplyFlags().loggedIn.load(); }, 30s));
+    EXPECT_EQ(enabled(), allOn);
 }
 
 TEST_F(AppStartUdp, ConnectAfterTheCommunicationsDialogPointsTheLinkAtTheIntercom)

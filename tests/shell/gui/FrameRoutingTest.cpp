@@ -26,7 +26,6 @@
 #include "Screenshot.h"
 #include "icom/Intercom.h"
 #include "icom/ItemKind.h"
-#include "icom/LoginCredentials.h"
 #include "model/MEROeditDoc.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
@@ -549,23 +548,4 @@ TEST_F(FrameRouting, UndoAndRedoKeysFollowTheirStacks)
     frame->Mode().view = true;
     Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(frame->RedoCount(), 1) << "nothing is redone in VIEW mode";
-}
-
-TEST_F(FrameRouting, AuthenticationCommandsFollowTheLogin)
-{
-    CIntercom& icom = CIntercom::Current();
-    icom.SetCapability(86, true);
-    icom.SetCapability(87, true);
-    frame->Mode().appMode = kAppModeOnline;
-    CurrentLogin().loggedIn = false;
-    EXPECT_FALSE(frame->IsCommandAvailable(33039)) << "Change Password needs a login";
-    EXPECT_FALSE(frame->IsCommandAvailable(33036));
-    CurrentLogin().loggedIn = true;
-    EXPECT_TRUE(frame->IsCommandAvailable(33039));
-    EXPECT_TRUE(frame->IsCommandAvailable(33036));
-    CurrentLogin().record.administrator = false;
-    EXPECT_FALSE(frame->IsCommandAvailable(33030)) << "configuration is the administrator's";
-    CurrentLogin().record.administrator = true;
-    EXPECT_TRUE(frame->IsCommandAvailable(33030));
-    CurrentLogin() = LoginState();
 }

@@ -599,6 +599,8 @@ void IntercomEmulator::Reply(int matchCode, EmuFrame reply, EmuAnswer answer, bo
     }
     if (faulty && fault.kind == EmuFaultKind::Truncated && reply.data.size() > fault.size)
         reply.data.resize(fault.size);
+    if (faulty && fault.kind == EmuFaultKind::AuthAnswered)
+        reply.auth = true;
 
     Outgoing item;
     item.to = m_peer;

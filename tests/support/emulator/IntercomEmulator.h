@@ -71,6 +71,8 @@ enum class EmuFaultKind {
     Nak,           // refused: NAK, no data, the request takes no effect
     Ctrl,          // CTRL, no data: exclusive control is lost, the request takes no effect
     Auth,          // AUTH, no data, the request takes no effect
+    AuthAnswered,  // the reply as answered, its data kept, with the AUTH flag
+                   // added; the request takes effect
     GarbageBefore, // noise bytes in front of the start byte, same write
     Oversized,     // in place of the reply: on UDP a datagram of `size` bytes,
                    // on a byte stream a frame with 2001 data bytes
