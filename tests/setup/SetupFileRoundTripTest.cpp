@@ -318,16 +318,17 @@ public:
         : m_prompt(prompt), m_panelRecord(std::move(panelRecord))
     {
     }
-    void ShowProgress(long long, long long) override {}
-    void SetText(const std::string& text) override
+    // The read pass names each block it reads by its table position.
+    void ShowProgress(long long position, long long) override
     {
-        if (askedAtFirstBlock >= 0 || text.rfind("Reading ", 0) != 0 || text == kReadingHeaderText)
+        if (askedAtFirstBlock >= 0 || position != -1)
             return;
         askedAtFirstBlock = int(m_prompt.asked.size());
         CMFL32 panel;
         panel.Decode(m_panelRecord, 0, ItemKind::MFL32, 1, 0, 0, CIntercom::Current());
         panel.GetKeyAssn(panelKey, 0, 0, 1);
     }
+    void SetText(const std::string&) override {}
 
     int askedAtFirstBlock = -1;
     KeyAssn panelKey;
