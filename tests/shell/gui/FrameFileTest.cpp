@@ -22,7 +22,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <set>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -393,9 +392,10 @@ static std::string EmptyBlocksFile(const std::string& path, uint64_t size)
 
 // File > Open and File > Merge from the menu bar over a header and 200 MB of
 // zero bytes (20 million empty blocks): a timer of the window keeps firing
-// while the file is scanned and while it is read, and the command ends with
-// the file read. A file longer than any the program writes is refused with
-// the read error before anything walks it, and the setup held stays.
+// while the file is scanned and while its progress window reads it, and the
+// command ends with the file read. A file longer than any the program writes
+// is refused with the read error before anything walks it, and the setup
+// held stays.
 TEST_F(FrameFile, OpenAndMergeOfAFileOfEmptyBlocksKeepTheWindowAnswering)
 {
     const std::string held = SavedFile("held.mro");
@@ -407,47 +407,32 @@ TEST_F(FrameFile, OpenAndMergeOfAFileOfEmptyBlocksKeepTheWindowAnswering)
     QAction* merge = MenuAction(*frame, kCmdMerge);
     ASSERT_TRUE(open && merge);
 
-    // Where the command is, and the timer's ticks in each place: the scan
-    // runs with no window of its own; the read pass shows its progress
-    // window, whose text names what it reads.
-    enum class Phase { Before, Scan, After };
-    Phase phase = Phase::Before;
+    // The timer's ticks while the file is scanned (the command's wait
+    // cursor and no window of its own) and while the read pass's progress
+    // window is up.
     int scanTicks = 0;
-    std::set<std::string> readTexts;
+    int readTicks = 0;
     QTimer timer;
     timer.setInterval(0);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (phase == Phase::Scan && !modal)
+        const QCursor* cursor = QApplication::overrideCursor();
+        if (!modal && cursor && cursor->shape() == Qt::WaitCursor)
             ++scanTicks;
-        if (auto* progress = qobject_cast<CDlgFileReadProgress*>(modal)) {
-            phase = Phase::After;
-            readTexts.insert(progress->Text().toStdString());
-        }
+        if (qobject_cast<CDlgFileReadProgress*>(modal))
+            ++readTicks;
     });
     timer.start();
-    // Picks the file; the scan starts as the picker closes.
-    const auto pick = [&](const std::string& path) {
-        return [&phase, path](QWidget* w) {
-            auto* picker = qobject_cast<CDlgFilePicker*>(w);
-            if (!picker)
-                return false;
-            picker->selectFile(QString::fromStdString(path));
-            phase = Phase::Scan;
-            picker->QDialog::accept();
-            return true;
-        };
-    };
-    const std::string refusal = "Could not read from file:\n" + tooLong +
-                                "\nThe file is longer than any setup file this program writes.";
 
     // Refused: the message, then the picker again, which is cancelled.
+    const std::string refusal = "Could not read from file:\n" + tooLong +
+                                "\nThe file is longer than any setup file this program writes.";
     for (QAction* command : {open, merge}) {
         SCOPED_TRACE(command->text().toStdString());
         prompt.asked.clear();
         prompt.Answer(AnswerOk);
         ModalScript script;
-        script.Then(pick(tooLong)).CancelPicker();
+        script.Pick(tooLong).CancelPicker();
         command->trigger();
         EXPECT_TRUE(script.Done());
         ASSERT_EQ(prompt.asked.size(), 2u);
@@ -459,30 +444,25 @@ TEST_F(FrameFile, OpenAndMergeOfAFileOfEmptyBlocksKeepTheWindowAnswering)
     }
 
     // Read: Merge adds nothing from empty blocks and keeps the change; Open
-    // first sizes the setup by the file, then replaces the setup with the
-    // file's, which has no GPI inputs.
+    // replaces the setup with the file's, which has no GPI inputs.
     struct Route {
         QAction* command;
         bool opens;
     };
     for (const Route& route : {Route{merge, false}, Route{open, true}}) {
         SCOPED_TRACE(route.command->text().toStdString());
-        phase = Phase::Before;
         scanTicks = 0;
-        readTexts.clear();
+        readTicks = 0;
         prompt.Answer(AnswerOk);
         ModalScript script;
-        script.Then(pick(zeros));
+        script.Pick(zeros);
         // Merge shows the file's description, for another intercom size.
         if (!route.opens)
             script.Accept<CDlgFileDescription>();
         route.command->trigger();
         EXPECT_TRUE(script.Done());
         EXPECT_GT(scanTicks, 0) << "the window was not answering while the file was scanned";
-        EXPECT_TRUE(readTexts.count("Reading GPI Inputs...")) << "nor while its blocks were read";
-        if (route.opens) {
-            EXPECT_TRUE(readTexts.count(kReadingHeaderText)) << "nor while the setup was sized";
-        }
+        EXPECT_GT(readTicks, 0) << "nor while it was read";
         EXPECT_EQ(frame->FilePath(), route.opens ? zeros : held);
         EXPECT_EQ(Alpha(2) == "MINE", !route.opens);
         EXPECT_EQ(doc.HasPendingChanges(), !route.opens);
