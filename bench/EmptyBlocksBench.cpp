@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,19 @@ uint64_t ReadOnce(const std::string& path)
     return total;
 }
 
+// The file of the benchmark's kind, already in the page cache; null, with the
+// benchmark skipped, when it could not be made.
+std::unique_ptr<EmptyBlocksFile> FileFor(benchmark::State& state)
+{
+    auto file = std::make_unique<EmptyBlocksFile>(state.range(0) != 0);
+    if (!file->ok) {
+        state.SkipWithError("the file could not be made");
+        return nullptr;
+    }
+    ReadOnce(file->path);
+    return file;
+}
+
 void ReportRatio(benchmark::State& state, double pass, double baseline)
 {
     const double n = double(state.iterations());
@@ -89,19 +103,16 @@ void ReportRatio(benchmark::State& state, double pass, double baseline)
 // The scan Open and Merge run before the file's description is shown.
 static void BM_ScanEmptyBlocks(benchmark::State& state)
 {
-    EmptyBlocksFile file(state.range(0) != 0);
-    if (!file.ok) {
-        state.SkipWithError("the file could not be made");
+    const auto file = FileFor(state);
+    if (!file)
         return;
-    }
-    ReadOnce(file.path);
     double pass = 0, baseline = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        benchmark::DoNotOptimize(ReadOnce(file.path));
+        benchmark::DoNotOptimize(ReadOnce(file->path));
         const auto t1 = Clock::now();
         CFileContents contents(CIntercom::Current());
-        benchmark::DoNotOptimize(ScanSetupFile(file.path, contents));
+        benchmark::DoNotOptimize(ScanSetupFile(file->path, contents));
         const auto t2 = Clock::now();
         baseline += Seconds(t0, t1);
         pass += Seconds(t1, t2);
@@ -115,12 +126,9 @@ BENCHMARK(BM_ScanEmptyBlocks)->ArgName("kind")->Arg(0)->Arg(1)->UseManualTime()-
 // walk that reads the blocks into a new document.
 static void BM_OpenReadEmptyBlocks(benchmark::State& state)
 {
-    EmptyBlocksFile file(state.range(0) != 0);
-    if (!file.ok) {
-        state.SkipWithError("the file could not be made");
+    const auto file = FileFor(state);
+    if (!file)
         return;
-    }
-    ReadOnce(file.path);
     const CIntercom saved = CIntercom::Current();
     CMEROeditDoc doc;
     doc.CreateDocumentData(1);
@@ -129,11 +137,11 @@ static void BM_OpenReadEmptyBlocks(benchmark::State& state)
         CIntercom::Current() = saved;
         WaitForBackgroundFrees();
         CFileContents contents(CIntercom::Current());
-        ScanSetupFile(file.path, contents);
+        ScanSetupFile(file->path, contents);
         const auto t0 = Clock::now();
-        benchmark::DoNotOptimize(ReadOnce(file.path));
+        benchmark::DoNotOptimize(ReadOnce(file->path));
         const auto t1 = Clock::now();
-        benchmark::DoNotOptimize(ReadSetupFileWithProgress(file.path, 1, doc, contents));
+        benchmark::DoNotOptimize(ReadSetupFileWithProgress(file->path, 1, doc, contents));
         const auto t2 = Clock::now();
         baseline += Seconds(t0, t1);
         pass += Seconds(t1, t2);
