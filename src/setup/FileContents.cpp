@@ -1,6 +1,7 @@
 #include "setup/FileContents.h"
 
-#include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "icom/IntercomLimits.h"
 #include "icom/ItemKind.h"
@@ -131,12 +132,18 @@ const CBitArray* CFileContents::GetBitArray(int group, int kind) const
 bool ScanSetupBlock(SetupFileReader& file, const SetupBlockHeader& header, const FileSigEntry& entry,
                     CFileContents& contents)
 {
+    if (entry.codec == BlockCodec::KeyLabels)
+        return ScanKeyLabels(file, header, contents);
+    if (entry.codec == BlockCodec::Sizing)
+        return ScanSizing(file, header, contents);
+    // Any other block of no items is its header alone.
+    if (header.count == 0)
+        return !file.Failed();
     CBitArray* target = nullptr;
     switch (entry.codec) {
     case BlockCodec::KeyLabels:
-        return ScanKeyLabels(file, header, contents);
     case BlockCodec::Sizing:
-        return ScanSizing(file, header, contents);
+        break;
     case BlockCodec::BlockNames:
         target = &contents.BlockNames();
         break;
@@ -159,7 +166,7 @@ bool ScanSetupBlock(SetupFileReader& file, const SetupBlockHeader& header, const
     return ScanBlockBitmap(file, header.count, header.recordSize, *target);
 }
 
-int ScanSetupFile(SetupFileReader& file, CFileContents& contents)
+int ScanSetupFile(SetupFileReader& file, CFileContents& contents, SetupFileProgress* progress)
 {
     if (!file.SeekTo(0))
         return kSetupFileError;
@@ -167,8 +174,17 @@ int ScanSetupFile(SetupFileReader& file, CFileContents& contents)
         return file.Error().ResultCode();
     if (!contents.header.magicValid)
         return kSetupFileNotSetupFile;
+    if (!CheckSetupFileLength(file))
+        return kSetupFileError;
     const CFileSigTable& table = CFileSigTable::Global();
+    // Unknown signatures already listed, found in one step however many
+    // different ones the file holds.
+    std::vector<bool> listed(size_t(UINT16_MAX) + 1);
+    for (uint16_t signature : contents.unknownSignatures)
+        listed[signature] = true;
+    WalkProgress walk(progress, file);
     for (;;) {
+        walk.ShowPosition();
         SetupBlockHeader header;
         const BlockHeaderResult r = ReadSetupBlockHeader(file, header);
         if (r == BlockHeaderResult::End)
@@ -177,16 +193,18 @@ int ScanSetupFile(SetupFileReader& file, CFileContents& contents)
             return kSetupFileError;
         const FileSigEntry* entry = table.EntryForSignature(header.signature);
         if (!entry) {
-            if (std::find(contents.unknownSignatures.begin(), contents.unknownSignatures.end(), header.signature) ==
-                contents.unknownSignatures.end())
+            if (!listed[header.signature]) {
+                listed[header.signature] = true;
                 contents.unknownSignatures.push_back(header.signature);
+            }
             if (!SkipSetupBlock(file, header))
                 return kSetupFileError;
+            SkipRepeatedEmptyBlocks(file, header);
             continue;
         }
         // A count beyond what the description may hold would make Open
         // build that many items; it is refused before it is taken.
-        if (header.count > entry->MaxCount()) {
+        if (header.count != 0 && header.count > entry->MaxCount()) {
             file.Fail(SetupFileErrorKind::Read,
                       FormatText("Block \"%1\" counts %2 items, more than the program can hold.",
                                  {entry->name, std::to_string(header.count)}));
@@ -197,6 +215,7 @@ int ScanSetupFile(SetupFileReader& file, CFileContents& contents)
         const bool ok = entry->scan ? entry->scan(file, header, *entry, contents) : SkipSetupBlock(file, header);
         if (!ok)
             return kSetupFileError;
+        SkipRepeatedEmptyBlocks(file, header);
     }
     // The keypanel dimensions of the extended keypanel block must give
     // records that a save can write again.

@@ -57,7 +57,9 @@ bool ScanSetupBlock(SetupFileReader& file, const SetupBlockHeader& header, const
 // Scans an open file from its start: checks the header and walks every block,
 // recording counts and presence in contents without decoding a record.
 // Answers 1 when scanned, 5 when the header's magic is wrong (nothing further
-// read), 2 for a file error (file.Error() says why; truncated, malformed).
-int ScanSetupFile(SetupFileReader& file, CFileContents& contents);
+// read), 2 for a file error (file.Error() says why; truncated, malformed, or
+// longer than kMaxSetupFileBytes, refused before the walk). progress hears
+// where the walk is (WalkProgress).
+int ScanSetupFile(SetupFileReader& file, CFileContents& contents, SetupFileProgress* progress = nullptr);
 // Opens, scans and closes the file at path; error gets the reason for 2.
 int ScanSetupFile(const std::string& path, CFileContents& contents, SetupFileError* error = nullptr);

@@ -224,7 +224,16 @@ bool FileSigEntry::IsCapable(const CIntercom& icom) const
     return extraCapability < 0 || icom.HasCapability(extraCapability);
 }
 
-CFileSigTable::CFileSigTable() : m_entries(BuildEntries()) {}
+CFileSigTable::CFileSigTable() : m_entries(BuildEntries())
+{
+    static_assert(kEntryCount <= INT8_MAX, "a table position is kept in one byte");
+    m_positions.fill(-1);
+    for (int i = 0; i < kEntryCount; ++i) {
+        const uint16_t signature = m_entries[size_t(i)].signature;
+        if (signature < kIndexedSignatures)
+            m_positions[signature] = int8_t(i);
+    }
+}
 
 CFileSigTable& CFileSigTable::Global()
 {
@@ -232,24 +241,12 @@ CFileSigTable& CFileSigTable::Global()
     return table;
 }
 
-int CFileSigTable::FindBySignature(uint16_t signature) const
+int CFileSigTable::FindUnindexed(uint16_t signature) const
 {
     for (int i = 0; i < kEntryCount; ++i)
         if (m_entries[size_t(i)].signature == signature)
             return i;
     return -1;
-}
-
-const FileSigEntry* CFileSigTable::EntryForSignature(uint16_t signature) const
-{
-    return EntryAt(FindBySignature(signature));
-}
-
-const FileSigEntry* CFileSigTable::EntryAt(int position) const
-{
-    if (position < 0 || position >= kEntryCount)
-        return nullptr;
-    return &m_entries[size_t(position)];
 }
 
 const char* CFileSigTable::NameAt(int position) const

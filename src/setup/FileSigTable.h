@@ -139,10 +139,16 @@ public:
     static CFileSigTable& Global();
 
     // Position of a signature, -1 when unknown.
-    int FindBySignature(uint16_t signature) const;
-    const FileSigEntry* EntryForSignature(uint16_t signature) const;
+    int FindBySignature(uint16_t signature) const
+    {
+        return signature < kIndexedSignatures ? m_positions[signature] : FindUnindexed(signature);
+    }
+    const FileSigEntry* EntryForSignature(uint16_t signature) const { return EntryAt(FindBySignature(signature)); }
     // Entry at position 0..54; null outside.
-    const FileSigEntry* EntryAt(int position) const;
+    const FileSigEntry* EntryAt(int position) const
+    {
+        return position < 0 || position >= kEntryCount ? nullptr : &m_entries[size_t(position)];
+    }
     // The name at a position, kUnknownDataTypeText outside the table.
     const char* NameAt(int position) const;
     int GetCount() const { return kEntryCount; }
@@ -155,5 +161,10 @@ public:
     CFileSigTable();
 
 private:
+    // Table position of every signature below kIndexedSignatures (-1 none),
+    // so that a walk over many blocks finds each kind in one step.
+    static constexpr int kIndexedSignatures = 128;
+    int FindUnindexed(uint16_t signature) const;
     std::array<FileSigEntry, kEntryCount> m_entries;
+    std::array<int8_t, kIndexedSignatures> m_positions{};
 };

@@ -197,6 +197,9 @@ bool DecodeRecords(BlockReadContext& ctx, const SetupBlockHeader& header, const 
 
 bool ReadRecordBlock(BlockReadContext& ctx, const SetupBlockHeader& header, const FileSigEntry& entry)
 {
+    // A block of no items is its header alone.
+    if (header.count == 0)
+        return !ctx.file.Failed();
     CBitArray present;
     if (!ReadBlockBitmap(ctx.file, header.count, header.recordSize, present))
         return false;
@@ -428,11 +431,13 @@ bool WriteSizingBlock(BlockWriteContext& ctx, const FileSigEntry& entry)
 
 } // namespace
 
-bool ReadFinalSizing(SetupFileReader& file, CIntercom& icom)
+bool ReadFinalSizing(SetupFileReader& file, CIntercom& icom, SetupFileProgress* progress)
 {
     const FileSigEntry& entry = *CFileSigTable::Global().EntryForSignature(kSigSizing);
     std::vector<uint8_t> first;
+    WalkProgress walk(progress, file);
     for (;;) {
+        walk.ShowPosition();
         SetupBlockHeader header;
         const BlockHeaderResult next = ReadSetupBlockHeader(file, header);
         if (next == BlockHeaderResult::End)
@@ -442,6 +447,7 @@ bool ReadFinalSizing(SetupFileReader& file, CIntercom& icom)
         if (header.signature != kSigSizing) {
             if (!SkipSetupBlock(file, header))
                 return false;
+            SkipRepeatedEmptyBlocks(file, header);
             continue;
         }
         bool present = false;

@@ -25,8 +25,9 @@ void BindSetupFileBlocks();
 // file opened this way gets arrays sized for this description before any
 // block is read, so every count keeps exactly its objects. False, with the
 // reason in file.Error(), for a malformed block and for a file whose
-// configuration blocks differ from each other.
-bool ReadFinalSizing(SetupFileReader& file, CIntercom& icom);
+// configuration blocks differ from each other. progress hears where the
+// walk is (WalkProgress).
+bool ReadFinalSizing(SetupFileReader& file, CIntercom& icom, SetupFileProgress* progress = nullptr);
 
 // False, with the reason, when a setup of this description could not be
 // written back: records of a block beyond a block's 16-bit record size (the

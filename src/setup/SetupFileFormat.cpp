@@ -1,5 +1,6 @@
 #include "setup/SetupFileFormat.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -72,9 +73,57 @@ void SetupFileReader::Close()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+    m_bufferLength = 0;
 }
 
-bool SetupFileReader::Read(uint8_t* out, size_t n)
+bool SetupFileReader::Fill(size_t n, std::string& detail)
+{
+    if (!m_buffer)
+        m_buffer = std::make_unique<uint8_t[]>(kBufferSize);
+    const size_t want = size_t(std::min<uint64_t>(kBufferSize, Remaining()));
+    m_bufferStart = m_pos;
+    m_bufferLength = 0;
+    // A file that shrank since it was opened gives fewer bytes than asked.
+    while (m_bufferLength < n) {
+        const ssize_t got =
+            ::pread(m_fd, m_buffer.get() + m_bufferLength, want - m_bufferLength, off_t(m_pos + m_bufferLength));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            detail = ErrnoText(errno);
+            m_bufferLength = 0;
+            return false;
+        }
+        if (got == 0) {
+            detail = "The file ends too early.";
+            m_bufferLength = 0;
+            return false;
+        }
+        m_bufferLength += size_t(got);
+    }
+    return true;
+}
+
+const uint8_t* SetupFileReader::FillInPlace(size_t n)
+{
+    if (Failed())
+        return nullptr;
+    std::string detail;
+    if (m_fd < 0) {
+        detail = "The file is not open.";
+    } else if (n > Remaining()) {
+        detail = "The file ends too early.";
+    } else if (n > kInPlaceMax) {
+        detail = "Too many bytes to take in place.";
+    } else if (Fill(n, detail)) {
+        m_pos += n;
+        return m_buffer.get();
+    }
+    Fail(SetupFileErrorKind::Read, std::move(detail));
+    return nullptr;
+}
+
+bool SetupFileReader::ReadOutsideBuffer(uint8_t* out, size_t n)
 {
     if (n == 0)
         return !Failed();
@@ -92,6 +141,14 @@ bool SetupFileReader::Read(uint8_t* out, size_t n)
         return fail("The file is not open.");
     if (n > Remaining())
         return fail("The file ends too early.");
+    if (n < kBufferSize / 2) {
+        std::string detail;
+        if (!Fill(n, detail))
+            return fail(std::move(detail));
+        std::memcpy(out, m_buffer.get() + (m_pos - m_bufferStart), n);
+        m_pos += n;
+        return true;
+    }
     size_t done = 0;
     while (done < n) {
         const ssize_t got = ::pread(m_fd, out + done, n - done, off_t(m_pos + done));
@@ -142,6 +199,24 @@ bool SetupFileReader::Skip(uint64_t n)
         return Fail(SetupFileErrorKind::Read, "The file ends too early.");
     m_pos += n;
     return true;
+}
+
+void SetupFileReader::SkipRun(size_t n)
+{
+    const uint8_t* next = m_buffer.get() + (m_pos - m_bufferStart);
+    const size_t held = m_bufferLength - size_t(m_pos - m_bufferStart);
+    const size_t whole = held - held % n;
+    // Every byte of a copy equals the byte n before it: a long run is
+    // checked many copies at a time.
+    const size_t span = 64 * n;
+    const auto repeats = [&](size_t at, size_t length) { return std::memcmp(next + at, next + at - n, length) == 0; };
+    size_t done = 0;
+    while (done + n <= whole && repeats(done, n)) {
+        done += n;
+        while (done + span <= whole && repeats(done, span))
+            done += span;
+    }
+    m_pos += done;
 }
 
 bool SetupFileReader::SeekTo(uint64_t pos)
@@ -316,6 +391,13 @@ bool ReadSetupFileHeader(SetupFileReader& file, SetupFileHeaderInfo& info)
     return true;
 }
 
+bool CheckSetupFileLength(SetupFileReader& file)
+{
+    if (file.Size() <= kMaxSetupFileBytes)
+        return true;
+    return file.Fail(SetupFileErrorKind::Read, "The file is longer than any setup file this program writes.");
+}
+
 // ---------------------------------------------------------------- blocks
 
 bool WriteSetupBlockHeader(SetupFileWriter& file, uint16_t signature, uint16_t count, uint16_t recordSize)
@@ -337,14 +419,13 @@ BlockHeaderResult ReadSetupBlockHeader(SetupFileReader& file, SetupBlockHeader& 
     // A file may carry a few stray bytes after its last block; they end it.
     if (file.Remaining() < kSetupBlockHeaderSize)
         return BlockHeaderResult::End;
-    uint8_t b[kSetupBlockHeaderSize];
-    if (!file.Read(b, sizeof b))
+    const uint8_t* b = file.ReadInPlace(kSetupBlockHeaderSize);
+    if (!b)
         return BlockHeaderResult::Error;
-    ByteReader r(b, sizeof b);
-    r.skip(4); // the "XXXX" mark is not checked
-    header.signature = r.u16be();
-    header.count = r.u16be();
-    header.recordSize = r.u16be();
+    // The "XXXX" mark (bytes 0 to 3) is not checked.
+    header.signature = uint16_t(b[4] << 8 | b[5]);
+    header.count = uint16_t(b[6] << 8 | b[7]);
+    header.recordSize = uint16_t(b[8] << 8 | b[9]);
     return BlockHeaderResult::Block;
 }
 
@@ -384,6 +465,8 @@ bool SkipSetupBlock(SetupFileReader& file, const SetupBlockHeader& header, int* 
 {
     if (presentOut)
         *presentOut = 0;
+    if (header.count == 0)
+        return !file.Failed();
     CBitArray bits;
     if (!ReadBlockBitmap(file, header.count, header.recordSize, bits))
         return false;

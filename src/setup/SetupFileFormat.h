@@ -8,6 +8,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,6 +39,24 @@ constexpr std::string_view kSetupFileExtension = "mro";
 constexpr std::string_view kSetupFileExtensionVrn = "vrn";
 // Object blocks are read and written through buffers of at most this size.
 constexpr size_t kSetupFileChunkSize = 65000;
+// The longest file any walk over a setup file takes on; a longer one is
+// refused before any walk, with the read error. The largest intercom the
+// program holds writes a file of at most 156.4 MB (every block kind at its
+// largest count and record size, a key-label block of the largest record for
+// each of 1024 ports); a file this long of empty blocks that each differ from
+// the one before is walked in one to two seconds.
+constexpr uint64_t kMaxSetupFileBytes = uint64_t(1) << 30;
+
+// Where a walk over a file shows how far it is; the window's side also lets
+// waiting events through, so every walk calls it as it goes (WalkProgress).
+// position -1: total is the table position of the block being read or
+// written (above 54, or -1, an unknown block).
+class SetupFileProgress {
+public:
+    virtual ~SetupFileProgress() = default;
+    virtual void ShowProgress(long long position, long long total) = 0;
+    virtual void SetText(const std::string& text) = 0;
+};
 
 // ---- Errors ----
 enum class SetupFileErrorKind {
@@ -60,7 +80,10 @@ struct SetupFileError {
 // ---- Reading ----
 // A setup file opened for reading. Every read is checked against what is
 // left in the file, so no buffer is ever larger than the file's rest; a short
-// read is an error, never undefined data.
+// read is an error, never undefined data. Small reads (block headers,
+// bitmaps, records) come from a buffer that one system call fills, so
+// walking a file of many small blocks costs about what reading its bytes
+// once costs.
 class SetupFileReader {
 public:
     SetupFileReader() = default;
@@ -79,12 +102,48 @@ public:
     uint64_t Remaining() const { return m_pos <= m_size ? m_size - m_pos : 0; }
 
     // Exactly n bytes, or false with a Read error (out zero-filled).
-    bool Read(uint8_t* out, size_t n);
+    bool Read(uint8_t* out, size_t n)
+    {
+        // Bytes already in the buffer: no check beyond that one, so a walk
+        // pays little per block header.
+        if (!m_error && Buffered(n)) {
+            std::memcpy(out, m_buffer.get() + (m_pos - m_bufferStart), n);
+            m_pos += n;
+            return true;
+        }
+        return ReadOutsideBuffer(out, n);
+    }
     bool Read(std::vector<uint8_t>& out, size_t n);
+    // The next n bytes (n at most kInPlaceMax) where the reader holds them,
+    // valid until its next call; null with a Read error.
+    static constexpr size_t kInPlaceMax = 256;
+    const uint8_t* ReadInPlace(size_t n)
+    {
+        if (m_error || !Buffered(n))
+            return FillInPlace(n);
+        const uint8_t* bytes = m_buffer.get() + (m_pos - m_bufferStart);
+        m_pos += n;
+        return bytes;
+    }
     bool ReadU8(uint8_t& v);
     bool ReadU16(uint16_t& v);
     // Moves forward n bytes; past the end is a Read error.
     bool Skip(uint64_t n);
+    // Moves over the copies of the N bytes just read that follow them, as
+    // far as the reader's buffer holds them; a longer run goes on after the
+    // caller's next read of the same bytes.
+    template <size_t N>
+    void SkipRepeats()
+    {
+        // Most often the next bytes are no copy: one comparison of N bytes.
+        if (m_error || !Buffered(N) || m_pos - m_bufferStart < N)
+            return;
+        const uint8_t* next = m_buffer.get() + (m_pos - m_bufferStart);
+        for (size_t i = 0; i < N; ++i)
+            if (next[i] != next[i - N])
+                return;
+        SkipRun(N);
+    }
     // Moves to an absolute position within the file.
     bool SeekTo(uint64_t pos);
 
@@ -94,11 +153,53 @@ public:
     bool Failed() const { return bool(m_error); }
 
 private:
+    // Reads up to this many bytes ahead; a read at least half as long goes
+    // straight into the caller's memory.
+    static constexpr size_t kBufferSize = 64 * 1024;
+    bool Buffered(size_t n) const
+    {
+        return m_pos >= m_bufferStart && m_pos - m_bufferStart <= m_bufferLength &&
+               n <= m_bufferLength - size_t(m_pos - m_bufferStart);
+    }
+    bool ReadOutsideBuffer(uint8_t* out, size_t n);
+    const uint8_t* FillInPlace(size_t n);
+    // SkipRepeats once the next n bytes are known to be a copy.
+    void SkipRun(size_t n);
+    // Fills the buffer from the current position with at least n bytes (n
+    // within what is left); false with the cause in detail.
+    bool Fill(size_t n, std::string& detail);
+
     int m_fd = -1;
     std::string m_path;
     uint64_t m_size = 0;
     uint64_t m_pos = 0;
     SetupFileError m_error;
+    std::unique_ptr<uint8_t[]> m_buffer;
+    uint64_t m_bufferStart = 0;
+    size_t m_bufferLength = 0;
+};
+
+// Tells a walk's progress where the walk is: at its first block, then at the
+// first block that starts kStep bytes or more past the last report. A file of
+// many small blocks thus pays no call per block, and the window still hears
+// of every stretch of the file, however its blocks are cut.
+class WalkProgress {
+public:
+    static constexpr uint64_t kStep = 64 * 1024;
+
+    WalkProgress(SetupFileProgress* progress, const SetupFileReader& file) : m_progress(progress), m_file(file) {}
+    void ShowPosition()
+    {
+        if (m_progress && m_file.Position() >= m_next) {
+            m_next = m_file.Position() + kStep;
+            m_progress->ShowProgress((long long)m_file.Position(), (long long)m_file.Size());
+        }
+    }
+
+private:
+    SetupFileProgress* m_progress;
+    const SetupFileReader& m_file;
+    uint64_t m_next = 0;
 };
 
 // ---- Writing ----
@@ -156,6 +257,8 @@ bool WriteSetupFileHeader(SetupFileWriter& file, bool partial);
 // than the header fails as NotSetupFile, a failing read as a Read error. A
 // wrong magic answers true with info.magicValid false.
 bool ReadSetupFileHeader(SetupFileReader& file, SetupFileHeaderInfo& info);
+// False, with a Read error, when the file is longer than kMaxSetupFileBytes.
+bool CheckSetupFileLength(SetupFileReader& file);
 
 // ---- Block framing ----
 struct SetupBlockHeader {
@@ -173,6 +276,15 @@ enum class BlockHeaderResult { Block, End, Error };
 // Next block header. Fewer than 10 bytes left in the file is the normal end
 // (End; those bytes are left unread). Error only for a failed read.
 BlockHeaderResult ReadSetupBlockHeader(SetupFileReader& file, SetupBlockHeader& header);
+// After a walk has taken a block of no items (header, the block's last bytes
+// read), passes over the identical block headers that follow it: each would
+// do again what the first did. A file of zero bytes, which is a run of empty
+// blocks of the first kind, is walked at the cost of comparing its bytes.
+inline void SkipRepeatedEmptyBlocks(SetupFileReader& file, const SetupBlockHeader& header)
+{
+    if (header.count == 0)
+        file.SkipRepeats<kSetupBlockHeaderSize>();
+}
 
 // Reads a block's bitmap of BitmapBytes(count) bytes into bits (resized to
 // count bits; unused high bits of the last byte ignored). Present items times

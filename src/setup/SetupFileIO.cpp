@@ -75,10 +75,15 @@ std::string BlockText(const char* verb, int position)
 }
 
 // Reads every block after the header into ctx's document and description,
-// in one pass over the file.
+// in one pass over the file. The block's name is shown when it differs from
+// the one shown, so a file of many small blocks costs no text per block.
 bool ReadWholeFile(BlockReadContext& ctx, SetupFileProgress* progress, SetupReadReport& report)
 {
     const CFileSigTable& table = CFileSigTable::Global();
+    static const std::string unknownText = CFileSigTable::kUnknownDataTypeText;
+    constexpr int kNothingShown = -2;
+    int shown = kNothingShown; // table position of the name shown, -1 unknown
+    WalkProgress walk(progress, ctx.file);
     for (;;) {
         SetupBlockHeader header;
         const BlockHeaderResult next = ReadSetupBlockHeader(ctx.file, header);
@@ -86,16 +91,19 @@ bool ReadWholeFile(BlockReadContext& ctx, SetupFileProgress* progress, SetupRead
             return true;
         if (next == BlockHeaderResult::Error)
             return false;
-        Show(progress, (long long)ctx.file.Position(), (long long)ctx.file.Size());
+        walk.ShowPosition();
         const int position = table.FindBySignature(header.signature);
         const FileSigEntry* entry = table.EntryAt(position);
         if (entry && entry->read) {
-            Say(progress, BlockText("Reading ", position));
+            if (std::exchange(shown, position) != position)
+                Show(progress, -1, position);
             if (!entry->read(ctx, header, *entry))
                 return false;
+            SkipRepeatedEmptyBlocks(ctx.file, header);
             continue;
         }
-        Say(progress, CFileSigTable::kUnknownDataTypeText);
+        if (std::exchange(shown, -1) != -1)
+            Say(progress, unknownText);
         int present = 0;
         if (!SkipSetupBlock(ctx.file, header, &present))
             return false;
@@ -104,6 +112,7 @@ bool ReadWholeFile(BlockReadContext& ctx, SetupFileProgress* progress, SetupRead
             if (header.signature < CFileSigTable::kMaxNamedSignature)
                 report.skippedSignatures.SetAt(header.signature, true);
         }
+        SkipRepeatedEmptyBlocks(ctx.file, header);
     }
 }
 
@@ -149,6 +158,9 @@ int ReadSetupFileWithProgress(const std::string& path, int openFlag, CMEROeditDo
         }
         if (!report.header.magicValid)
             return kSetupFileNotSetupFile;
+        // The file may have grown since its scan.
+        if (!CheckSetupFileLength(file))
+            return ReportReadError(file.Error(), path);
         // The user hears about the conversion before anything is read, also
         // when the read then fails.
         if (report.header.katakana)
@@ -168,7 +180,7 @@ int ReadSetupFileWithProgress(const std::string& path, int openFlag, CMEROeditDo
             // against the capabilities the intercom had before it.
             const uint64_t firstBlock = file.Position();
             std::string why;
-            if (!ReadFinalSizing(file, icom) || !file.SeekTo(firstBlock))
+            if (!ReadFinalSizing(file, icom, progress) || !file.SeekTo(firstBlock))
                 return ReportReadError(file.Error(), path);
             if (!SizingFitsSetupFile(icom, &why)) {
                 file.Fail(SetupFileErrorKind::Malformed, why);

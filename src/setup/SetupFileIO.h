@@ -38,15 +38,6 @@ constexpr const char* kBackupExtension = ".BAK";
 // menu and system passwords in clear.
 constexpr unsigned kNewSetupFileMode = 0600;
 
-// Where a pass shows how far it is. position -1: total is the table position
-// of the block being read or written (above 54, or -1, an unknown block).
-class SetupFileProgress {
-public:
-    virtual ~SetupFileProgress() = default;
-    virtual void ShowProgress(long long position, long long total) = 0;
-    virtual void SetText(const std::string& text) = 0;
-};
-
 // What a read found besides the data, for the unknown-contents list.
 struct SetupReadReport {
     SetupFileHeaderInfo header;

@@ -7,10 +7,14 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "TempDir.h"
 #include "setup/FileContents.h"
 #include "setup/FileSigTable.h"
 #include "icom/Intercom.h"
+#include "icom/IntercomLimits.h"
+#include "icom/ItemKind.h"
 
 namespace {
 
@@ -212,6 +216,72 @@ TEST_F(FileScan, UnknownBlocksSkippedAndListed)
     ASSERT_EQ(Scan(path), kSetupFileDone) << m_error.detail;
     EXPECT_EQ(m_contents.unknownSignatures, (std::vector<uint16_t>{777, 16}));
     EXPECT_TRUE(Items(m_contents, 5).GetAt(3)); // the rest of the file was scanned
+}
+
+// The bound on a file's length leaves a wide margin above the largest file
+// the program can write: every block of the table at the largest count and
+// record size the description limits allow, and a key-label block of the
+// largest record for every port.
+TEST(FileScanTest, NoFileTheProgramWritesIsTooLong)
+{
+    using R = BlockRecordSizeRule;
+    CIntercom mostFunctions;
+    mostFunctions.numSLFunctions = IcomLimits::kMaxSLFunctions;
+    uint64_t largest = kSetupFileHeaderSize;
+    for (const FileSigEntry& e : CFileSigTable::Global().Entries()) {
+        uint64_t count = 0;
+        switch (e.countRule) {
+        case BlockCountRule::Fixed: count = e.fixedCount; break;
+        case BlockCountRule::PortsPlusOne: count = kMaxPorts + 1; break;
+        case BlockCountRule::OfKind: count = MaxCountOfKind(e.countKind); break;
+        }
+        uint64_t record = 0;
+        switch (e.recordSizeRule) {
+        case R::Fixed: record = e.fixedRecordSize; break;
+        case R::PortCount: record = kMaxPorts; break;
+        case R::PartyLineCount: record = IcomLimits::kMaxItems; break;
+        case R::ExtendedKeypanel: record = IcomLimits::kMaxBlockRecordBytes; break;
+        case R::SLFunctions: record = mostFunctions.RecordSize(ItemKind::SpecialListFunction); break;
+        case R::Sizing: record = mostFunctions.SizingRecordSize(); break;
+        case R::KeyLabels:
+            count = 1;
+            record = IcomLimits::kMaxBlockRecordBytes;
+            break;
+        }
+        const uint64_t blocks = e.recordSizeRule == R::KeyLabels ? IcomLimits::kMaxKeyLabels : 1;
+        largest += blocks * (kSetupBlockHeaderSize + BitmapBytes(uint32_t(count)) + count * record);
+    }
+    EXPECT_GE(kMaxSetupFileBytes, 4 * largest) << "the largest file written is " << largest << " bytes";
+}
+
+// A header followed by zero bytes is a file of 10-byte empty blocks of the
+// first kind: scanned to its end however many there are, unless the file is
+// longer than any the program writes, which is refused before the walk.
+TEST_F(FileScan, FilesOfEmptyBlocks)
+{
+    struct Case {
+        const char* name;
+        uint64_t size;
+        int result;
+    };
+    const Case cases[] = {
+        {"100,000 empty blocks", kSetupFileHeaderSize + 1'000'000, kSetupFileDone},
+        {"longer than any file written", kMaxSetupFileBytes + 1, kSetupFileError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = Path("zeros.mro");
+        FileBuilder(path).Header().Close();
+        ASSERT_EQ(truncate(path.c_str(), off_t(c.size)), 0);
+        m_contents = CFileContents(m_icom);
+        EXPECT_EQ(Scan(path), c.result);
+        if (c.result == kSetupFileDone) {
+            EXPECT_EQ(m_contents.numGPIInputs, 0);
+        } else {
+            EXPECT_EQ(m_error.detail, "The file is longer than any setup file this program writes.");
+            EXPECT_TRUE(CIntercom::IsSameAs(m_contents, m_icom)) << "nothing was taken from it";
+        }
+    }
 }
 
 TEST_F(FileScan, MalformedFiles)

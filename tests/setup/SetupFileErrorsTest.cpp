@@ -10,6 +10,7 @@
 #include <utility>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "FileSizeLimit.h"
 #include "icom/SystemAlpha.h"
@@ -58,8 +59,11 @@ TEST_F(SetupFileErrors, MalformedFilesGiveFileErrorAndLeaveEverythingAsItWas)
     struct Case {
         const char* name;
         std::function<std::vector<uint8_t>(std::vector<uint8_t>)> make;
+        uint64_t zerosUpTo = 0; // the file then grows to this length with zero bytes
     };
+    const auto same = [](auto f) { return f; };
     const Case cases[] = {
+        {"longer than any file written, by empty blocks after the good ones", same, kMaxSetupFileBytes + 1},
         {"cut inside a bitmap", [&](auto f) { f.resize(ports.offset + kSetupBlockHeaderSize + 3); return f; }},
         {"cut inside the records", [&](auto f) { f.resize(ports.offset + ports.size - 5); return f; }},
         {"last byte missing", [](auto f) { f.pop_back(); return f; }},
@@ -97,6 +101,9 @@ TEST_F(SetupFileErrors, MalformedFilesGiveFileErrorAndLeaveEverythingAsItWas)
             SCOPED_TRACE(std::string(c.name) + (openFlag ? " (open)" : " (merge)"));
             const std::string path = dir.File("bad.mro");
             PutBytes(path, c.make(good));
+            if (c.zerosUpTo) {
+                ASSERT_EQ(truncate(path.c_str(), off_t(c.zerosUpTo)), 0);
+            }
             prompt.asked.clear();
             // Straight into the read pass: it must hold even for a file the
             // scan did not see.

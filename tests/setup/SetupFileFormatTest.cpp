@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "TempDir.h"
 #include "setup/SetupFileFormat.h"
@@ -259,6 +261,48 @@ TEST(SetupFileReaderTest, NeverReadsOrAllocatesPastTheEnd)
     // The first error is kept and every later read fails.
     uint8_t b = 0;
     EXPECT_FALSE(r.ReadU8(b));
+}
+
+// Reads of any size, moves forward and back, give the file's own bytes, also
+// across the reader's buffer; a file cut short after it was opened gives an
+// error at its new end, never stale or undefined bytes.
+TEST(SetupFileReaderTest, ReadsInAnySizesGiveTheFilesBytes)
+{
+    TempDir dir;
+    const std::string path = dir.File("pattern.bin");
+    std::vector<uint8_t> bytes(300'000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i * 7 + i / 251);
+    WriteAll(path, bytes);
+    SetupFileReader r;
+    ASSERT_TRUE(r.Open(path));
+    struct Step {
+        uint64_t seekTo; // where the step starts
+        size_t read;
+    };
+    const Step steps[] = {
+        {0, 10},     {10, 65'526},   {65'536, 10}, {65'546, 40'000}, {65'000, 1'000}, {130'527, 10},
+        {200'000, 1}, {65'540, 8},   {299'990, 10}, {131'070, 4},    {100, 32'767},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.seekTo);
+        ASSERT_TRUE(r.SeekTo(s.seekTo));
+        std::vector<uint8_t> out(s.read);
+        ASSERT_TRUE(r.Read(out.data(), out.size()));
+        EXPECT_TRUE(std::equal(out.begin(), out.end(), bytes.begin() + std::ptrdiff_t(s.seekTo)));
+        EXPECT_EQ(r.Position(), s.seekTo + s.read);
+    }
+    ASSERT_TRUE(r.SeekTo(0));
+    const uint8_t* inPlace = r.ReadInPlace(kSetupBlockHeaderSize);
+    ASSERT_NE(inPlace, nullptr);
+    EXPECT_TRUE(std::equal(inPlace, inPlace + kSetupBlockHeaderSize, bytes.begin()));
+
+    ASSERT_EQ(truncate(path.c_str(), 70'000), 0);
+    ASSERT_TRUE(r.SeekTo(69'990));
+    uint8_t out[20];
+    EXPECT_FALSE(r.Read(out, sizeof out));
+    EXPECT_EQ(r.Error().kind, SetupFileErrorKind::Read);
+    EXPECT_EQ(std::count(std::begin(out), std::end(out), 0), 20) << "no bytes of a failed read";
 }
 
 TEST(SetupFileReaderTest, OpenFailures)

@@ -2,6 +2,8 @@
 
 #include "SetupFileFixture.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "FakeRights.h"
@@ -318,16 +320,17 @@ public:
         : m_prompt(prompt), m_panelRecord(std::move(panelRecord))
     {
     }
-    void ShowProgress(long long, long long) override {}
-    void SetText(const std::string& text) override
+    // The read pass names each block it reads by its table position.
+    void ShowProgress(long long position, long long) override
     {
-        if (askedAtFirstBlock >= 0 || text.rfind("Reading ", 0) != 0 || text == kReadingHeaderText)
+        if (askedAtFirstBlock >= 0 || position != -1)
             return;
         askedAtFirstBlock = int(m_prompt.asked.size());
         CMFL32 panel;
         panel.Decode(m_panelRecord, 0, ItemKind::MFL32, 1, 0, 0, CIntercom::Current());
         panel.GetKeyAssn(panelKey, 0, 0, 1);
     }
+    void SetText(const std::string&) override {}
 
     int askedAtFirstBlock = -1;
     KeyAssn panelKey;
@@ -336,6 +339,64 @@ private:
     const ScriptedPrompt& m_prompt;
     std::vector<uint8_t> m_panelRecord;
 };
+
+// Every walk over a file tells its progress where it is, from its first block
+// to the file's last stretch, so that the window answers throughout each: the
+// scan, Open's sizing walk and read, Merge's read. The file is a header and 1
+// MB of zero bytes, 100,000 empty blocks.
+TEST_F(SetupFileRoundTrip, EveryWalkTellsItsProgressWhereItIs)
+{
+    const std::string path = dir.File("zeros.mro");
+    {
+        SetupFileWriter file;
+        ASSERT_TRUE(file.Open(path) && WriteSetupFileHeader(file, false) && file.Close());
+    }
+    const uint64_t size = kSetupFileHeaderSize + 1'000'000;
+    ASSERT_EQ(truncate(path.c_str(), off_t(size)), 0);
+    // The places within the blocks reported, cut into the walks that made
+    // them: a walk starts again from the file's start.
+    class Walks : public SetupFileProgress {
+    public:
+        explicit Walks(uint64_t size) : m_size(size) {}
+        void ShowProgress(long long position, long long) override
+        {
+            if (position <= 0 || uint64_t(position) >= m_size)
+                return; // the header's step and the end
+            if (walks.empty() || position < walks.back().back())
+                walks.emplace_back();
+            walks.back().push_back(position);
+        }
+        void SetText(const std::string&) override {}
+        std::vector<std::vector<long long>> walks;
+
+    private:
+        uint64_t m_size;
+    };
+    Walks scan(size), open(size), merge(size);
+    CFileContents contents(CIntercom::Current());
+    {
+        SetupFileReader file;
+        ASSERT_TRUE(file.Open(path));
+        ASSERT_EQ(ScanSetupFile(file, contents, &scan), kSetupFileDone);
+    }
+    ASSERT_EQ(ReadSetupFileWithProgress(path, 1, doc, contents, &open), kSetupFileDone);
+    ASSERT_EQ(ReadSetupFileWithProgress(path, 0, doc, contents, &merge), kSetupFileDone);
+    struct Case {
+        const char* name;
+        const Walks& seen;
+        size_t walks;
+    };
+    const Case cases[] = {{"scan", scan, 1}, {"open", open, 2}, {"merge", merge, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.seen.walks.size(), c.walks);
+        for (const std::vector<long long>& walk : c.seen.walks) {
+            EXPECT_LT(walk.front(), (long long)WalkProgress::kStep);
+            EXPECT_GT(walk.back(), (long long)(size - 2 * WalkProgress::kStep));
+            EXPECT_GE(walk.size(), size / WalkProgress::kStep / 2) << "a steady stream of reports";
+        }
+    }
+}
 
 TEST_F(SetupFileRoundTrip, KatakanaFileWarnsFirstAndConvertsOnlyItsOwnRecords)
 {

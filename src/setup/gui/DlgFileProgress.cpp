@@ -1,8 +1,7 @@
 #include "setup/gui/DlgFileProgress.h"
 
-#include <chrono>
+#include <utility>
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -55,43 +54,76 @@ intptr_t CDlgFileProgress::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intp
     if (msg != CtlMsg::Command || wParam != kRunPassCommand)
         return CZunDialog::OnPrivateMessage(msg, wParam, lParam);
     m_result = RunPass();
+    ShowReported();
     done(m_result);
     return 1;
 }
 
+// position -1: total names the block; else the bar's place.
 void CDlgFileProgress::ShowProgress(long long position, long long total)
 {
     if (position != -1) {
-        if (position >= 0 && total > 0)
-            m_bar.SetPos(uint64_t(position + total / 200), uint64_t(total));
+        if (position >= 0 && total > 0) {
+            m_barPosition = uint64_t(position + total / 200);
+            m_barTotal = uint64_t(total);
+            m_barReported = true;
+        }
     } else {
-        const char* name = total < 0 || total >= CFileSigTable::kEntryCount
-                               ? CFileSigTable::kUnknownDataTypeText
-                               : CFileSigTable::Global().NameAt(int(total));
-        m_text->setText(QString::fromLatin1(m_verb) + QString::fromStdString(DisplayTextFromFile(name)) +
-                        QStringLiteral("..."));
+        m_blockPosition = total;
+        m_textReported = Reported::BlockName;
     }
     Pump();
 }
 
 void CDlgFileProgress::SetText(const std::string& text)
 {
-    m_text->setText(QString::fromStdString(DisplayTextFromFile(text)));
+    m_reportedText = text;
+    m_textReported = Reported::Text;
     Pump();
 }
 
-QString CDlgFileProgress::Text() const { return m_text->text(); }
+void CDlgFileProgress::ShowReported()
+{
+    if (std::exchange(m_barReported, false))
+        m_bar.SetPos(m_barPosition, m_barTotal);
+    switch (std::exchange(m_textReported, Reported::Nothing)) {
+    case Reported::Nothing:
+        break;
+    case Reported::BlockName: {
+        const char* name = m_blockPosition < 0 || m_blockPosition >= CFileSigTable::kEntryCount
+                               ? CFileSigTable::kUnknownDataTypeText
+                               : CFileSigTable::Global().NameAt(int(m_blockPosition));
+        m_text->setText(QString::fromLatin1(m_verb) + QString::fromStdString(DisplayTextFromFile(name)) +
+                        QStringLiteral("..."));
+        break;
+    }
+    case Reported::Text:
+        m_text->setText(QString::fromStdString(DisplayTextFromFile(m_reportedText)));
+        break;
+    }
+}
+
+QString CDlgFileProgress::Text()
+{
+    ShowReported();
+    return m_text->text();
+}
+
+CProgress& CDlgFileProgress::Bar()
+{
+    ShowReported();
+    return m_bar;
+}
 
 // The pass reports every block and every step of a large one; painting the
-// window for each report cost more than a fast read itself. The window is
-// brought up to date at once on the first report, then at most once a
-// screen refresh: what an operator can see is the same.
+// window for each report cost more than a fast read itself, and a file of
+// many small blocks reports millions. What the pass reported is put on the
+// window, and the window brought up to date, at once on the first report,
+// then at most once a screen refresh: what an operator can see is the same.
 void CDlgFileProgress::Pump()
 {
-    const auto now = std::chrono::steady_clock::now();
-    if (m_pumped && now - m_lastPump < kPumpInterval)
+    if (!m_pump.Due())
         return;
-    m_pumped = true;
-    m_lastPump = now;
-    QCoreApplication::processEvents();
+    ShowReported();
+    m_pump.Run();
 }

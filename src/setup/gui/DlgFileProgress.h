@@ -5,10 +5,10 @@
 // pass in that command's handler, letting waiting events through between
 // blocks so that it repaints; the pass's result ends the dialog.
 
-#include <chrono>
 #include <string>
 
 #include "setup/SetupFileIO.h"
+#include "setup/gui/FilePassPump.h"
 #include "ui/gui/Progress.h"
 #include "ui/gui/ZunDialog.h"
 
@@ -27,8 +27,9 @@ public:
     void ShowProgress(long long position, long long total) override;
     void SetText(const std::string& text) override;
 
-    QString Text() const;
-    CProgress& Bar() { return m_bar; }
+    // The text line and the bar as the pass last set them.
+    QString Text();
+    CProgress& Bar();
     // The pass's result once it has run, 0 before.
     int Result() const { return m_result; }
 
@@ -39,11 +40,14 @@ protected:
     void OnInitDialog() override;
     // Runs the pass and answers its result (1, 2, 3 or 5).
     virtual int RunPass() = 0;
+    // Puts what the pass reported since the last pump on the window.
+    void ShowReported();
 
 private:
     void Pump();
 
-    static constexpr std::chrono::milliseconds kPumpInterval{16};
+    // What the pass reported and the window does not show yet.
+    enum class Reported { Nothing, BlockName, Text };
 
     const char* m_verb;
     QLabel* m_text;
@@ -51,6 +55,11 @@ private:
     CProgress m_bar;
     WidgetMessageTarget m_self;
     int m_result = 0;
-    bool m_pumped = false;
-    std::chrono::steady_clock::time_point m_lastPump;
+    FilePassPump m_pump{true};
+    bool m_barReported = false;
+    uint64_t m_barPosition = 0;
+    uint64_t m_barTotal = 0;
+    Reported m_textReported = Reported::Nothing;
+    long long m_blockPosition = -1;
+    std::string m_reportedText;
 };

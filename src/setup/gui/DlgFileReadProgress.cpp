@@ -43,6 +43,7 @@ int CDlgFileReadProgress::RunPass()
 {
     m_report = SetupReadReport();
     const int result = ReadSetupFileWithProgress(m_path, m_openFlag, m_doc, m_contents, this, &m_report);
+    ShowReported();
     // Serving files to the intercom, nobody is there to read the lists.
     if (result != kSetupFileDone || IsServerState())
         return result;

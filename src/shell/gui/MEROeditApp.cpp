@@ -13,6 +13,7 @@
 #include "setup/SetupFileIO.h"
 #include "setup/gui/DlgFileReadProgress.h"
 #include "setup/gui/DlgFileWriteProgress.h"
+#include "setup/gui/FilePassPump.h"
 #include "shell/FileCommands.h"
 
 namespace {
@@ -42,7 +43,9 @@ int CMEROeditApp::OpenAndScanSetupFile(const std::string& path, CFileContents& c
         ReportFileError(path, FileErrorCause::Generic, kOpenFileErrorText);
         return kSetupFileError;
     }
-    const int result = ScanSetupFile(file, contents);
+    // A long file keeps the window painting while it is walked.
+    ScanPump pump;
+    const int result = ScanSetupFile(file, contents, &pump);
     if (result == kSetupFileDone || result == kSetupFileNotSetupFile)
         return result;
     if (file.Error().kind == SetupFileErrorKind::NoMemory) {

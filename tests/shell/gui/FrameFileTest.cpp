@@ -24,6 +24,7 @@
 #include <iterator>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "FileBlockList.h"
 #include "FileBytes.h"
@@ -55,7 +56,9 @@
 #include "setup/FileContents.h"
 #include "icom/Capabilities.h"
 #include "icom/Intercom.h"
+#include "setup/gui/DlgFileDescription.h"
 #include "setup/gui/DlgFilePicker.h"
+#include "setup/gui/DlgFileReadProgress.h"
 #include "setup/gui/DlgPartialSave.h"
 #include "platform/Profile.h"
 #include "shell/gui/DlgIcomSizeConfirm.h"
@@ -375,6 +378,96 @@ TEST_F(FrameFile, OpenAndMergeOfANamedPipeAnswerAtOnce)
         EXPECT_EQ(frame->FilePath(), held);
         EXPECT_EQ(frame->Mode().appMode, kAppModeFile);
     }
+}
+
+// A setup file header followed by zero bytes up to size, a sparse file: every
+// 10 zero bytes are an empty block of the first kind.
+static std::string EmptyBlocksFile(const std::string& path, uint64_t size)
+{
+    SetupFileWriter file;
+    EXPECT_TRUE(file.Open(path) && WriteSetupFileHeader(file, false) && file.Close());
+    EXPECT_EQ(::truncate(path.c_str(), off_t(size)), 0);
+    return path;
+}
+
+// File > Open and File > Merge from the menu bar over a header and 200 MB of
+// zero bytes (20 million empty blocks): a timer of the window keeps firing
+// while the file is scanned and while its progress window reads it, and the
+// command ends with the file read. A file longer than any the program writes
+// is refused with the read error before anything walks it, and the setup
+// held stays.
+TEST_F(FrameFile, OpenAndMergeOfAFileOfEmptyBlocksKeepTheWindowAnswering)
+{
+    const std::string held = SavedFile("held.mro");
+    EditAlpha(2, "MINE");
+    const CIntercom heldDescription = CIntercom::Current();
+    const std::string zeros = EmptyBlocksFile(dir.File("zeros.mro"), kSetupFileHeaderSize + 200'000'000);
+    const std::string tooLong = EmptyBlocksFile(dir.File("long.mro"), kMaxSetupFileBytes + 1);
+    QAction* open = MenuAction(*frame, kCmdFileOpen);
+    QAction* merge = MenuAction(*frame, kCmdMerge);
+    ASSERT_TRUE(open && merge);
+
+    // The timer's ticks while the file is scanned (the command's wait
+    // cursor and no window of its own) and while the read pass's progress
+    // window is up.
+    int scanTicks = 0;
+    int readTicks = 0;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        const QCursor* cursor = QApplication::overrideCursor();
+        if (!modal && cursor && cursor->shape() == Qt::WaitCursor)
+            ++scanTicks;
+        if (qobject_cast<CDlgFileReadProgress*>(modal))
+            ++readTicks;
+    });
+    timer.start();
+
+    // Refused: the message, then the picker again, which is cancelled.
+    const std::string refusal = "Could not read from file:\n" + tooLong +
+                                "\nThe file is longer than any setup file this program writes.";
+    for (QAction* command : {open, merge}) {
+        SCOPED_TRACE(command->text().toStdString());
+        prompt.asked.clear();
+        prompt.Answer(AnswerOk);
+        ModalScript script;
+        script.Pick(tooLong).CancelPicker();
+        command->trigger();
+        EXPECT_TRUE(script.Done());
+        ASSERT_EQ(prompt.asked.size(), 2u);
+        EXPECT_EQ(prompt.asked[1].text, refusal);
+        EXPECT_EQ(Alpha(2), "MINE");
+        EXPECT_TRUE(doc.HasPendingChanges());
+        EXPECT_EQ(frame->FilePath(), held);
+        EXPECT_TRUE(CIntercom::IsSameAs(CIntercom::Current(), heldDescription));
+    }
+
+    // Read: Merge adds nothing from empty blocks and keeps the change; Open
+    // replaces the setup with the file's, which has no GPI inputs.
+    struct Route {
+        QAction* command;
+        bool opens;
+    };
+    for (const Route& route : {Route{merge, false}, Route{open, true}}) {
+        SCOPED_TRACE(route.command->text().toStdString());
+        scanTicks = 0;
+        readTicks = 0;
+        prompt.Answer(AnswerOk);
+        ModalScript script;
+        script.Pick(zeros);
+        // Merge shows the file's description, for another intercom size.
+        if (!route.opens)
+            script.Accept<CDlgFileDescription>();
+        route.command->trigger();
+        EXPECT_TRUE(script.Done());
+        EXPECT_GT(scanTicks, 0) << "the window was not answering while the file was scanned";
+        EXPECT_GT(readTicks, 0) << "nor while it was read";
+        EXPECT_EQ(frame->FilePath(), route.opens ? zeros : held);
+        EXPECT_EQ(Alpha(2) == "MINE", !route.opens);
+        EXPECT_EQ(doc.HasPendingChanges(), !route.opens);
+    }
+    EXPECT_EQ(CIntercom::Current().numGPIInputs, 0);
 }
 
 TEST_F(FrameFile, AFailedWriteLeavesTheOriginalFile)

@@ -1,0 +1,40 @@
+#pragma once
+// Lets waiting events through while a walk over a setup file runs on the
+// window thread: at once on the first call, then at most once a screen
+// refresh, so a file of many small blocks pays a clock reading per block and
+// no paint.
+
+#include <chrono>
+#include <string>
+
+#include "setup/SetupFileFormat.h"
+
+class FilePassPump {
+public:
+    // withUserInput false: the operator's keys and clicks wait until the
+    // walk is over, while paints, timers and the link go on.
+    explicit FilePassPump(bool withUserInput) : m_withUserInput(withUserInput) {}
+    // True when events are due; the caller brings the window up to date,
+    // then calls Run.
+    bool Due();
+    void Run();
+
+private:
+    static constexpr std::chrono::milliseconds kInterval{16};
+
+    bool m_withUserInput;
+    bool m_pumped = false;
+    std::chrono::steady_clock::time_point m_last;
+};
+
+// The progress of the scan a file gets before its description is shown: it
+// has nothing to show, and keeps the window painting and its timers running
+// however long the file. The command's own wait holds the operator's input.
+class ScanPump : public SetupFileProgress {
+public:
+    void ShowProgress(long long position, long long total) override;
+    void SetText(const std::string&) override {}
+
+private:
+    FilePassPump m_pump{false};
+};
