@@ -20,6 +20,6 @@ inline int ShowMessageWithHelp(std::string_view text, uint32_t helpContext, Prom
 {
     UserPrompt& prompt = CurrentPrompt();
     if (auto* helping = dynamic_cast<HelpingPrompt*>(&prompt))
-        return helping->AskWithHelp(text, "MEROedit", buttons, icon, defaultButton, helpContext);
-    return prompt.Ask(text, "MEROedit", buttons, icon, defaultButton);
+        return helping->AskWithHelp(text, kProgramCaption, buttons, icon, defaultButton, helpContext);
+    return prompt.Ask(text, kProgramCaption, buttons, icon, defaultButton);
 }

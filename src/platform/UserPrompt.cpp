@@ -10,8 +10,11 @@ public:
     int Ask(std::string_view text, std::string_view caption, PromptButtons buttons, PromptIcon,
             int defaultButton) override
     {
-        std::fprintf(stderr, "%.*s: %.*s\n", int(caption.size()), caption.data(), int(text.size()),
-                     text.data());
+        if (caption.empty())
+            std::fprintf(stderr, "%.*s\n", int(text.size()), text.data());
+        else
+            std::fprintf(stderr, "%.*s: %.*s\n", int(caption.size()), caption.data(), int(text.size()),
+                         text.data());
         return PromptButtonAnswer(buttons, defaultButton);
     }
 };

@@ -18,11 +18,17 @@ enum PromptAnswer : int {
     AnswerNo = 7,
 };
 
+// The caption of a box that has none of its own. The prompt shows the
+// program's caption in its place: that is a text of the string table, which
+// the layers below the user interface do not read.
+inline constexpr std::string_view kProgramCaption{};
+
 class UserPrompt {
 public:
     virtual ~UserPrompt() = default;
     // Shows text (plain text, never markup) and returns the answer.
-    // defaultButton is 0-based within the button set.
+    // defaultButton is 0-based within the button set; an empty caption
+    // (kProgramCaption) asks for the program's.
     virtual int Ask(std::string_view text, std::string_view caption, PromptButtons buttons,
                     PromptIcon icon, int defaultButton = 0) = 0;
 };
@@ -39,7 +45,7 @@ int PromptButtonAnswer(PromptButtons buttons, int index);
 inline int ShowMessage(std::string_view text, PromptButtons buttons = PromptButtons::Ok,
                        PromptIcon icon = PromptIcon::None, int defaultButton = 0)
 {
-    return CurrentPrompt().Ask(text, "MEROedit", buttons, icon, defaultButton);
+    return CurrentPrompt().Ask(text, kProgramCaption, buttons, icon, defaultButton);
 }
 
 // A warning that the operator's changes will be lost: OK goes on; Cancel is

@@ -236,7 +236,7 @@ constexpr MenuItem kMenuBar[] = {
     Sub("&Configure", kConfigureMenu),
     Sub("&Alphas", kAlphasMenu),
     Sub("&Status", kStatusMenu),
-    Sub("&Options", kOptionsMenu),
+    Sub("O&ptions", kOptionsMenu),
     Sub("Au&thentication", kAuthenticationMenu),
     Sub("&Help", kHelpMenu),
 };

@@ -12,7 +12,8 @@ TEST(UserPrompt, ScriptedAnswersAndDefaults)
     EXPECT_EQ(ShowMessage("Retry?", PromptButtons::RetryCancel, PromptIcon::Warning, 1), AnswerCancel);
     ASSERT_EQ(prompt.asked.size(), 2u);
     EXPECT_EQ(prompt.asked[0].text, "Save changes?");
-    EXPECT_EQ(prompt.asked[0].caption, "MEROedit");
+    // A message has no caption of its own: the prompt shows the program's.
+    EXPECT_EQ(prompt.asked[0].caption, "");
 }
 
 TEST(UserPrompt, ButtonAnswersKeepTheProgramNumbers)

@@ -477,11 +477,12 @@ int CDMT102View::RecalcLayout(int, int, int width, int height, int state)
                                     m_changeSetup->sizeHint().height()});
     const int groupHeight = comboY + rowHeight + 8;
     const int nameLeft = 16 + comboWidth;
-    const int lampLeft = nameLeft + 3 * comboWidth / 2 + 8;
+    const int nameWidth = NameComboWidth(3 * comboWidth / 2);
+    const int lampLeft = nameLeft + nameWidth + 8;
     const int panelWidth = std::max(lampLeft + lamp.width() + 8, GroupTitleWidth(*m_panelGroup));
     places.push_back({m_panelGroup, QRect(0, 0, panelWidth, groupHeight)});
     places.push_back({m_panelNumberCombo, QRect(8, comboY, comboWidth, m_keyHeight)});
-    places.push_back({m_panelNameCombo, QRect(nameLeft, comboY, 3 * comboWidth / 2, m_keyHeight)});
+    places.push_back({m_panelNameCombo, QRect(nameLeft, comboY, nameWidth, m_keyHeight)});
     places.push_back({m_lamp, QRect(lampLeft, comboY + (m_keyHeight - lamp.height()) / 2, lamp.width(), lamp.height())});
     // The mode combo, the enable box and the setup button side by side,
     // each as wide as it needs at the view's font.

@@ -229,6 +229,14 @@ void CPanelFamilyView::FillPanelList()
         m_panelNameCombo->SortByText(0, m_panelNameCombo->count() - 1);
     SelectPanelCombos();
     UpdatePanelSelectors();
+    if (m_panelNameCombo->WidthForEntries() != m_nameComboNeeds)
+        RelayOut();
+}
+
+int CPanelFamilyView::NameComboWidth(int designed)
+{
+    m_nameComboNeeds = m_panelNameCombo->WidthForEntries();
+    return std::max(designed, m_nameComboNeeds);
 }
 
 void CPanelFamilyView::UpdatePanelSelectors()

@@ -167,7 +167,15 @@ protected:
     int m_keyWidth = 40;
     int m_keyHeight = 22;
 
+    // The name combo's width in a layout: the designed width, or wider when
+    // a panel's name needs more at the view's font.
+    int NameComboWidth(int designed);
+
 private:
+    // The name combo's width the last layout was given (FillPanelList lays
+    // the view out again when the names need another).
+    int m_nameComboNeeds = 0;
+
     // Moves the view to another panel, keeping the old place in history;
     // false when panel is the shown one or none.
     bool GoToPanel(int panel);

@@ -720,12 +720,15 @@ int CTwoRowPanelView::RecalcLayout(int, int, int width, int height, int state)
     // The lamp keeps the size of its bitmap cell.
     const QSize lamp = m_lamp->minimumSize();
     const int nameLeft = 24 + comboWidth + lamp.width();
-    places.push_back({m_panelGroup, QRect(0, 0, nameLeft + 2 * comboWidth + 8, topHeight)});
+    const int nameWidth = NameComboWidth(2 * comboWidth);
+    const int panelWidth = nameLeft + nameWidth + 8;
+    places.push_back({m_panelGroup, QRect(0, 0, panelWidth, topHeight)});
     places.push_back({m_panelNumberCombo, QRect(8, panelTop, comboWidth, m_keyHeight)});
     places.push_back({m_lamp, QRect(16 + comboWidth, panelTop + (m_keyHeight - lamp.height()) / 2, lamp.width(),
                                     lamp.height())});
-    places.push_back({m_panelNameCombo, QRect(nameLeft, panelTop, 2 * comboWidth, m_keyHeight)});
-    const int physicalLeft = totalWidth - comboWidth - 16;
+    places.push_back({m_panelNameCombo, QRect(nameLeft, panelTop, nameWidth, m_keyHeight)});
+    // The physical panel group keeps to the right, clear of a wide name.
+    const int physicalLeft = std::max(totalWidth - comboWidth - 16, panelWidth + 8);
     places.push_back({m_physicalGroup, QRect(physicalLeft, 0, comboWidth + 16, topHeight)});
     places.push_back({m_physicalCombo, QRect(physicalLeft + 8, panelTop, comboWidth, m_keyHeight)});
     PlaceBlock(places, width, height);

@@ -1,5 +1,6 @@
 #include "prefs/gui/DlgAuthConfig.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include <QApplication>
@@ -43,6 +44,9 @@ constexpr int kLoadHelpId = 327;
 constexpr int kSaveHelpId = 326;
 // The feature that lets the user change the preferences' directories.
 constexpr const char* kPrefsRestrictionsRight = "App.Prefs.Restrictions";
+// The users list's smallest size; it grows to its fitted columns.
+constexpr int kUsersMinimumWidth = 360;
+constexpr int kUsersMinimumHeight = 200;
 // Format flags of the user list's columns.
 constexpr uint32_t kUserColumnFlags = 129;
 constexpr uint32_t kYesNoColumnFlags = 522;
@@ -117,7 +121,7 @@ CDlgAuthConfig::CDlgAuthConfig(const CAuthTable& table, CMEROComm* link, std::fu
     m_users = new CZunListCtrl(usersGroup);
     m_users->SetControlId(kUsersId);
     SetControlId(m_users, kUsersId);
-    m_users->setMinimumSize(360, 200);
+    m_users->setMinimumSize(kUsersMinimumWidth, kUsersMinimumHeight);
     usersRow->addWidget(m_users, 1);
     auto* side = new QVBoxLayout;
     auto button = [&](const char* text, int id, QWidget* owner) {
@@ -170,8 +174,11 @@ int CDlgAuthConfig::AppMode() const { return m_appMode ? m_appMode() : kAppModeF
 
 void CDlgAuthConfig::OnInitDialog()
 {
-    CZunDialog::OnInitDialog();
     RefreshAll();
+    // Sized for the fitted list before it is placed.
+    m_users->parentWidget()->layout()->activate();
+    layout()->activate();
+    CZunDialog::OnInitDialog();
 }
 
 void CDlgAuthConfig::ShowFlags()
@@ -225,6 +232,9 @@ void CDlgAuthConfig::FillUserList()
     }
     m_users->EndUpdate();
     m_users->AutoSizeColumns();
+    // The list is as wide as its fitted columns: every heading whole and
+    // no horizontal scroll bar at the dialog's opening size.
+    m_users->setMinimumWidth(std::max(kUsersMinimumWidth, m_users->WidthForColumns()));
     m_users->Sort();
     const int row = current >= 0 ? m_users->FindRowByKey(current) : -1;
     if (row >= 0)

@@ -1,5 +1,8 @@
 #include "resources/gui/DlgAlphaDescEdit.h"
 
+#include <algorithm>
+#include <string>
+
 #include <QGridLayout>
 #include <QLayout>
 #include <QLabel>
@@ -50,6 +53,19 @@ std::string Padded(std::string_view text, size_t size)
     return out;
 }
 
+// Alt with each field's letter reaches it, so no two controls of the
+// dialog share one: "Done" has D and "Alpha" A, so the description's caption
+// is underlined at its second letter and the alias's at its last.
+constexpr size_t kDescriptionMnemonic = 1;
+constexpr size_t kAliasMnemonic = 4;
+
+// The caption with the mnemonic mark before its character at position.
+std::string WithMnemonic(std::string caption, size_t position)
+{
+    caption.insert(std::min(position, caption.size()), 1, '&');
+    return caption;
+}
+
 struct CaptionIds {
     int one;
     int three[3];
@@ -76,7 +92,8 @@ CDlgAlphaDescEdit::CDlgAlphaDescEdit(CMEROeditDoc& doc, CListView* owner, QWidge
         m_edits[size_t(i)]->setMinimumWidth(m_edits[size_t(i)]->fontMetrics().horizontalAdvance(QLatin1Char('W')) * 10);
         connect(m_edits[size_t(i)], &QLineEdit::textEdited, this, [this, i] { OnAlphaEdited(i); });
     }
-    auto* descriptionCaption = new QLabel(QStringLiteral("&") + QString::fromStdString(ResourceText(4423)) + QStringLiteral(":"), Body());
+    auto* descriptionCaption =
+        new QLabel(QString::fromStdString(WithMnemonic(ResourceText(4423), kDescriptionMnemonic) + ":"), Body());
     m_description = new CAlphaEdit(Body(), 1022);
     m_description->SetOwnerWindow(this);
     m_description->SetRestricted(false); // every printable character
@@ -162,7 +179,7 @@ void CDlgAlphaDescEdit::OnInitDialog()
         else if (field.ofThree)
             caption = ResourceText(ids.three[field.size == 4 ? 0 : field.size == 6 ? 1 : 2]) + ":";
         else
-            caption = std::string("&").append(ResourceText(ids.one)).append(":");
+            caption = WithMnemonic(ResourceText(ids.one), field.role == Role::Alias ? kAliasMnemonic : 0) + ":";
         m_captions[size_t(i)]->setText(QString::fromStdString(caption));
         m_edits[size_t(i)]->setMaxLength(EditSize(field));
     }

@@ -132,13 +132,15 @@ QString ButtonText(int id)
             text.chop(3);
         return text;
     }
-    // Commands that only the tool bars carry.
+    // Commands that only the tool bars carry, and the drop-down that opens
+    // the Software Versions sub-menu, which the menu names by no command.
     switch (id) {
     case 33026: return QStringLiteral("Configure IFBs");
     case 32881: return QStringLiteral("Configure Gains");
     case 33011: return QStringLiteral("Edit Alphas");
     case 33015: return QStringLiteral("Fonts");
     case 33018: return QStringLiteral("Toolbars");
+    case 32849: return QStringLiteral("Software Versions");
     default: return QStringLiteral("Command %1").arg(id);
     }
 }

@@ -39,6 +39,10 @@ int MessageBoxPrompt::AskWithHelp(std::string_view text, std::string_view captio
     uint32_t flags = uint32_t(buttons) | IconFlags(icon);
     if (defaultButton > 0 && defaultButton < 16)
         flags |= uint32_t(defaultButton) << 8;
+    // A box without a caption of its own carries the program's, as every
+    // other box of the program does.
+    const QString shownCaption = caption.empty() ? QString::fromStdString(MsgBox::BoxTitle())
+                                                 : QString::fromUtf8(caption.data(), qsizetype(caption.size()));
     return ShowMessageBoxCaptioned(m_parent.data(), QString::fromUtf8(text.data(), qsizetype(text.size())),
-                                   QString::fromUtf8(caption.data(), qsizetype(caption.size())), flags, helpContext);
+                                   shownCaption, flags, helpContext);
 }

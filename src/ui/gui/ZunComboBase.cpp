@@ -1,9 +1,12 @@
 #include "ui/gui/ZunComboBase.h"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QStyleOptionComboBox>
 #include <QStylePainter>
 
 #include "platform/WindowMessages.h"
@@ -35,6 +38,20 @@ private:
 };
 
 } // namespace
+
+int CZunComboBase::WidthForEntries() const
+{
+    int widest = 0;
+    for (int i = 0; i < count(); ++i)
+        widest = std::max(widest, fontMetrics().horizontalAdvance(itemText(i)));
+    // The style's frame and arrow around the field, measured on a wide probe.
+    constexpr int kProbeWidth = 1000;
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.rect = QRect(0, 0, kProbeWidth, height());
+    const int field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).width();
+    return kProbeWidth - field + 2 * kFieldInset + widest;
+}
 
 CZunComboBase::CZunComboBase(QWidget* parent, int controlId) : QComboBox(parent)
 {

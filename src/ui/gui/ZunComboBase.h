@@ -16,6 +16,11 @@ public:
     bool IsExtendedUI() const { return m_extendedUI; }
     // The height of one entry of the list.
     virtual int EntryHeight() const { return fontMetrics().height(); }
+    // The width at which the closed field shows the widest entry whole, at
+    // the combo's font.
+    int WidthForEntries() const;
+    // The entry's text is drawn this far in from the field's left end.
+    static constexpr int kFieldInset = 2;
 
     void showPopup() override;
     void hidePopup() override;

@@ -120,7 +120,7 @@ void CZunComboBox::DrawItemText(QPainter& painter, const QRect& rect, const QStr
     if (m_colorFlags & (ComboColor::Green | ComboColor::Red | ComboColor::Purple))
         painter.setPen(ToQColor(ComboItemColors(m_colorFlags, selected, CurrentSystemColors()).text));
     painter.setFont(font());
-    painter.drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter.drawText(rect.adjusted(kFieldInset, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
 }
 
 void CZunComboBox::paintEvent(QPaintEvent*)
@@ -150,5 +150,5 @@ void CZunComboBox::DrawField(QPainter& painter, const QRect& field, bool selecte
     if (isEnabled())
         DrawItemContent(painter, field, currentIndex(), selected);
     else
-        painter.drawText(field.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, currentText());
+        painter.drawText(field.adjusted(kFieldInset, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, currentText());
 }

@@ -292,7 +292,7 @@ void CZunComboBoxEx::DrawItemContent(QPainter& painter, const QRect& rect, int i
 void CZunComboBoxEx::DrawItemText(QPainter& painter, const QRect& rect, const QString& text) const
 {
     painter.setFont(font());
-    painter.drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter.drawText(rect.adjusted(kFieldInset, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
 }
 
 void CZunComboBoxEx::paintEvent(QPaintEvent* event)

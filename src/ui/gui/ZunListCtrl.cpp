@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QStylePainter>
 #include <QToolTip>
 
@@ -614,6 +615,15 @@ int CZunListCtrl::GetColumnWidth(int column) const
     return m_header->sectionSize(column);
 }
 
+int CZunListCtrl::WidthForColumns() const
+{
+    // The filler column keeps at least its smallest width.
+    int width = 2 * frameWidth() + m_header->minimumSectionSize();
+    for (int c = 0; c < m_rows.GetColumnCount(); ++c)
+        width += GetColumnWidth(c);
+    return width + verticalScrollBar()->sizeHint().width();
+}
+
 int CZunListCtrl::GetPixelWidth(int column) const
 {
     return column >= 0 && column < int(m_pixels.size()) ? m_pixels[size_t(column)] : 0;
@@ -727,9 +737,23 @@ int CZunListCtrl::ContentsWidth(int column) const
 
 int CZunListCtrl::HeadingWidth(int column, bool withSpaces) const
 {
+    const QString heading = GetColumnHeading(column);
     if (withSpaces)
-        return TextWidth(m_header->font(), GetColumnHeading(column) + QStringLiteral("   "));
-    return TextWidth(m_header->font(), GetColumnHeading(column)) + 2 * kCellPadding;
+        return TextWidth(m_header->font(), heading + QStringLiteral("   "));
+    // The header draws the heading beside the sort arrow, which any column
+    // shows once it is the sort key: a column fitted to its heading keeps
+    // the room the header's style leaves around the text with the arrow.
+    constexpr int kProbeWidth = 1000;
+    QStyleOptionHeader option;
+    option.initFrom(m_header);
+    option.orientation = Qt::Horizontal;
+    option.section = column;
+    option.text = heading;
+    option.sortIndicator = QStyleOptionHeader::SortDown;
+    option.rect = QRect(0, 0, kProbeWidth, std::max(m_header->height(), m_header->sizeHint().height()));
+    const int label = m_header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, m_header).width();
+    const int text = TextWidth(m_header->font(), heading);
+    return std::max(text + 2 * kCellPadding, text + kProbeWidth - label);
 }
 
 void CZunListCtrl::FitColumn(int column, Qt::KeyboardModifiers modifiers, bool honourModifiers)
@@ -794,6 +818,22 @@ void CZunListCtrl::ApplyLayout(const ColumnLayout& layout)
     m_noLayoutYet = false;
 }
 
+void CZunListCtrl::KeepHeadingsWhole()
+{
+    // Saved widths were made at the font the list had then; at a larger one
+    // a column would cut its heading (the view's font size is the
+    // operator's choice, made after the widths were saved).
+    for (int c = 0; c < m_rows.GetColumnCount(); ++c) {
+        if (m_header->isSectionHidden(c))
+            continue;
+        const int needs = HeadingWidth(c, false);
+        if (m_header->sectionSize(c) < needs) {
+            SetWidth(c, needs);
+            m_pixels[size_t(c)] = needs;
+        }
+    }
+}
+
 ColumnLayout CZunListCtrl::CurrentLayout() const
 {
     const int n = m_rows.GetColumnCount();
@@ -849,6 +889,7 @@ void CZunListCtrl::LoadViewLayout()
     if (layout) {
         ApplyLayout(*layout);
         ApplyColumnRatios(); // fractions count only when no exact widths were kept
+        KeepHeadingsWhole();
         m_inLayout = true;
         SortRows(m_groupedSort);
     } else {
@@ -882,6 +923,7 @@ void CZunListCtrl::LoadDialogLayout(int dialogId)
     if (layout) {
         ApplyLayout(*layout);
         ApplyColumnRatios();
+        KeepHeadingsWhole();
     } else {
         AutoSizeColumns();
         RecalcColumnRatios();
@@ -1283,7 +1325,14 @@ void CZunListCtrl::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // The view scrolls to a new current row only with its auto-scroll on,
+    // which the list keeps off for its own drag scrolling: a key that moves
+    // the current row brings that row into view here.
+    const QPersistentModelIndex before = currentIndex();
     QTableView::keyPressEvent(event);
+    const QModelIndex now = currentIndex();
+    if (now.isValid() && now != before)
+        scrollTo(now);
 }
 
 QModelIndex CZunListCtrl::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)

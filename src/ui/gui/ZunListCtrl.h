@@ -150,6 +150,9 @@ public:
     void LoadDialogLayout(int dialogId);
     void SaveDialogLayout(int dialogId);
     int GetColumnWidth(int column) const;
+    // The list's width that shows its columns at their present widths
+    // beside a vertical scroll bar, with no horizontal one.
+    int WidthForColumns() const;
     int GetPixelWidth(int column) const;
     float GetWidthFraction(int column) const;
     bool ArePixelWidthsInForce() const { return m_pixelWidthsInForce; }
@@ -237,6 +240,9 @@ private:
     void ShowColumn(int column);
     int ContentsWidth(int column) const;
     int HeadingWidth(int column, bool withSpaces) const;
+    // A restored layout leaves no shown column narrower than its heading
+    // needs at the list's present font.
+    void KeepHeadingsWhole();
     void ApplyLayout(const ColumnLayout& layout);
     ColumnLayout CurrentLayout() const;
     // The form view the list lies in, for a view layout; nullptr otherwise.

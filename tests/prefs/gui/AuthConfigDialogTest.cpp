@@ -9,14 +9,18 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
 #include <array>
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "ControlFit.h"
 #include "RecordingMessageTarget.h"
 #include "Screenshot.h"
 #include "ScriptedPrompt.h"
@@ -138,6 +142,12 @@ TEST_F(AuthConfigDialog, SessionBoxesByFamily)
             EXPECT_EQ(GridRow(*dialog.SessionBox(Box::Usb)), GridRow(*dialog.SessionBox(Box::J10)));
         }
         EXPECT_EQ(dialog.Users()->GetRowCount(), 2);
+        // At its opening size the users list shows its fitted columns whole.
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(dialog.Users()->horizontalScrollBar()->isVisible());
+        std::vector<std::string> cut;
+        ControlFit::HeaderFaults(*dialog.Users()->horizontalHeader(), cut);
+        EXPECT_EQ(cut, std::vector<std::string>());
         if (c.shot)
             SaveScreenshot(dialog, QString::fromLatin1(c.shot));
         dialog.reject();

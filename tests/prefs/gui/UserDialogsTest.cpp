@@ -7,14 +7,18 @@
 #include <QTest>
 
 #include <algorithm>
+#include <vector>
 
-#include "ScriptedPrompt.h"
+#include "ScopedRestore.h"
 #include "Screenshot.h"
+#include "../../shell/gui/ModalHelper.h"
 #include "prefs/AuthTable.h"
 #include "icom/LoginCredentials.h"
 #include "prefs/UserEditRules.h"
 #include "prefs/gui/DlgEditUser.h"
 #include "prefs/gui/DlgPrefPass.h"
+#include "ui/gui/MessageBoxEx.h"
+#include "ui/gui/MessageBoxPrompt.h"
 
 namespace {
 
@@ -110,9 +114,24 @@ TEST(UserDialogs, NameChecksOfAddAndEdit)
         {"add of a new name, trailing blanks dropped", 0, -1, "Carl  \t", true, "Carl"},
     };
     const CAuthTable table = TableOf({"Ann", "Bob"});
+    // The program's own message box, as the running program shows it.
+    MessageBoxPrompt boxes;
+    UserPrompt* const previous = SetCurrentPrompt(&boxes);
+    const AtScopeEnd promptBack([previous] { SetCurrentPrompt(previous); });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedPrompt prompt;
+        struct Shown {
+            QString text, caption;
+            MsgBox::Icon icon = MsgBox::Icon::None;
+        };
+        std::vector<Shown> shown;
+        const ModalWatchScope answer(WhenModal([&shown](QWidget* window) {
+            auto* box = qobject_cast<CMessageBoxEx*>(window);
+            ASSERT_NE(box, nullptr);
+            shown.push_back({box->TextLabel()->text(), box->windowTitle(), box->Plan().icon});
+            SaveScreenshot(*box, QStringLiteral("user-name-exists"));
+            box->Button(MsgBox::kIdOk)->click();
+        }));
         CDlgEditUser dialog(c.mode, &table, c.index);
         dialog.LoadUser(c.mode == 1 ? table.GetUser(c.index) : CLoginCredentials());
         dialog.show();
@@ -121,14 +140,16 @@ TEST(UserDialogs, NameChecksOfAddAndEdit)
         QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
         EXPECT_EQ(dialog.isVisible(), !c.accepted);
         if (c.accepted) {
-            EXPECT_TRUE(prompt.asked.empty());
+            EXPECT_TRUE(shown.empty());
             CLoginCredentials record;
             dialog.StoreUser(record);
             EXPECT_EQ(record.GetUserName(), c.stored);
         } else {
-            ASSERT_EQ(prompt.asked.size(), 1u);
-            EXPECT_EQ(prompt.asked[0].text, "This user name already exists!");
-            EXPECT_EQ(prompt.asked[0].icon, PromptIcon::Warning);
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].text, QStringLiteral("This user name already exists!"));
+            // Captioned as every box of the program is.
+            EXPECT_EQ(shown[0].caption, QStringLiteral("Qorvix"));
+            EXPECT_EQ(shown[0].icon, MsgBox::Icon::Warning);
             dialog.reject();
         }
     }

@@ -1,9 +1,13 @@
 // The alphas view in the real frame: its columns and title by kind, its
 // rows and markers, locked rows without rights, the kind it shows against
-// its place, and Cancel Changes keeping the frame's undo stack.
+// its place, Cancel Changes keeping the frame's undo stack, and the keys
+// that move through a long list keeping the current row in view.
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -11,6 +15,7 @@
 
 #include "AlphaFrameRig.h"
 #include "FakeRights.h"
+#include "FrameMenu.h"
 #include "Screenshot.h"
 #include "../../shell/gui/ModalHelper.h"
 #include "shell/AppMode.h"
@@ -214,4 +219,66 @@ TEST(AlphasView, UndoGoesBackToTheAlphasOfTheKindEdited)
     rig.frame->Undo();
     QApplication::processEvents();
     EXPECT_EQ(rig.frame->ActiveView(), ifbs);
+}
+
+// A key that moves the current row of a long list brings that row into
+// view, as the list's own moves do; the selection goes with it. Page Down is
+// the frame's Next command: in a list of many selected rows it shows the
+// next page and leaves the selection where it was, and the next key that
+// moves the current row brings it back into view.
+TEST(AlphasView, KeysThatMoveTheCurrentRowBringItIntoView)
+{
+    AlphaFrameRig rig(136);
+    QAction* portAlphas = MenuAction(*rig.frame, 32803);
+    ASSERT_NE(portAlphas, nullptr);
+    portAlphas->trigger();
+    QApplication::processEvents();
+    auto* view = qobject_cast<CAlphasView*>(rig.frame->ActiveView());
+    ASSERT_NE(view, nullptr);
+    CZunListCtrl& list = *view->TheList();
+    const int rows = list.GetRowCount();
+    ASSERT_EQ(rows, 136);
+    const int shown = list.RowsPerPage();
+    ASSERT_LT(shown, rows / 3) << "the list must be longer than three pages";
+    list.setFocus();
+
+    struct Case {
+        const char* name;
+        int from;
+        std::vector<Qt::Key> keys;
+        int to;
+        bool inView;
+    };
+    const Case cases[] = {
+        {"Down past the last shown row", 0, std::vector<Qt::Key>(size_t(shown + 4), Qt::Key_Down), shown + 4, true},
+        {"Up past the first shown row", rows - 1, std::vector<Qt::Key>(size_t(shown + 4), Qt::Key_Up),
+         rows - 1 - shown - 4, true},
+        {"End", 0, {Qt::Key_End}, rows - 1, true},
+        {"Home", rows - 1, {Qt::Key_Home}, 0, true},
+        {"Page Down shows the next page", 2, {Qt::Key_PageDown}, 2, false},
+        {"Down after Page Down", 2, {Qt::Key_PageDown, Qt::Key_Down}, 3, true},
+        {"Up after Page Up", rows - 3, {Qt::Key_PageUp, Qt::Key_Up}, rows - 4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The row to start from, current, selected and shown.
+        list.SelectOnly(c.from);
+        list.FocusRowByKey(list.GetRowKey(c.from));
+        list.scrollTo(list.model()->index(c.from, 0));
+        QApplication::processEvents();
+        const int topBefore = list.TopRow();
+        for (Qt::Key key : c.keys)
+            QTest::keyClick(&list, key);
+        QApplication::processEvents();
+        const int current = list.GetCurrentItem();
+        EXPECT_EQ(current, c.to);
+        EXPECT_EQ(list.GetSingleSelection(), current);
+        const QRect row = list.visualRect(list.model()->index(current, 0));
+        const bool inView = row.top() >= 0 && row.bottom() < list.viewport()->height();
+        EXPECT_EQ(inView, c.inView) << "row " << current << " at " << row.top() << ", rows shown from "
+                                    << list.TopRow();
+        if (!c.inView) {
+            EXPECT_EQ(list.TopRow(), topBefore + shown - 1) << "a page less one row further";
+        }
+    }
 }

@@ -1,9 +1,15 @@
 // "Edit Alpha / Description" opened as the program opens it (the frame's
 // command 32884, a row of the alphas view): its fields by configuration,
 // typing carried to the other fields, what a store writes and records for
-// undo, the duplicate warning on store, locked fields and Next.
+// undo, the duplicate warning on store, locked fields, Next, and a mnemonic
+// of its own for each control.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include <QLabel>
 #include <QPushButton>
@@ -11,6 +17,7 @@
 
 #include "AlphaFrameRig.h"
 #include "FakeRights.h"
+#include "Mnemonics.h"
 #include "Screenshot.h"
 #include "../../shell/gui/ModalHelper.h"
 #include "model/DocDuplicates.h"
@@ -103,6 +110,42 @@ TEST(DlgAlphaDescEdit, TenFieldsForTheRichestPortOneForAPlainItem)
         EXPECT_FALSE(dialog.FieldEdit(1)->isVisible());
         SaveScreenshot(dialog, QStringLiteral("alpha-dialog-one-field"));
     });
+}
+
+// Alt with a letter reaches one control of the dialog, whichever fields the
+// intercom and the preferences show; the description is reached by one too.
+TEST(DlgAlphaDescEdit, NoTwoControlsShareAMnemonic)
+{
+    struct Case {
+        const char* name;
+        bool richest;
+        bool allSizes;
+        bool aliases;
+        int kind;
+        int fields;
+    };
+    const Case cases[] = {
+        {"a plain item's alpha", false, false, false, 13, 1},
+        {"a party line's alpha and alias", false, false, true, 1, 2},
+        {"a port's output, input and lookup alphas and alias", true, false, true, 0, 4},
+        {"a port's ten fields", true, true, true, 0, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AlphaFrameRig rig(16, c.richest ? Richest : std::function<void(CIntercom&)>());
+        CurrentPreferences().alphas.ShowAllSizes = c.allSizes;
+        CurrentPreferences().alphas.EnableTrunkingSupport = c.aliases;
+        EditFromFrame(rig, c.kind, 1, [&c](CDlgAlphaDescEdit& dialog) {
+            EXPECT_EQ(dialog.UsedFieldCount(), c.fields);
+            EXPECT_EQ(SharedMnemonics(ShownMnemonicTexts(dialog)), std::vector<std::string>());
+            const auto captions = dialog.findChildren<QLabel*>();
+            const auto caption = std::find_if(captions.begin(), captions.end(), [&dialog](QLabel* label) {
+                return label->buddy() == dialog.DescriptionEdit();
+            });
+            ASSERT_NE(caption, captions.end());
+            EXPECT_FALSE(MnemonicOf((*caption)->text()).isNull()) << (*caption)->text().toStdString();
+        });
+    }
 }
 
 TEST(DlgAlphaDescEdit, TypingCarriesToTheFieldsThatHeldTheSameText)

@@ -5,12 +5,14 @@
 #include <QMenuBar>
 #include <QToolBar>
 
+#include "Mnemonics.h"
 #include "ScopedRestore.h"
 #include "Screenshot.h"
 #include "icom/Intercom.h"
 #include "model/MEROeditDoc.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
+#include "ui/MenuTable.h"
 #include "ui/ToolBarState.h"
 #include "shell/gui/MainFrame.h"
 #include "ui/Context.h"
@@ -18,6 +20,9 @@
 #include "ui/gui/ToolBarEx.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
 #include "ui/gui/ZunStatusBar.h"
 
 TEST(MainFrame, ComesUpWithTitleMenusPanesAndToolBars)
@@ -56,6 +61,77 @@ TEST(MainFrame, ComesUpWithTitleMenusPanesAndToolBars)
     EXPECT_GE(frame.menuBar()->actions().size(), 5);
     EXPECT_EQ(frame.CurrentViewKind(), kViewKindSplash);
     SaveScreenshot(frame, QStringLiteral("main-frame"));
+}
+
+// The menu bar's titles each have a letter of their own: Alt with it opens
+// that menu, never one of two menus by turns.
+TEST(MainFrame, EveryMenuTitleHasAMnemonicOfItsOwn)
+{
+    CMainFrame frame;
+    frame.show();
+    QApplication::processEvents();
+    std::vector<QString> titles;
+    for (const QAction* menu : frame.menuBar()->actions()) {
+        SCOPED_TRACE(menu->text().toStdString());
+        EXPECT_FALSE(MnemonicOf(menu->text()).isNull());
+        titles.push_back(menu->text());
+    }
+    EXPECT_EQ(titles.size(), 10u);
+    EXPECT_EQ(SharedMnemonics(titles), std::vector<std::string>());
+}
+
+// Every button of the four tool bars is labelled with its command's name:
+// the menu's name for a command of the menu, the bar's own name for a
+// command that only the bars carry.
+TEST(MainFrame, EveryToolBarButtonShowsItsCommandsName)
+{
+    Registry registry;
+    SetProfileRegistry(&registry);
+    const AtScopeEnd registryBack([] { SetProfileRegistry(nullptr); });
+    const std::map<int, QString> barOnly = {
+        {33026, QStringLiteral("Configure IFBs")}, {32881, QStringLiteral("Configure Gains")},
+        {33011, QStringLiteral("Edit Alphas")},    {33015, QStringLiteral("Fonts")},
+        {33018, QStringLiteral("Toolbars")},       {32849, QStringLiteral("Software Versions")},
+    };
+    const MenuModel menu(MainMenuTable());
+    CMainFrame frame;
+    frame.resize(1280, 600);
+    frame.show();
+    QApplication::processEvents();
+    int buttons = 0;
+    // The hidden bars are shown as the operator shows them.
+    for (int barCommand : {32949, 32950, 32941, 32942}) {
+        SCOPED_TRACE(barCommand);
+        CToolBarEx* bar = frame.ToolBar(barCommand);
+        ASSERT_NE(bar, nullptr);
+        if (!bar->isVisible())
+            frame.Action(barCommand)->trigger();
+        ASSERT_TRUE(bar->isVisible());
+        for (int id : bar->CurrentButtons()) {
+            if (!id)
+                continue;
+            SCOPED_TRACE(id);
+            const QAction* button = bar->ActionOf(id);
+            ASSERT_NE(button, nullptr);
+            ++buttons;
+            // The whole menu: the frame's menu bar leaves out what the
+            // intercom cannot do, the bars keep their buttons.
+            QString name;
+            if (const MenuModel::Entry* item = menu.FindCommand(id)) {
+                name = QString::fromStdString(item->text).section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
+                if (name.endsWith(QStringLiteral("...")))
+                    name.chop(3);
+            } else if (const auto known = barOnly.find(id); known != barOnly.end()) {
+                name = known->second;
+            }
+            EXPECT_FALSE(name.isEmpty()) << "a command neither of the menu nor of the bars alone";
+            EXPECT_EQ(button->text().toStdString(), name.toStdString());
+            EXPECT_EQ(button->toolTip().toStdString(), name.toStdString());
+        }
+    }
+    EXPECT_GT(buttons, 100);
+    QApplication::processEvents();
+    SaveScreenshot(frame, QStringLiteral("main-frame-four-bars"));
 }
 
 TEST(MainFrame, CommandsFollowTheirRules)

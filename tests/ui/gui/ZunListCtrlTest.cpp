@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "ControlFit.h"
 #include "Screenshot.h"
 #include "platform/Registry.h"
 #include "ui/AppState.h"
@@ -557,11 +558,18 @@ TEST_F(ListTest, DividerDoubleClickFitsColumns)
                          2 * CZunListCtrl::kCellPadding;
     EXPECT_EQ(list.GetColumnWidth(1), contents);
     EXPECT_EQ(list.GetPixelWidth(1), contents);
-    // Without modifiers a column barely wider than its heading gets the margin.
+    // Without modifiers the column holds its contents and its heading, whole
+    // beside the sort arrow when it is the sort key.
+    list.ClickHeader(2, false);
+    ASSERT_TRUE(header->isSortIndicatorShown());
+    ASSERT_EQ(header->sortIndicatorSection(), 2);
     QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, divider(2));
     const int fitted = std::max(fm("Line") + 2 * CZunListCtrl::kCellPadding,
                                 hm("Type") + 2 * CZunListCtrl::kCellPadding);
-    EXPECT_EQ(list.GetColumnWidth(2), fitted + 24);
+    EXPECT_GE(list.GetColumnWidth(2), fitted);
+    std::vector<std::string> cut;
+    ControlFit::HeaderFaults(*header, cut);
+    EXPECT_EQ(cut, std::vector<std::string>());
 }
 
 TEST_F(ListTest, ThousandsOfRows)

@@ -4,11 +4,13 @@
 // view is shown in another. Two sibling controls must not overlap, but a
 // group box or a framed panel may enclose others (then they keep clear of
 // its title); a control that shows text (a label, a button, a check box, a
-// radio button, a group box's title, a line edit) must be wide and tall
-// enough for its text at its own font. Hidden controls, the pages a stacked
-// widget does not show, the view's own scroll bars and what scroll areas,
-// combo boxes and spin boxes hold inside them (elided cells, headers) are
-// left alone: they are drawn as they are by design.
+// radio button, a group box's title, a line edit, a combo box's current
+// choice) must be wide and tall enough for its text at its own font, and a
+// list's column must hold its heading beside the sort arrow it may show.
+// Hidden controls, the pages a stacked widget does not show, the view's own
+// scroll bars and the rest of what scroll areas, combo boxes and spin boxes
+// hold inside them (elided cells) are left alone: they are drawn as they
+// are by design.
 
 #include <algorithm>
 #include <string>
@@ -20,11 +22,16 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
+#include <QStyleOptionHeader>
+#include <QTableView>
+#include <QTreeView>
 #include <QWidget>
 
 #include "ui/gui/ZunDialog.h"
@@ -62,6 +69,8 @@ inline std::string Describe(const QWidget& widget)
         text = box->title();
     else if (auto* edit = qobject_cast<const QLineEdit*>(&widget))
         text = edit->displayText();
+    else if (auto* combo = qobject_cast<const QComboBox*>(&widget))
+        text = combo->currentText();
     const QRect r = widget.geometry();
     std::string d = widget.metaObject()->className();
     if (const int id = ControlIdOf(&widget))
@@ -135,7 +144,64 @@ inline QSize TextNeeds(const QWidget& widget)
         return {TextWidth(*edit, edit->displayText()) + 2 * frame + 4 + margins.left() + margins.right(),
                 lineHeight + margins.top() + margins.bottom()};
     }
+    if (auto* combo = qobject_cast<const QComboBox*>(&widget)) {
+        const QString text = combo->currentText();
+        if (text.isEmpty())
+            return {};
+        // The choice is drawn in the field left of the arrow, two pixels in
+        // from its left end (an editable one by its edit, two on each side).
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        option.frame = combo->hasFrame();
+        option.currentText = text;
+        const QRect field =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        const int inside = combo->isEditable() ? 4 : 2;
+        return {combo->width() - field.width() + inside + combo->fontMetrics().horizontalAdvance(text),
+                combo->height() - field.height() + lineHeight};
+    }
     return {};
+}
+
+// The header of a list or a tree: each shown column holds its heading in
+// the room the style leaves beside the sort arrow, which a column shows
+// once a click on its heading makes it the sort key.
+inline void HeaderFaults(const QHeaderView& header, std::vector<std::string>& faults)
+{
+    if (header.isHidden() || !header.model())
+        return;
+    for (int logical = 0; logical < header.count(); ++logical) {
+        if (header.isSectionHidden(logical))
+            continue;
+        const QString heading = header.model()->headerData(logical, header.orientation()).toString();
+        if (heading.isEmpty())
+            continue;
+        QStyleOptionHeader option;
+        option.initFrom(&header);
+        option.orientation = header.orientation();
+        option.section = logical;
+        option.text = heading;
+        option.rect = QRect(0, 0, header.sectionSize(logical), header.height());
+        if (header.sectionsClickable() || (header.isSortIndicatorShown() && header.sortIndicatorSection() == logical))
+            option.sortIndicator = QStyleOptionHeader::SortDown;
+        const QRect label = header.style()->subElementRect(QStyle::SE_HeaderLabel, &option, &header);
+        const int needs = header.fontMetrics().horizontalAdvance(heading);
+        if (needs > label.width())
+            faults.push_back(Describe(*header.parentWidget()) + ": column \"" + heading.toStdString() + "\" is " +
+                             std::to_string(header.sectionSize(logical)) + " wide, its heading needs " +
+                             std::to_string(needs) + " of " + std::to_string(label.width()));
+    }
+}
+
+// The column header a list or a tree shows, if any.
+inline const QHeaderView* ColumnHeader(const QWidget& widget)
+{
+    if (auto* table = qobject_cast<const QTableView*>(&widget))
+        return table->horizontalHeader();
+    if (auto* tree = qobject_cast<const QTreeView*>(&widget))
+        return tree->header();
+    return nullptr;
 }
 
 // A frame that may enclose other controls: a group box or a framed panel.
@@ -185,6 +251,8 @@ inline void Walk(const QWidget& parent, const std::vector<const QWidget*>& skipp
         if (needs.isValid() && (needs.width() > a.width() || needs.height() > a.height()))
             faults.push_back(Describe(a) + ": its text needs " + std::to_string(needs.width()) + "x" +
                              std::to_string(needs.height()));
+        if (const QHeaderView* header = ColumnHeader(a))
+            HeaderFaults(*header, faults);
         for (size_t j = i + 1; j < children.size(); ++j) {
             QWidget& b = *children[j];
             if (!a.geometry().intersects(b.geometry()))
