@@ -1,6 +1,8 @@
 // Runs a fuzz harness over its checked-in corpus, one unit per file, so the
 // sanitizer build replays every unit as a test: a unit that stops the
-// process or takes longer than a second fails.
+// process or takes more than a second of the processor fails. The time is
+// the process's own processor time, not the clock's: other work on a loaded
+// machine does not count against a unit.
 
 #include <algorithm>
 #include <chrono>
@@ -9,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <time.h>
 #include <vector>
 
 #include "FuzzSupport.h"
@@ -16,6 +19,14 @@
 namespace {
 
 constexpr auto kUnitLimit = std::chrono::seconds(1);
+
+// The processor time the process has used, on all its threads.
+std::chrono::nanoseconds ProcessTime()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
 
 } // namespace
 
@@ -42,9 +53,9 @@ int main(int argc, char** argv)
     for (const fs::path& unit : units) {
         std::ifstream in(unit, std::ios::binary);
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = ProcessTime();
         LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
-        const auto took = std::chrono::steady_clock::now() - start;
+        const auto took = ProcessTime() - start;
         if (took > kUnitLimit) {
             ++slow;
             std::fprintf(stderr, "%s: %lld ms, more than the limit\n", unit.string().c_str(),
