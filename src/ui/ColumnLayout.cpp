@@ -166,6 +166,7 @@ std::optional<ColumnLayout> ReadViewLayout(const LayoutStore& store, std::string
     layout.previousSize = previousSize;
     layout.sort = ReadSortKeys(reg, store.section, prefix, n);
     layout.pixels = TakePixels(ReadEntries(reg, store.section, prefix + "(exact width)"), n);
+    layout.fontPixels = std::max(0, reg.ReadInt(store.section, prefix + "(font)", 0));
     return layout;
 }
 
@@ -212,6 +213,8 @@ void WriteViewLayout(const LayoutStore& store, std::string_view key, const Colum
         reg.SetBinary(store.section, prefix + "(order)",
                       PackInts(std::vector<int32_t>(layout.order.begin(), layout.order.begin() + n)));
     reg.SetInt(store.section, prefix + "(prevsize)", layout.previousSize);
+    if (layout.fontPixels > 0)
+        reg.SetInt(store.section, prefix + "(font)", layout.fontPixels);
     WriteSortKeys(reg, store.section, prefix, layout.sort);
     reg.EndBatch();
 }

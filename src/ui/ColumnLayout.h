@@ -45,6 +45,9 @@ struct ColumnLayout {
     std::optional<std::vector<int32_t>> pixels; // real columns; negative = hidden
     int32_t previousSize = -1;
     ListSortKeys sort;
+    // The pixel size of the heading font the widths were made at (views
+    // only); 0 when the layout does not say.
+    int32_t fontPixels = 0;
 };
 
 // Reads the layout of a list in a view with n real columns. The previous

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -818,6 +819,8 @@ void CZunListCtrl::ApplyLayout(const ColumnLayout& layout)
     m_noLayoutYet = false;
 }
 
+int CZunListCtrl::HeadingFontPixels() const { return QFontInfo(m_header->font()).pixelSize(); }
+
 void CZunListCtrl::KeepHeadingsWhole()
 {
     // Saved widths were made at the font the list had then; at a larger one
@@ -851,6 +854,7 @@ ColumnLayout CZunListCtrl::CurrentLayout() const
     layout.order = GetColumnOrder();
     layout.previousSize = m_previousSize;
     layout.sort = m_sortKeys;
+    layout.fontPixels = HeadingFontPixels();
     return layout;
 }
 
@@ -889,7 +893,11 @@ void CZunListCtrl::LoadViewLayout()
     if (layout) {
         ApplyLayout(*layout);
         ApplyColumnRatios(); // fractions count only when no exact widths were kept
-        KeepHeadingsWhole();
+        // Widths made at a smaller font (the operator changed the view's
+        // font since) would cut headings; at the same font they stand as
+        // the operator left them, narrower than a heading or not.
+        if (layout->fontPixels > 0 && HeadingFontPixels() > layout->fontPixels)
+            KeepHeadingsWhole();
         m_inLayout = true;
         SortRows(m_groupedSort);
     } else {
@@ -923,7 +931,6 @@ void CZunListCtrl::LoadDialogLayout(int dialogId)
     if (layout) {
         ApplyLayout(*layout);
         ApplyColumnRatios();
-        KeepHeadingsWhole();
     } else {
         AutoSizeColumns();
         RecalcColumnRatios();

@@ -243,6 +243,8 @@ private:
     // A restored layout leaves no shown column narrower than its heading
     // needs at the list's present font.
     void KeepHeadingsWhole();
+    // The pixel size of the headings' font, saved with a view's layout.
+    int HeadingFontPixels() const;
     void ApplyLayout(const ColumnLayout& layout);
     ColumnLayout CurrentLayout() const;
     // The form view the list lies in, for a view layout; nullptr otherwise.

@@ -431,6 +431,66 @@ TEST_F(ListTest, ViewLayoutSavedReloadedAndDiscarded)
     delete third;
 }
 
+// Widths saved at a smaller font than the list has now (the operator
+// changed the view's font since) leave no heading cut; a column narrower
+// than its heading at the font it was saved at, or saved with no font, keeps
+// its width.
+TEST_F(ListTest, ALayoutSavedAtASmallerFontKeepsItsHeadingsWhole)
+{
+    TestView view;
+    view.resize(600, 300);
+    Show(view);
+    auto make = [&](int pixelSize) {
+        auto* list = new CZunListCtrl(&view);
+        QFont font = list->font();
+        font.setPixelSize(pixelSize);
+        list->setFont(font);
+        list->horizontalHeader()->setFont(font);
+        list->SetControlId(1678);
+        list->setGeometry(0, 0, 600, 300);
+        SetColumns(*list, 3);
+        Fill(*list, 5);
+        list->show();
+        return list;
+    };
+    const std::string key = ViewLayoutKey(3, 1678, 0);
+    const std::string section = CurrentLayoutStore().section;
+    struct Case {
+        const char* name;
+        int savedAt, openedAt;
+        bool dropFont;
+        bool widened;
+    };
+    const Case cases[] = {
+        {"saved at a smaller font", 10, 20, false, true},
+        {"saved at the same font", 20, 20, false, false},
+        {"saved at a larger font", 24, 20, false, false},
+        {"saved with no font", 10, 20, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CZunListCtrl* first = make(c.savedAt);
+        first->LoadViewLayout();
+        // Fitted to its numbers alone: narrower than its heading "Port".
+        first->FitColumn(0, Qt::ShiftModifier);
+        const int saved = first->GetColumnWidth(0);
+        ASSERT_LT(saved, CZunListCtrl::TextWidth(first->horizontalHeader()->font(), QStringLiteral("Port")) + 8);
+        first->SaveViewLayout();
+        delete first;
+        if (c.dropFont)
+            reg.DeleteValue(section, key + "(font)");
+        CZunListCtrl* second = make(c.openedAt);
+        second->LoadViewLayout();
+        ASSERT_TRUE(second->IsLayoutApplied());
+        if (c.widened)
+            EXPECT_GT(second->GetColumnWidth(0),
+                      CZunListCtrl::TextWidth(second->horizontalHeader()->font(), QStringLiteral("Port")));
+        else
+            EXPECT_EQ(second->GetColumnWidth(0), saved);
+        delete second;
+    }
+}
+
 TEST_F(ListTest, BadOrderInTheSettingsFallsBackToDefaults)
 {
     TestView view;
