@@ -11,12 +11,14 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string>
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QMenuBar>
 #include <QProcess>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -809,6 +811,7 @@ TEST(FrameHelp, TheHelpWindowOfADialogOpenedFromADialogStaysAboveBoth)
         QWindow* warningOwner = nullptr;
         QWindow* helpOwner = nullptr;
         bool beside = false;
+        std::string places; // the two windows' frames and the screen's work area
         QWindow* ownerAfterWarning = nullptr;
     } seen;
     EditListRow<CDlgAlphaDescEdit>(*ports->TheList(), 2, [&](CDlgAlphaDescEdit& editor) {
@@ -824,6 +827,13 @@ TEST(FrameHelp, TheHelpWindowOfADialogOpenedFromADialogStaysAboveBoth)
                 CHelpViewer& viewer = *f.Viewer();
                 seen.helpOwner = viewer.windowHandle()->transientParent();
                 seen.beside = !viewer.frameGeometry().intersects(shown->frameGeometry());
+                const auto text = [](const QRect& r) {
+                    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) +
+                           "x" + std::to_string(r.height());
+                };
+                seen.places = "help " + text(viewer.frameGeometry()) + ", warning " + text(shown->frameGeometry()) +
+                              ", editor " + text(editor.frameGeometry()) + ", work area " +
+                              text(shown->screen()->availableGeometry());
                 shown->CancelButton()->click();
             }));
             CAlphaEdit* alpha = editor.FieldEdit(0);
@@ -842,7 +852,7 @@ TEST(FrameHelp, TheHelpWindowOfADialogOpenedFromADialogStaysAboveBoth)
     ASSERT_NE(seen.warning, nullptr) << "storing a duplicate opens the warning";
     EXPECT_EQ(seen.warningOwner, seen.editor) << "the warning belongs to the dialog it was opened from";
     EXPECT_EQ(seen.helpOwner, seen.warning) << "the help window belongs to the warning";
-    EXPECT_TRUE(seen.beside) << "beside the warning, covering none of it";
+    EXPECT_TRUE(seen.beside) << "beside the warning, covering none of it: " << seen.places;
     EXPECT_EQ(seen.ownerAfterWarning, seen.editor) << "back to the dialog below once the warning closed";
     if (f.Viewer())
         f.Viewer()->close();

@@ -1,7 +1,7 @@
 // Test entry for widget tests: one QApplication for the whole executable,
 // a check after every test that it left no watch armed and no key or mouse
-// button held, and the watchdog that names the running test when a run is
-// stopped.
+// button held, the dialogs' remembered places forgotten after every test,
+// and the watchdog that names the running test when a run is stopped.
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -13,6 +13,9 @@
 
 #include "ArmedWatches.h"
 #include "TestWatchdog.h"
+#include "ui/gui/ZunDialog.h"
+#include "ui/gui/ZunPrintDialog.h"
+#include "ui/gui/ZunPropertySheet.h"
 
 namespace {
 
@@ -39,6 +42,20 @@ void ReleaseHeldInput(QWidget& sink)
             QTest::mouseRelease(&sink, button);
 }
 
+// The program remembers where each dialog was last shown, and at what
+// size, for the rest of its run. A test that moved or sized a dialog would
+// otherwise open it there in every later test of the executable, which then
+// passes or fails by the order the tests ran in.
+void ForgetDialogPlaces()
+{
+    CZunDialog::ForgetAllPositions();
+    CZunDialog::SetRememberPositions(true);
+    CZunPropertySheet::ForgetAllPositions();
+    CZunPropertySheet::SetRememberPositions(true);
+    CZunPrintDialog::ForgetAllPositions();
+    CZunPrintDialog::SetRememberPositions(true);
+}
+
 // End events reach the listeners last-added first, so the failure is
 // counted before the result line is printed.
 class TestEndChecks : public ::testing::EmptyTestEventListener {
@@ -52,6 +69,7 @@ private:
             ADD_FAILURE_AT(where.file_name(), int(where.line()))
                 << "a watch armed here had not acted when the test ended";
         ReleaseHeldInput(m_sink);
+        ForgetDialogPlaces();
     }
 
     QWidget& m_sink;
