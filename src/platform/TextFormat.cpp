@@ -53,6 +53,13 @@ std::string ShownPlainText(std::string_view text)
     return shown;
 }
 
+void AppendHexByte(std::string& out, unsigned char byte)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0x0F];
+}
+
 std::string TrimWhiteSpace(std::string_view text)
 {
     const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };

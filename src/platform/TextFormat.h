@@ -21,6 +21,10 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 // can split or restyle a row or a label.
 std::string ShownPlainText(std::string_view text);
 
+// Adds a byte as two upper-case hex digits ("0D"): the program's way of
+// naming a byte that cannot be shown or stored as it is.
+void AppendHexByte(std::string& out, unsigned char byte);
+
 // text without the white space at both ends.
 std::string TrimWhiteSpace(std::string_view text);
 // The same, with ASCII letters upper-cased (intercom names).

@@ -80,7 +80,6 @@ std::string BlockText(const char* verb, int position)
 bool ReadWholeFile(BlockReadContext& ctx, SetupFileProgress* progress, SetupReadReport& report)
 {
     const CFileSigTable& table = CFileSigTable::Global();
-    static const std::string unknownText = CFileSigTable::kUnknownDataTypeText;
     constexpr int kNothingShown = -2;
     int shown = kNothingShown; // table position of the name shown, -1 unknown
     WalkProgress walk(progress, ctx.file);
@@ -103,7 +102,7 @@ bool ReadWholeFile(BlockReadContext& ctx, SetupFileProgress* progress, SetupRead
             continue;
         }
         if (std::exchange(shown, -1) != -1)
-            Say(progress, unknownText);
+            Say(progress, CFileSigTable::kUnknownDataTypeText);
         int present = 0;
         if (!SkipSetupBlock(ctx.file, header, &present))
             return false;

@@ -25,15 +25,13 @@ constexpr const char* kLockFolderRefusedText = "Could not take the session lock 
 // that came from outside becomes "%XX", so it can never leave the folder.
 std::string EncodeFileName(const std::string& name)
 {
-    static const char hex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : name) {
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-')
             out += char(c);
         else {
             out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
+            AppendHexByte(out, c);
         }
     }
     return out;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ReadableFile.h"
+#include "platform/TextFormat.h"
 
 namespace {
 bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
@@ -63,7 +64,6 @@ std::optional<std::string> CheckServerFileName(std::string_view name)
 
 std::string ShowControlCharacters(std::string_view text)
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (const char c : text) {
@@ -71,10 +71,8 @@ std::string ShowControlCharacters(std::string_view text)
             out += c;
             continue;
         }
-        const auto byte = static_cast<unsigned char>(c);
         out += '<';
-        out += kHex[byte >> 4];
-        out += kHex[byte & 0x0F];
+        AppendHexByte(out, static_cast<unsigned char>(c));
         out += '>';
     }
     return out;

@@ -21,9 +21,6 @@ public:
     explicit MenuBarLeaveWatch(QWidget& window);
     ~MenuBarLeaveWatch() override;
 
-    // The control that gave the keys to the menu bar and waits, if any.
-    QWidget* Waiting() const { return m_waiting; }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
