@@ -210,8 +210,8 @@ TEST(FrameIcomConfigNet, TestShowsTheAnswerAndTheRequestsStartFromTheIntercomsSi
     ASSERT_TRUE(CurrentPreferences().advanced.AllowOnlineResizing);
     OutcomeWindows windows;
 
-    std::vector<QString> figures;
-    QString verdict;
+    std::vector<std::string> figures;
+    std::string verdict;
     bool sizeTestShown = false;
     prompt.Answer(AnswerOk); // the ONLINE warning of the command
     RunSheet(*rig.frame, [&](CConfigurationSheet& sheet) {
@@ -225,8 +225,8 @@ TEST(FrameIcomConfigNet, TestShowsTheAnswerAndTheRequestsStartFromTheIntercomsSi
             sizeTestShown = true;
             ASSERT_TRUE(FrameUdpRig::PumpUntil([&] { return !dialog->Model().Running(); }));
             for (int i = 0; i < 6; ++i)
-                figures.push_back(dialog->FieldText(i));
-            verdict = dialog->StatusText();
+                figures.push_back(dialog->FieldText(i).toStdString());
+            verdict = dialog->StatusText().toStdString();
             dialog->accept();
         }));
         QPushButton* test = sheet.Button(CZunPropertySheet::kIdApplyNow);
@@ -239,9 +239,10 @@ TEST(FrameIcomConfigNet, TestShowsTheAnswerAndTheRequestsStartFromTheIntercomsSi
         QTest::mouseClick(sheet.Button(CZunPropertySheet::kIdOk), Qt::LeftButton);
         EXPECT_FALSE(sheet.isVisible());
     });
-    EXPECT_EQ(figures, (std::vector<QString>{"1200", "4000", "30%", "300", "600", "50%"}));
-    EXPECT_EQ(verdict, QStringLiteral("SUCCESS: The intercom may be resized."));
-    EXPECT_NE(rig.frame->windowTitle().indexOf(QStringLiteral("[ONLINE]")), -1) << rig.frame->windowTitle().toStdString();
+    EXPECT_EQ(figures, (std::vector<std::string>{"1200", "4000", "30%", "300", "600", "50%"}));
+    EXPECT_EQ(verdict, "SUCCESS: The intercom may be resized.");
+    EXPECT_NE(rig.frame->windowTitle().toStdString().find("[ONLINE]"), std::string::npos)
+        << rig.frame->windowTitle().toStdString();
 
     ASSERT_TRUE(FrameUdpRig::PumpUntil([&] { return rig.emu.ReceivedFrames(kCodeSizeTest).size() >= 2; }));
     const std::vector<EmuFrame> requests = rig.emu.ReceivedFrames(kCodeSizeTest);
@@ -261,6 +262,42 @@ TEST(FrameIcomConfigNet, TestShowsTheAnswerAndTheRequestsStartFromTheIntercomsSi
         EXPECT_EQ(sent->record.numIFBs, 64);
     }
     EXPECT_EQ(windows.changeBoxes, 0);
+}
+
+// Only the answer to the request of this opening counts: with the intercom
+// refusing to tell its sizing now, Test starts from the defaults, not from
+// what it told an earlier opening.
+TEST(FrameIcomConfigNet, AnAnswerToAnEarlierOpeningDoesNotCount)
+{
+    ConfigRig rig;
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(rig.Start());
+    prompt.Answer(AnswerOk); // the ONLINE warning of the command
+    RunSheet(*rig.frame, [&](CConfigurationSheet&) { ASSERT_TRUE(SizingAnswered(rig)); });
+
+    rig.emu.AddFault(EmuFault(EmuFaultKind::Nak, kCodeSizingParameters).Count(1000));
+    prompt.Answer(AnswerOk);
+    RunSheet(*rig.frame, [&](CConfigurationSheet& sheet) {
+        const ModalWatchScope sizeTest(WhenModal([&](QWidget* window) {
+            auto* dialog = qobject_cast<CDlgIcomSizeTest*>(window);
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_TRUE(FrameUdpRig::PumpUntil([&] { return !dialog->Model().Running(); }));
+            dialog->accept();
+        }));
+        QTest::mouseClick(sheet.Button(CZunPropertySheet::kIdApplyNow), Qt::LeftButton);
+        EXPECT_TRUE(sizeTest.Watch().Acted());
+    });
+    EXPECT_FALSE(rig.frame->Comm()->IsAnswered(kSlotSizingParameters));
+    const std::vector<EmuFrame> requests = rig.emu.ReceivedFrames(kCodeSizeTest);
+    ASSERT_EQ(requests.size(), 1u);
+    const std::optional<SentSizing> sent = Sent(requests[0]);
+    ASSERT_TRUE(sent);
+    SystemConfiguration defaults;
+    defaults.SetDefaults();
+    EXPECT_EQ(sent->record.numSpecialFunctions, defaults.numSpecialFunctions);
+    EXPECT_EQ(sent->record.numBI, defaults.numBI);
+    EXPECT_EQ(sent->record.options & kOptionsNoPageHolds, 0);
+    rig.emu.ClearFaults();
 }
 
 // A reconfiguration the intercom did not take is never announced as a
@@ -357,9 +394,9 @@ TEST(FrameIcomConfigNet, FamilyPaneFollowsAnApplyInFileMode)
             CMainFrame& frame = *rig.frame;
             if (c.link) {
                 ASSERT_TRUE(FrameUdpRig::PumpUntil(
-                    [&] { return frame.StatusBar().GetPaneText(kPaneFamily) == QString(c.before); }));
+                    [&] { return frame.StatusBar().GetPaneText(kPaneFamily).toStdString() == c.before; }));
             }
-            EXPECT_EQ(frame.StatusBar().GetPaneText(kPaneFamily), QString(c.before));
+            EXPECT_EQ(frame.StatusBar().GetPaneText(kPaneFamily).toStdString(), c.before);
 
             prompt.Answer(AnswerOk); // the FILE mode warning of the command
             RunSheet(frame, [&](CConfigurationSheet& sheet) {
@@ -389,7 +426,7 @@ TEST(FrameIcomConfigNet, FamilyPaneFollowsAnApplyInFileMode)
                 EXPECT_FALSE(sheet.isVisible());
             });
             EXPECT_TRUE(CIntercom::Current().isDalvex);
-            EXPECT_EQ(frame.StatusBar().GetPaneText(kPaneFamily), QString(c.after));
+            EXPECT_EQ(frame.StatusBar().GetPaneText(kPaneFamily).toStdString(), c.after);
         };
         if (c.link) {
             rig.Start(inFileMode); // connects afterwards, which this test does not look at
