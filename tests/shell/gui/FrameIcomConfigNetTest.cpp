@@ -217,6 +217,18 @@ TEST(FrameIcomConfigNet, TestShowsTheAnswerAndTheRequestsStartFromTheIntercomsSi
     RunSheet(*rig.frame, [&](CConfigurationSheet& sheet) {
         ASSERT_TRUE(SizingAnswered(rig)) << "the sheet asks for the intercom's sizing as it opens";
         EXPECT_EQ(rig.emu.ReceivedFrames(kCodeSizingParameters).size(), 1u);
+        // The wizard asks again as it opens.
+        {
+            const ModalWatchScope wizard(WhenModal([](QWidget* window) {
+                auto* w = qobject_cast<CConfigurationWizard*>(window);
+                ASSERT_NE(w, nullptr);
+                w->reject();
+            }));
+            QTest::mouseClick(sheet.Resources()->WizardButton(), Qt::LeftButton);
+            EXPECT_TRUE(wizard.Watch().Acted());
+        }
+        EXPECT_TRUE(FrameUdpRig::PumpUntil([&] { return rig.emu.ReceivedFrames(kCodeSizingParameters).size() == 2; }));
+        ASSERT_TRUE(SizingAnswered(rig));
         TypeRow(sheet, kRowPartyLines, "16");
 
         const ModalWatchScope sizeTest(WhenModal([&](QWidget* window) {
