@@ -161,6 +161,11 @@ bool IsTestButtonEnabled(const CIntercom& icom, const ConfigSheetEnv& env)
 
 bool IsApplyButtonEnabled(const CIntercom& icom, const ConfigSheetEnv& env)
 {
+    // In VIEW, and for a user without the configuration right, the sheet
+    // changes nothing: Apply would store a default, rebuild the document or
+    // resize the intercom.
+    if (!env.MayChange())
+        return false;
     if (!env.IsOnline())
         return true;
     return IsTestButtonEnabled(icom, env);
@@ -447,7 +452,7 @@ ResourcePageView CResourcePageModel::View(const CIntercom& icom, const ConfigShe
     v.highDensityEnabled = v.highDensityShown && v.testAudioEnabled;
     v.klcWiringShown = klcLinks;
     v.resetEnabled = !locked && !fixedType && !env.configRestricted;
-    v.wizardEnabled = env.IsFile() || v.resetEnabled;
+    v.wizardEnabled = env.MayChange() && (env.IsFile() || v.resetEnabled);
     v.readOnly = env.configRestricted;
     return v;
 }
@@ -784,6 +789,12 @@ void CConfigSheetModel::Load(bool reload)
     options.LoadFromIntercom(m_icom, reload);
 }
 
+void CConfigSheetModel::RequestSizingParameters() const
+{
+    if (m_env.IsOnline() && m_icom.HasCapability(Capability::UserProgrammableLogic) && m_hooks.requestSizingParameters)
+        m_hooks.requestSizingParameters();
+}
+
 bool CConfigSheetModel::KeyLabelCheck()
 {
     SystemConfiguration scratch;
@@ -828,6 +839,8 @@ bool CConfigSheetModel::Test()
 
 bool CConfigSheetModel::Apply()
 {
+    if (!m_env.MayChange())
+        return false;
     if (!KeyLabelCheck())
         return false;
     const bool online = m_env.IsOnline();
@@ -880,6 +893,8 @@ bool CConfigSheetModel::Apply()
             if (m_hooks.sendSizing)
                 m_hooks.sendSizing(std::move(record));
             applyPages();
+            if (m_hooks.reconfigurationSent)
+                m_hooks.reconfigurationSent(save);
             if (m_hooks.resetRequests)
                 m_hooks.resetRequests();
             if (m_hooks.rebuildDocument)

@@ -28,6 +28,8 @@ struct ConfigSheetEnv {
     bool configRestricted = false;    // the user may not use "Icom.Config"
 
     bool IsFile() const { return appMode == 1; }
+    // Neither VIEW nor SERVER is on and the user holds "Icom.Config".
+    bool MayChange() const { return !viewOrServer && !configRestricted; }
     bool IsOnline() const { return appMode == 0; }
     // Mode, state, preferences and rights of the running program.
     static ConfigSheetEnv FromProgram(int appMode);
@@ -166,11 +168,16 @@ struct ConfigSheetHooks {
     // The kind of the frame's current view and the item kind it is for.
     std::function<std::pair<int, int>()> currentView;
     std::function<void(int)> switchView;
+    // ONLINE: asks the intercom for its sizing parameters (control slot 1).
+    std::function<void()> requestSizingParameters;
     // ONLINE: the intercom's last sizing parameters (control slot 1 when answered).
     std::function<std::optional<SystemConfiguration>()> lastSizingParameters;
     // ONLINE: clears the answered mark of the size-test slot and hands the
     // record over as its request.
     std::function<void(std::unique_ptr<SystemConfiguration>)> sendSizing;
+    // ONLINE Apply: the reconfiguration went to the link and the pages are
+    // applied; madeDefault when the operator made them the profile's default.
+    std::function<void(bool madeDefault)> reconfigurationSent;
     std::function<void()> resetRequests;
     std::function<bool()> createRequestManagers;
     std::function<void()> restartPolling;
@@ -188,6 +195,10 @@ public:
     COptionPageModel options;
 
     void Load(bool reload);
+    // On opening the sheet or the wizard: ONLINE with capability 22 the
+    // intercom is asked for its sizing parameters, which Test and Apply
+    // start from once they are answered.
+    void RequestSizingParameters() const;
     // The key-label check; false when the user cancels.
     bool KeyLabelCheck();
     // The sizing request of Test (requestFlag 0) and Apply (1); null when

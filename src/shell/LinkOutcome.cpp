@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/TextFormat.h"
+#include "ui/UiStrings.h"
 
 namespace {
 // The code of a device download message.
@@ -14,6 +15,15 @@ constexpr int kLastTransferState = 18;
 constexpr const char* kDownloadRefused =
     "A device download message was refused. \nThe destination device may have insufficient memory, or a "
     "transmission error may have occurred.";
+
+const StringEntry kResizeStrings[] = {
+    {ResizeStr::NotEnoughRAM, "Intercom resizing FAILED, because there was not enough RAM."},
+    {ResizeStr::NotEnoughFlash, "Intercom resizing FAILED, because there was not enough FLASH."},
+    {ResizeStr::InvalidParameters, "Intercom resizing FAILED, because there was one or more invalid parameters."},
+    {ResizeStr::UnknownError, "Intercom resizing FAILED, because of an unknown error."},
+    {ResizeStr::NotTaken, "Intercom resizing FAILED, because the intercom did not accept the request."},
+};
+const StringTableRegistration kResizeStringsAtStartUp(kResizeStrings);
 
 constexpr const char* kNameMismatch =
     "Qorvix is configured to communicate with an intercom named '%1'.\nHowever the contacted intercom reports its "
@@ -82,13 +92,15 @@ std::string RefusalText(uintptr_t code)
 std::string ResizeFailedText(uintptr_t bits)
 {
     if (bits & 1)
-        return "Intercom resizing FAILED, because there was not enough RAM.";
+        return TableText(kResizeStrings, ResizeStr::NotEnoughRAM);
     if (bits & 2)
-        return "Intercom resizing FAILED, because there was not enough FLASH.";
+        return TableText(kResizeStrings, ResizeStr::NotEnoughFlash);
     if (bits & 4)
-        return "Intercom resizing FAILED, because there was one or more invalid parameters.";
-    return "Intercom resizing FAILED, because of an unknown error.";
+        return TableText(kResizeStrings, ResizeStr::InvalidParameters);
+    return TableText(kResizeStrings, ResizeStr::UnknownError);
 }
+
+std::string ResizeNotTakenText() { return TableText(kResizeStrings, ResizeStr::NotTaken); }
 
 std::string NameMismatchText(const std::string& profileName, const std::string& reportedName)
 {

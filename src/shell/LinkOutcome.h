@@ -74,8 +74,21 @@ CommErrorKind ClassifyCommError(uintptr_t wParam, intptr_t lParam, bool extended
 // "NAK occurred in message type %.3x.".
 std::string RefusalText(uintptr_t code);
 
+// String numbers of the warnings of a resize that did not take place; the
+// last is our own, above the program's strings.
+namespace ResizeStr {
+constexpr int NotEnoughRAM = 5446;
+constexpr int NotEnoughFlash = 5447;
+constexpr int InvalidParameters = 5448;
+constexpr int UnknownError = 5449;
+constexpr int NotTaken = 0x10001;
+} // namespace ResizeStr
+
 // The warning of a failed resize; the first set bit wins.
 std::string ResizeFailedText(uintptr_t bits);
+// The warning of a resize the intercom refused until the link gave it up,
+// or never answered.
+std::string ResizeNotTakenText();
 
 // The error shown when the intercom reports another name than the profile's.
 std::string NameMismatchText(const std::string& profileName, const std::string& reportedName);

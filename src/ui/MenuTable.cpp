@@ -6,9 +6,9 @@ namespace {
 
 constexpr MenuItem Cmd(int id, const char* text) { return MenuItem{MenuItem::Kind::Command, id, text, {}}; }
 constexpr MenuItem Sep() { return MenuItem{MenuItem::Kind::Separator, 0, "", {}}; }
-constexpr MenuItem Sub(const char* text, std::span<const MenuItem> items)
+constexpr MenuItem Sub(const char* text, std::span<const MenuItem> items, int row = 0)
 {
-    return MenuItem{MenuItem::Kind::SubMenu, -1, text, items};
+    return MenuItem{MenuItem::Kind::SubMenu, -1, text, items, row};
 }
 
 constexpr MenuItem kFileMenu[] = {
@@ -153,7 +153,7 @@ constexpr MenuItem kOtherAlphasMenu[] = {
 
 constexpr MenuItem kAlphasMenu[] = {
     Cmd(32803, "Po&rt\tShift+F2"),
-    Sub("&Other System Alphas", kOtherAlphasMenu),
+    Sub("&Other System Alphas", kOtherAlphasMenu, 25),
     Sep(),
     Cmd(32903, "&Check for duplicate alphas..."),
     Cmd(32909, "Ad&vanced copy utility..."),
@@ -189,7 +189,7 @@ constexpr MenuItem kStatusMenu[] = {
     Cmd(32912, "Trunk &Ports"),
     Cmd(32913, "&Remote Intercoms"),
     Sep(),
-    Sub("Software &Versions", kVersionsMenu),
+    Sub("Software &Versions", kVersionsMenu, 32849),
     Sep(),
     Cmd(32980, "L&UMO Connections"),
     Cmd(32937, "LUMO Configuration"),
@@ -267,6 +267,7 @@ MenuModel::MenuModel(const MenuItem& menu)
         e.kind = item.kind;
         e.id = item.id;
         e.text = item.text ? item.text : "";
+        e.row = item.row;
         if (item.kind == MenuItem::Kind::SubMenu)
             e.subMenu = std::make_unique<MenuModel>(item);
         m_entries.push_back(std::move(e));

@@ -18,6 +18,9 @@ struct MenuItem {
     // Text with its "&" mnemonic and, after a tab, its shortcut.
     const char* text = "";
     std::span<const MenuItem> items;
+    // A sub-menu with a row of its own in the command table: that row's id,
+    // which enables it; 0 for any other.
+    int row = 0;
 };
 
 // The whole main menu: a sub-menu whose items are the menu bar's menus.
@@ -52,6 +55,7 @@ public:
         std::string text;
         bool enabled = true;
         std::unique_ptr<MenuModel> subMenu;
+        int row = 0; // the sub-menu's row in the command table, or 0
     };
 
     MenuModel() = default;

@@ -39,13 +39,14 @@ TEST(ConfigSheetLocks, Rules)
     };
     const Case cases[] = {
         {"file", 1, false, false, true, true, false, false, false, false, true},
-        {"file in VIEW", 1, true, false, true, true, false, true, true, false, true},
+        // Nothing may change in VIEW: FILE mode's Apply is off too.
+        {"file in VIEW", 1, true, false, true, true, false, true, true, false, false},
         {"online all", 0, false, true, true, true, false, false, false, true, true},
         {"online no preference", 0, false, false, true, true, false, true, true, false, false},
         {"online without 22", 0, false, true, false, true, false, true, false, false, false},
         {"online with 43 only", 0, false, true, true, false, true, true, false, true, true},
         {"online none", 0, false, true, false, false, false, true, true, false, false},
-        {"online server", 0, true, true, true, true, false, true, true, true, true},
+        {"online server", 0, true, true, true, true, false, true, true, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -72,6 +73,9 @@ TEST(ConfigSheetLocks, RestrictedUserGetsReadOnlyPages)
     const ResourcePageView v = page.View(icom, env);
     EXPECT_TRUE(v.readOnly);
     EXPECT_FALSE(v.resetEnabled);
+    // Neither the wizard nor Apply can change what the pages cannot.
+    EXPECT_FALSE(v.wizardEnabled);
+    EXPECT_FALSE(IsApplyButtonEnabled(icom, env));
     EXPECT_FALSE(ToggleCapability(icom, 3, true));
     EXPECT_EQ(CapabilityRowText(3, icom, true), "\x08Volumes\t\x01Yes");
 }

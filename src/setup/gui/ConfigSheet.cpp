@@ -171,6 +171,7 @@ void CResourcePage::RestoreSizing()
 
 void CResourcePage::OnWizard()
 {
+    m_model.RequestSizingParameters();
     WizardState state = m_model.resources.MakeWizardState();
     if (!runWizard || !runWizard(state))
         return;
@@ -398,7 +399,8 @@ void CCapabilityPage::ClickRow(int row, bool ctrl)
 {
     if (!ctrl || row < 0 || row >= int(m_rows.size()))
         return;
-    if (!ToggleCapability(m_icom, m_rows[size_t(row)].bit, m_env.configRestricted))
+    // In VIEW a Ctrl+click changes nothing either.
+    if (!ToggleCapability(m_icom, m_rows[size_t(row)].bit, !m_env.MayChange()))
         return;
     if (m_rebuildMenu)
         m_rebuildMenu();
@@ -417,6 +419,7 @@ CConfigurationSheet::CConfigurationSheet(CIntercom& icom, const ConfigSheetEnv& 
       m_model(icom, env, hooks)
 {
     m_model.Load(false);
+    m_model.RequestSizingParameters();
     m_resources = new CResourcePage(m_model, icom, env);
     m_options = new COptionPage(m_model, icom, env);
     AddPage(m_resources);

@@ -20,6 +20,10 @@ CSizingWizardPage::CSizingWizardPage(CConfigurationWizard& wizard, uint16_t id, 
 }
 
 CSizingWizardModel& CSizingWizardPage::Model() { return m_wizard.Model(); }
+const CSizingWizardModel& CSizingWizardPage::Model() const { return m_wizard.Model(); }
+
+// The page the wizard starts on has nothing to go back to.
+bool CSizingWizardPage::CanGoBack() const { return Model().CanGoBack(); }
 
 int CSizingWizardPage::Go() { return CConfigurationWizard::PageIdOf(Model().Page()); }
 

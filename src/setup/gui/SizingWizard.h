@@ -25,9 +25,11 @@ class CSizingWizardPage : public CZunWizardPage {
 public:
     CSizingWizardPage(CConfigurationWizard& wizard, uint16_t id, const QString& title);
     int OnWizardBack() override;
+    bool CanGoBack() const override;
 
 protected:
     CSizingWizardModel& Model();
+    const CSizingWizardModel& Model() const;
     int Go();                 // the page id the model is on now
     CConfigurationWizard& m_wizard;
 };

@@ -6,12 +6,8 @@
 #include "comm/RequestContext.h"
 #include "model/MEROeditDoc.h"
 #include "icom/SysConfig.h"
+#include "setup/gui/DlgIcomSizeTest.h"
 #include "shell/gui/MainFrame.h"
-
-namespace {
-// The control slot that holds the intercom's sizing parameters once answered.
-constexpr int kSizingParametersSlot = 1;
-} // namespace
 
 ConfigSheetHooks MakeFrameConfigHooks(CMainFrame& frame)
 {
@@ -37,6 +33,10 @@ ConfigSheetHooks MakeFrameConfigHooks(CMainFrame& frame)
         return {viewKind, context ? context->kind : 0};
     };
     hooks.switchView = [f](int viewKind) { f->SwitchView(0, viewKind); };
+    hooks.requestSizingParameters = [f] {
+        if (CMEROComm* comm = f->Comm())
+            comm->SetControlRequest(kSizingParametersSlot, 0, true);
+    };
     hooks.lastSizingParameters = [f]() -> std::optional<SystemConfiguration> {
         CMEROComm* comm = f->Comm();
         if (!comm || !comm->IsAnswered(kSizingParametersSlot))
@@ -52,6 +52,7 @@ ConfigSheetHooks MakeFrameConfigHooks(CMainFrame& frame)
             comm->SetControlRequest(ControlData::kSizeTestSlot, std::move(record));
         }
     };
+    hooks.reconfigurationSent = [f](bool madeDefault) { f->NoteReconfigurationSent(madeDefault); };
     hooks.resetRequests = [f] {
         if (CMEROComm* comm = f->Comm())
             comm->ResetRequests();
@@ -62,4 +63,31 @@ ConfigSheetHooks MakeFrameConfigHooks(CMainFrame& frame)
     };
     hooks.restartPolling = [f] { f->RestartPolling(); };
     return hooks;
+}
+
+std::function<void()> MakeFrameSizeTest(CMainFrame& frame, QWidget* parent)
+{
+    CMainFrame* f = &frame;
+    return [f, parent] {
+        // The result is read as the reply handling stored it, under the
+        // link's state lock.
+        CDlgIcomSizeTest::Source source;
+        source.answered = [f] {
+            CMEROComm* comm = f->Comm();
+            return comm && comm->IsAnswered(ControlData::kSizeTestSlot);
+        };
+        source.result = [f] { return LastSizeTestResult(f->Comm()); };
+        CDlgIcomSizeTest dialog(std::move(source), parent);
+        dialog.DoModal();
+    };
+}
+
+std::optional<SizeTestResult> LastSizeTestResult(const CMEROComm* comm)
+{
+    if (!comm || !comm->IsAnswered(ControlData::kSizeTestSlot))
+        return std::nullopt;
+    const std::any data = comm->GetQueryData(ControlData::kSizeTestSlot);
+    if (const auto* result = std::any_cast<SizeTestResult>(&data))
+        return *result;
+    return std::nullopt;
 }

@@ -739,6 +739,10 @@ void CMainFrame::UpdateCommands()
     UpdateHistoryPrompts();
     for (auto& [id, action] : m_actions)
         ApplyCommandState(action, id);
+    // A sub-menu with a row of its own follows that row.
+    for (const auto& [row, subMenu] : m_subMenuRows)
+        if (subMenu.action)
+            subMenu.action->setEnabled(subMenu.allowed && UpdateCommandUI(row, *this).enabled);
     for (CToolBarEx* bar : m_toolBars)
         if (bar && bar->IsBuilt())
             ApplyBarCommandStates(*bar);

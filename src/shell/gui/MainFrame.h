@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "shell/CommandTable.h"
 #include "shell/FramePolling.h"
 #include "shell/LinkOutcome.h"
+#include "shell/SentResize.h"
 #include "shell/gui/FrameListViewServices.h"
 #include "shell/gui/FrameReplyServices.h"
 #include "ui/AppState.h"
@@ -286,6 +288,9 @@ public:
     void OnResizeFailed(uintptr_t bits);
     void OnIntercomNameMismatch(intptr_t lParam);
     void OnConfigurationDiffers(uintptr_t wParam);
+    // The Intercom Configuration sheet's ONLINE Apply sent a reconfiguration
+    // and applied it to the description now in use.
+    void NoteReconfigurationSent(bool madeDefault);
     // The link phase of the status message: 3 connected, 0 otherwise.
     int LinkPhase() const { return m_linkPhase; }
     bool IsAutoServerPending() const { return m_autoServerPending; }
@@ -592,6 +597,14 @@ private:
     QFont m_toolBarFont;
     std::array<CWndTimer, 4> m_pollTimers;
     std::map<int, QAction*> m_actions; // menu action per command id
+    // The sub-menus that have a row of their own in the command table, by
+    // that row's id: the sub-menu's action, and whether the user's
+    // restrictions leave it enabled.
+    struct SubMenuRow {
+        QPointer<QAction> action;
+        bool allowed = true;
+    };
+    std::map<int, SubMenuRow> m_subMenuRows;
     // Brings the commands' states up to date after the events that may change them.
     std::unique_ptr<CommandStateFollower> m_commandFollower;
     AppModeState m_mode;
@@ -691,10 +704,18 @@ private:
     // the refresh state, on the "replies waiting" notice and in every slice
     // of a wait that pumps messages while replies are waiting.
     void TakeWaitingReplies();
+    // The outcome of a reconfiguration: its answer's result flags as the
+    // link holds them, a request the link gave up, and what is told.
+    std::optional<uint8_t> SizeTestAnswer() const;
+    void NoteResizeGivenUp(CommErrorKind kind, uintptr_t wParam);
+    void TellResizeOutcome(const CSentResize::Verdict& verdict);
     void TakeRepliesIfWaiting();
     WaitSliceWork m_waitSliceWork{[this] { TakeRepliesIfWaiting(); }};
     QPointer<QWidget> m_progressWindow;
     LinkAttempt m_attempt;
+    // The last reconfiguration sent on this connection, until its outcome
+    // has been told.
+    CSentResize m_sentResize;
     CDlgIcomStatus* m_statusDialog = nullptr;
     // What the last link result said: the link is up (or lost).
     bool m_linkUp = false;

@@ -243,13 +243,25 @@ void CMainFrame::OnIntercomConfiguration()
                                 PromptIcon::Error) != AnswerOk)
             return;
     }
+    // Test and Apply start from the sizing the intercom reports to this
+    // opening's request, never from an answer left by an earlier one (of
+    // another connection or intercom).
+    if (m_comm)
+        m_comm->ClearAnswered(kSizingParametersSlot);
     CConfigurationSheet sheet(CIntercom::Current(), ConfigSheetEnv::FromProgram(m_mode.appMode),
                               MakeFrameConfigHooks(*this), this);
+    sheet.runSizeTest = MakeFrameSizeTest(*this, &sheet);
     if (sheet.DoModal() != CZunPropertySheet::kIdOk)
         return;
-    // The setup no longer matches any file: it is a new, unnamed one.
+    // The setup no longer matches any file: it is a new, unnamed one, named
+    // "ONLINE" while online.
     ForgetFileName();
+    if (m_mode.appMode == kAppModeOnline)
+        SetDocumentName(LinkText::kDocumentOnline);
     UpdateFrameTitle();
+    // The family pane names the description's family, which Apply may
+    // have changed.
+    UpdateModePanes();
 }
 
 void CMainFrame::OnPreferences()

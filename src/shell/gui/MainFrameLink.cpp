@@ -9,9 +9,12 @@
 #include <QDialog>
 
 #include <atomic>
+#include <optional>
 #include <utility>
 
 #include "comm/MEROComm.h"
+#include "comm/MsgCatalogue.h"
+#include "comm/RequestContext.h"
 #include "comm/gui/ExclCtlRetry.h"
 #include "devices/gui/DlgIcomStatus.h"
 #include "model/MEROeditDoc.h"
@@ -23,6 +26,7 @@
 #include "platform/Profile.h"
 #include "shell/gui/DlgWarnCapabilities.h"
 #include "shell/gui/DlgWarnIcomConfigChange.h"
+#include "shell/gui/FrameConfigHooks.h"
 #include "ui/gui/ControlOwner.h"
 #include "ui/gui/MessageBoxEx.h"
 
@@ -211,6 +215,7 @@ void CMainFrame::SetNameCheckEnabled(bool on) { m_nameCheckEnabled = on; }
 void CMainFrame::ResetLinkAttempt()
 {
     m_attempt.Reset();
+    m_sentResize.Forget();
     m_descriptionSynchronised = false;
     m_helloSwitchSeen = false;
 }
@@ -344,6 +349,7 @@ intptr_t CMainFrame::OnCommError(uintptr_t wParam, intptr_t lParam)
         m_helloSwitchSeen = true;
         return 0;
     }
+    NoteResizeGivenUp(kind, wParam);
     if (m_statusDialog && kind == CommErrorKind::LinkFailure)
         m_statusDialog->SetConnected(false);
     if (m_inCommError) {
@@ -468,7 +474,42 @@ intptr_t CMainFrame::OnShowSearchHit(uintptr_t wParam, intptr_t lParam)
 
 void CMainFrame::OnResizeFailed(uintptr_t bits)
 {
-    ShowMessage(ResizeFailedText(bits), PromptButtons::Ok, PromptIcon::Warning);
+    TellResizeOutcome(m_sentResize.Refused(bits));
+}
+
+void CMainFrame::NoteReconfigurationSent(bool madeDefault)
+{
+    m_sentResize.Sent(CIntercom::Current(), madeDefault);
+}
+
+std::optional<uint8_t> CMainFrame::SizeTestAnswer() const
+{
+    if (const std::optional<SizeTestResult> result = LastSizeTestResult(m_comm.get()))
+        return result->resultFlags;
+    return std::nullopt;
+}
+
+void CMainFrame::NoteResizeGivenUp(CommErrorKind kind, uintptr_t wParam)
+{
+    if (!m_sentResize.IsRemembered() || !m_comm)
+        return;
+    // Refused until the link gave it up; or lost with the link, which
+    // drops the message it was waiting for: one neither answered nor still
+    // queued was that message.
+    // (During a bulk operation the operator may have it sent again.)
+    const bool operation = m_progressWindow && IsLinkOperationRunning(m_comm->GetState(), m_comm->IsUploadOrProgress());
+    const bool refused = kind == CommErrorKind::Refusal && !operation &&
+                         (wParam == MsgCode::QuerySizeTest || wParam == MsgCode::QuerySizeTestExt);
+    const bool lost = kind == CommErrorKind::LinkFailure && wParam != 0 &&
+                      !m_comm->IsAnswered(ControlData::kSizeTestSlot) &&
+                      !m_comm->IsControlPending(ControlData::kSizeTestSlot);
+    if (!refused && !lost)
+        return;
+    const CSentResize::Verdict verdict = m_sentResize.GivenUp();
+    // The link waits for this handler (a refusal is asked synchronously):
+    // the operator is told once it has its answer.
+    if (!verdict.text.empty() || verdict.restoreDefault)
+        QMetaObject::invokeMethod(this, [this, verdict] { TellResizeOutcome(verdict); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::OnIntercomNameMismatch(intptr_t lParam)
@@ -497,19 +538,36 @@ void StoreDescriptionAsDefault()
 }
 } // namespace
 
+void CMainFrame::TellResizeOutcome(const CSentResize::Verdict& verdict)
+{
+    if (verdict.restoreDefault)
+        StoreDescriptionAsDefault();
+    if (!verdict.text.empty())
+        ShowMessage(verdict.text, PromptButtons::Ok, PromptIcon::Warning);
+}
+
 void CMainFrame::OnConfigurationDiffers(uintptr_t wParam)
 {
     bool reread = false;
     if (wParam == 1) {
+        // After a reconfiguration the intercom did not take, its own
+        // description is no resize: the operator is told that the resize
+        // did not take place instead.
+        const CSentResize::Verdict verdict = m_sentResize.Differs(CIntercom::Current(), SizeTestAnswer());
         if (m_comm)
             m_comm->Suspend();
-        CDlgWarnIcomConfigChange dialog(this);
-        {
+        if (verdict.announce) {
+            CDlgWarnIcomConfigChange dialog(this);
+            {
+                PumpingWait wait(*this);
+                dialog.DoModal();
+            }
+            if (dialog.MakeDefault())
+                StoreDescriptionAsDefault();
+        } else {
             PumpingWait wait(*this);
-            dialog.DoModal();
+            TellResizeOutcome(verdict);
         }
-        if (dialog.MakeDefault())
-            StoreDescriptionAsDefault();
         reread = true;
     } else if (wParam == 0) {
         StartupPreferences& startup = CurrentPreferences().startup;

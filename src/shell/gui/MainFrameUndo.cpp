@@ -317,6 +317,7 @@ void CMainFrame::RebuildMenu()
     // A new bar in place of the old one (deleted once control returns to
     // the event loop, so a command of the old menu may rebuild it).
     m_actions.clear();
+    m_subMenuRows.clear();
     auto* bar = new QMenuBar(this);
     std::function<void(QMenu*, const MenuModel&)> fill = [&](QMenu* menu, const MenuModel& items) {
         for (const MenuModel::Entry& e : items.Entries()) {
@@ -327,6 +328,8 @@ void CMainFrame::RebuildMenu()
             case MenuItem::Kind::SubMenu: {
                 QMenu* sub = menu->addMenu(QString::fromStdString(e.text));
                 sub->setEnabled(e.enabled);
+                if (e.row)
+                    m_subMenuRows[e.row] = {sub->menuAction(), e.enabled};
                 fill(sub, *e.subMenu);
                 break;
             }

@@ -37,6 +37,9 @@ public:
     // Wizard buttons: the page id to go to, 0 for the neighbouring page,
     // -1 to stay.
     virtual int OnWizardBack();
+    // Whether Back is offered on this page (a page that no other page led
+    // to has nowhere to go back to).
+    virtual bool CanGoBack() const { return true; }
     virtual int OnWizardNext();
     virtual bool OnWizardFinish();
     // A question a page asks its siblings through the sheet; nonzero stops it.

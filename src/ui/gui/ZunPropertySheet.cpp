@@ -175,7 +175,8 @@ void CZunPropertySheet::UpdateButtons()
         return;
     const int index = GetActiveIndex();
     const bool last = index >= GetPageCount() - 1;
-    Button(kIdWizardBack)->setEnabled(index > 0);
+    const CZunPropertyPage* page = GetPage(index);
+    Button(kIdWizardBack)->setEnabled(index > 0 && page && page->CanGoBack());
     Button(kIdWizardNext)->setVisible(!last);
     Button(kIdWizardFinish)->setVisible(last);
     (last ? Button(kIdWizardFinish) : Button(kIdWizardNext))->setDefault(true);

@@ -114,6 +114,82 @@ TEST_F(SheetGui, OnlineWithoutResizingIsLocked)
     SaveScreenshot(sheet, "config_sheet_online_locked");
 }
 
+// In VIEW, and for a user without "Icom.Config", the sheet changes nothing:
+// its wizard button and Apply are off, and neither a click nor Enter nor a
+// Ctrl+click on a capability touches the description, the document or the
+// profile.
+TEST_F(SheetGui, ViewOrRestrictedChangesNothing)
+{
+    struct Case {
+        const char* name;
+        bool view, restricted;
+    };
+    const Case cases[] = {{"VIEW", true, false}, {"Icom.Config restricted", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CIntercom icom = MeroIntercom();
+        const CIntercom before = icom;
+        const std::string settingsBefore = m_registry.Serialize();
+        ConfigSheetEnv env;
+        env.appMode = 1;
+        env.viewOrServer = c.view;
+        env.configRestricted = c.restricted;
+        env.showCapabilities = true;
+        int changes = 0;
+        ConfigSheetHooks hooks;
+        hooks.rebuildDocument = [&] { ++changes; };
+        hooks.rebuildMenu = [&] { ++changes; };
+        hooks.clearUndoAndHistory = [&] { ++changes; };
+        CConfigurationSheet sheet(icom, env, hooks);
+        bool wizardRan = false;
+        sheet.Resources()->runWizard = [&](WizardState&) { return wizardRan = true; };
+        sheet.SetActivePage(0);
+        sheet.show();
+        QApplication::processEvents();
+        QPushButton* apply = sheet.Button(CZunPropertySheet::kIdOk);
+        EXPECT_FALSE(sheet.Resources()->WizardButton()->isEnabled());
+        EXPECT_FALSE(apply->isEnabled());
+        QTest::mouseClick(sheet.Resources()->WizardButton(), Qt::LeftButton);
+        QTest::mouseClick(apply, Qt::LeftButton);
+        QTest::keyClick(&sheet, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_FALSE(wizardRan);
+        EXPECT_TRUE(sheet.isVisible());
+
+        sheet.SetActivePage(2);
+        QApplication::processEvents();
+        QTableWidget* list = sheet.Capabilities()->List();
+        const QRect cell = list->visualItemRect(list->item(0, 1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, cell.center());
+        QApplication::processEvents();
+
+        EXPECT_TRUE(CIntercom::IsSameAs(icom, before));
+        EXPECT_EQ(changes, 0);
+        EXPECT_TRUE(prompt.asked.empty());
+        EXPECT_EQ(m_registry.Serialize(), settingsBefore);
+        sheet.reject();
+    }
+}
+
+TEST_F(SheetGui, CtrlClickOnACapabilityChangesIt)
+{
+    // The Ctrl+click the rows above refuse does change an editable sheet's
+    // description.
+    CIntercom icom = MeroIntercom();
+    ConfigSheetEnv env;
+    env.showCapabilities = true;
+    CConfigurationSheet sheet(icom, env, {});
+    sheet.SetActivePage(2);
+    sheet.show();
+    QApplication::processEvents();
+    QTableWidget* list = sheet.Capabilities()->List();
+    const QString state = list->item(0, 1)->text();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      list->visualItemRect(list->item(0, 1)).center());
+    QApplication::processEvents();
+    EXPECT_NE(list->item(0, 1)->text(), state);
+}
+
 TEST_F(SheetGui, WizardRoute)
 {
     WizardState state;
@@ -148,6 +224,51 @@ TEST_F(SheetGui, WizardRoute)
     SaveScreenshot(wizard, "sizing_wizard_verify");
     wizard.Button(CZunPropertySheet::kIdWizardBack)->click();
     EXPECT_EQ(wizard.GetActivePage()->PageId(), WizardPageId::Density);
+}
+
+// Back is offered only on a page another page led to: never on the page the
+// wizard starts on, whichever that is.
+TEST_F(SheetGui, WizardOffersNoBackOnItsFirstPage)
+{
+    WizardEnv file;
+    WizardEnv klb;
+    klb.fileMode = false;
+    klb.klbSystem = true;
+    WizardEnv klc;
+    klc.fileMode = false;
+    klc.klcSupport = true;
+    struct Case {
+        const char* name;
+        WizardEnv env;
+        uint16_t first, second;
+    };
+    const Case cases[] = {
+        {"FILE mode: the type page", file, WizardPageId::Type, WizardPageId::Size},
+        {"ONLINE with KLB links: the size page", klb, WizardPageId::Size, WizardPageId::Links},
+        {"ONLINE with KLC links: the size page", klc, WizardPageId::Size, WizardPageId::Links},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WizardState state;
+        state.type = IntercomType::MeroMulti;
+        state.frames = 3;
+        CConfigurationWizard wizard(state, c.env, nullptr);
+        wizard.show();
+        QApplication::processEvents();
+        QPushButton* back = wizard.Button(CZunPropertySheet::kIdWizardBack);
+        ASSERT_EQ(wizard.GetActivePage()->PageId(), c.first);
+        EXPECT_FALSE(back->isEnabled());
+        QTest::mouseClick(back, Qt::LeftButton);
+        EXPECT_EQ(wizard.GetActivePage()->PageId(), c.first);
+
+        QTest::mouseClick(wizard.Button(CZunPropertySheet::kIdWizardNext), Qt::LeftButton);
+        ASSERT_EQ(wizard.GetActivePage()->PageId(), c.second);
+        EXPECT_TRUE(back->isEnabled());
+        QTest::mouseClick(back, Qt::LeftButton);
+        EXPECT_EQ(wizard.GetActivePage()->PageId(), c.first);
+        EXPECT_FALSE(back->isEnabled());
+        wizard.reject();
+    }
 }
 
 TEST_F(SheetGui, WizardFinishFillsResourcesPage)

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
 
@@ -20,6 +21,7 @@
 #include "ui/gui/ToolBarEx.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -149,6 +151,63 @@ TEST(MainFrame, CommandsFollowTheirRules)
     EXPECT_TRUE(frame.Action(57665)->isEnabled());
     ASSERT_NE(frame.Action(32877), nullptr); // Go Back with an empty history
     EXPECT_FALSE(frame.Action(32877)->isEnabled());
+    CIntercom::Current() = saved;
+}
+
+namespace {
+// The sub-menu of the frame's menu bar with this title.
+QAction* SubMenuAction(const QList<QAction*>& actions, const QString& title)
+{
+    for (QAction* action : actions) {
+        if (!action->menu())
+            continue;
+        if (action->text() == title)
+            return action;
+        if (QAction* found = SubMenuAction(action->menu()->actions(), title))
+            return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+// A sub-menu with a row of its own in the command table follows that row,
+// as its commands do: Software Versions only ONLINE, Other System Alphas
+// only for an intercom with resources that have alphas.
+TEST(MainFrame, SubMenusFollowTheirRows)
+{
+    const CIntercom saved = CIntercom::Current();
+    struct Case {
+        const char* name;
+        QString title;
+        std::function<void(CIntercom&)> intercom;
+        bool online;
+        bool enabled;
+    };
+    const auto noResources = [](CIntercom& icom) {
+        icom.numPartyLines = icom.numIFBs = icom.numSpecialLists = icom.numGPIOutputs = icom.numISOs = 0;
+        icom.numUPLResources = 0;
+        icom.SetCapability(13, false);
+    };
+    const Case cases[] = {
+        {"Software Versions ONLINE", QStringLiteral("Software &Versions"), [](CIntercom&) {}, true, true},
+        {"Software Versions outside ONLINE", QStringLiteral("Software &Versions"), [](CIntercom&) {}, false, false},
+        {"Other System Alphas with party lines", QStringLiteral("&Other System Alphas"), [](CIntercom&) {}, false,
+         true},
+        {"Other System Alphas without any", QStringLiteral("&Other System Alphas"), noResources, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CIntercom::Current() = saved;
+        c.intercom(CIntercom::Current());
+        CMainFrame frame;
+        if (c.online)
+            frame.Mode().appMode = kAppModeOnline;
+        ASSERT_EQ(frame.AppMode() == kAppModeOnline, c.online);
+        frame.UpdateCommands();
+        QAction* subMenu = SubMenuAction(frame.menuBar()->actions(), c.title);
+        ASSERT_NE(subMenu, nullptr);
+        EXPECT_EQ(subMenu->isEnabled(), c.enabled);
+    }
     CIntercom::Current() = saved;
 }
 

@@ -73,3 +73,93 @@ std::vector<uint8_t> EmuVersionedHello(const EmuHelloConfig& c)
         w.bytes(c.laterSections);
     return w.take();
 }
+
+namespace {
+// Words the hello does not carry.
+constexpr uint16_t kSizingReservedA = 7;
+constexpr uint16_t kSizingReservedC = 4;
+constexpr uint16_t kSizingMaxIFBPriority = 3;
+constexpr size_t kBasicSizingBytes = 78;
+constexpr size_t kExtendedSizingBytes = 134;
+} // namespace
+
+std::vector<uint8_t> EmuSizingParameters(const EmuHelloConfig& c, bool extended)
+{
+    ByteWriter w;
+    for (uint16_t v : {kSizingReservedA, c.numPorts, c.numPartyLines, c.numIFBs, c.numSpecialLists, c.numGPIOutputs,
+                       c.numISOs, c.numUPLResources, uint16_t(0), c.numGroups, c.numIFBSpecialLists, uint16_t(0),
+                       uint16_t(0)})
+        w.u16be(v);
+    if (extended)
+        w.zeros(12);
+    for (uint16_t v : {c.numSpecialFunctions, c.numGPIInputs, c.numBI, c.numUPLStatements, c.numDims, uint16_t(0),
+                       uint16_t(0)})
+        w.u16be(v);
+    if (extended)
+        w.zeros(14);
+    for (uint16_t v : {c.numSLFunctions, uint16_t(0), c.numPorts, c.numPorts, c.numPorts, c.numFrames,
+                       c.panelsPerPort, c.pagesPerPort, c.keysPerPage, c.talkLevels, c.listenLevels,
+                       kSizingReservedC, kSizingMaxIFBPriority})
+        w.u16be(v);
+    w.u16be(c.alphaSize);
+    if (extended) {
+        w.u16be(c.portsWithKeyLabels);
+        w.u16be(c.keyLabelsPerPort);
+        w.zeros(12);
+    } else {
+        w.u16be(0);
+    }
+    w.u16be(c.options);
+    if (extended)
+        for (uint16_t ports : c.framePorts)
+            w.u16be(ports);
+    w.u16be(c.numCardSlots);
+    w.u16be(uint16_t((c.keysPerPage + 7) / 8));
+    w.u16be(0);
+    return w.take();
+}
+
+bool EmuTakeSizing(EmuHelloConfig& c, const std::vector<uint8_t>& record, bool extended)
+{
+    if (record.size() < (extended ? kExtendedSizingBytes : kBasicSizingBytes))
+        return false;
+    ByteReader r(record);
+    EmuHelloConfig next = c;
+    r.u16be(); // reserved
+    for (uint16_t* v : {&next.numPorts, &next.numPartyLines, &next.numIFBs, &next.numSpecialLists,
+                        &next.numGPIOutputs, &next.numISOs, &next.numUPLResources})
+        *v = r.u16be();
+    r.u16be();
+    next.numGroups = r.u16be();
+    next.numIFBSpecialLists = r.u16be();
+    r.skip(extended ? 16 : 4);
+    for (uint16_t* v : {&next.numSpecialFunctions, &next.numGPIInputs, &next.numBI, &next.numUPLStatements,
+                        &next.numDims})
+        *v = r.u16be();
+    r.skip(extended ? 18 : 4);
+    next.numSLFunctions = r.u16be();
+    r.skip(8); // reserved, the three copies of the port count
+    for (uint16_t* v : {&next.numFrames, &next.panelsPerPort, &next.pagesPerPort, &next.keysPerPage,
+                        &next.talkLevels, &next.listenLevels})
+        *v = r.u16be();
+    r.skip(4); // reserved, maximum IFB priority
+    if (const uint16_t alphaSize = r.u16be())
+        next.alphaSize = alphaSize;
+    if (extended) {
+        next.portsWithKeyLabels = r.u16be();
+        next.keyLabelsPerPort = r.u16be();
+        r.skip(12);
+    } else {
+        r.u16be();
+    }
+    next.options = r.u16be();
+    if (extended)
+        for (uint16_t& ports : next.framePorts)
+            ports = r.u16be();
+    next.numCardSlots = r.u16be();
+    next.portsA = next.portsB = next.numPorts;
+    if (r.failed())
+        return false;
+    c = next;
+    return true;
+}

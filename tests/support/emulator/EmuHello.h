@@ -66,5 +66,15 @@ struct EmuHelloConfig {
 
 // The 27-byte short form.
 std::vector<uint8_t> EmuShortHello(const EmuHelloConfig& config);
+// The sizing parameters of the intercom the hello describes (the answer to
+// 40, or with extended to 228): the basic 78-byte or extended 134-byte
+// record. What the hello does not carry has its usual value (7 and 4 in the
+// reserved words, maximum IFB priority 3, no spare words).
+std::vector<uint8_t> EmuSizingParameters(const EmuHelloConfig& config, bool extended);
+// A resize taken: the hello describes the size of a sizing record (as 92
+// carries it, or with extended 229, after its flag byte). An alpha size of
+// 0 leaves the alpha size; the basic record carries no frame ports and no
+// key label counts. False, with nothing changed, for a record too short.
+bool EmuTakeSizing(EmuHelloConfig& config, const std::vector<uint8_t>& record, bool extended);
 // The versioned form with as many sections as configVersion names.
 std::vector<uint8_t> EmuVersionedHello(const EmuHelloConfig& config);

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/ByteIO.h"
-
 namespace {
 
 // Codes that set data: the write half of every data pair, the live trim and
@@ -24,39 +22,6 @@ constexpr std::array kWriteCodes = {
 // such device memory", "no bus expander link").
 constexpr std::array kNakAnswerReads = {38, 39, 196, 272};
 
-// The sizing parameters as the program's defaults give them, basic (78 bytes)
-// or extended (134 bytes) form.
-std::vector<uint8_t> DefaultSystemConfiguration(bool extended)
-{
-    ByteWriter w;
-    for (uint16_t v : {7, 136, 96, 64, 64, 96, 64, 120, 0, 32, 32, 0, 0})
-        w.u16be(v);
-    if (extended)
-        w.zeros(12);
-    for (uint16_t v : {10, 96, 10, 256, 32, 0, 0})
-        w.u16be(v);
-    if (extended)
-        w.zeros(14);
-    for (uint16_t v : {4, 0, 136, 136, 136, 1, 4, 4, 16, 2, 1, 4, 3})
-        w.u16be(v);
-    w.u16be(4); // alpha size
-    if (extended) {
-        w.u16be(0);  // ports with key labels
-        w.u16be(64); // key labels per port
-        w.zeros(12);
-    } else {
-        w.u16be(0);
-    }
-    w.u16be(0); // options
-    if (extended) {
-        w.u16be(136);
-        w.zeros(14);
-    }
-    for (uint16_t v : {17, 2, 0})
-        w.u16be(v);
-    return w.take();
-}
-
 } // namespace
 
 bool EmuIsWriteCode(int code)
@@ -72,10 +37,6 @@ bool EmuNakAnswersRead(int code)
 std::vector<uint8_t> EmuDefaultReply(int code)
 {
     switch (code) {
-    case 40:
-        return DefaultSystemConfiguration(false);
-    case 228:
-        return DefaultSystemConfiguration(true);
     case 67: // logging mode: off
         return {0};
     case 70: // no log line waiting

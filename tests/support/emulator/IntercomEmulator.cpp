@@ -461,6 +461,21 @@ EmuAnswer IntercomEmulator::Answer(const EmuFrame& request, uint16_t replyCode)
         return answer;
     case 257:
         return AnswerLogin(request);
+    case 40:
+    case 228:
+        if (!m_store.StoredReply(request.code, request.data))
+            answer.data = EmuSizingParameters(m_hello, request.code == 228);
+        else
+            answer = m_store.AnswerRead(request);
+        return answer;
+    case 92:
+    case 229:
+        answer = m_store.AnswerRead(request);
+        if (m_takeResizes && !answer.nak && !request.data.empty() && request.data[0] == 1 && !answer.data.empty() &&
+            answer.data[0] == 0)
+            EmuTakeSizing(m_hello, std::vector<uint8_t>(request.data.begin() + 1, request.data.end()),
+                          request.code == 229);
+        return answer;
     case 3:
     case 4:
     case 46:
@@ -669,6 +684,12 @@ void IntercomEmulator::Reply(int matchCode, EmuFrame reply, EmuAnswer answer, bo
 }
 
 // ---------------------------------------------------------------- set-up
+
+void IntercomEmulator::TakeResizes(bool on)
+{
+    std::lock_guard guard(m_lock);
+    m_takeResizes = on;
+}
 
 void IntercomEmulator::SetHello(const EmuHelloConfig& hello)
 {

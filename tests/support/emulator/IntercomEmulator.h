@@ -31,6 +31,12 @@
 //   answered with the AUTH flag and no data (219 keeps its link byte) until a
 //   257 names a known user with the right password. 218 and 257 themselves
 //   are always answered.
+// - Sizing: 40 and 228 are answered with the sizing parameters of the size
+//   the hello reports, unless a test stored a reply for them. The resize
+//   test and reconfiguration (92, 229) are answered as stored (default: may
+//   be resized, no figures); with TakeResizes on, a reconfiguration (flag
+//   byte 1) answered with result flags 0 takes effect: the hellos that
+//   follow report the size it asked for.
 // - Faults apply to the replies of chosen request codes, counted.
 
 #include <array>
@@ -162,6 +168,8 @@ public:
     void SetHelloStatus(uint16_t statusFlags);
     void SetHelloName(const std::string& name);
     void SetUdpMode(EmuUdpMode mode);
+    // A reconfiguration the intercom accepts resizes it.
+    void TakeResizes(bool on);
     void DenyExclusiveControl(int times);
     void SetCommitOutcome(int busyReplies, uint8_t result);
     void RequireLogin(bool required);
@@ -259,6 +267,7 @@ private:
     int m_commitBusy = 0;
     int m_commitBusyLeft = 0;
     uint8_t m_commitResult = 0;
+    bool m_takeResizes = false;
     bool m_loginRequired = false;
     bool m_authMode = false;
     std::vector<EmuUser> m_users;
