@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include <QAction>
 #include <QCheckBox>
@@ -950,6 +951,22 @@ protected:
         count.ceiling = 2 * size_t(elapsed / kPeriod) + 3;
         return count;
     }
+    // Cancels each connection-lost dialog that opens, once the polls while
+    // it is open have been counted.
+    std::unique_ptr<WindowShownWatch> CancelLostDialogs(int& lost, std::vector<PollCount>& counts)
+    {
+        auto counting = std::make_shared<bool>(false);
+        return std::make_unique<WindowShownWatch>([this, &lost, &counts, counting] {
+            auto* status = qobject_cast<CDlgIcomStatus*>(QApplication::activeModalWidget());
+            if (*counting || !status || !status->isVisible())
+                return;
+            *counting = true;
+            ++lost;
+            counts.push_back(CountPolls());
+            status->CancelButton()->click();
+            *counting = false;
+        });
+    }
     bool Online()
     {
         return PumpEventsUntil([&] {
@@ -1403,19 +1420,9 @@ TEST_F(AppStartUdp, ARefusedDeviceEndsTheLaunchAsConnectDoes)
         prompt.asked.clear();
         bool online = false;
         int lost = 0;
-        bool counting = false;
-        std::vector<PollCount> counts;
         // Should the dialog open, the polls while it is open count too.
-        WindowShownWatch lostDialog([&] {
-            auto* status = qobject_cast<CDlgIcomStatus*>(QApplication::activeModalWidget());
-            if (counting || !status || !status->isVisible())
-                return;
-            counting = true;
-            ++lost;
-            counts.push_back(CountPolls());
-            status->CancelButton()->click();
-            counting = false;
-        });
+        std::vector<PollCount> counts;
+        const auto lostDialogs = CancelLostDialogs(lost, counts);
         ASSERT_TRUE(Start({"/u", "ann"}));
         ASSERT_TRUE(PumpEventsUntil([&] {
             online = online || Frame().AppMode() == kAppModeOnline;
@@ -1455,18 +1462,8 @@ TEST_F(AppStartUdp, ARefusedDeviceAskingForALoginIsLostOncePolledAtThePeriod)
     KeepLinkTimings();
     bool online = false;
     int lost = 0;
-    bool counting = false;
-    PollCount whileLost;
-    WindowShownWatch lostDialog([&] {
-        auto* status = qobject_cast<CDlgIcomStatus*>(QApplication::activeModalWidget());
-        if (counting || !status || !status->isVisible())
-            return;
-        counting = true;
-        ++lost;
-        whileLost = CountPolls();
-        status->CancelButton()->click();
-        counting = false;
-    });
+    std::vector<PollCount> whileLost;
+    const auto lostDialogs = CancelLostDialogs(lost, whileLost);
     ASSERT_TRUE(Start({"/u", "ann"}));
     ASSERT_TRUE(PumpEventsUntil([&] {
         online = online || Frame().AppMode() == kAppModeOnline;
@@ -1475,7 +1472,8 @@ TEST_F(AppStartUdp, ARefusedDeviceAskingForALoginIsLostOncePolledAtThePeriod)
     ASSERT_TRUE(PumpEventsUntil([&] { return Frame().AppMode() == kAppModeFile; }, 60s));
     EXPECT_TRUE(online);
     EXPECT_EQ(lost, 1);
-    EXPECT_LE(whileLost.polls, whileLost.ceiling);
+    for (const PollCount& count : whileLost)
+        EXPECT_LE(count.polls, count.ceiling);
     EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
 }
 
