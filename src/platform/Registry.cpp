@@ -199,22 +199,65 @@ Registry::~Registry()
 
 Registry& Registry::Current()
 {
-    static Registry current(ConfigDirectory() + "/" + kFileName);
-    return current;
+    static const std::unique_ptr<Registry> current = OpenSettings();
+    return *current;
 }
 
-std::string Registry::ConfigDirectory()
+namespace {
+struct SettingsFolder {
+    std::string path;
+    bool programsOwn = false; // no folder named by the environment
+};
+
+SettingsFolder FindSettingsFolder()
 {
-    std::string dir;
     if (const char* env = std::getenv("MEROEDIT_CONFIG_DIR"); env && *env)
-        dir = env;
-    else if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-        dir = std::string(xdg) + "/meroedit";
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        dir = std::string(home) + "/.config/meroedit";
-    else
-        dir = "/tmp/meroedit-" + std::to_string(getuid());
-    return dir;
+        return {env};
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+        return {std::string(xdg) + "/meroedit"};
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return {std::string(home) + "/.config/meroedit"};
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string shared = tmp && *tmp == '/' ? tmp : "/tmp";
+    return {shared + "/meroedit-" + std::to_string(geteuid()), true};
+}
+
+// Makes a settings folder when missing. One of the program's own making
+// sits where every user may make a folder first, or a link, under its
+// name: it is used only when it is this user's alone.
+bool MakeSettingsFolder(const std::string& dir, bool programsOwn, std::string& cause)
+{
+    if (programsOwn) {
+        const int fd = OpenPrivateFolder(dir, cause);
+        if (fd < 0)
+            return false;
+        ::close(fd);
+        return true;
+    }
+    if (MakePrivateFolders(dir))
+        return true;
+    cause = std::strerror(errno);
+    return false;
+}
+} // namespace
+
+std::string Registry::ConfigDirectory() { return FindSettingsFolder().path; }
+
+bool Registry::MakeConfigDirectory(std::string& cause)
+{
+    const SettingsFolder folder = FindSettingsFolder();
+    return MakeSettingsFolder(folder.path, folder.programsOwn, cause);
+}
+
+std::unique_ptr<Registry> Registry::OpenSettings()
+{
+    const SettingsFolder folder = FindSettingsFolder();
+    std::string cause;
+    if (folder.programsOwn && !MakeSettingsFolder(folder.path, true, cause))
+        return std::make_unique<Registry>();
+    auto settings = std::make_unique<Registry>(folder.path + "/" + kFileName);
+    settings->m_ownFolder = folder.programsOwn;
+    return settings;
 }
 
 std::string Registry::LoadError() const
@@ -756,8 +799,11 @@ bool Registry::SaveLocked()
 
     const size_t cut = m_path.rfind('/');
     const std::string dir = cut == std::string::npos ? "." : m_path.substr(0, cut);
-    if (!MakePrivateFolders(dir)) {
-        m_lastError = FormatText("Could not create the settings folder %1: %2", {dir, std::strerror(errno)});
+    // The program's own folder is looked at again: it may have gone since
+    // (a cleaner of the temporary folder) and another user taken its name.
+    std::string cause;
+    if (!MakeSettingsFolder(dir, m_ownFolder, cause)) {
+        m_lastError = FormatText("Could not use the settings folder %1: %2", {dir, cause});
         return false;
     }
     const AtomicWriteResult written = ReplaceFileAtomically(

@@ -36,10 +36,23 @@ public:
     Registry(const Registry&) = delete;
     Registry& operator=(const Registry&) = delete;
 
-    // The program-wide tree in ConfigDirectory().
+    // The program-wide tree: OpenSettings(), made once.
     static Registry& Current();
-    // MEROEDIT_CONFIG_DIR, else $XDG_CONFIG_HOME/meroedit, else ~/.config/meroedit.
+    // MEROEDIT_CONFIG_DIR, else $XDG_CONFIG_HOME/meroedit, else
+    // ~/.config/meroedit; without any of them a folder of the program's own
+    // making, "meroedit-<uid>" in the shared temporary folder ($TMPDIR, else
+    // /tmp).
     static std::string ConfigDirectory();
+    // Makes ConfigDirectory() when missing, private to the user. A folder of
+    // the program's own making is used only when it is the user's alone
+    // (OpenPrivateFolder's rule: no link at its name, the user's, nobody
+    // else may write to it); false, with the cause in words, otherwise.
+    static bool MakeConfigDirectory(std::string& cause);
+    // The tree of kFileName in ConfigDirectory(). When that folder is of the
+    // program's own making and not the user's alone, the tree is neither
+    // read nor written (taking the session lock there tells the user why);
+    // before every write the folder is looked at again.
+    static std::unique_ptr<Registry> OpenSettings();
     static constexpr const char* kFileName = "settings.reg";
 
     const std::string& FilePath() const { return m_path; }
@@ -123,4 +136,5 @@ private:
     std::string m_lastError;
     int m_batch = 0;
     bool m_dirty = false;
+    bool m_ownFolder = false; // m_path's folder is the program's own making
 };

@@ -76,11 +76,10 @@ InstanceLock::Result InstanceLock::Take(const std::string& intercomName, std::st
     };
     // One folder for the user's locks whatever the session's environment,
     // so that every session of the user meets every other one's lock.
-    const std::string settings = Registry::ConfigDirectory();
-    if (!MakePrivateFolders(settings))
-        return refuse(settings, std::strerror(errno));
-    const std::string folder = LockDirectory();
     std::string cause;
+    if (!Registry::MakeConfigDirectory(cause))
+        return refuse(Registry::ConfigDirectory(), cause);
+    const std::string folder = LockDirectory();
     const int dirFd = OpenPrivateFolder(folder, cause);
     if (dirFd < 0)
         return refuse(folder, cause);

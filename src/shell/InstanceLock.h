@@ -28,7 +28,8 @@ public:
     // Where lock files live: the folder "locks" of the user's settings
     // folder, whatever else the environment gives. Take makes it, private to
     // the user, and refuses it when it is a link, another user's or one
-    // others may write to.
+    // others may write to; so too the settings folder when it is of the
+    // program's own making (Registry::MakeConfigDirectory).
     static std::string LockDirectory();
 
 private:

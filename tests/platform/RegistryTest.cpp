@@ -3,6 +3,7 @@
 #include <fstream>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "FileBytes.h"
 #include "PipeReaderWatch.h"
@@ -234,4 +235,63 @@ TEST(Registry, ConfigDirectoryFollowsTheEnvironment)
     env.Unset("MEROEDIT_CONFIG_DIR");
     env.Set("XDG_CONFIG_HOME", "/xdg");
     EXPECT_EQ(Registry::ConfigDirectory(), "/xdg/meroedit");
+    env.Unset("XDG_CONFIG_HOME");
+    env.Set("HOME", "/home/ann");
+    EXPECT_EQ(Registry::ConfigDirectory(), "/home/ann/.config/meroedit");
+    // Without a home: the program's own folder in the shared temporary folder.
+    const std::string own = "meroedit-" + std::to_string(::geteuid());
+    env.Unset("HOME");
+    env.Set("TMPDIR", "/scratch");
+    EXPECT_EQ(Registry::ConfigDirectory(), "/scratch/" + own);
+    env.Unset("TMPDIR");
+    EXPECT_EQ(Registry::ConfigDirectory(), "/tmp/" + own);
+}
+
+// The settings folder of the program's own making is looked at again before
+// every write: it may have gone (a cleaner of the temporary folder) and
+// something another user made have taken its name since the settings were
+// read. Such a folder, or where a link at its name leads, gets nothing.
+TEST(Registry, TheProgramsOwnSettingsFolderIsLookedAtBeforeEveryWrite)
+{
+    TempDir shared;
+    TempDir theirs;
+    ASSERT_EQ(::chmod(shared.Path().c_str(), 01777), 0);
+    ScopedEnv env;
+    for (const char* name : {"MEROEDIT_CONFIG_DIR", "XDG_CONFIG_HOME", "HOME"})
+        env.Unset(name);
+    env.Set("TMPDIR", shared.Path());
+    const std::string own = shared.File("meroedit-" + std::to_string(::geteuid()));
+    const std::string file = own + "/" + Registry::kFileName;
+
+    struct Case {
+        const char* name;
+        std::string takes; // what is at the folder's name afterwards
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"a link", theirs.Path(), "a link is at its name"},
+        {"a folder others may write to", own, "other users may write to it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(own);
+        const std::unique_ptr<Registry> settings = Registry::OpenSettings();
+        struct stat st {};
+        ASSERT_EQ(::lstat(own.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        ASSERT_TRUE(settings->SetString("A", "v", "1")) << settings->LastError();
+        EXPECT_EQ(Registry(file).GetString("A", "v"), "1");
+
+        std::filesystem::remove_all(own);
+        if (c.takes == own) {
+            ASSERT_EQ(::mkdir(own.c_str(), 0700), 0);
+            ASSERT_EQ(::chmod(own.c_str(), 0777), 0);
+        } else {
+            ASSERT_EQ(::symlink(c.takes.c_str(), own.c_str()), 0);
+        }
+        EXPECT_FALSE(settings->SetString("A", "v", "2"));
+        EXPECT_EQ(settings->LastError(), "Could not use the settings folder " + own + ": " + c.cause);
+        EXPECT_TRUE(std::filesystem::is_empty(c.takes)) << "written into " << c.takes;
+    }
 }

@@ -85,10 +85,10 @@ TEST(ServerLog, FolderCheckAndFallback)
 }
 
 // The three log writers (an intercom log line, a server log line, the log
-// folder check's probe) with a named pipe, a link to a named pipe and
-// nothing at their file's name: the first two fail at once and are left as
-// they were, the third is created and written. A refused log line is told
-// once, with the day file's path.
+// folder check's probe) with a named pipe, a link to a named pipe, a link to
+// another file and nothing at their file's name: the first three fail at
+// once and are left as they were (the other file too), the last is created
+// and written. A refused log line is told once, with the day file's path.
 TEST(ServerLog, LogWritersNeverWaitOnWhatTheirNameHolds)
 {
     const std::tm today = LocalTimeAt(2026, 5, 6, 1, 2, 3);
@@ -104,19 +104,29 @@ TEST(ServerLog, LogWritersNeverWaitOnWhatTheirNameHolds)
          FormatServerLogLine("1,Entering SERVER mode.", today)},
         {"log folder check", kLogProbeFileName, nullptr, ""},
     };
-    enum class Holds { Pipe, LinkToPipe, Nothing };
-    const std::pair<const char*, Holds> holdings[] = {
-        {"named pipe", Holds::Pipe}, {"link to a named pipe", Holds::LinkToPipe}, {"nothing yet", Holds::Nothing}};
+    enum class Holds { Pipe, LinkToPipe, LinkToFile, Nothing };
+    const std::pair<const char*, Holds> holdings[] = {{"named pipe", Holds::Pipe},
+                                                      {"link to a named pipe", Holds::LinkToPipe},
+                                                      {"link to a file elsewhere", Holds::LinkToFile},
+                                                      {"nothing yet", Holds::Nothing}};
+    const std::string othersLines = "lines of another file\n";
 
     for (const Writer& writer : writers) {
         for (const auto& [holdsName, holds] : holdings) {
             SCOPED_TRACE(std::string(writer.name) + ", " + holdsName);
             TempDir dir;
+            TempDir elsewhere;
             const std::string path = dir.File(writer.fileName);
             const std::string pipe = holds == Holds::Pipe ? path : dir.File("fifo");
+            const std::string other = elsewhere.File("other.txt");
             ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-            if (holds == Holds::LinkToPipe)
+            if (holds == Holds::LinkToPipe) {
                 ASSERT_EQ(::symlink(pipe.c_str(), path.c_str()), 0);
+            }
+            if (holds == Holds::LinkToFile) {
+                ASSERT_TRUE(std::ofstream(other, std::ios::binary) << othersLines);
+                ASSERT_EQ(::symlink(other.c_str(), path.c_str()), 0);
+            }
             // Lets a writer that waits in open() go, so the test fails, not hangs.
             const PipeWriterWatch watch(pipe);
             ScriptedPrompt prompt;
@@ -140,6 +150,11 @@ TEST(ServerLog, LogWritersNeverWaitOnWhatTheirNameHolds)
                 EXPECT_FALSE(written);
                 ASSERT_TRUE(there) << "what held the name is left there";
                 EXPECT_EQ(holds == Holds::Pipe ? S_ISFIFO(st.st_mode) : S_ISLNK(st.st_mode), true);
+                if (holds == Holds::LinkToFile) {
+                    std::ifstream in(other, std::ios::binary);
+                    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), othersLines)
+                        << "written through the link";
+                }
                 if (writer.extension) {
                     ASSERT_EQ(prompt.asked.size(), 1u);
                     EXPECT_EQ(prompt.asked[0].text, "Could not write to log file:\n" + path);

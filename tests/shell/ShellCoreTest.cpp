@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "FolderGiveAway.h"
 #include "ScopedRestore.h"
 #include "TempDir.h"
 #include "shell/AppMode.h"
@@ -503,11 +504,11 @@ TEST(InstanceLock, ALockFolderNotTheUsersAloneIsRefusedByName)
         std::function<bool()> plant;
         std::string folder; // the folder named
         std::string cause;
+        bool givesAway = false; // the plant gives a folder to another user
     };
     const Case cases[] = {
-        // The tests run with every right, so the folder can be given away.
-        {"another user's", [&] { return make(0700) && ::chown(folder.c_str(), 4242, 4242) == 0; }, folder,
-         "it belongs to another user"},
+        {"another user's", [&] { return make(0700) && ::chown(folder.c_str(), kAnotherUser, kAnotherUser) == 0; },
+         folder, "it belongs to another user", true},
         {"one the group may write to", [&] { return make(0770); }, folder, "other users may write to it"},
         {"one anyone may write to", [&] { return make(0777); }, folder, "other users may write to it"},
         {"a link to a folder of the user's", [&] { return link(mine.Path()); }, folder, "a link is at its name"},
@@ -517,8 +518,11 @@ TEST(InstanceLock, ALockFolderNotTheUsersAloneIsRefusedByName)
         {"a settings folder that is a file", [&] { return std::ofstream(settings).good(); }, settings,
          std::strerror(ENOTDIR)},
     };
+    FolderGiveAway giveAway;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.givesAway && !giveAway.Allowed(c.name))
+            continue;
         std::filesystem::remove_all(settings);
         ASSERT_TRUE(c.plant());
         InstanceLock refused;
@@ -528,4 +532,5 @@ TEST(InstanceLock, ALockFolderNotTheUsersAloneIsRefusedByName)
         EXPECT_EQ(problem, "Could not take the session lock in the folder " + c.folder + ": " + c.cause + ".");
     }
     EXPECT_TRUE(std::filesystem::is_empty(mine.Path())) << "a lock was made through the link";
+    giveAway.Report();
 }

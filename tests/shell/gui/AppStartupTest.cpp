@@ -35,6 +35,7 @@
 #include "FileBytes.h"
 #include "FrameFileScript.h"
 #include "FrameIds.h"
+#include "FolderGiveAway.h"
 #include "FrameMenu.h"
 #include "ModalHelper.h"
 #include "PipeReaderWatch.h"
@@ -158,9 +159,14 @@ protected:
         Set(IntercomKeyOf(icom) + "\\" + ConnKey::kSection, ConnKey::kConnectionType, connection);
     }
     // A user key that starts in FILE mode without the welcome; the log
-    // and setup files go to the test's folders.
+    // and setup files go to the test's folders. An intercom without a link
+    // of its own gets none: the program's default is the first serial port,
+    // a device no start-up test means to open.
     void AddUser(const std::string& icom, const std::string& user)
     {
+        if (!registry.GetString(std::string(kProfileRoot) + "\\" + IntercomKeyOf(icom) + "\\" + ConnKey::kSection,
+                                ConnKey::kConnectionType))
+            AddIntercom(icom);
         const std::string key = UserKeyOf(icom, user);
         Set(key + "\\startup", "ShowWelcome", "N");
         Set(key + "\\startup", "AutoConnectAtStart", "N");
@@ -641,57 +647,120 @@ TEST_F(AppStart, ALockLeftInTheSharedTemporaryFolderRefusesNothing)
 // environment: a settings folder with group write (a umask of 002) starts,
 // a session with XDG_RUNTIME_DIR and one without meet each other's lock,
 // and a lock folder that is not the user's alone stops the start-up with a
-// message that names it.
+// message that names it. Without HOME or another folder named, the settings
+// folder is the program's own in the shared temporary folder: made private
+// to the user, and one that is not the user's alone stops the start-up by
+// name in the same way, its settings unread, nothing written into it or
+// where a link at its name leads.
 TEST_F(AppStart, TheSessionLockFolderIsTheUsersWhateverTheEnvironment)
 {
     AddUser("Default", "Default");
     TempDir home;
     TempDir runtime;
     TempDir elsewhere;
+    TempDir shared;
+    TempDir theirs;
     ScopedEnv env;
     const std::string settings = home.File("meroedit");
     const std::string locks = settings + "/locks";
-    env.Set("MEROEDIT_CONFIG_DIR", settings);
+    const std::string own = shared.File("meroedit-" + std::to_string(::geteuid()));
     ASSERT_EQ(::chmod(runtime.Path().c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(shared.Path().c_str(), 01777), 0);
+    env.Set("TMPDIR", shared.Path());
+    const auto nameSettings = [&](bool named) {
+        if (named) {
+            env.Set("MEROEDIT_CONFIG_DIR", settings);
+            return;
+        }
+        for (const char* name : {"MEROEDIT_CONFIG_DIR", "XDG_CONFIG_HOME", "HOME"})
+            env.Unset(name);
+    };
     const auto useRuntime = [&](bool use) {
         if (use)
             env.Set("XDG_RUNTIME_DIR", runtime.Path());
         else
             env.Unset("XDG_RUNTIME_DIR");
     };
+    // Settings someone else left for the session to find.
+    Registry planted;
+    planted.SetString("Planted", "Left", "by another user");
+    const std::string plantedText = planted.Serialize();
+    const auto plantIn = [&](const std::string& folder) {
+        return static_cast<bool>(std::ofstream(folder + "/" + Registry::kFileName, std::ios::binary) << plantedText);
+    };
+    const auto ownFolder = [&](mode_t mode) {
+        return ::mkdir(own.c_str(), 0700) == 0 && ::chmod(own.c_str(), mode) == 0 && plantIn(own);
+    };
+    const auto holdsOnlyThePlantedSettings = [&](const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{Registry::kFileName}) << folder;
+        std::ifstream in(folder + "/" + Registry::kFileName, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), plantedText) << folder;
+    };
     struct Case {
         const char* name;
+        bool named;         // a settings folder is named; else the program's own
         bool runtimeFirst;  // the session started has XDG_RUNTIME_DIR
         bool runtimeSecond; // the second session has it
         std::function<bool()> plant;
-        const char* refusal; // the cause when the start-up stops
+        const char* refusal;    // the cause when the start-up stops
+        bool givesAway = false; // the plant gives a folder to another user
     };
     const Case cases[] = {
-        {"a settings folder with group write", false, false, [&] { return ::chmod(settings.c_str(), 0775) == 0; },
-         nullptr},
-        {"the first with a runtime folder", true, false, [] { return true; }, nullptr},
-        {"the second with a runtime folder", false, true, [] { return true; }, nullptr},
-        // The tests run with every right, so the folder can be given away.
-        {"another user's lock folder", false, false,
-         [&] { return ::mkdir(locks.c_str(), 0700) == 0 && ::chown(locks.c_str(), 4242, 4242) == 0; },
-         "it belongs to another user"},
-        {"a link at the lock folder's name", false, false,
+        {"a settings folder with group write", true, false, false,
+         [&] { return ::chmod(settings.c_str(), 0775) == 0; }, nullptr},
+        {"the first with a runtime folder", true, true, false, [] { return true; }, nullptr},
+        {"the second with a runtime folder", true, false, true, [] { return true; }, nullptr},
+        {"another user's lock folder", true, false, false,
+         [&] { return ::mkdir(locks.c_str(), 0700) == 0 && ::chown(locks.c_str(), kAnotherUser, kAnotherUser) == 0; },
+         "it belongs to another user", true},
+        {"a link at the lock folder's name", true, false, false,
          [&] { return ::symlink(elsewhere.Path().c_str(), locks.c_str()) == 0; }, "a link is at its name"},
+        {"without HOME, the program's own folder", false, false, true, [] { return true; }, nullptr},
+        {"without HOME, another user's folder", false, false, false,
+         [&] { return ownFolder(0700) && ::chown(own.c_str(), kAnotherUser, kAnotherUser) == 0; },
+         "it belongs to another user", true},
+        {"without HOME, a folder others may write to", false, false, false, [&] { return ownFolder(0777); },
+         "other users may write to it"},
+        {"without HOME, a link at its name", false, false, false,
+         [&] { return plantIn(theirs.Path()) && ::symlink(theirs.Path().c_str(), own.c_str()) == 0; },
+         "a link is at its name"},
     };
+    FolderGiveAway giveAway;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.givesAway && !giveAway.Allowed(c.name))
+            continue;
         std::filesystem::remove_all(settings);
+        std::filesystem::remove_all(own);
         ASSERT_EQ(::mkdir(settings.c_str(), 0700), 0);
         ASSERT_TRUE(c.plant());
+        nameSettings(c.named);
         useRuntime(c.runtimeFirst);
+        // The program's own folder: the settings tree start-up makes of it,
+        // holding the fixture's profile when it may be used.
+        std::unique_ptr<Registry> onDisk;
+        const AtScopeEnd registryBack([this] {
+            session.reset();
+            SetProfileRegistry(&registry);
+        });
+        if (!c.named) {
+            onDisk = Registry::OpenSettings();
+            EXPECT_FALSE(onDisk->KeyExists("Planted")) << "settings read from a folder not the user's alone";
+            ASSERT_TRUE(onDisk->Deserialize(registry.Serialize()));
+            SetProfileRegistry(onDisk.get());
+        }
         prompt.asked.clear();
         const bool started = Start({});
+        const std::string& refused = c.named ? locks : own;
         if (c.refusal) {
             EXPECT_FALSE(started);
             EXPECT_EQ(session->ExitCode(), 1);
             ASSERT_EQ(prompt.asked.size(), 1u);
             EXPECT_EQ(prompt.asked[0].text,
-                      "Could not take the session lock in the folder " + locks + ": " + c.refusal + ".");
+                      "Could not take the session lock in the folder " + refused + ": " + c.refusal + ".");
         } else {
             ASSERT_TRUE(started);
             EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
@@ -702,8 +771,20 @@ TEST_F(AppStart, TheSessionLockFolderIsTheUsersWhateverTheEnvironment)
         }
         session.reset();
         Reset();
+        if (!c.named) {
+            struct stat st {};
+            ASSERT_EQ(::lstat(own.c_str(), &st), 0);
+            if (!c.refusal) {
+                EXPECT_EQ(st.st_mode & 07777, 0700u);
+            } else if (S_ISLNK(st.st_mode)) {
+                holdsOnlyThePlantedSettings(theirs.Path());
+            } else {
+                holdsOnlyThePlantedSettings(own);
+            }
+        }
     }
     EXPECT_TRUE(std::filesystem::is_empty(elsewhere.Path())) << "a lock was made through the link";
+    giveAway.Report();
 }
 
 TEST_F(AppStart, WarningsThatLoseChangesDefaultToCancel)
