@@ -200,6 +200,7 @@ void CMEROComm::Open(std::unique_ptr<CComm> link, MessageTarget* owner, bool con
         m_acError.retries = 5;
         m_repliesPending = false;
         m_startup = true;
+        m_deviceRefused = false;
     }
     m_worker->SetCallbacks(&m_acError, &m_acError, &m_acVerify, nullptr);
     m_answeredBank.MarkItem(ControlSlot::kAnnounce);
@@ -322,6 +323,12 @@ int CMEROComm::ProcessReceived(int, int count)
         ++taken;
         const CMessage& reply = pair.reply;
         bool wake = false;
+        // The network link's own set-up before the device answers the
+        // connect byte (its link id; from a standby controller, the
+        // controllers' addresses) says nothing of the device: the link's
+        // result waits for the device's answer.
+        const bool linkSetUp =
+            reply.code == kCodeLinkId || (reply.code == kCodeControllerAddresses && m_state == kStateStandby);
         if (reply.code == kCodeLinkByte && reply.length >= 1 &&
             (reply.data[0] == Frame::kConnect || reply.data[0] == Frame::kConnectExtended) &&
             m_state == kStateAwaitConnect) {
@@ -437,9 +444,14 @@ int CMEROComm::ProcessReceived(int, int count)
             accepted = dual.Dispatch(*m_replyContext);
         }
         if (accepted) {
-            const bool refused = m_hooks.configurationRefused && m_hooks.configurationRefused();
-            if (m_hooks.onLinkResult)
-                m_hooks.onLinkResult(!refused);
+            if (!linkSetUp) {
+                const bool refused = m_hooks.configurationRefused && m_hooks.configurationRefused();
+                guard.lock();
+                m_deviceRefused = refused;
+                guard.unlock();
+                if (m_hooks.onLinkResult)
+                    m_hooks.onLinkResult(!refused);
+            }
             if (m_networkLink && reply.code == kCodeControllerAddresses)
                 ProcessControllerAddressReply(pair);
         } else {

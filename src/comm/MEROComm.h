@@ -106,7 +106,8 @@ struct LinkFrameHooks {
     // Ends the running transfer dialog with cancel.
     std::function<void()> cancelTransferDialog;
     // A pair was accepted: the frame's link result (true when the frame has
-    // not refused the configuration).
+    // not refused the configuration). Not called for the network link's own
+    // set-up replies, which come before the device has answered.
     std::function<void(bool)> onLinkResult;
     std::function<bool()> configurationRefused;
     // The application mode word; ONLINE when unset.
@@ -353,6 +354,7 @@ private:
     bool m_uploadRunning = false;
     bool m_progress = false;
     bool m_startup = true;
+    bool m_deviceRefused = false; // the frame's verdict at the last accepted answer of the device
     bool m_newConnection = false;
     bool m_loginQueued = false;
     uint32_t m_controllerFirst = 0;   // host order

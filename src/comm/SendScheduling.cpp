@@ -68,7 +68,9 @@ int CMEROComm::NextMessage(CMessage& out)
             BuildPoll(out);
             result = kNextUnframedPoll;
         }
-    } else if (m_startup && m_state == kStateOnline && AppMode() == 0) {
+    } else if (m_startup && !m_deviceRefused && m_state == kStateOnline && AppMode() == 0) {
+        // Polls at once drive the start-up sequence of a device whose hello
+        // was accepted; a refused one is polled at the period.
         result = kNextUnframedAtOnce;
         BuildPoll(out);
         for (int slot : kStartupControlSlots) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/CodePage.h"
 #include "platform/TextFormat.h"
 #include "ui/Utilities.h"
 
@@ -62,7 +63,7 @@ NetDownloadStatus DownloadStatusMeaning(uint8_t status)
 
 std::string NetDeviceDisplayText(std::string_view peerText)
 {
-    return ShownPlainText(peerText.substr(0, kNetDeviceTextLimit));
+    return CodePageToUtf8(ShownPlainText(peerText.substr(0, kNetDeviceTextLimit)));
 }
 
 std::string CNetDevice::MacText() const

@@ -67,13 +67,14 @@ enum class NetDownloadStatus {
 };
 NetDownloadStatus DownloadStatusMeaning(uint8_t status);
 
-// Peer text as it may be shown: at most kNetDeviceTextLimit bytes, every
-// control character (tabs and line breaks included) replaced by one blank.
+// Peer text as it may be shown: at most kNetDeviceTextLimit bytes of the
+// text code page (platform/CodePage.h), every control character (tabs and
+// line breaks included) replaced by one blank, as UTF-8.
 constexpr size_t kNetDeviceTextLimit = 80;
 std::string NetDeviceDisplayText(std::string_view peerText);
 
 struct CNetDevice {
-    static constexpr size_t kMaxName = 48; // characters of a name that go out in a request
+    static constexpr size_t kMaxName = 48; // bytes (characters) of a name that go out in a request
 
     int32_t m_bValid = 0;
     uint8_t m_byFieldMask = 0;
@@ -82,7 +83,7 @@ struct CNetDevice {
     uint32_t m_nNewIpAddress = 0;
     uint32_t m_nNetMask = 0;
     uint32_t m_nGateway = 0;
-    std::string m_strName;
+    std::string m_strName; // bytes of the text code page, one a character, as the unit holds them
     uint8_t m_byEthernetMode = 0;
     uint8_t m_byEthernetState = 0;
     uint32_t m_nPrimaryMaster = 0;
@@ -91,7 +92,7 @@ struct CNetDevice {
     int32_t m_bBound = 0;
     uint8_t m_byReplyType = 0;
     uint8_t m_byStatus = 0;
-    std::string m_strText;
+    std::string m_strText; // the same
 
     // "0A:1B:..." upper-case hexadecimal.
     std::string MacText() const;

@@ -225,7 +225,8 @@ TEST(NetDevicePeerText, ControlCharactersReplacedAndBounded)
 {
     EXPECT_EQ(NetDeviceDisplayText(std::string("Rack\t3\r\nA\x1B[2J\x7F\0z", 16)), "Rack 3  A [2J  z");
     EXPECT_EQ(NetDeviceDisplayText(std::string(200, 'v')).size(), kNetDeviceTextLimit);
-    EXPECT_EQ(NetDeviceDisplayText("Caf\xC3\xA9"), "Caf\xC3\xA9"); // text beyond ASCII stays
+    // A byte a character of the text code page, shown as UTF-8.
+    EXPECT_EQ(NetDeviceDisplayText("Caf\xE9 \x80"), "Caf\xC3\xA9 \xE2\x82\xAC");
     CNetDevice d;
     d.m_strName = "a\tb";
     d.m_strText = "1.0\n";

@@ -9,6 +9,7 @@
 
 #include "devices/gui/DlgGPIOBrowse.h"
 #include "devices/gui/DlgSearchForIcom.h"
+#include "platform/CodePage.h"
 #include "platform/UserPrompt.h"
 #include "ui/ControlMessages.h"
 #include "ui/Utilities.h"
@@ -55,6 +56,9 @@ CDlgGPIOConfig::CDlgGPIOConfig(PXB16FrameServices services, QWidget* parent)
         edit->Modes().dottedDecimal = true;
     m_mac->Modes().colonHex = true;
     m_description->Modes().anyCharacter = true;
+    // The unit keeps its name as bytes of the text code page, one a
+    // character: the 48 it takes are 48 characters.
+    m_description->SetCodePageText(true);
     m_currentSettings->Modes().anyCharacter = true;
     m_mode = new CZunComboBoxEx(this, kIdMode);
     SetControlId(m_mode, kIdMode);
@@ -337,7 +341,7 @@ void CDlgGPIOConfig::OnApply()
     request.m_byFieldMask = 0;
     if (m_description->IsChanged()) {
         request.m_byFieldMask |= NetDeviceField::Name;
-        request.m_strName = TextOf(m_description);
+        Utf8ToCodePage(TextOf(m_description), request.m_strName);
     }
     // Address, mask and gateway travel together: a change of one sends the
     // other two as they stand.

@@ -90,8 +90,10 @@ void CKeyAssnEdit::RefreshFromDocument()
         shown = TrimRight(alpha.GetText(alphaLength, alphaSet).RawBytes());
     }
     const QString shownText = ShownText(shown);
-    if (text() != shownText)
+    if (text() != shownText) {
         setText(shownText);
+        ShowStartUnlessFocused();
+    }
     if (!labelMode)
         SetRestrictedLook(CurrentRights().IsAssignmentRestricted(m_assignment, false));
     // The focused key shows another assignment (another level, page or
@@ -105,6 +107,15 @@ void CKeyAssnEdit::ShowAssignment()
     m_typingPending = false;
     RefreshFromDocument();
     selectAll();
+    ShowStartUnlessFocused();
+}
+
+void CKeyAssnEdit::ShowStartUnlessFocused()
+{
+    // Setting or selecting the text leaves the caret after its last
+    // character, which scrolls a label longer than the key to its end.
+    if (!hasFocus())
+        setCursorPosition(0);
 }
 
 std::optional<KeyAssn> CKeyAssnEdit::ChooseFromMenu(const std::vector<KeyAssn>& candidates)
@@ -429,4 +440,8 @@ void CKeyAssnEdit::focusOutEvent(QFocusEvent* event)
         return;
     CurrentListViewFrame().ShowItemStatus(KeyAssn::NoItem());
     ResolveOnce();
+    // Left for another control, the key shows where its text starts, as
+    // every other field does.
+    if (LeavesForAnotherControl(*event))
+        ShowStartUnlessFocused();
 }

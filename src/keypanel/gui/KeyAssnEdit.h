@@ -80,6 +80,8 @@ protected:
 private:
     KeyTextTarget Target() const;
     void ShowAssignment();
+    // An edit that is not focused shows the start of its text.
+    void ShowStartUnlessFocused();
     void Commit(bool withUndo, const std::string& labelText = {});
     // The status bar and the keypanel view's place name what the key shows.
     void ShowStatus();

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -36,6 +38,15 @@ int VariantsOf(int kind) { return kind == 0 ? 3 : 1; }
 
 QString Text(int id) { return QString::fromStdString(ResourceText(id)); }
 
+// The list of the alpha being checked holds one row: its height is its
+// headings, that row and the horizontal scroll bar its alpha columns may
+// need, at the font the box is shown in.
+void FitOneRowList(CZunListCtrl& list)
+{
+    list.setFixedHeight(2 * list.frameWidth() + list.horizontalHeader()->sizeHint().height() +
+                        list.verticalHeader()->defaultSectionSize() + list.horizontalScrollBar()->sizeHint().height());
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- "Duplicate Alphas"
@@ -51,7 +62,6 @@ CDlgWarnDuplicateAlpha::CDlgWarnDuplicateAlpha(CMEROeditDoc* doc, QWidget* paren
     layout->addWidget(m_message);
     m_newList = new CZunListCtrl(this);
     m_newList->SetControlId(1679);
-    m_newList->setMaximumHeight(m_newList->fontMetrics().height() * 3);
     layout->addWidget(m_newList);
     m_list = new CZunListCtrl(this);
     m_list->SetControlId(1678);
@@ -128,6 +138,7 @@ void CDlgWarnDuplicateAlpha::OnInitDialog()
         m_newList->setEnabled(false);
     } else {
         m_newList->InsertRow(newEntryLine, 1);
+        FitOneRowList(*m_newList);
     }
     m_list->LoadDialogLayout(kListLayout);
     m_newList->LoadDialogLayout(kNewEntryLayout);

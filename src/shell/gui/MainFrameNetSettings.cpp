@@ -24,8 +24,9 @@ constexpr int kRequestSNMPSettings = 35;      // 262
 constexpr int kRequestLogConfiguration = 37;  // 273
 // How long the intercom has to answer before a dialog opens.
 constexpr int kAnswerWaitSeconds = 5;
-// The intercom reports which master controller is active.
-constexpr int kCapActiveController = 2;
+// The intercom answers which master controller is active (request 2), as
+// every other dialog that marks the controllers asks it.
+constexpr int kCapActiveController = 1;
 } // namespace
 
 void CMainFrame::RegisterNetSettingsHandlers()

@@ -38,7 +38,13 @@ void CNumEdit::keyPressEvent(QKeyEvent* event)
     for (const char32_t c : typed) {
         SendToWidget(OwnerWindow(), Msg::CommitEdit, 0, 0);
         switch (NumCharVerdict(c, m_modes, IsLocked(), anyFirst)) {
-        case CharVerdict::Accept: break;
+        case CharVerdict::Accept:
+            // An edit of a stored text takes only what its code page holds.
+            if (c < 0x20 || CZunEdit::TakesChar(c))
+                break;
+            ControlBeep();
+            event->accept();
+            return;
         case CharVerdict::Drop: event->accept(); return;
         case CharVerdict::AnyShortcut:
             setText(any);
@@ -57,5 +63,6 @@ void CNumEdit::keyPressEvent(QKeyEvent* event)
 bool CNumEdit::TakesChar(char32_t c) const
 {
     // The "ANY" shortcut belongs to a typed letter; pasted letters follow the modes alone.
-    return c != kBackspaceChar && NumCharVerdict(c, m_modes, false, 0) == CharVerdict::Accept;
+    return c != kBackspaceChar && NumCharVerdict(c, m_modes, false, 0) == CharVerdict::Accept &&
+           CZunEdit::TakesChar(c);
 }

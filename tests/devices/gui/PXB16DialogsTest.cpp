@@ -11,6 +11,7 @@
 
 #include "ScopedRestore.h"
 #include "../../shell/gui/ModalHelper.h"
+#include "EditInputPaths.h"
 #include "EventPump.h"
 #include "FakePXB16Unit.h"
 #include "FakeRights.h"
@@ -404,6 +405,60 @@ TEST(GPIOConfig, UnitAtZeroIsBrowsedAndSetThroughTheBroadcast)
     EXPECT_EQ(request[7], NetDeviceField::Name);
     ASSERT_TRUE(PumpEventsUntil([&] { return !d.IsChanged(); }, 10s));
     EXPECT_EQ(d.Current().m_strName, "Hall");
+}
+
+// A unit's description is bytes of the text code page, one a character: a
+// byte read shows as its character, a typed name goes out as its bytes and
+// reads back as typed, and the 48 a request carries are 48 characters.
+TEST(GPIOConfig, TheDescriptionIsOneByteACharacter)
+{
+    ConfigRig rig;
+    Report(rig.fake, 0, kLoopback, "R\xE9gie");
+    rig.Open();
+    CDlgGPIOConfig& d = rig.dialog;
+    ASSERT_TRUE(rig.Read());
+    CNumEdit* description = rig.Edit(CDlgGPIOConfig::kIdDescription);
+    EXPECT_EQ(Text(description), QString::fromUtf8("R\u00E9gie"));
+
+    std::string accented48;
+    for (int i = 0; i < 24; ++i)
+        accented48 += "\xC9\xFC";
+    struct Case {
+        const char* name;
+        QString typed;
+        std::string sent;
+    };
+    const Case cases[] = {
+        {"renamed", QString::fromUtf8("Caf\u00E9"), "\x43\x61\x66\xE9"},
+        // A 49th character is not taken.
+        {"48 accented letters", QString::fromUtf8("\u00C9\u00FC").repeated(25), accented48},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        description->setFocus();
+        description->selectAll();
+        QTest::keyClick(description, Qt::Key_Delete);
+        edit_paths::Enter(*description, edit_paths::Path::Typing, c.typed);
+        rig.Apply();
+        const std::vector<uint8_t> request = NextRequestOfType(rig.fake, NetDeviceRequest::SetConfiguration);
+        ASSERT_EQ(request.size(), 9 + c.sent.size() + 2) << "type, MAC, mask, the name group, the CRC";
+        EXPECT_EQ(request[7], NetDeviceField::Name);
+        EXPECT_EQ(request[8], c.sent.size());
+        EXPECT_EQ(std::string(request.begin() + 9, request.end() - 2), c.sent);
+        // Taken and read again: the same bytes, the same characters.
+        ASSERT_TRUE(PumpEventsUntil([&] { return !d.IsChanged(); }, 10s));
+        EXPECT_EQ(NextRequestOfType(rig.fake, NetDeviceRequest::Query).size(), 1u);
+        ASSERT_TRUE(PumpEventsUntil([&] { return d.Current().m_strName == c.sent; }, 10s));
+        EXPECT_EQ(Text(description), c.typed.left(int(CNetDevice::kMaxName)));
+    }
+
+    // A character the code page lacks is refused on every path; the text stays.
+    const QString before = Text(description);
+    for (const edit_paths::Path path : edit_paths::AllPaths()) {
+        SCOPED_TRACE(edit_paths::Name(path));
+        edit_paths::Enter(*description, path, QString::fromUtf8("\u0142"));
+        EXPECT_EQ(Text(description), before);
+    }
 }
 
 TEST(PXB16Edit, AddressIsCheckedOnLeavingAndStoredAsAnEdit)

@@ -58,6 +58,7 @@ namespace {
 
 constexpr uint32_t kMsgShowSearchHit = 0x850F;
 constexpr int kCapKeyLabels = 77;
+constexpr int kCmdFontExtraLarge = 32905;
 
 KeyAssn PartyLine(int n) { return KeyAssn{ItemKind::PartyLine, uint16_t(n), 0}; }
 
@@ -836,6 +837,54 @@ TEST_F(KeypanelViewGui, LevelKeysAndMenusFollowTheIntercomsLevels)
     EXPECT_TRUE(view->TalkLevelMenu().empty());
     EXPECT_EQ(view->Edit(2, 0)->setupPage, kNoSetupPage) << "no level 2 to bind";
     EXPECT_EQ(view->Edit(1, 0)->level, 0);
+}
+
+// A label longer than its key's edit shows its start whenever the edit is
+// not focused, as every other field does: as the view shows it, once the
+// operator typed a label and went on to the next key, and once he only
+// passed through the key.
+TEST_F(KeypanelViewGui, AnUnfocusedLongLabelShowsItsStart)
+{
+    CIntercom::Current().SetCapability(kCapKeyLabels, true);
+    doc.SetKeyLabelsEnabled(1, 0, 1);
+    doc.SetPortKeyLabel(0, "WWWWWWWW", 1, 0, 0, 0);
+    ASSERT_NE(OpenKeypanels(), nullptr);
+    // The key font grows faster than the keys: at the largest view font an
+    // eight-character label is wider than its edit.
+    QAction* extraLarge = frame->Action(kCmdFontExtraLarge);
+    ASSERT_TRUE(extraLarge && extraLarge->isEnabled());
+    extraLarge->trigger();
+    CKeypanelView* view = View();
+    ASSERT_NE(view, nullptr);
+    CKeyAssnEdit* label = view->Edit(3, 0);
+    ASSERT_TRUE(label->isVisible());
+    ASSERT_GT(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+        << "the label is longer than its edit";
+    struct Case {
+        const char* name;
+        const char* typed; // null: the key is not visited
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"shown", nullptr, "WWWWWWWW"},
+        {"typed, then the next key", "MMMMMMMM", "MMMMMMMM"},
+        {"passed through", "", "MMMMMMMM"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.typed) {
+            label->setFocus();
+            ASSERT_TRUE(PumpEventsUntil([&] { return QApplication::focusWidget() == label; }));
+            QTest::keyClicks(label, c.typed);
+            QTest::keyClick(label, Qt::Key_Right);
+            ASSERT_TRUE(PumpEventsUntil([&] { return QApplication::focusWidget() == view->Edit(3, 1); }));
+        }
+        std::string stored;
+        ASSERT_TRUE(doc.GetPortKeyLabelText(1, stored, 0, 0));
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ(label->text().toStdString(), c.stored);
+        EXPECT_EQ(label->cursorPosition(), 0) << "the edit shows the end of its text";
+    }
 }
 
 TEST_F(KeypanelViewGui, TheThirtyTwoKeyFormCyclesTalkListenAndLabelsWithCtrlT)

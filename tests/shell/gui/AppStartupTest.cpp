@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include <QAction>
 #include <QCheckBox>
@@ -1004,6 +1005,49 @@ protected:
     {
         Set(UserKeyOf("Default", user) + "\\startup", "AutoConnectAtStart", "Y");
     }
+    // The frame the start-up builds gets the emulator's port and keeps the
+    // link's own timings.
+    void KeepLinkTimings()
+    {
+        frameBuilt = [this](CMainFrame& frame) { frame.Comm()->SetRemoteUdpPort(emu.Port()); };
+    }
+    // The polls (the connect byte) the emulator hears over a few seconds of
+    // the window thread's running, and the most a link that polls once per
+    // period (1000 ms) may send meanwhile: twice as many, and a few more.
+    struct PollCount {
+        size_t polls = 0;
+        size_t ceiling = 0;
+    };
+    PollCount CountPolls()
+    {
+        constexpr auto kPeriod = std::chrono::milliseconds(1000);
+        emu.ClearReceived();
+        const auto start = std::chrono::steady_clock::now();
+        PumpEventsUntil([] { return false; }, 3s);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        PollCount count;
+        for (const EmuFrame& f : emu.ReceivedFrames(219))
+            if (f.data.size() == 1 && (f.data[0] == 0x9E || f.data[0] == 0xAD))
+                ++count.polls;
+        count.ceiling = 2 * size_t(elapsed / kPeriod) + 3;
+        return count;
+    }
+    // Cancels each connection-lost dialog that opens, once the polls while
+    // it is open have been counted.
+    std::unique_ptr<WindowShownWatch> CancelLostDialogs(int& lost, std::vector<PollCount>& counts)
+    {
+        auto counting = std::make_shared<bool>(false);
+        return std::make_unique<WindowShownWatch>([this, &lost, &counts, counting] {
+            auto* status = qobject_cast<CDlgIcomStatus*>(QApplication::activeModalWidget());
+            if (*counting || !status || !status->isVisible())
+                return;
+            *counting = true;
+            ++lost;
+            counts.push_back(CountPolls());
+            status->CancelButton()->click();
+            *counting = false;
+        });
+    }
     bool Online()
     {
         return PumpEventsUntil([&] {
@@ -1427,6 +1471,91 @@ TEST_F(AppStartUdp, LostLinkAsksBeforeUnsentChangesGo)
         EXPECT_EQ(asked.text, "There are changes that have not been sent to the intercom; they will be lost if you continue.");
         EXPECT_EQ(asked.defaultButton, 1);
     }
+}
+
+// A device the program refuses (a slave controller, an RN9X) answers at the
+// intercom's address at a start with auto-connect. The link's own set-up
+// (its link id) is no answer of the device: the launch ends as Connect ends
+// it, with the refusal said once and FILE mode, never ONLINE nor the
+// connection-lost dialog. From the refused hello on, the device is polled
+// once per period, as in any FILE mode.
+TEST_F(AppStartUdp, ARefusedDeviceEndsTheLaunchAsConnectDoes)
+{
+    struct Case {
+        const char* name;
+        void (*announce)(EmuHelloConfig&);
+        const char* text;
+    };
+    const Case cases[] = {
+        {"slave controller", [](EmuHelloConfig& h) { h.numPorts = 0; },
+         "The device is a slave controller.  Please connect to the master controller."},
+        {"RN9X", [](EmuHelloConfig& h) { h.rn9xMarker = 1; }, "The device is not an intercom, entering FILE mode."},
+    };
+    AutoConnect("ann");
+    KeepLinkTimings();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmuHelloConfig hello;
+        c.announce(hello);
+        emu.SetHello(hello);
+        prompt.asked.clear();
+        bool online = false;
+        int lost = 0;
+        // Should the dialog open, the polls while it is open count too.
+        std::vector<PollCount> counts;
+        const auto lostDialogs = CancelLostDialogs(lost, counts);
+        ASSERT_TRUE(Start({"/u", "ann"}));
+        ASSERT_TRUE(PumpEventsUntil([&] {
+            online = online || Frame().AppMode() == kAppModeOnline;
+            return Frame().AppMode() == kAppModeFile;
+        }, 60s));
+        const int hellos = emu.Stats().hellos;
+        counts.push_back(CountPolls());
+        EXPECT_FALSE(online);
+        EXPECT_EQ(lost, 0);
+        std::vector<std::string> told;
+        for (const auto& asked : prompt.asked)
+            told.push_back(asked.text);
+        EXPECT_EQ(told, std::vector<std::string>{c.text});
+        EXPECT_EQ(Frame().AppMode(), kAppModeFile);
+        for (const PollCount& count : counts)
+            EXPECT_LE(count.polls, count.ceiling);
+        // The link goes on asking the device.
+        EXPECT_TRUE(PumpEventsUntil([&] { return emu.Stats().hellos > hellos; }, 30s));
+        session.reset();
+    }
+}
+
+// A refused device that first asks for a login: that question is the
+// device's answer, so the program goes ONLINE and logs in as with any
+// intercom. The refused hello that follows is a lost connection, shown once;
+// while its dialog is open the device is polled once per period, not at once
+// after every hello, and Cancel ends in FILE mode.
+TEST_F(AppStartUdp, ARefusedDeviceAskingForALoginIsLostOncePolledAtThePeriod)
+{
+    EmuHelloConfig hello;
+    hello.numPorts = 0; // a slave controller
+    emu.SetHello(hello);
+    emu.RequireLogin(true);
+    emu.AddUser({"ann", "secret", false, false});
+    AutoConnect("ann");
+    RememberLogin("Default", "ann", "secret", false);
+    KeepLinkTimings();
+    bool online = false;
+    int lost = 0;
+    std::vector<PollCount> whileLost;
+    const auto lostDialogs = CancelLostDialogs(lost, whileLost);
+    ASSERT_TRUE(Start({"/u", "ann"}));
+    ASSERT_TRUE(PumpEventsUntil([&] {
+        online = online || Frame().AppMode() == kAppModeOnline;
+        return ProgramReplyFlags().loggedIn.load();
+    }, 30s));
+    ASSERT_TRUE(PumpEventsUntil([&] { return Frame().AppMode() == kAppModeFile; }, 60s));
+    EXPECT_TRUE(online);
+    EXPECT_EQ(lost, 1);
+    for (const PollCount& count : whileLost)
+        EXPECT_LE(count.polls, count.ceiling);
+    EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
 }
 
 // ---- the intercom's auxiliary ports J9 and J10 ----

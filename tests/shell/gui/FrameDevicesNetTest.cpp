@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 
+#include <QAction>
 #include <QApplication>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -21,6 +22,7 @@
 #include <QTest>
 
 #include "ScopedRestore.h"
+#include "FrameMenu.h"
 #include "FrameUdpRig.h"
 #include "ModalHelper.h"
 #include "ScriptedPrompt.h"
@@ -171,7 +173,7 @@ TEST(FrameDevicesNet, EthernetSetupShowsTheReplyAndSendsTheChangedController)
         dialog->reject();
     });
     rig.frame->OnCommand(32984);
-    EXPECT_EQ(rig.emu.ReceivedFrames(91).size(), 1u) << "capability 2: the active controller is asked first";
+    EXPECT_EQ(rig.emu.ReceivedFrames(91).size(), 1u) << "capability 1: the active controller is asked first";
     ASSERT_FALSE(rig.emu.ReceivedFrames(220).empty());
     const std::vector<EmuWrite> writes = WritesOf(rig.emu, 221);
     ASSERT_GE(writes.size(), 1u);
@@ -196,39 +198,46 @@ TEST(FrameDevicesNet, EthernetSetupShowsTheReplyAndSendsTheChangedController)
 TEST(FrameDevicesNet, EthernetSetupRulesByCapability)
 {
     FrameUdpRig rig(CapabilityHello());
-    // Capability 88 without 69, the left controller active: only the right
-    // (standby) controller's addresses can be edited; without capability 2
-    // the active controller is not asked.
+    // Capability 88 without 69: only the standby controller's addresses can
+    // be edited. The left controller is active when the link comes up; the
+    // intercom has switched to the right one since, and Ethernet Setup asks
+    // which one is active (capability 1) before it marks and locks them.
     rig.emu.SetReply(93, EmuCapabilityReply({1, 68, 88}));
+    rig.emu.SetReply(91, {1});
     std::vector<uint8_t> reply = ControllerReply();
     reply[22] = 0; // the right controller without DHCP
     rig.emu.SetReply(220, reply);
     ASSERT_TRUE(rig.Start());
-    rig.document.m_frameStatus[0] = 1;
+    ASSERT_TRUE(rig.PumpUntil([&] { return rig.document.m_frameStatus[0] == 1; }));
+    rig.emu.SetReply(91, {2});
     rig.emu.ClearReceived();
+    QAction* ethernetSetup = MenuAction(*rig.frame, 32984);
+    ASSERT_NE(ethernetSetup, nullptr);
     int shown = 0;
     WhenModal([&](QWidget* window) {
         ++shown;
         auto* dialog = qobject_cast<CDlgIPConfig*>(window);
         ASSERT_NE(dialog, nullptr);
-        EXPECT_FALSE(dialog->AddressCtrl(kEthernetLeft, CDlgIPConfig::Address)->isEnabled());
-        EXPECT_TRUE(dialog->AddressCtrl(kEthernetRight, CDlgIPConfig::Address)->isEnabled());
-        EXPECT_EQ(dialog->Group(kEthernetLeft)->title(), "Left Controller (Active)");
+        EXPECT_EQ(dialog->Group(kEthernetLeft)->title(), "Left Controller (Standby)");
+        EXPECT_EQ(dialog->Group(kEthernetRight)->title(), "Right Controller (Active)");
+        EXPECT_TRUE(dialog->AddressCtrl(kEthernetLeft, CDlgIPConfig::Address)->isEnabled());
+        EXPECT_FALSE(dialog->AddressCtrl(kEthernetRight, CDlgIPConfig::Address)->isEnabled());
         // Typing a field's own value again marks nothing; a new one marks
         // the controller and its field.
-        CZunIPAddressCtrl* address = dialog->AddressCtrl(kEthernetRight, CDlgIPConfig::Address);
-        address->Field(3)->selectAll();
-        QTest::keyClicks(address->Field(3), "2");
-        EXPECT_FALSE(dialog->IsChanged(kEthernetRight));
-        address->Field(3)->selectAll();
-        QTest::keyClicks(address->Field(3), "9");
-        EXPECT_TRUE(dialog->IsChanged(kEthernetRight));
+        CZunIPAddressCtrl* address = dialog->AddressCtrl(kEthernetLeft, CDlgIPConfig::Address);
+        address->Field(2)->selectAll();
+        QTest::keyClicks(address->Field(2), "1");
+        EXPECT_FALSE(dialog->IsChanged(kEthernetLeft));
+        address->Field(2)->selectAll();
+        QTest::keyClicks(address->Field(2), "9");
+        EXPECT_TRUE(dialog->IsChanged(kEthernetLeft));
         EXPECT_TRUE(address->IsChanged());
         EXPECT_TRUE(dialog->ApplyButton()->isEnabled());
         dialog->reject();
     });
-    rig.frame->OnCommand(32984);
-    EXPECT_TRUE(rig.emu.ReceivedFrames(91).empty());
+    ethernetSetup->trigger();
+    EXPECT_EQ(rig.emu.ReceivedFrames(91).size(), 1u);
+    EXPECT_EQ(rig.document.m_frameStatus[0], 2);
 
     // Capability 65: one "Master Controller" group and a shorter dialog.
     CIntercom::Current().SetCapability(65, true);
@@ -243,7 +252,7 @@ TEST(FrameDevicesNet, EthernetSetupRulesByCapability)
         SaveScreenshot(*dialog, "ethernet_setup_master");
         dialog->reject();
     });
-    rig.frame->OnCommand(32984);
+    ethernetSetup->trigger();
     EXPECT_EQ(shown, 2);
 }
 

@@ -15,7 +15,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFont>
 #include <QKeySequence>
+#include <QPushButton>
 #include <QTest>
 
 #include "ControlFit.h"
@@ -26,9 +28,16 @@
 #include "Screenshot.h"
 #include "icom/Capabilities.h"
 #include "icom/Preferences.h"
+#include "icom/SystemAlpha.h"
 #include "model/SystemDesc.h"
+#include "resources/gui/AlphasView.h"
+#include "resources/gui/DlgAlphaDescEdit.h"
+#include "resources/gui/DlgDuplicateAlphas.h"
 #include "shell/CommandTable.h"
+#include "ui/gui/AlphaEdit.h"
+#include "ui/gui/ZunButton.h"
 #include "ui/gui/ZunFormView.h"
+#include "ui/gui/ZunListCtrl.h"
 
 namespace {
 
@@ -180,6 +189,36 @@ std::set<int> KindsOf(const std::vector<FitView>& views)
     return kinds;
 }
 
+// The desktop's font at a size: the dialogs take it, not the views' size.
+// The font before comes back whatever happens.
+class DesktopFontSize {
+public:
+    explicit DesktopFontSize(int points)
+    {
+        QFont font = m_saved;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+    }
+    ~DesktopFontSize() { QApplication::setFont(m_saved); }
+    DesktopFontSize(const DesktopFontSize&) = delete;
+    DesktopFontSize& operator=(const DesktopFontSize&) = delete;
+
+private:
+    QFont m_saved = QApplication::font();
+};
+
+constexpr int kFitCmdPortAlphas = 32803;
+
+// Ports with every alpha the alpha dialog and its duplicate box show: both
+// directions, every size, the lookup name.
+void FitIntercomWithEveryAlpha(CIntercom& icom)
+{
+    FitIntercom(icom);
+    for (int bit : {31, 33, 53, 57})
+        icom.SetCapability(bit, true);
+    icom.options |= IntercomOption::UseInputAlphas | IntercomOption::UseLookupAlphas;
+}
+
 } // namespace
 
 TEST(FrameViewFit, EveryViewHoldsItsTextsAtEveryFontSize)
@@ -192,6 +231,61 @@ TEST(FrameViewFit, EveryViewHoldsItsTextsAtEveryFontSize)
     std::set<int> shown;
     EXPECT_EQ(FaultsOverViews(*f.frame, views, shown, QStringLiteral("view-fit-file-")), "");
     EXPECT_EQ(shown, KindsOf(views));
+}
+
+// The Duplicate Alphas box that storing a duplicate alpha opens, with every
+// alpha size and alias shown: the one-row list of the alpha being stored,
+// and the list of the alphas it conflicts with, show their rows whole
+// beside their headings and the scroll bar their many columns need, at the
+// box's opening size at every font size.
+TEST(FrameViewFit, TheDuplicateAlphasBoxHoldsItsRowsAtEveryFontSize)
+{
+    ResourceListTest::Frame f(FitIntercomWithEveryAlpha);
+    CurrentPreferences().alphas.ShowAllSizes = true;
+    CurrentPreferences().alphas.EnableTrunkingSupport = true;
+    CurrentPreferences().alphas.PromptOnCreateDuplicate = true;
+    f.frame->resize(1024, 720);
+    for (const int port : {1, 2}) {
+        CSystemAlpha* alpha = f.doc.FindAlphaObject(0, port, 0, 0);
+        ASSERT_NE(alpha, nullptr);
+        alpha->SetText(port == 1 ? "ONE " : "TWIN", 4, 0, 0);
+    }
+    ASSERT_TRUE(TriggerMenuCommand(*f.frame, kFitCmdPortAlphas));
+    auto* view = qobject_cast<CAlphasView*>(f.frame->ActiveView());
+    ASSERT_NE(view, nullptr);
+    std::string faults;
+    for (const FitFontSize& size : kFitFontSizes) {
+        SCOPED_TRACE(size.name);
+        const DesktopFontSize font(size.points);
+        bool checked = false;
+        ResourceListTest::InDialog<CDlgAlphaDescEdit>(*view->TheList(), 1, [&](CDlgAlphaDescEdit& dialog) {
+            const ModalWatchScope box(WhenModal([&](QWidget* window) {
+                auto* warning = qobject_cast<CDlgWarnDuplicateAlpha*>(window);
+                ASSERT_NE(warning, nullptr);
+                Pump();
+                const CZunListCtrl& fresh = *warning->NewEntryList();
+                EXPECT_EQ(fresh.GetRowCount(), 1);
+                EXPECT_TRUE(fresh.horizontalScrollBar()->isVisible()) << "the columns are wider than the box";
+                checked = true;
+                std::vector<std::string> found;
+                for (const CZunListCtrl* list : {warning->NewEntryList(), warning->EntryList()})
+                    ControlFit::RowFaults(*list, found);
+                for (const std::string& fault : found)
+                    faults += std::string(size.name) + ": " + fault + "\n";
+                if (&size == &kFitFontSizes[std::size(kFitFontSizes) - 1])
+                    SaveScreenshot(*warning, QStringLiteral("view-fit-duplicate-alphas"));
+                warning->CancelButton()->click();
+            }));
+            CAlphaEdit* edit = dialog.FieldEdit(0);
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            QTest::keyClicks(edit, QStringLiteral("TWIN"));
+            dialog.DoneButton()->click();
+        });
+        EXPECT_TRUE(checked) << "no Duplicate Alphas box";
+    }
+    EXPECT_EQ(faults, "");
 }
 
 TEST(FrameViewFit, EveryViewHoldsItsTextsOnline)

@@ -5,8 +5,10 @@
 // group box or a framed panel may enclose others (then they keep clear of
 // its title); a control that shows text (a label, a button, a check box, a
 // radio button, a group box's title, a line edit, a combo box's current
-// choice) must be wide and tall enough for its text at its own font, and a
-// list's column must hold its heading beside the sort arrow it may show.
+// choice) must be wide and tall enough for its text at its own font, a
+// list's column must hold its heading beside the sort arrow it may show,
+// and a list that holds rows must show one of them whole between its
+// headings and its scroll bar.
 // Hidden controls, the pages a stacked widget does not show, the view's own
 // scroll bars and the rest of what scroll areas, combo boxes and spin boxes
 // hold inside them (elided cells) are left alone: they are drawn as they
@@ -194,6 +196,20 @@ inline void HeaderFaults(const QHeaderView& header, std::vector<std::string>& fa
     }
 }
 
+// A list that holds rows: the room its headings and scroll bars leave
+// holds its first row whole.
+inline void RowFaults(const QWidget& widget, std::vector<std::string>& faults)
+{
+    auto* table = qobject_cast<const QTableView*>(&widget);
+    if (!table || !table->model() || table->model()->rowCount() == 0)
+        return;
+    const int row = table->rowHeight(0);
+    const int room = table->viewport()->height();
+    if (room < row)
+        faults.push_back(Describe(widget) + ": shows no row whole, a row needs " + std::to_string(row) +
+                         " of the " + std::to_string(room) + " its headings and scroll bars leave");
+}
+
 // The column header a list or a tree shows, if any.
 inline const QHeaderView* ColumnHeader(const QWidget& widget)
 {
@@ -253,6 +269,7 @@ inline void Walk(const QWidget& parent, const std::vector<const QWidget*>& skipp
                              std::to_string(needs.height()));
         if (const QHeaderView* header = ColumnHeader(a))
             HeaderFaults(*header, faults);
+        RowFaults(a, faults);
         for (size_t j = i + 1; j < children.size(); ++j) {
             QWidget& b = *children[j];
             if (!a.geometry().intersects(b.geometry()))
