@@ -51,6 +51,7 @@ class UndoFrame;
 class CZunStatusBar;
 class CZunFormView;
 class CommandStateFollower;
+class TextFieldMenus;
 class QAction;
 class QMenu;
 struct MenuItem;
@@ -594,6 +595,8 @@ private:
     std::map<int, QAction*> m_actions; // menu action per command id
     // Brings the commands' states up to date after the events that may change them.
     std::unique_ptr<CommandStateFollower> m_commandFollower;
+    // The text fields' menus, whose Paste asks no other program anything.
+    std::unique_ptr<TextFieldMenus> m_textFieldMenus;
     AppModeState m_mode;
     ErrorReporter m_errors;
     NavigationHistory m_history;
