@@ -107,6 +107,9 @@ bool TextFieldMenus::eventFilter(QObject* watched, QEvent* event)
     // A plain text edit gets a click's menu event on its viewport, a key's
     // on itself.
     auto* widget = static_cast<QWidget*>(watched);
+    // A disabled field has no menu: its parent gets the event.
+    if (!widget->isEnabled())
+        return false;
     QMenu* menu = nullptr;
     if (auto* line = qobject_cast<QLineEdit*>(widget)) {
         if (!line->isReadOnly() && line->contextMenuPolicy() == Qt::DefaultContextMenu &&

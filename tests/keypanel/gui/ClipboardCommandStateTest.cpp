@@ -260,8 +260,10 @@ TEST_F(ClipboardCommandState, ATextFieldsMenuAsksTheClipboardNothing)
              const ModalWatchScope search(WhenModal([&](QWidget* window) {
                  auto* dialog = qobject_cast<CDlgKeyAssnSelect*>(window);
                  ASSERT_NE(dialog, nullptr);
+                 // The field takes an alpha once a kind is chosen.
+                 ASSERT_TRUE(dialog->SelectCategory(0, ItemKind::Port));
                  QLineEdit* field = dialog->AlphaEdit(0);
-                 ASSERT_NE(field, nullptr);
+                 ASSERT_TRUE(field && field->isEnabled());
                  field->clear();
                  act(*field, *field);
                  dialog->reject();
