@@ -60,6 +60,34 @@ protected:
         return button && PumpEventsUntil([&] { return button->isEnabled() == enabled; }) &&
                frame->IsCommandAvailable(kCmdPaste) == enabled;
     }
+    // Port 1's first key holds port 20, and the program's own Copy (Ctrl+C
+    // in that key) puts port 1's keypanel on a clipboard that held nothing;
+    // answers the keypanel block.
+    QByteArray CopyPortOne(CKeypanelView& view)
+    {
+        const int page = view.Edit(1, 0)->setupPage;
+        doc.SetKeyAssignment(0, 0, Port(20), 1, page, 0, 1);
+        view.RefreshKeyRows(false);
+        EXPECT_TRUE(Focus(view.Edit(1, 0)));
+        QGuiApplication::clipboard()->clear();
+        EXPECT_TRUE(PasteShows(false)) << "nothing on the clipboard";
+        QTest::keyClick(view.Edit(1, 0), Qt::Key_C, Qt::ControlModifier);
+        EXPECT_TRUE(PasteShows(true)) << "the program's copy of port 1";
+        return QGuiApplication::clipboard()->mimeData()->data(KeypanelMimeOf(0));
+    }
+    // The keypanel view shows port 6 and Ctrl+V in a key pastes what the
+    // clipboard holds: port 1's first key (port 20) lands on port 6's.
+    void PasteOnPortSix(int page)
+    {
+        CKeypanelView* view = View();
+        ASSERT_NE(view, nullptr);
+        view->SelectPort(6);
+        view = View();
+        ASSERT_TRUE(Focus(view->Edit(1, 3)));
+        ASSERT_TRUE(PasteShows(true));
+        QTest::keyClick(view->Edit(1, 3), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(doc.GetPortKeyAssn(6, 1, page, 0, 0), Port(20));
+    }
     // Types the line key by key, the events run after each key as they do
     // while the operator types.
     static void TypeLine(QWidget* target, const QString& line)
@@ -125,16 +153,7 @@ TEST_F(ClipboardCommandState, PasteFollowsWhatTheClipboardHolds)
     CKeypanelView* view = OpenActive();
     ASSERT_NE(view, nullptr);
     const int page = view->Edit(1, 0)->setupPage;
-    doc.SetKeyAssignment(0, 0, Port(20), 1, page, 0, 1);
-    view->RefreshKeyRows(false);
-    ASSERT_TRUE(Focus(view->Edit(1, 0)));
-    QGuiApplication::clipboard()->clear();
-    ASSERT_TRUE(PasteShows(false)) << "nothing on the clipboard";
-
-    // The program's own Copy.
-    QTest::keyClick(view->Edit(1, 0), Qt::Key_C, Qt::ControlModifier);
-    ASSERT_TRUE(PasteShows(true)) << "the program's copy of port 1";
-    const QByteArray block = QGuiApplication::clipboard()->mimeData()->data(KeypanelMimeOf(0));
+    const QByteArray block = CopyPortOne(*view);
     ASSERT_FALSE(block.isEmpty());
 
     auto questions = std::make_shared<int>(0);
@@ -168,12 +187,7 @@ TEST_F(ClipboardCommandState, PasteFollowsWhatTheClipboardHolds)
     // Another program's block is pasted as the program's own is: Paste
     // reads it from the clipboard.
     putBlock(false);
-    view->SelectPort(6);
-    view = View();
-    ASSERT_TRUE(Focus(view->Edit(1, 3)));
-    ASSERT_TRUE(PasteShows(true));
-    QTest::keyClick(view->Edit(1, 3), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(doc.GetPortKeyAssn(6, 1, page, 0, 0), Port(20));
+    PasteOnPortSix(page);
 }
 
 // Another program that takes and drops the clipboard over and over, its
@@ -314,12 +328,7 @@ TEST_F(ClipboardCommandState, CopyKeysInAListWhoseCopyIsGreyLeaveTheClipboard)
     CKeypanelView* view = OpenActive();
     ASSERT_NE(view, nullptr);
     const int page = view->Edit(1, 0)->setupPage;
-    doc.SetKeyAssignment(0, 0, Port(20), 1, page, 0, 1);
-    view->RefreshKeyRows(false);
-    ASSERT_TRUE(Focus(view->Edit(1, 0)));
-    QTest::keyClick(view->Edit(1, 0), Qt::Key_C, Qt::ControlModifier);
-    ASSERT_TRUE(PasteShows(true)) << "the program's copy of port 1";
-    const QByteArray block = QGuiApplication::clipboard()->mimeData()->data(KeypanelMimeOf(0));
+    const QByteArray block = CopyPortOne(*view);
     ASSERT_FALSE(block.isEmpty());
 
     QTest::keyClick(view->Edit(1, 0), Qt::Key_F2, Qt::ShiftModifier); // Port Alphas
@@ -337,12 +346,5 @@ TEST_F(ClipboardCommandState, CopyKeysInAListWhoseCopyIsGreyLeaveTheClipboard)
     }
 
     QTest::keyClick(list, Qt::Key_F2); // back to the keypanel
-    view = View();
-    ASSERT_NE(view, nullptr);
-    view->SelectPort(6);
-    view = View();
-    ASSERT_TRUE(Focus(view->Edit(1, 3)));
-    ASSERT_TRUE(PasteShows(true));
-    QTest::keyClick(view->Edit(1, 3), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(doc.GetPortKeyAssn(6, 1, page, 0, 0), Port(20));
+    PasteOnPortSix(page);
 }

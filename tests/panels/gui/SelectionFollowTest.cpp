@@ -158,6 +158,21 @@ protected:
             Focus(key);
         return key;
     }
+    // Enter as the operator presses it; answers the item of the editor it
+    // opened (which is then cancelled), 0 when none opened.
+    int ItemEnterEdits()
+    {
+        int edited = 0;
+        const ModalWatchScope editor(WhenModal([&](QWidget* window) {
+            auto* dialog = qobject_cast<CEditDialog*>(window);
+            ASSERT_NE(dialog, nullptr);
+            edited = dialog->ItemNumber();
+            dialog->reject();
+        }));
+        OperatorPress(Qt::Key_Return);
+        EXPECT_TRUE(PumpEventsUntil([&] { return editor.Watch().Acted(); })) << "Enter opened no editor";
+        return edited;
+    }
     // Chooses the DMT-102 mode as the operator does, in its combo.
     static void ChooseDmtMode(CDMT102View& view, int mode)
     {
@@ -445,16 +460,7 @@ TEST_F(SelectionFollowGui, AListViewOpenedByItsKeyTakesTheKeyboard)
         OperatorPress(Qt::Key_Down);
         const int below = ListItem();
         EXPECT_NE(below, opened) << "Down moved the list";
-        int edited = 0;
-        const ModalWatchScope editor(WhenModal([&](QWidget* window) {
-            auto* dialog = qobject_cast<CEditDialog*>(window);
-            ASSERT_NE(dialog, nullptr);
-            edited = dialog->ItemNumber();
-            dialog->reject();
-        }));
-        OperatorPress(Qt::Key_Return);
-        ASSERT_TRUE(PumpEventsUntil([&] { return editor.Watch().Acted(); })) << "Enter opened no editor";
-        EXPECT_EQ(edited, below);
+        EXPECT_EQ(ItemEnterEdits(), below);
     }
 }
 
@@ -483,15 +489,6 @@ TEST_F(SelectionFollowGui, AListViewOpenedOnAKeysItemFramesItsRowAndEnterOpensIt
         EXPECT_TRUE(list->hasFocus()) << "no focus mark without the keyboard";
         EXPECT_TRUE(list->viewport()->rect().intersects(list->visualRect(list->currentIndex())))
             << "the row is out of sight";
-        int edited = 0;
-        const ModalWatchScope editor(WhenModal([&](QWidget* window) {
-            auto* dialog = qobject_cast<CEditDialog*>(window);
-            ASSERT_NE(dialog, nullptr);
-            edited = dialog->ItemNumber();
-            dialog->reject();
-        }));
-        OperatorPress(Qt::Key_Return);
-        ASSERT_TRUE(PumpEventsUntil([&] { return editor.Watch().Acted(); })) << "Enter opened no editor";
-        EXPECT_EQ(edited, c.number);
+        EXPECT_EQ(ItemEnterEdits(), c.number);
     }
 }
