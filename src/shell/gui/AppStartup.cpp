@@ -20,6 +20,7 @@
 #include "model/MEROeditDoc.h"
 #include "model/KeypanelConfiguration.h"
 #include "platform/Registry.h"
+#include "platform/gui/ClipboardWatch.h"
 #include "ui/gui/ControlOwner.h"
 #include "ui/gui/MessageBoxPrompt.h"
 #include "prefs/gui/DlgAddIcom.h"
@@ -331,7 +332,12 @@ bool CAppSession::Start(const std::vector<std::string>& args, bool unattended)
     }
 
     frame.UpdateModePanes();
-    m->firstPaint = std::make_unique<AfterFirstPaint>(frame, [this] { m->startupWrites.reset(); });
+    m->firstPaint = std::make_unique<AfterFirstPaint>(frame, [this] {
+        m->startupWrites.reset();
+        // What another program left on the clipboard is asked about with
+        // the window up: an owner that does not answer never holds it back.
+        ClipboardWatch::Instance().LearnWhenSettled();
+    });
     // A frame that is never painted (shown on no screen) still writes them.
     QTimer::singleShot(kStartupWritesLatestMs, &frame, [this] { m->startupWrites.reset(); });
     if (frame.StartsMaximized() && !unattended)

@@ -48,6 +48,7 @@
 #include "ui/ControlMessages.h"
 #include "ui/MessageBoxRules.h"
 #include "ui/gui/CommandStateFollower.h"
+#include "ui/gui/TextFieldMenu.h"
 #include "ui/gui/ControlOwner.h"
 #include "ui/gui/ListView.h"
 #include "ui/gui/MessageBoxEx.h"
@@ -274,6 +275,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     UpdateCommands();
     // From now on the buttons follow every change without a menu opened.
     m_commandFollower = std::make_unique<CommandStateFollower>([this] { UpdateCommands(); });
+    m_textFieldMenus = std::make_unique<TextFieldMenus>();
     ApplyStoredPlacement();
     WriteServerLog(ServerLogText::kLaunched);
 }
@@ -571,6 +573,10 @@ bool CMainFrame::SwitchView(int item, int viewKind)
     m_carryValue = 0;
     view->setUpdatesEnabled(true);
     PaletteAfterSwitch(paletteStep, viewKind);
+    // The next key acts on what the new view shows (in a list, on the row
+    // it shows current).
+    if (formView)
+        formView->FocusMainControl();
     return true;
 }
 

@@ -53,6 +53,7 @@ class UndoFrame;
 class CZunStatusBar;
 class CZunFormView;
 class CommandStateFollower;
+class TextFieldMenus;
 class QAction;
 class QMenu;
 struct MenuItem;
@@ -607,6 +608,8 @@ private:
     std::map<int, SubMenuRow> m_subMenuRows;
     // Brings the commands' states up to date after the events that may change them.
     std::unique_ptr<CommandStateFollower> m_commandFollower;
+    // The text fields' menus, whose Paste asks no other program anything.
+    std::unique_ptr<TextFieldMenus> m_textFieldMenus;
     AppModeState m_mode;
     ErrorReporter m_errors;
     NavigationHistory m_history;

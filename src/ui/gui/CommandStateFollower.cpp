@@ -1,9 +1,7 @@
 #include "ui/gui/CommandStateFollower.h"
 
-#include <QClipboard>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QScopedValueRollback>
 
 #include "platform/gui/ClipboardWatch.h"
@@ -15,11 +13,10 @@ CommandStateFollower::CommandStateFollower(std::function<void()> update) : m_upd
     m_timer.setInterval(0);
     connect(&m_timer, &QTimer::timeout, this, &CommandStateFollower::Run);
     QCoreApplication::instance()->installEventFilter(this);
-    // The updates answer Paste from what the watch learned, which it learns
-    // as the clipboard changes, before the update that follows the change.
-    ClipboardWatch::Instance();
-    connect(QGuiApplication::clipboard(), &QClipboard::changed, this, [this](QClipboard::Mode mode) {
-        if (mode == QClipboard::Clipboard && !m_timer.isActive())
+    // The updates answer Paste from what the watch knows of the clipboard:
+    // each time that changes, an update follows.
+    connect(&ClipboardWatch::Instance(), &ClipboardWatch::Changed, this, [this] {
+        if (!m_timer.isActive())
             m_timer.start();
     });
 }

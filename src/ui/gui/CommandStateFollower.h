@@ -3,9 +3,10 @@
 // being opened: after an event that can change what a command depends on
 // (the operator's keys and mouse buttons, a drop, a focus or activation
 // change, one of the program's private messages such as a reply or a view's
-// refresh) or a change of the clipboard, one update is scheduled, and it
-// runs once the events already queued are handled. However many such events
-// come in a burst, the update runs once after them.
+// refresh) or a change of what the program knows of the clipboard, one
+// update is scheduled, and it runs once the events already queued are
+// handled. However many such events come in a burst, the update runs once
+// after them.
 
 #include <functional>
 

@@ -17,6 +17,7 @@
 #include "platform/WindowMessages.h"
 #include "ui/AppState.h"
 #include "ui/gui/ControlOwner.h"
+#include "ui/gui/TextFieldMenu.h"
 #include "ui/gui/ZunDialog.h"
 
 // ---------------------------------------------------------------- state
@@ -332,16 +333,9 @@ void CZunEdit::contextMenuEvent(QContextMenuEvent* event)
         event->accept();
         return;
     }
-    QMenu* menu = createStandardContextMenu();
     // The menu's Paste obeys the character rules as the paste keys do.
-    const QString pasteText = QCoreApplication::translate("QLineEdit", "&Paste");
-    for (QAction* action : menu->actions()) {
-        if (action->objectName() != QLatin1String("edit-paste") && !action->text().startsWith(pasteText))
-            continue;
-        disconnect(action, nullptr, this, nullptr);
-        connect(action, &QAction::triggered, this,
-                [this] { InsertWhole(QGuiApplication::clipboard()->text(QClipboard::Clipboard)); });
-    }
+    QMenu* menu = CreateTextFieldMenu(
+        *this, [this] { InsertWhole(QGuiApplication::clipboard()->text(QClipboard::Clipboard)); });
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
     event->accept();

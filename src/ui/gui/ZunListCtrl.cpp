@@ -1320,6 +1320,12 @@ void CZunListCtrl::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // Copy and Cut are the frame's commands, which ask the view; a list has
+    // no copy of its own that would replace the clipboard behind them.
+    if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut)) {
+        event->accept();
+        return;
+    }
     const int digit = DigitOf(event);
     if (digit >= 0) {
         // Shift+1..9 and Shift+0 act as a shift click on columns 0..9; plain

@@ -1,5 +1,8 @@
 #include "ui/gui/ZunStatusBar.h"
 
+#include <cmath>
+
+#include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -80,7 +83,12 @@ QString CZunStatusBar::GetPaneText(int index) const
     return (index < 0 || index >= GetCount()) ? QString() : m_panes[size_t(index)].text;
 }
 
-int CZunStatusBar::TextWidth(const QString& text) const { return fontMetrics().horizontalAdvance(text); }
+int CZunStatusBar::TextWidth(const QString& text) const
+{
+    // The whole width, its fraction of a pixel rounded up: the rounded
+    // advance can be that much short, and the pane would cut its text.
+    return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text)));
+}
 
 int CZunStatusBar::PaneWidth(const Pane& pane) const
 {
@@ -183,6 +191,18 @@ bool CZunStatusBar::SetPaneTextAutoWidth(int index, const QString& text, bool gr
     return true;
 }
 
+QString CZunStatusBar::FittedText(const QString& text, const QRect& paneRect) const
+{
+    return fontMetrics().elidedText(text, Qt::ElideRight, paneRect.width() - 2 * kPaneBorder);
+}
+
+QString CZunStatusBar::GetShownPaneText(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        return {};
+    return FittedText(m_panes[size_t(index)].text, GetItemRect(index));
+}
+
 uint32_t CZunStatusBar::HelpHitTest(const QPoint& point) const
 {
     const int index = PaneAt(point);
@@ -223,10 +243,9 @@ void CZunStatusBar::paintEvent(QPaintEvent*)
         if (pane.style & PaneStyle::Disabled)
             continue;
         const QString text = (i == 0 && !message.isEmpty()) ? message : pane.text;
-        const QRect inner = r.adjusted(kPaneBorder, 0, -kPaneBorder, 0);
         p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   fontMetrics().elidedText(text, Qt::ElideRight, inner.width()));
+        p.drawText(r.adjusted(kPaneBorder, 0, -kPaneBorder, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   FittedText(text, r));
     }
     if (rects.size() > size_t(kLampPane)) {
         const QRect& lamp = rects[size_t(kLampPane)];

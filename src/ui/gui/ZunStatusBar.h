@@ -39,6 +39,9 @@ public:
     int CommandToIndex(int id) const;
     bool SetPaneText(int index, const QString& text, bool redraw = true);
     QString GetPaneText(int index) const;
+    // The pane's text as the pane shows it: cut with "…" where it has no
+    // room for all of it.
+    QString GetShownPaneText(int index) const;
     QRect GetItemRect(int index) const;
 
     virtual bool IsTransmitLamp() const { return m_transmit != 0; }
@@ -86,6 +89,7 @@ private:
         QStringList fitTexts;
     };
     int PaneWidth(const Pane& pane) const;
+    QString FittedText(const QString& text, const QRect& paneRect) const;
     std::vector<QRect> PaneRects() const;
     int PaneAt(const QPoint& point) const;
     int TextWidth(const QString& text) const;

@@ -18,6 +18,7 @@
 #include "../../keypanel/gui/KeyAssnMakers.h"
 #include "../../keypanel/gui/KeypanelFrameFixture.h"
 #include "../../shell/gui/ModalHelper.h"
+#include "FrameMenu.h"
 #include "../../ui/gui/ListViewTestSupport.h"
 #include "icom/ItemKind.h"
 #include "keypanel/gui/KeyAssnEdit.h"
@@ -35,6 +36,7 @@
 #include "shell/ViewTable.h"
 #include "ui/Context.h"
 #include "ui/gui/AlphaEdit.h"
+#include "ui/gui/EditDialog.h"
 #include "ui/gui/ItemView.h"
 #include "ui/gui/ListView.h"
 #include "ui/gui/ZunComboBox.h"
@@ -155,6 +157,21 @@ protected:
         if (key)
             Focus(key);
         return key;
+    }
+    // Enter as the operator presses it; answers the item of the editor it
+    // opened (which is then cancelled), 0 when none opened.
+    int ItemEnterEdits()
+    {
+        int edited = 0;
+        const ModalWatchScope editor(WhenModal([&](QWidget* window) {
+            auto* dialog = qobject_cast<CEditDialog*>(window);
+            ASSERT_NE(dialog, nullptr);
+            edited = dialog->ItemNumber();
+            dialog->reject();
+        }));
+        OperatorPress(Qt::Key_Return);
+        EXPECT_TRUE(PumpEventsUntil([&] { return editor.Watch().Acted(); })) << "Enter opened no editor";
+        return edited;
     }
     // Chooses the DMT-102 mode as the operator does, in its combo.
     static void ChooseDmtMode(CDMT102View& view, int mode)
@@ -407,4 +424,71 @@ TEST_F(SelectionFollowGui, AViewOpenedFromAPanelKeyKeepsItsStatusWhenTheOldViewI
     QApplication::processEvents();
     EXPECT_EQ(frame->LastItemStatus(), Assn(ItemKind::IFB, 2)) << "the IFB view names its current row";
     EXPECT_EQ(frame->Contexts().Of(2)->item2, 2);
+}
+
+// A list view opened by its key takes the keyboard: Down moves the list to
+// its next row and Enter opens the item of that row, with no click first.
+TEST_F(SelectionFollowGui, AListViewOpenedByItsKeyTakesTheKeyboard)
+{
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {
+        {"Port Alphas", Qt::Key_F2, Qt::ShiftModifier}, {"IFB", Qt::Key_F4, Qt::NoModifier},
+        {"GPI Output", Qt::Key_F6, Qt::NoModifier},     {"ISO", Qt::Key_F7, Qt::NoModifier},
+        {"GPI Input", Qt::Key_F8, Qt::NoModifier},      {"UPL Resources", Qt::Key_F8, Qt::ControlModifier},
+    };
+    Open(kCmdKeypanels);
+    ASSERT_NE(View(), nullptr);
+    Focus(View()->PortEdit());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Back from the editor, the window manager makes the frame the
+        // active window again.
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+        OperatorPress(c.key, c.modifiers);
+        auto* view = Active<CListView>();
+        ASSERT_NE(view, nullptr);
+        CZunListCtrl* list = view->GetListCtrl(view->CurrentListIndex());
+        ASSERT_NE(list, nullptr);
+        ASSERT_GE(list->GetRowCount(), 3);
+        EXPECT_TRUE(list->hasFocus()) << "the list has the keyboard";
+        const int opened = ListItem();
+        OperatorPress(Qt::Key_Down);
+        const int below = ListItem();
+        EXPECT_NE(below, opened) << "Down moved the list";
+        EXPECT_EQ(ItemEnterEdits(), below);
+    }
+}
+
+// Opened on the item of the focused key, the list has that item's row
+// current and framed (its focus mark shows where the list has the keyboard
+// and the row is in sight), though the first row is the one selected; Enter
+// opens that item.
+TEST_F(SelectionFollowGui, AListViewOpenedOnAKeysItemFramesItsRowAndEnterOpensIt)
+{
+    struct Case {
+        int kind, number;
+        Qt::Key key;
+    };
+    const Case cases[] = {{ItemKind::IFB, 10, Qt::Key_F4}, {ItemKind::ISO, 7, Qt::Key_F7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        QWidget* key = KeyHolding(Source::Keypanel, Assn(c.kind, c.number));
+        ASSERT_NE(key, nullptr);
+        OperatorPress(c.key);
+        auto* view = Active<CListView>();
+        ASSERT_NE(view, nullptr);
+        CZunListCtrl* list = view->GetListCtrl(view->CurrentListIndex());
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(ListItem(), c.number);
+        EXPECT_TRUE(list->selectionModel()->isRowSelected(0, QModelIndex()));
+        EXPECT_TRUE(list->hasFocus()) << "no focus mark without the keyboard";
+        EXPECT_TRUE(list->viewport()->rect().intersects(list->visualRect(list->currentIndex())))
+            << "the row is out of sight";
+        EXPECT_EQ(ItemEnterEdits(), c.number);
+    }
 }

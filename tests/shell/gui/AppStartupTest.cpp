@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -31,6 +32,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "CountingMimeData.h"
 #include "EventPump.h"
 #include "FileBytes.h"
 #include "FrameFileScript.h"
@@ -47,6 +49,8 @@
 #include "WindowShownWatch.h"
 #include "gui/Screenshot.h"
 #include "comm/MEROComm.h"
+#include "keypanel/KeypanelClipboard.h"
+#include "shell/ClipboardFormats.h"
 #include "comm/ReplyDispatcher.h"
 #include "comm/gui/DlgCommunications.h"
 #include "devices/gui/DlgIcomStatus.h"
@@ -78,6 +82,7 @@
 #include "devices/gui/DlgLUMOConfig.h"
 #include "diagnostics/gui/LUMOStatSheet.h"
 #include "emulator/EmuSeededSetup.h"
+#include "platform/gui/ClipboardWatch.h"
 #include "platform/gui/WidgetMessageTarget.h"
 #include "shell/AppMode.h"
 #include "ui/gui/DlgProgress.h"
@@ -551,6 +556,45 @@ TEST_F(AppStart, StartAndCloseWriteTheSettingsFileOnceEach)
     ASSERT_TRUE(Close());
     EXPECT_EQ(replacements(), 1);
     registryBack.Now();
+}
+
+// What another program left on the clipboard is asked about once the
+// window is up, not while start-up makes the frame: an owner that never
+// answers holds the first window up by nothing. Paste then follows what
+// the clipboard holds.
+TEST_F(AppStart, TheClipboardIsAskedAboutOnceTheWindowIsUp)
+{
+    AddUser("Default", "Default");
+    auto questions = std::make_shared<int>(0);
+    auto* data = new CountingMimeData(questions, false);
+    data->setData(ClipboardFormatMimeType(RegisterClipboardFormats().IdOf(KeypanelFormatName(0))),
+                  QByteArray(16, '\0'));
+    QGuiApplication::clipboard()->setMimeData(data);
+    const AtScopeEnd clipboardBack([] { QGuiApplication::clipboard()->clear(); });
+    // A new process has no watch yet: start-up makes its first.
+    delete &ClipboardWatch::Instance();
+    *questions = 0;
+
+    // The questions asked by the frame's first paint.
+    struct FirstPaint : QObject {
+        const int* questions = nullptr;
+        int asked = -1;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && asked < 0)
+                asked = *questions;
+            return false;
+        }
+    } firstPaint;
+    firstPaint.questions = questions.get();
+    frameBuilt = [&firstPaint](CMainFrame& frame) { frame.installEventFilter(&firstPaint); };
+    ASSERT_TRUE(Start({}));
+    ASSERT_TRUE(PumpEventsUntil([&] { return firstPaint.asked >= 0; }));
+    EXPECT_EQ(firstPaint.asked, 0) << "asked before the window was painted";
+    ASSERT_TRUE(PumpEventsUntil([&] { return Frame().IsCommandAvailable(kCmdPaste); }))
+        << "the block on the clipboard was never learned of";
+    EXPECT_EQ(*questions, 1);
+    Frame().removeEventFilter(&firstPaint);
 }
 
 TEST_F(AppStart, ExitEndsTheProgramWhileTheHelpWindowIsOpen)

@@ -17,6 +17,7 @@
 #include <QSlider>
 #include <QTest>
 
+#include "EventPump.h"
 #include "FakeRights.h"
 #include "FrameIds.h"
 #include "GainFrameRig.h"
@@ -32,6 +33,7 @@
 #include "model/MEROeditDoc.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
+#include "platform/gui/ClipboardWatch.h"
 #include "resources/XptFIMap.h"
 #include "resources/gui/DlgXptInspectResults.h"
 #include "resources/gui/TrimView.h"
@@ -58,14 +60,18 @@ namespace {
 
 constexpr int kCmdConfigureGains = 32881;
 
-// Puts a block on the clipboard in the program's form (data, one zero byte).
+// Puts a block on the clipboard in the program's form (data, one zero byte),
+// as another program does: the operator pastes once the program has learned
+// what the clipboard holds, when it stopped changing.
 void PutOnClipboard(int format, const std::vector<uint8_t>& block)
 {
     auto* mime = new QMimeData;
     QByteArray bytes(reinterpret_cast<const char*>(block.data()), qsizetype(block.size()));
     bytes.append('\0');
-    mime->setData(ClipboardFormatMimeType(format), bytes);
+    const QString type = ClipboardFormatMimeType(format);
+    mime->setData(type, bytes);
     QGuiApplication::clipboard()->setMimeData(mime);
+    EXPECT_TRUE(PumpEventsUntil([&type] { return ClipboardWatch::Instance().Holds(type); }));
 }
 
 } // namespace

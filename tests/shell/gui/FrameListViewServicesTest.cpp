@@ -1,9 +1,16 @@
 // The frame as the list views see it: registered while it lives, its active
 // view and mode, the items-requested mark, undo records made by a view, and
-// the status bar's item panes.
+// the status bar's item panes, wide enough for every kind's name.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
+#include <QAction>
+
+#include "EventPump.h"
+#include "FrameMenu.h"
 #include "ScopedRestore.h"
 #include "comm/MEROComm.h"
 #include "icom/ItemKind.h"
@@ -18,6 +25,13 @@
 #include "ui/ListViewFrame.h"
 #include "ui/UndoObject.h"
 #include "ui/gui/ZunStatusBar.h"
+
+namespace {
+
+// Other System Alphas > RWS and DMT-102.
+constexpr int kCmdRwsDmtAlphas = 33047;
+
+} // namespace
 
 TEST(FrameListViewServices, TheFrameServesTheListViewsWhileItLives)
 {
@@ -73,4 +87,46 @@ TEST(FrameListViewServices, TheFrameServesTheListViewsWhileItLives)
     EXPECT_TRUE(CurrentListViewFrame().IsActiveView(&doc));
     EXPECT_EQ(CurrentListViewFrame().GetUndoFrame(), nullptr);
     CIntercom::Current() = saved;
+}
+
+// The kind pane widens to the whole short name of the kind shown, and never
+// narrows: the RWS and DMT-102 descriptions, opened from the menu bar, name
+// their rows "RWS" in full, and so does every kind's name, the longest too.
+TEST(FrameListViewServices, TheKindPaneShowsTheKindsWholeName)
+{
+    Registry registry;
+    SetProfileRegistry(&registry);
+    const AtScopeEnd registryBack([] { SetProfileRegistry(nullptr); });
+    const CIntercom saved = CIntercom::Current();
+    const AtScopeEnd intercomBack([&saved] { CIntercom::Current() = saved; });
+    CIntercom::Current() = CIntercom();
+    // The description a new profile starts with: RWS panels among its items.
+    CIntercom::Current().LoadFromRegistry();
+    CIntercom::Current().RecalcSlotLayout();
+    CMEROeditDoc doc;
+    ASSERT_EQ(doc.CreateDocumentData(1), 1);
+    CMainFrame frame;
+    frame.SetDocument(&doc);
+    const AtScopeEnd documentGone([&frame] { frame.SetDocument(nullptr); });
+    frame.Mode().appMode = kAppModeFile;
+    frame.resize(1000, 560);
+    frame.show();
+    const CZunStatusBar& bar = frame.StatusBar();
+
+    QAction* descriptions = MenuAction(frame, kCmdRwsDmtAlphas);
+    ASSERT_NE(descriptions, nullptr);
+    // The command states follow once the frame's events have run.
+    ASSERT_TRUE(PumpEventsUntil([&] { return descriptions->isEnabled(); }));
+    descriptions->trigger();
+    ASSERT_TRUE(PumpEventsUntil([&] { return bar.GetPaneText(kPaneItemKind) == QStringLiteral("RWS"); }));
+    EXPECT_EQ(bar.GetShownPaneText(kPaneItemKind).toStdString(), "RWS");
+
+    qsizetype longest = 0;
+    for (int kind = 0; kind < 128; ++kind) {
+        CurrentListViewFrame().ShowItemStatus(KeyAssn{uint16_t(kind), 1, 0});
+        const QString name = bar.GetPaneText(kPaneItemKind);
+        longest = std::max(longest, name.size());
+        EXPECT_EQ(bar.GetShownPaneText(kPaneItemKind).toStdString(), name.toStdString()) << kind;
+    }
+    EXPECT_GE(longest, qsizetype(std::strlen("Keypanel Screen Saver")));
 }

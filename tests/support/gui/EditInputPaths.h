@@ -21,6 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "EventPump.h"
+#include "platform/gui/ClipboardWatch.h"
+
 namespace edit_paths {
 
 enum class Path { Typing, CtrlV, ShiftInsert, ContextPaste, Drop, InputMethod };
@@ -107,7 +110,14 @@ inline void Enter(QLineEdit& edit, Path path, const QString& text)
         QTest::keyClick(&edit, Qt::Key_Insert, Qt::ShiftModifier);
         break;
     case Path::ContextPaste:
+        ClipboardWatch::Instance(); // the program watches the clipboard from its start
         clipboard->setText(text);
+        // The menu offers Paste once the program has learned that the
+        // clipboard holds text, which it does once the clipboard stopped
+        // changing: the operator's right click comes after that, the
+        // caret where it was put.
+        ASSERT_TRUE(PumpEventsUntil([] { return ClipboardWatch::Instance().Holds(QStringLiteral("text/plain")); }));
+        edit.end(false);
         PasteFromContextMenu(edit);
         break;
     case Path::Drop: DropText(edit, text); break;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+
+#include <QFontMetricsF>
 
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -40,6 +43,12 @@ public:
 private:
     HelpService* m_previous = nullptr;
 };
+
+// A text's width with its last fraction of a pixel: the room it needs.
+int WholeWidth(const QWidget& widget, const QString& text)
+{
+    return int(std::ceil(QFontMetricsF(widget.font()).horizontalAdvance(text)));
+}
 
 // The frame's fifteen panes: mode, separators, texts, the lamps at 13 and
 // the users pane.
@@ -141,12 +150,12 @@ TEST_F(StatusBarFixture, PaneWidthsFollowTheirTexts)
     int width = 0;
     bar->GetPaneInfo(3, id, style, width);
     EXPECT_EQ(id, 33000);
-    EXPECT_EQ(width, bar->fontMetrics().horizontalAdvance(QStringLiteral("ONLINE")));
+    EXPECT_EQ(width, WholeWidth(*bar, QStringLiteral("ONLINE")));
 
     EXPECT_TRUE(bar->SetPaneTextAutoWidth(3, QStringLiteral("A much longer status text"), false));
     bar->GetPaneInfo(3, id, style, width);
     const int wide = width;
-    EXPECT_EQ(wide, bar->fontMetrics().horizontalAdvance(QStringLiteral("A much longer status text")));
+    EXPECT_EQ(wide, WholeWidth(*bar, QStringLiteral("A much longer status text")));
     EXPECT_FALSE(bar->SetPaneTextAutoWidth(3, QStringLiteral("A much longer status text"), false));
     EXPECT_TRUE(bar->SetPaneTextAutoWidth(3, QStringLiteral("Short"), true));
     bar->GetPaneInfo(3, id, style, width);
