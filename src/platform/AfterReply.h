@@ -31,7 +31,7 @@ void RunAfterReplyHandling(std::function<void()> work);
 
 // Does the kept work, oldest first, as long as no reply is being handled
 // (the window's event loop calls it once notified). Work that shows a box
-// may let the next run start inside the box; each piece runs once.
+// may let the next run start inside the box; each is done once.
 void RunKeptAfterReplyWork();
 // Forgets the kept work without doing it (the window that would show it is
 // going away).
