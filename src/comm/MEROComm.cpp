@@ -6,6 +6,7 @@
 #include "comm/MsgFrame.h"
 #include "comm/UdpComm.h"
 #include "platform/MessageTarget.h"
+#include "platform/AfterReply.h"
 #include "platform/UserPrompt.h"
 #include "platform/WindowMessages.h"
 #include "icom/Intercom.h"
@@ -316,6 +317,10 @@ int CMEROComm::ProcessReceived(int, int count)
             return 0;
         m_takingReplies = true;
     }
+    // A box that only tells and a dialog or wait that watches the link wait
+    // until every reply taken here is handled and the link is free again
+    // (the mark ends after the flags are cleared below).
+    const ReplyHandlingMark handling;
     int taken = 0;
     std::unique_lock guard(m_stateLock);
     CDualMessage pair;
@@ -429,9 +434,10 @@ int CMEROComm::ProcessReceived(int, int count)
         }
         guard.unlock();
         if (controlLost) {
-            // The worker sends nothing until the box is dismissed.
+            // The worker sends nothing until the box is dismissed: it is
+            // shown here, inside the handling, on purpose.
             HoldExchanges();
-            ShowMessage(kTextControlLost, PromptButtons::Ok, PromptIcon::Error);
+            PromptShownAtOnce().Ask(kTextControlLost, kProgramCaption, PromptButtons::Ok, PromptIcon::Error);
             ReleaseExchanges();
         }
         if (wake)

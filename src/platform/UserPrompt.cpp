@@ -2,6 +2,10 @@
 
 #include <atomic>
 #include <cstdio>
+#include <string>
+
+#include "platform/AfterReply.h"
+#include "platform/HelpingPrompt.h"
 
 namespace {
 
@@ -22,12 +26,60 @@ public:
 StderrPrompt g_stderrPrompt;
 std::atomic<UserPrompt*> g_prompt{nullptr};
 
+// The prompt while a reply is handled: a box that only tells is kept until
+// the handling is over and shown then by the prompt registered at that
+// time; anything else goes to the registered prompt at once.
+class KeepingPrompt : public UserPrompt, public HelpingPrompt {
+public:
+    int Ask(std::string_view text, std::string_view caption, PromptButtons buttons, PromptIcon icon,
+            int defaultButton) override
+    {
+        if (buttons == PromptButtons::Ok && IsHandlingReply()) {
+            RunAfterReplyHandling([text = std::string(text), caption = std::string(caption), icon, defaultButton] {
+                CurrentPrompt().Ask(text, caption, PromptButtons::Ok, icon, defaultButton);
+            });
+            return AnswerOk;
+        }
+        return PromptShownAtOnce().Ask(text, caption, buttons, icon, defaultButton);
+    }
+    int AskWithHelp(std::string_view text, std::string_view caption, PromptButtons buttons, PromptIcon icon,
+                    int defaultButton, uint32_t helpContext) override
+    {
+        if (buttons == PromptButtons::Ok && IsHandlingReply()) {
+            RunAfterReplyHandling([text = std::string(text), caption = std::string(caption), icon, defaultButton,
+                                   helpContext] {
+                AskWithHelpOf(CurrentPrompt(), text, caption, PromptButtons::Ok, icon, defaultButton, helpContext);
+            });
+            return AnswerOk;
+        }
+        return AskWithHelpOf(PromptShownAtOnce(), text, caption, buttons, icon, defaultButton, helpContext);
+    }
+
+private:
+    static int AskWithHelpOf(UserPrompt& prompt, std::string_view text, std::string_view caption,
+                             PromptButtons buttons, PromptIcon icon, int defaultButton, uint32_t helpContext)
+    {
+        if (auto* helping = dynamic_cast<HelpingPrompt*>(&prompt))
+            return helping->AskWithHelp(text, caption, buttons, icon, defaultButton, helpContext);
+        return prompt.Ask(text, caption, buttons, icon, defaultButton);
+    }
+};
+
+KeepingPrompt g_keepingPrompt;
+
 } // namespace
 
-UserPrompt& CurrentPrompt()
+UserPrompt& PromptShownAtOnce()
 {
     UserPrompt* p = g_prompt.load();
     return p ? *p : g_stderrPrompt;
+}
+
+UserPrompt& CurrentPrompt()
+{
+    if (IsHandlingReply())
+        return g_keepingPrompt;
+    return PromptShownAtOnce();
 }
 
 UserPrompt* SetCurrentPrompt(UserPrompt* prompt) { return g_prompt.exchange(prompt); }

@@ -34,8 +34,15 @@ public:
 };
 
 // The prompt core code uses; without one registered, questions are answered
-// with their default button and the text goes to standard error.
+// with their default button and the text goes to standard error. While a
+// reply of the intercom is being handled (AfterReply.h) a box that only
+// tells (OK alone) is not shown there: the link would wait for the
+// operator's OK. It answers OK at once and the box is shown, in its turn,
+// once the handling is over. Questions are asked at once.
 UserPrompt& CurrentPrompt();
+// The registered prompt itself, which shows every box at once: only for a
+// box whose answer the link is meant to wait for.
+UserPrompt& PromptShownAtOnce();
 // Registers the prompt (nullptr restores the default); returns the previous one.
 UserPrompt* SetCurrentPrompt(UserPrompt* prompt);
 

@@ -84,7 +84,12 @@ std::vector<Rule> BuildRules()
                            {32936, 50}, {32940, 55}})
         add(rule({id}, [cap = cap](Rule& r) { r.cap = cap; }));
     counted({33068}, C::PXB16Units, 99);
-    add(rule({32783, 32786, 32787, 32862, 32873, 32885, 32887, 32911, 33037}, [](Rule& r) { r.mode = Mode::Online; }));
+    add(rule({32783, 32786, 32787, 32862, 32873, 32885, 32887, 32911}, [](Rule& r) { r.mode = Mode::Online; }));
+    // The login prompt a refused login posts only asks again for that
+    // login's password, and the intercom's answer sets the rights: no right
+    // holds it back, or a session whose rights are all withheld (a login
+    // that demanded restrictions, no restrictions file) could only poll.
+    add(rule({33037}, [](Rule& r) { r.mode = Mode::Online; r.noR = true; }));
     add(rule({32784}, [](Rule& r) { r.mode = Mode::Online; r.notCap = 65; r.notCap2 = 20; }));
     add(rule({32785}, [](Rule& r) { r.mode = Mode::Online; r.extra = Extra::SecondFamilyCap47; }));
     add(rule({32828, 32886}, [](Rule& r) { r.mode = Mode::Online; r.notCap = 20; }));

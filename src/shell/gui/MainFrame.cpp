@@ -29,6 +29,7 @@
 #include "keypanel/gui/AssnEdit.h"
 #include "model/MEROeditDoc.h"
 #include "platform/Registry.h"
+#include "platform/AfterReply.h"
 #include "platform/UserPrompt.h"
 #include "icom/Preferences.h"
 #include "icom/Rights.h"
@@ -878,6 +879,15 @@ int CMainFrame::AcceleratorCommandOf(const QKeySequence& keys) const
 
 void CMainFrame::ShowErrorInformation()
 {
+    // A box that only tells: the link would wait for its OK inside a reply's
+    // handling (a report posted before a box shown there).
+    if (IsHandlingReply()) {
+        RunAfterReplyHandling([frame = QPointer<CMainFrame>(this)] {
+            if (frame)
+                frame->ShowErrorInformation();
+        });
+        return;
+    }
     m_errors.ShowErrorInformation([this](const std::string& text, bool suppressed) {
         uint32_t flags = MsgBox::kOk | MsgBox::kIconError | MsgBox::kDontTellAgain;
         if (suppressed)

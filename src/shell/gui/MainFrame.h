@@ -714,6 +714,13 @@ private:
     void TellResizeOutcome(const CSentResize::Verdict& verdict);
     void TakeRepliesIfWaiting();
     WaitSliceWork m_waitSliceWork{[this] { TakeRepliesIfWaiting(); }};
+    // A dialog or a wait that watches the link never starts while a reply
+    // is handled (the link waits for that handling): its message is kept
+    // and handled once the handling is over. True when it was kept.
+    bool KeptUntilReplyHandled(uint32_t msg, uintptr_t wParam, intptr_t lParam);
+    // Runs the work kept while a reply was handled from this frame's event
+    // loop while the frame lives.
+    std::shared_ptr<void> m_afterReplyHookup;
     QPointer<QWidget> m_progressWindow;
     LinkAttempt m_attempt;
     // The last reconfiguration sent on this connection, until its outcome

@@ -18,6 +18,7 @@
 #include "comm/gui/ExclCtlRetry.h"
 #include "devices/gui/DlgIcomStatus.h"
 #include "model/MEROeditDoc.h"
+#include "platform/AfterReply.h"
 #include "platform/HelpingPrompt.h"
 #include "platform/WindowMessages.h"
 #include "icom/Preferences.h"
@@ -63,6 +64,18 @@ intptr_t SendTo(QWidget* window, uint32_t msg, uintptr_t wParam, intptr_t lParam
     return 0;
 }
 
+// Asks the frame's event loop for a run of the work kept while a reply was
+// handled.
+struct AskFrameForKeptWork {
+    QPointer<QObject> frame;
+    const void* owner = nullptr;
+    void operator()() const
+    {
+        if (frame)
+            QMetaObject::invokeMethod(frame.data(), [] { RunKeptAfterReplyWork(); }, Qt::QueuedConnection);
+    }
+};
+
 bool IsFileName(const std::string& documentName)
 {
     return documentName != LinkText::kDocumentUntitled && documentName != LinkText::kDocumentOnline;
@@ -73,6 +86,20 @@ void CMainFrame::RegisterLinkHandlers()
 {
     const AppPreferences& prefs = CurrentPreferences();
     m_autoServerPending = prefs.startup.AutoEnterServerMode && prefs.advanced.EnableServerModeSupport;
+
+    // The work kept while a reply was handled runs from this frame's event
+    // loop, after the events posted before it was kept.
+    AfterReplyNotifier previous = SetAfterReplyNotifier(AskFrameForKeptWork{this, this});
+    m_afterReplyHookup = std::shared_ptr<void>(nullptr, [previous, ours = this](void*) {
+        AfterReplyNotifier current = SetAfterReplyNotifier(previous);
+        const auto* asked = current.target<AskFrameForKeptWork>();
+        if (!asked || asked->owner != ours) {
+            SetAfterReplyNotifier(std::move(current)); // another frame took it over since
+            return;
+        }
+        // Nothing kept can be shown without this frame.
+        DropKeptAfterReplyWork();
+    });
 
     InstallAllReplyHandlers(m_replyHandlers);
     m_comm = std::make_unique<CMEROComm>();
@@ -96,15 +123,12 @@ void CMainFrame::RegisterLinkHandlers()
         if (!up && m_mode.appMode == kAppModeOnline && !m_statusDialog) {
             // The connection-lost dialog watches the link until it comes
             // back, and no other reply is handled while this one is: it
-            // opens once this reply's handling is over.
+            // opens once the handling is over.
             m_linkUp = false;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    if (m_mode.appMode == kAppModeOnline && !m_linkUp)
-                        OnLinkResult(false);
-                },
-                Qt::QueuedConnection);
+            RunAfterReplyHandling([frame = QPointer<CMainFrame>(this)] {
+                if (frame && frame->m_mode.appMode == kAppModeOnline && !frame->m_linkUp)
+                    frame->OnLinkResult(false);
+            });
             return;
         }
         OnLinkResult(up);
@@ -133,8 +157,13 @@ void CMainFrame::RegisterLinkHandlers()
         TakeWaitingReplies();
         return 0;
     });
-    SetMessageHandler(Msg::LinkRefused, [this](uintptr_t w, intptr_t l) { return OnCommError(w, l); });
-    SetMessageHandler(kMsgShowSearchHit, [this](uintptr_t w, intptr_t l) { return OnShowSearchHit(w, l); });
+    // The connection-lost dialog and the search hit's wait watch the link.
+    SetMessageHandler(Msg::LinkRefused, [this](uintptr_t w, intptr_t l) -> intptr_t {
+        return KeptUntilReplyHandled(Msg::LinkRefused, w, l) ? 0 : OnCommError(w, l);
+    });
+    SetMessageHandler(kMsgShowSearchHit, [this](uintptr_t w, intptr_t l) -> intptr_t {
+        return KeptUntilReplyHandled(kMsgShowSearchHit, w, l) ? 0 : OnShowSearchHit(w, l);
+    });
     SetMessageHandler(kMsgResizeFailed, [this](uintptr_t w, intptr_t) -> intptr_t {
         OnResizeFailed(w);
         return 0;
@@ -147,6 +176,17 @@ void CMainFrame::RegisterLinkHandlers()
         OnConfigurationDiffers(w);
         return 0;
     });
+}
+
+bool CMainFrame::KeptUntilReplyHandled(uint32_t msg, uintptr_t wParam, intptr_t lParam)
+{
+    if (!IsHandlingReply())
+        return false;
+    RunAfterReplyHandling([frame = QPointer<CMainFrame>(this), msg, wParam, lParam] {
+        if (frame)
+            frame->OnPrivateMessage(msg, wParam, lParam);
+    });
+    return true;
 }
 
 void CMainFrame::TakeWaitingReplies()

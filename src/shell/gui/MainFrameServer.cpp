@@ -89,8 +89,10 @@ void CMainFrame::RegisterServerHandlers()
     SetCommandHandler(kCmdLogToFile, [this] { OnLogToFile(); });
     SetCommandHandler(kCmdLogToSerialPort, [this] { OnLogToSerialPort(); });
     SetCommandHandler(kCmdCheckLogDirectory, [this] { CheckLogDirectory(); });
+    // Serving a request reads the file and sends it over the link.
     SetMessageHandler(kMsgFileRequest, [this](uintptr_t w, intptr_t l) -> intptr_t {
-        OnIntercomFileRequest(w, l);
+        if (!KeptUntilReplyHandled(kMsgFileRequest, w, l))
+            OnIntercomFileRequest(w, l);
         return 0;
     });
     SetMessageHandler(kMsgUplConflict, [this](uintptr_t w, intptr_t) -> intptr_t {

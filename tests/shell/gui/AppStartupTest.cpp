@@ -63,6 +63,7 @@
 #include "icom/LoginCredentials.h"
 #include "icom/Preferences.h"
 #include "model/MEROeditDoc.h"
+#include "platform/AfterReply.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
 #include "shell/InstanceLock.h"
@@ -415,6 +416,8 @@ TEST_F(AppStart, EveryHookIsLiveAfterStartUp)
         {"help", [] { return Installed(&SetHelpService, nullptr); }},
         {"IFB bus warning", [] { return Installed(&SetIfbBusWarningRunner, IfbBusWarningRunner{}); }},
         {"intercom log writer", [] { return Installed(&SetIntercomLogWriter, nullptr); }},
+        {"work kept while a reply is handled",
+         [] { return Installed(&SetAfterReplyNotifier, AfterReplyNotifier{}); }},
         {"intercom log preference", [] { return Installed(&SetIntercomLogPreference, IntercomLogPreference{}); }},
         {"log folder",
          [] {
@@ -1100,8 +1103,9 @@ protected:
         }, 60s);
     }
     // The intercom took the login and the session serves reads again:
-    // Refresh sends it more than polls and logins.
-    void ExpectLoginTakenAndReads()
+    // Refresh sends it more than polls and logins. A user whose rights
+    // withhold Refresh has the view's own reads to show it.
+    void ExpectLoginTakenAndReads(bool refresh = true)
     {
         constexpr int kCmdRefresh = 32873;
         constexpr int kPollCode = 219;
@@ -1110,13 +1114,14 @@ protected:
         EXPECT_FALSE(emu.InAuthMode());
         EXPECT_EQ(Frame().AppMode(), kAppModeOnline);
         emu.ClearReceived();
-        Frame().Action(kCmdRefresh)->trigger();
+        if (refresh)
+            Frame().Action(kCmdRefresh)->trigger();
         EXPECT_TRUE(PumpEventsUntil([&] {
             for (const EmuFrame& f : emu.ReceivedFrames())
                 if (f.code != kPollCode && f.code != kLoginCode)
                     return true;
             return false;
-        }, 30s)) << "Refresh read nothing";
+        }, 30s)) << "the session read nothing";
     }
 
     IntercomEmulator emu;
@@ -1168,37 +1173,62 @@ TEST_F(AppStartUdp, LoginWithARememberedPasswordOrTheDialog)
 // program sends too short to read, with the header alone, refuses it
 // outright (the link repeats a refused request many times first), or
 // answers it with the AUTH flag on bytes that say "accepted": the login
-// prompt opens. OK logs in again and the session reads again; Cancel, with
-// nothing unsent, works on in FILE mode without a question.
+// prompt opens, asking again for the password of that login. It opens
+// whatever the user's rights, also after a login the intercom accepted
+// with "restrictions required" while no restrictions file is loaded, which
+// withholds every command. OK logs in again and the session reads again;
+// Cancel, with nothing unsent, works on in FILE mode without a question.
 TEST_F(AppStartUdp, LoginAnsweredShortEmptyOrRefusedAsksAgain)
 {
     constexpr int kLoginCode = 257;
+    constexpr int kCmdRefresh = 32873;
     // Every login reply until the prompt is answered.
     constexpr int kUntilAnswered = 1000000;
     struct Case {
         const char* name;
         EmuFault fault;
+        // The user's logins are accepted with "restrictions required".
+        bool restricted = false;
     };
     const Case cases[] = {
         {"short", EmuFault(EmuFaultKind::Truncated, kLoginCode).Size(2).Count(kUntilAnswered)},
         {"empty", EmuFault(EmuFaultKind::Truncated, kLoginCode).Size(0).Count(kUntilAnswered)},
         {"refused", EmuFault(EmuFaultKind::Nak, kLoginCode).Count(kUntilAnswered)},
         {"AUTH on an accepted answer", EmuFault(EmuFaultKind::AuthAnswered, kLoginCode).Count(kUntilAnswered)},
+        {"refused, restricted", EmuFault(EmuFaultKind::Nak, kLoginCode).Count(kUntilAnswered), true},
+        {"AUTH, restricted", EmuFault(EmuFaultKind::AuthAnswered, kLoginCode).Count(kUntilAnswered), true},
     };
     emu.AddUser({"ann", "secret", false, false});
-    AutoConnect("ann");
-    RememberLogin("Default", "ann", "secret", false);
+    emu.AddUser({"bob", "secret", false, true});
+    AddUser("Default", "bob");
+    for (const char* user : {"ann", "bob"})
+        AutoConnect(user);
     for (const Case& c : cases) {
         for (const bool ok : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (ok ? ", OK" : ", Cancel"));
+            const std::string user = c.restricted ? "bob" : "ann";
+            // Stored as the last run left it, a login that demanded
+            // restrictions would keep the user from connecting at start.
+            RememberLogin("Default", user, "secret", false);
             prompt.asked.clear();
-            ASSERT_TRUE(Start({"/u", "ann"}));
+            // The restricted user logs in first, and every command is
+            // withheld.
+            emu.RequireLogin(c.restricted);
+            ASSERT_TRUE(Start({"/u", user}));
             ASSERT_TRUE(Online());
+            if (c.restricted) {
+                ASSERT_TRUE(PumpEventsUntil([] { return ProgramReplyFlags().loggedIn.load(); }, 30s));
+                EXPECT_TRUE(TheRestrictions().IsEnabled());
+                EXPECT_FALSE(TheRestrictions().IsLoaded());
+                EXPECT_FALSE(Frame().IsCommandAvailable(kCmdRefresh));
+            }
             int prompts = 0;
             ModalWatchScope watch(WhenModal([&](QWidget* w) {
                 auto* dialog = qobject_cast<CDlgEditUser*>(w);
                 ASSERT_NE(dialog, nullptr);
                 EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Login"));
+                EXPECT_EQ(dialog->NameEdit()->text().toStdString(), user);
+                EXPECT_TRUE(dialog->NameEdit()->isReadOnly());
                 ++prompts;
                 emu.ClearFaults();
                 if (!ok) {
@@ -1213,7 +1243,7 @@ TEST_F(AppStartUdp, LoginAnsweredShortEmptyOrRefusedAsksAgain)
             ASSERT_TRUE(PumpEventsUntil([&] { return prompts == 1; }, 30s)) << "no login prompt";
             if (ok) {
                 // The login goes again, is taken, and the session serves reads.
-                ASSERT_NO_FATAL_FAILURE(ExpectLoginTakenAndReads());
+                ASSERT_NO_FATAL_FAILURE(ExpectLoginTakenAndReads(!c.restricted));
             } else {
                 ASSERT_TRUE(PumpEventsUntil([&] { return Frame().AppMode() == kAppModeFile; }, 30s));
                 EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
@@ -1223,6 +1253,7 @@ TEST_F(AppStartUdp, LoginAnsweredShortEmptyOrRefusedAsksAgain)
             emu.ClearFaults();
             emu.RequireLogin(false);
             ProgramReplyFlags().loggedIn = false;
+            TheRestrictions().Unload();
         }
     }
 }

@@ -4,8 +4,9 @@
 // intercom that falls silent brings up the status dialog; refused messages
 // during a bulk send ask abort, retry or ignore; another intercom's name and
 // another configuration; the lamps; a frame destroyed with its link open;
-// a box that a reply opens inside a wait holds the link until it is answered,
-// and the connection-lost dialog of a refused hello still watches the link.
+// a box that a reply raises inside a wait leaves the link going on; the
+// exclusive control question holds it and takes no reply; and the
+// connection-lost dialog of a refused hello still watches the link.
 
 #include <gtest/gtest.h>
 
@@ -26,17 +27,22 @@
 #include "ModalHelper.h"
 #include "FrameMenu.h"
 #include "ScriptedPrompt.h"
+#include "WindowShownWatch.h"
 #include "TempDir.h"
 #include "comm/MEROSendAll.h"
+#include "comm/gui/ExclCtlRetry.h"
 #include "comm/gui/DlgSendProgress.h"
 #include "devices/SNMPSettings.h"
 #include "devices/gui/DlgIcomStatus.h"
 #include "emulator/EmuSeededSetup.h"
 #include "model/Port.h"
+#include "shell/ErrorReport.h"
 #include "shell/gui/DlgWarnCapabilities.h"
 #include "shell/gui/DlgWarnIcomConfigChange.h"
 #include "ui/gui/MessageBoxEx.h"
 #include "ui/gui/MessageBoxPrompt.h"
+#include "platform/WindowMessages.h"
+#include "ui/gui/WaitPump.h"
 #include "ui/gui/ZunButton.h"
 #include "ui/gui/ZunStatusBar.h"
 
@@ -230,23 +236,14 @@ TEST(FrameLinkNet, OtherConfigurationWarnsAndReadsAgain)
     EXPECT_EQ(rig.frame->AppMode(), kAppModeOnline);
 }
 
-// What the intercom received but the requests of code (the link sends one
-// again when its answer is late).
-size_t ReceivedBesides(const IntercomEmulator& emu, int code)
-{
-    size_t n = 0;
-    for (const EmuReceived& received : emu.Received())
-        n += !(received.framed && received.frame.code == code);
-    return n;
-}
-
-// One reply is handled at a time. A wait takes the link's replies as it
-// pumps; here it takes an intercom log line that cannot be written, and the
-// handler opens the program's own message box. The line's "reply waiting"
-// notice is still queued and the box's loop delivers it: it takes nothing,
-// and the link stays held (nothing new goes out, no other reply is handled)
-// until the box is answered. Then the wait's own answer comes.
-TEST(FrameLinkNet, ABoxOpenedByAReplyHoldsTheLinkUntilAnswered)
+// A box raised while a reply is handled never holds the link. A wait takes
+// the link's replies as it pumps; here it takes an intercom log line that
+// cannot be written. The box that says so comes once the line's handling is
+// over: while it is up the wait's own request goes out and is answered, the
+// hellos go on, and a link that fails meanwhile opens "Connection Status",
+// which sees the link come back. The box is shown once in the run, and the
+// wait ends with its answer once it is dismissed.
+TEST(FrameLinkNet, ABoxOfAReplyLeavesTheLinkGoingOn)
 {
     constexpr int kCmdSNMPConfiguration = 33051;
     constexpr int kCapSNMP = 91;
@@ -321,7 +318,6 @@ TEST(FrameLinkNet, ABoxOpenedByAReplyHoldsTheLinkUntilAnswered)
     while (link.ReceivedCount() == 0 && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(1ms);
     ASSERT_EQ(link.ReceivedCount(), 1u);
-    const size_t sentBefore = ReceivedBesides(rig.emu, kCodeLogLine);
 
     // The operator chooses Configure SNMP: the command waits for the
     // intercom's settings, and the wait's first slice takes the line.
@@ -330,6 +326,7 @@ TEST(FrameLinkNet, ABoxOpenedByAReplyHoldsTheLinkUntilAnswered)
     const AtScopeEnd promptBack([scripted] { SetCurrentPrompt(scripted); });
     int boxesShown = 0;
     bool settingsShown = false;
+    std::vector<int> states;
     std::optional<ModalWatchScope> settings;
     const ModalWatchScope box(WhenModal([&](QWidget* window) {
         auto* message = qobject_cast<CMessageBoxEx*>(window);
@@ -337,12 +334,31 @@ TEST(FrameLinkNet, ABoxOpenedByAReplyHoldsTheLinkUntilAnswered)
         ++boxesShown;
         EXPECT_TRUE(message->TextLabel()->text().startsWith(QStringLiteral("Could not write to log file:")))
             << message->TextLabel()->text().toStdString();
-        // The line's notice was delivered by the box's loop before this act
-        // (posted before it): the link still holds.
-        EXPECT_TRUE(link.AreRepliesPending());
-        EXPECT_EQ(link.ReceivedCount(), 0u);
-        EXPECT_EQ(ReceivedBesides(rig.emu, kCodeLogLine), sentBefore) << "nothing new went out";
-        EXPECT_FALSE(link.IsAnswered(kSlotSNMPSettings)) << "no other reply was handled";
+        // The wait's request goes out and its answer is handled; the hellos
+        // go on.
+        EXPECT_TRUE(FrameNetRig::PumpUntil([&] { return link.IsAnswered(kSlotSNMPSettings); }))
+            << "the wait's request was not answered";
+        const int hellos = rig.emu.Stats().hellos;
+        EXPECT_TRUE(FrameNetRig::PumpUntil([&] { return rig.emu.Stats().hellos >= hellos + 2; }))
+            << "the hellos stopped";
+        // The intercom falls silent: the link gives up and "Connection
+        // Status" opens over the box; the intercom answers again, and the
+        // dialog says the link is back.
+        WindowShownWatch lost([&] {
+            auto* status = qobject_cast<CDlgIcomStatus*>(QApplication::activeModalWidget());
+            if (!status || !status->isVisible() || !states.empty())
+                return;
+            states.push_back(status->State());
+            rig.emu.ClearFaults();
+            EXPECT_TRUE(
+                FrameNetRig::PumpUntil([&] { return status->State() == CDlgIcomStatus::kStateRestored; }, 60s));
+            states.push_back(status->State());
+            status->OkButton()->click();
+        });
+        rig.emu.AddFault(EmuFault(EmuFaultKind::Drop, kEmuAnyCode).Count(1000000));
+        EXPECT_TRUE(FrameNetRig::PumpUntil(
+            [&] { return states.size() == 2 && QApplication::activeModalWidget() == message; }, 60s));
+        rig.emu.ClearFaults();
         settings.emplace(WhenModal([&](QWidget* shown) {
             settingsShown = true;
             if (auto* dialog = qobject_cast<QDialog*>(shown))
@@ -351,13 +367,126 @@ TEST(FrameLinkNet, ABoxOpenedByAReplyHoldsTheLinkUntilAnswered)
         message->Button(MsgBox::kIdOk)->click();
     }));
     snmpItem->trigger();
-    EXPECT_EQ(boxesShown, 1);
-    EXPECT_TRUE(settingsShown) << "the wait's answer came once the box was answered";
-    EXPECT_FALSE(rig.emu.ReceivedFrames(kCodeSNMPSettings).empty());
+    EXPECT_EQ(boxesShown, 1) << "the write failure is told once";
+    EXPECT_EQ(states, (std::vector<int>{CDlgIcomStatus::kStateLost, CDlgIcomStatus::kStateRestored}));
+    EXPECT_TRUE(settingsShown) << "the wait's answer came";
+    EXPECT_EQ(rig.frame->AppMode(), kAppModeOnline);
+}
 
-    // Outside any wait the replies are announced and taken again.
-    const int hellos = rig.emu.Stats().hellos;
-    EXPECT_TRUE(FrameNetRig::PumpUntil([&] { return rig.emu.Stats().hellos >= hellos + 2; }));
+// One reply is handled at a time. Whether to ask again for exclusive
+// control is asked while the intercom's refusal is handled, and the
+// transfer waits for the answer, so the link stays held while the question
+// is up. Replies asked for inside it (a notice its loop delivers, a wait's
+// slice) take nothing: a reply waiting then stays waiting, nothing new goes
+// out and the replies-pending flag stays set. No reply can come while one
+// is handled, so the test puts one where the link puts the intercom's
+// answers: the grant of control, which taken would let the transfer go on.
+// A lost link's notice, the intercom's file request and an error report
+// delivered there start nothing that watches the link or waits for an OK:
+// "Connection Status" (it could never see the link come back) opens once
+// the question is answered, and sees the link up; the request is fetched
+// and the error told then. Retry: the waiting reply is taken in order,
+// control is asked for again and the change reaches the intercom.
+TEST(FrameLinkNet, TheExclusiveControlQuestionTakesNoReply)
+{
+    constexpr int kCmdSendChanges = 32825;
+    constexpr int kCodeTakeControl = 46;
+    constexpr uint32_t kMsgFileRequest = 0x841D;
+    constexpr int kSlotFileRequest = 6;
+    constexpr int kCodeFileRequest = 132;
+    constexpr int kCapFileRequests = 22;
+    constexpr int kErrorKindLookupAlphas = 11;
+    EmuHelloConfig hello;
+    hello.statusFlags = kEmuHelloCapabilities;
+    FrameNetRig rig(hello);
+    rig.emu.SetReply(93, EmuCapabilityReply({kCapFileRequests}));
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.Online());
+    ASSERT_TRUE(FrameNetRig::PumpUntil([&] {
+        return !rig.frame->Comm()->HasPendingUploadRequests() && rig.frame->HasCapability(kCapFileRequests);
+    }, 60s));
+    CurrentPreferences().general.PreviewChangesOnSend = false;
+    CurrentPreferences().advanced.EnableServerModeSupport = true;
+    CMEROComm& link = *rig.frame->Comm();
+    rig.document.m_ports.Get(2)->ifbPriorityChanged = 1;
+    rig.document.m_ports.Get(2)->SetModified();
+    ASSERT_TRUE(rig.document.HasPendingChanges());
+    rig.emu.DenyExclusiveControl(1);
+
+    bool asked = false;
+    bool questionOpen = false;
+    bool statusShown = false;
+    bool statusOverQuestion = false;
+    WindowShownWatch status([&] {
+        auto* lost = qobject_cast<CDlgIcomStatus*>(QApplication::activeModalWidget());
+        if (!lost || !lost->isVisible() || statusShown)
+            return;
+        statusShown = true;
+        statusOverQuestion = questionOpen;
+        if (questionOpen) {
+            // The link is held: it can never come back here. Ended so that
+            // the failing run goes on.
+            lost->done(QDialog::Accepted);
+            return;
+        }
+        EXPECT_TRUE(FrameNetRig::PumpUntil([&] { return lost->State() == CDlgIcomStatus::kStateRestored; }));
+        lost->OkButton()->click();
+    });
+    bool errorShown = false;
+    bool errorOverQuestion = false;
+    WindowShownWatch error([&] {
+        auto* box = qobject_cast<CMessageBoxEx*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || errorShown)
+            return;
+        errorShown = true;
+        errorOverQuestion = questionOpen;
+        box->Button(MsgBox::kIdOk)->click();
+    });
+    WindowShownWatch question([&] {
+        auto* retry = qobject_cast<CExclCtlRetry*>(QApplication::activeModalWidget());
+        if (!retry || !retry->isVisible() || asked)
+            return;
+        asked = true;
+        questionOpen = true;
+        const size_t sentBefore = rig.emu.Received().size();
+        CMessage request;
+        request.code = kCodeTakeControl;
+        CMessage grant;
+        grant.code = kCodeTakeControl;
+        link.QueueReceived(CDualMessage(request, grant));
+        rig.frame->Target().Post(Msg::ReplyWaiting, 0, 0);
+        rig.frame->Target().Post(Msg::LinkRefused, 0, 0);
+        rig.frame->Target().Post(kMsgFileRequest, 0, 1);
+        rig.frame->ReportError(kErrorKindLookupAlphas, RestrictedErrorText(kErrorKindLookupAlphas));
+        PumpWaitSlice();
+        EXPECT_FALSE(FrameNetRig::PumpUntil([&] { return rig.emu.Received().size() > sentBefore; }, 1s))
+            << "something new went out";
+        EXPECT_TRUE(link.AreRepliesPending());
+        EXPECT_EQ(link.ReceivedCount(), 1u) << "the waiting reply was taken";
+        EXPECT_EQ(link.GetState(), kStateAwaitControl) << "another reply was handled";
+        EXPECT_FALSE(link.ReplyServices().IsControlRequestPending(kSlotFileRequest)) << "the file request was taken up";
+        questionOpen = false;
+        retry->RetryButton()->click();
+    });
+    QAction* const send = MenuAction(*rig.frame, kCmdSendChanges);
+    ASSERT_NE(send, nullptr);
+    rig.frame->UpdateCommands();
+    ASSERT_TRUE(send->isEnabled());
+    send->trigger();
+    ASSERT_TRUE(FrameNetRig::PumpUntil([&] { return !rig.document.HasPendingChanges(); }, 60s));
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(FrameNetRig::PumpUntil([&] { return statusShown && !QApplication::activeModalWidget(); }));
+    EXPECT_FALSE(statusOverQuestion) << "Connection Status opened inside the question";
+    EXPECT_TRUE(FrameNetRig::PumpUntil([&] { return !rig.emu.ReceivedFrames(kCodeFileRequest).empty(); }))
+        << "the file request was never fetched";
+    EXPECT_TRUE(FrameNetRig::PumpUntil([&] { return errorShown && !QApplication::activeModalWidget(); }));
+    EXPECT_FALSE(errorOverQuestion) << "the error was told inside the question";
+    EXPECT_EQ(rig.frame->AppMode(), kAppModeOnline);
+    EXPECT_EQ(link.ReceivedCount(), 0u);
+    EXPECT_EQ(rig.emu.ReceivedFrames(kCodeTakeControl).size(), 2u);
+    EXPECT_FALSE(rig.emu.AppliedWrites().empty());
+    EXPECT_TRUE(prompt.asked.empty()) << (prompt.asked.empty() ? "" : prompt.asked[0].text);
 }
 
 // A hello that refuses the device while ONLINE opens the connection-lost

@@ -3,7 +3,8 @@
 // arrives outside SERVER mode is queued and offered on entering it; the
 // program serves "show1.mro" and the emulator receives its setup; a second
 // request while one is served is discarded; the server log holds whole
-// 72-byte lines.
+// 72-byte lines; a box told while a reply is handled leaves the intercom
+// served.
 
 #include <gtest/gtest.h>
 
@@ -222,6 +223,65 @@ TEST(FrameServerNet, ADiscardedRequestIsNeverServedLater)
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "2,Attempting to load file: SETUP1.mro"), 0);
     EXPECT_FALSE(AppliedWriteHolds(rig.emu, kCodeAlphaWrite, "SET1")) << "the discarded file reached the intercom";
     EXPECT_TRUE(rig.emu.ReceivedFrames(kCodeAlphaWrite).empty());
+}
+
+// SERVER mode with a log folder that cannot be written, the operator away:
+// an intercom log line the link reads is told in a box, and while the box is
+// up the intercom's request for a setup file is fetched and served and the
+// hellos go on. The failure is told once.
+TEST(FrameServerNet, TheLogWriteFailureBoxLeavesTheIntercomServed)
+{
+    constexpr int kCodeLogLine = 70;
+    FrameUdpRig rig(CapabilityHello());
+    rig.emu.SetReply(93, EmuCapabilityReply({22}));
+    rig.Set("advanced", "EnableServerModeSupport", "Y");
+    // The server log would fail the same way; its box is another one.
+    rig.Set("logging", "EnableServerModeLogging", "N");
+    // A plain file stands where the log folder should be.
+    const std::string logs = rig.logFolder.Path();
+    std::filesystem::remove_all(logs);
+    std::ofstream(logs) << "not a folder";
+    BoxLeftOpen prompt;
+    ASSERT_TRUE(rig.Start());
+    QAction* serverMode = MenuAction(*rig.frame, kCmdServerMode);
+    ASSERT_NE(serverMode, nullptr);
+    rig.frame->UpdateCommands();
+    ASSERT_TRUE(serverMode->isEnabled());
+    serverMode->trigger();
+    ASSERT_TRUE(rig.frame->IsServer());
+    WriteSetupWithAlpha(rig.setupFolder.File("show1.mro"), "SRV5");
+
+    // The intercom's log line, dated, and its file request: one is waiting,
+    // for "show1.mro".
+    const std::string line = "991231 23:59 card 4 restarted";
+    std::vector<uint8_t> logLine(73, 0);
+    logLine[0] = 1;
+    std::copy(line.begin(), line.end(), logLine.begin() + 1);
+    rig.emu.SetReply(kCodeLogLine, logLine);
+    rig.emu.SetReply(kCodeFileRequest, {0}, {1});
+    rig.emu.SetReply(kCodeFileRequest, {1}, RequestReply("show1.mro"));
+
+    prompt.text = "Could not write to log file:\n" + logs + "/20991231.log";
+    prompt.whileOpen = [&rig] {
+        rig.emu.SetHelloStatus(kEmuHelloFileRequest);
+        EXPECT_TRUE(FrameUdpRig::PumpUntil([&] {
+            return AppliedWriteHolds(rig.emu, kCodeAlphaWrite, "SRV5") && !rig.frame->IsServingFileRequest();
+        }, 60s)) << "the request was not served";
+        rig.emu.SetHelloStatus(0);
+        const int hellos = rig.emu.Stats().hellos;
+        EXPECT_TRUE(FrameUdpRig::PumpUntil([&] { return rig.emu.Stats().hellos >= hellos + 2; }))
+            << "the hellos stopped";
+    };
+    rig.emu.SetHelloStatus(kEmuHelloLogLines);
+    ASSERT_TRUE(FrameUdpRig::PumpUntil([&] { return !prompt.whileOpen; }, 60s)) << "no write failure was told";
+    // The line is asked for again while it cannot be written; it is told once.
+    rig.emu.SetHelloStatus(kEmuHelloLogLines);
+    const size_t lineRequests = rig.emu.ReceivedFrames(kCodeLogLine).size();
+    ASSERT_TRUE(FrameUdpRig::PumpUntil([&] { return rig.emu.ReceivedFrames(kCodeLogLine).size() >= lineRequests + 2; }));
+    EXPECT_EQ(std::count_if(prompt.asked.begin(), prompt.asked.end(),
+                            [&](const auto& asked) { return asked.text == prompt.text; }),
+              1);
+    EXPECT_TRUE(rig.frame->IsServer());
 }
 
 } // namespace
