@@ -1407,7 +1407,7 @@ TEST_F(AppStartUdp, AutoEnterViewModeActsWhenTheLinkComesUp)
         }
         ASSERT_TRUE(Online());
         EXPECT_EQ(Frame().IsView(), c.viewTicked);
-        EXPECT_EQ(Frame().StatusBar().GetPaneText(10), c.viewTicked ? QStringLiteral("VIEW") : QStringLiteral("ONLINE"));
+        EXPECT_EQ(Frame().StatusBar().GetPaneText(10).toStdString(), c.viewTicked ? "VIEW" : "ONLINE");
 
         auto* view = qobject_cast<CKeypanelView*>(Frame().ActiveView());
         ASSERT_NE(view, nullptr);

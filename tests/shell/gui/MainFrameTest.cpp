@@ -108,11 +108,12 @@ TEST(MainFrame, MenuLettersReachOnePlaceEach)
             if (std::count(row.chosen.begin(), row.chosen.end(), item->data().toInt()) == 0)
                 continue;
             ++found;
-            const QChar letter = MnemonicOf(item->text());
-            EXPECT_FALSE(letter.isNull()) << item->text().toStdString();
+            const char letter = MnemonicOf(item->text()).toLatin1();
+            EXPECT_NE(letter, '\0') << item->text().toStdString();
             for (const QString& other : texts)
                 if (other != item->text()) {
-                    EXPECT_NE(MnemonicOf(other), letter) << item->text().toStdString() << ", " << other.toStdString();
+                    EXPECT_NE(MnemonicOf(other).toLatin1(), letter) << item->text().toStdString() << ", "
+                                                                     << other.toStdString();
                 }
         }
         EXPECT_EQ(found, row.chosen.size());
