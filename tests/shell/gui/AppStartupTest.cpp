@@ -920,6 +920,7 @@ TEST_F(AppStart, AConfigurationMadeTheDefaultIsNotAskedForAgain)
 {
     const std::string small = CorpusFile("SetupFile/small.mro");
     ASSERT_EQ(TopCrosspointLevelOf(small), 255);
+    AddIntercom("Default");
     AddUser("Default", "Default");
     Set(UserKeyOf("Default", "Default") + "\\alphas", "AutoCheckDuplicateAlphas", "N");
     registry.SetInt(std::string(kProfileRoot) + "\\" + IntercomKeyOf("Default") + "\\priorities", "MaxIFBPriority", 4);
@@ -986,7 +987,7 @@ TEST_F(AppStart, AConfigurationMadeTheDefaultIsNotAskedForAgain)
     }
     EXPECT_EQ(asked, 0) << "New asks no more either";
     EXPECT_EQ(CIntercom::Current().maxCrosspointLevel, 255);
-    EXPECT_TRUE(prompt.asked.empty());
+    EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
 }
 
 // ---- over UDP against the intercom emulator ----
@@ -1421,7 +1422,7 @@ TEST_F(AppStartUdp, AutoEnterViewModeActsWhenTheLinkComesUp)
         QApplication::processEvents();
         EXPECT_EQ(Doc().GetPortKeyAssn(view->ShownPort(), 1, key->setupPage, 3, 0), c.viewTicked ? before : pl05);
         EXPECT_EQ(Doc().HasPendingChanges(), !c.viewTicked);
-        EXPECT_TRUE(prompt.asked.empty());
+        EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
         session.reset();
     }
 }
