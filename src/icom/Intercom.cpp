@@ -141,9 +141,8 @@ void Fail(std::string* error, const char* text)
 
 // Keeps the crosspoint level range inside the gain table and around its
 // unity level. The count is 8-bit: a full table counts 0, so count - 1 is 255.
-void ClampCrosspointRange(CIntercom& icom)
+void ClampCrosspointRange(CIntercom& icom, const CXptGainTable& table = CXptGainTable::Current())
 {
-    const CXptGainTable& table = CXptGainTable::Current();
     const uint8_t used = table.CountUsedEntries();
     if (icom.maxCrosspointLevel >= used)
         icom.maxCrosspointLevel = uint8_t(used - 1);
@@ -155,11 +154,11 @@ void ClampCrosspointRange(CIntercom& icom)
 
 // The trim range takes in both unity trims; the crosspoint range stays in
 // the gain table.
-void ClampGains(CIntercom& icom)
+void ClampGains(CIntercom& icom, const CXptGainTable& table)
 {
     icom.maxTrim = std::max({icom.maxTrim, icom.unityInputTrim, icom.unityOutputTrim});
     icom.minTrim = std::min({icom.minTrim, icom.unityInputTrim, icom.unityOutputTrim});
-    ClampCrosspointRange(icom);
+    ClampCrosspointRange(icom, table);
 }
 
 } // namespace
@@ -461,7 +460,11 @@ void CIntercom::LoadFromRegistry()
     ResetFiguresBeyondLimits(*this);
 }
 
-CIntercom CIntercom::AsStoredAndLoaded(const CIntercom& description)
+namespace {
+
+// The description as a store and a load would give it back, its gain ranges
+// kept inside table.
+CIntercom StoredAndLoaded(const CIntercom& description, const CXptGainTable& table)
 {
     Registry scratch;
     CIntercom back;
@@ -483,8 +486,56 @@ CIntercom CIntercom::AsStoredAndLoaded(const CIntercom& description)
     back.minTrim = description.minTrim;
     back.maxCrosspointLevel = description.maxCrosspointLevel;
     back.minCrosspointLevel = description.minCrosspointLevel;
-    ClampGains(back);
+    ClampGains(back, table);
     return back;
+}
+
+// The gain section of the profile into icom, its ranges kept inside table;
+// the clamped values stay in memory only, the profile keeps what it holds.
+void ReadGainRanges(CIntercom& icom, const CXptGainTable& table)
+{
+    const std::string section = IntercomSection(kGainsSection);
+    const bool virnNames = icom.HasCapability(Capability::VirnIntercom);
+    const int32_t unityDefault = CIntercom::Current().HasCapability(Capability::VirnIntercom) ? 195 : 192;
+    icom.unityInputTrim =
+        uint8_t(GetProfileInt(section, virnNames ? "VIRNUnityInputTrim" : "MEROUnityInputTrim", unityDefault));
+    icom.unityOutputTrim =
+        uint8_t(GetProfileInt(section, virnNames ? "VIRNUnityOutputTrim" : "MEROUnityOutputTrim", unityDefault));
+    icom.maxTrim = uint8_t(GetProfileInt(section, "MaxTrim", 232));
+    icom.minTrim = uint8_t(GetProfileInt(section, "MinTrim", 152));
+    icom.maxCrosspointLevel = uint8_t(GetProfileInt(section, "MaxCrosspointVolume", 255));
+    icom.minCrosspointLevel = uint8_t(GetProfileInt(section, "MinCrosspointVolume", 0));
+    ClampGains(icom, table);
+}
+
+} // namespace
+
+CIntercom CIntercom::AsStoredAndLoaded(const CIntercom& description)
+{
+    return StoredAndLoaded(description, CXptGainTable::Current());
+}
+
+bool CIntercom::MatchesProfileDefault(bool wholeDescription) const
+{
+    ProfileBatch batch;
+    // The profile's gain table read aside: the program's own stays as it is.
+    CXptGainTable table;
+    table.LoadGainTableFromRegistry();
+    CIntercom profile = *this;
+    profile.LoadCapabilities();
+    ReadGainRanges(profile, table);
+    profile.LoadOptions();
+    if (wholeDescription) {
+        profile.LoadResources();
+        profile.LoadKeypanels();
+    }
+    profile.LoadPriorities();
+    if (wholeDescription)
+        ResetFiguresBeyondLimits(profile);
+    // A store leaves out what the profile has no value for, and the load
+    // clamps the gain ranges: a description made the default compares equal
+    // with it again, whatever its file said beyond that.
+    return IsSameAs(StoredAndLoaded(profile, table), StoredAndLoaded(*this, table));
 }
 
 void CIntercom::SaveToRegistry() const
@@ -540,21 +591,7 @@ void CIntercom::LoadGains()
 {
     ProfileBatch batch;
     CXptGainTable::Current().LoadGainTableFromRegistry();
-
-    const std::string section = IntercomSection(kGainsSection);
-    const bool virnNames = HasCapability(Capability::VirnIntercom);
-    const int32_t unityDefault = Current().HasCapability(Capability::VirnIntercom) ? 195 : 192;
-    unityInputTrim =
-        uint8_t(GetProfileInt(section, virnNames ? "VIRNUnityInputTrim" : "MEROUnityInputTrim", unityDefault));
-    unityOutputTrim =
-        uint8_t(GetProfileInt(section, virnNames ? "VIRNUnityOutputTrim" : "MEROUnityOutputTrim", unityDefault));
-    maxTrim = uint8_t(GetProfileInt(section, "MaxTrim", 232));
-    minTrim = uint8_t(GetProfileInt(section, "MinTrim", 152));
-    maxCrosspointLevel = uint8_t(GetProfileInt(section, "MaxCrosspointVolume", 255));
-    minCrosspointLevel = uint8_t(GetProfileInt(section, "MinCrosspointVolume", 0));
-
-    // The clamped values stay in memory only; the profile keeps what it holds.
-    ClampGains(*this);
+    ReadGainRanges(*this, CXptGainTable::Current());
 }
 
 void CIntercom::LoadOptions()

@@ -120,6 +120,12 @@ public:
     // again would give it back (settings the profile has no value for take
     // their defaults); the settings file is not touched.
     static CIntercom AsStoredAndLoaded(const CIntercom& description);
+    // Whether the profile's default description is this one, both as the
+    // profile holds them (what a store leaves out counts alike; gain ranges
+    // as the load keeps them inside the profile's gain table). whole also
+    // compares the profile's resources and keypanels. Reads the profile as a
+    // load does and changes nothing of the program's state.
+    bool MatchesProfileDefault(bool wholeDescription) const;
     void SaveCapabilities() const;
     void SaveOptions() const;
     void SaveResources() const;

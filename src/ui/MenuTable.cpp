@@ -20,14 +20,12 @@ constexpr MenuItem kFileMenu[] = {
     Sep(),
     Cmd(32888, "&Merge\tCtrl+M"),
     Sep(),
+    // The print texts are the program's own: their letters are ones no
+    // other item of this menu has.
     Cmd(32889, "Print &Report..."),
-    Cmd(57607, "&Print..."),
+    Cmd(57607, "Pr&int..."),
     Cmd(57609, "Print Pre&view"),
     Cmd(57606, "Print Set&up..."),
-    Sep(),
-    Cmd(33031, "Change &Intercom..."),
-    Cmd(33033, "Change &User..."),
-    Cmd(33032, "C&reate Shortcut..."),
     Sep(),
     Cmd(57665, "E&xit"),
 };
@@ -211,7 +209,14 @@ constexpr MenuItem kOptionsMenu[] = {
     Cmd(33067, "PXB-16 Configuration..."),
 };
 
+// Who works with which intercom: the program's messages send the operator
+// here for Change Intercom, and the menu is never empty, whatever the
+// intercom can do.
 constexpr MenuItem kAuthenticationMenu[] = {
+    Cmd(33031, "Change &Intercom..."),
+    Cmd(33033, "Change &User..."),
+    Cmd(33032, "C&reate Shortcut..."),
+    Sep(),
     Cmd(33030, "&Configuration..."),
     Cmd(33039, "Change &Password..."),
     Cmd(33036, "&Show Connected Users..."),

@@ -201,6 +201,46 @@ TEST_F(IntercomRegistry, StoredAndLoadedIsWhatTheProfileGivesBack)
     EXPECT_FALSE(CIntercom::IsSameAs(CIntercom::AsStoredAndLoaded(saved), CIntercom::AsStoredAndLoaded(connected)));
 }
 
+// The configuration check before Open and New: a description made the
+// profile's default compares equal with it again, its gain ranges as the
+// profile's load keeps them inside the gain table (a top level of 255 counts
+// as the table's top), and the check changes nothing of the program's: the
+// description keeps its own level, the program's gain table stays as it is
+// even where the profile holds another.
+TEST_F(IntercomRegistry, ProfileDefaultCheckComparesAsTheProfileHoldsIt)
+{
+    CIntercom opened;
+    opened.LoadFromRegistry();
+    opened.SetPortCount(8);
+    opened.maxIFBPriority = 4;
+    opened.maxCrosspointLevel = 255;
+    // The program's table holds a level the profile's has not.
+    CXptGainTable& table = CXptGainTable::Current();
+    table.entries[40].index = 40;
+    table.entries[40].mixerValue = 9000;
+    const CXptGainTable programs = table;
+    const auto unchanged = [&] {
+        EXPECT_EQ(opened.maxCrosspointLevel, 255);
+        EXPECT_EQ(table.CountUsedEntries(), programs.CountUsedEntries());
+        EXPECT_EQ(table.entries[40].mixerValue, 9000);
+    };
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "the whole description" : "capabilities, gains, options, priorities");
+        Reg().DeleteKey(std::string(kProfileRoot) + "\\Intercoms\\Studio");
+        EXPECT_FALSE(opened.MatchesProfileDefault(whole));
+        unchanged();
+        opened.SaveToRegistry();
+        EXPECT_TRUE(opened.MatchesProfileDefault(whole));
+        unchanged();
+        CIntercom other = opened;
+        other.maxIFBPriority = 5;
+        EXPECT_FALSE(other.MatchesProfileDefault(whole)) << "a real difference still shows";
+        other = opened;
+        other.maxTrim = 200;
+        EXPECT_FALSE(other.MatchesProfileDefault(whole)) << "so does another gain range";
+    }
+}
+
 TEST_F(IntercomRegistry, SaveCapabilitiesOfAShortArray)
 {
     CIntercom icom;

@@ -435,6 +435,10 @@ TEST(MenuTable, KeysAndCommands)
     EXPECT_EQ(byId[33020], "Menu.View.CustomizeToolbars.Standard");
     EXPECT_EQ(byId[kPreferences], "Menu.Options.Preferences");
     EXPECT_EQ(byId[33030], "Menu.Authentication.Configuration");
+    EXPECT_EQ(byId[33031], "Menu.Authentication.ChangeIntercom");
+    EXPECT_EQ(byId[33033], "Menu.Authentication.ChangeUser");
+    EXPECT_EQ(byId[33032], "Menu.Authentication.CreateShortcut");
+    EXPECT_EQ(byId[57607], "Menu.File.Print");
     // Every alpha view command is an entry of the Alphas menu.
     for (int kind = 0; kind < 80; ++kind)
         if (const int id = AlphaViewCommandOfKind(kind)) {

@@ -11,6 +11,8 @@
 #include <QMenuBar>
 #include <QTest>
 
+#include "EventPump.h"
+
 // The item that runs the command, in these actions' menus and submenus.
 inline QAction* MenuAction(const QList<QAction*>& actions, int command)
 {
@@ -65,4 +67,40 @@ inline Qt::Key MenuMnemonic(const QString& text)
 {
     const qsizetype at = text.indexOf(QLatin1Char('&'));
     return at >= 0 && at + 1 < text.size() ? Qt::Key(text.at(at + 1).toUpper().unicode()) : Qt::Key_unknown;
+}
+
+// The menu bar by keys: Alt with the letter of the menu titled title
+// ("&File"), then the letter of the item that runs the command (and Enter
+// where another item has the same letter). A window the command opens is
+// answered before this returns.
+inline void ChooseByLetters(QMainWindow& frame, const QString& title, int command)
+{
+    QAction* menu = nullptr;
+    for (QAction* action : frame.menuBar()->actions())
+        if (action->text() == title)
+            menu = action;
+    ASSERT_NE(menu, nullptr) << "no menu " << title.toStdString();
+    QAction* item = MenuAction(menu->menu()->actions(), command);
+    ASSERT_NE(item, nullptr) << "no item " << command << " in " << title.toStdString();
+    // A window manager gives the frame the keys back when a dialog it opened
+    // closes; the offscreen platform leaves that to the operator's click.
+    if (QApplication::activeWindow() != &frame && !QApplication::activePopupWidget()) {
+        frame.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame)) << "the frame does not take the keys";
+    }
+    // With no control focused the window itself takes the keys.
+    if (!QApplication::focusWidget() && !QApplication::activePopupWidget())
+        QTest::keyClick(&frame, MenuMnemonic(menu->text()), Qt::AltModifier);
+    else
+        OperatorPress(MenuMnemonic(menu->text()), Qt::AltModifier);
+    ASSERT_TRUE(PumpEventsUntil([menu] { return menu->menu()->isVisible(); })) << title.toStdString() << " did not open";
+    // A letter two items of the menu share moves between them; Enter runs
+    // the one reached.
+    QMenu* popup = menu->menu();
+    OperatorPress(MenuMnemonic(item->text()));
+    for (qsizetype i = 0; popup->isVisible() && popup->activeAction() != item && i < popup->actions().size(); ++i)
+        OperatorPress(MenuMnemonic(item->text()));
+    if (popup->isVisible() && popup->activeAction() == item)
+        OperatorPress(Qt::Key_Return);
+    EXPECT_FALSE(popup->isVisible()) << item->text().toStdString() << " was not reached";
 }

@@ -108,16 +108,7 @@ void CMainFrame::RegisterFileHandlers()
 
 void CMainFrame::ConfirmIntercomConfiguration(bool wholeDescription, bool& resetDescription)
 {
-    CIntercom fromProfile = CIntercom::Current();
-    if (wholeDescription) {
-        fromProfile.LoadFromRegistry();
-    } else {
-        fromProfile.LoadCapabilities();
-        fromProfile.LoadGains();
-        fromProfile.LoadOptions();
-        fromProfile.LoadPriorities();
-    }
-    if (CIntercom::IsSameAs(fromProfile, CIntercom::Current()))
+    if (CIntercom::Current().MatchesProfileDefault(wholeDescription))
         return;
     CDlgIcomSizeConfirm dialog(this);
     dialog.DoModal();

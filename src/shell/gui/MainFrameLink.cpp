@@ -56,6 +56,10 @@ void SetReadOnlyFlag(AppModeState& mode, bool& flag, bool on, bool otherFlag, CM
     (void)mode;
 }
 
+// VIEW as the link comes up: the operator's preference, the same as at
+// start (Connect and Change Intercom clear it on the way).
+bool ViewAtLinkUp() { return CurrentPreferences().startup.AutoEnterViewMode; }
+
 // The progress window's own message handling, for messages sent to it.
 intptr_t SendTo(QWidget* window, uint32_t msg, uintptr_t wParam, intptr_t lParam)
 {
@@ -276,7 +280,7 @@ void CMainFrame::OnLinkResult(bool up)
             return;
         case kAppModeLaunching:
             m_mode.appMode = kAppModeOnline;
-            SetReadOnlyFlag(m_mode, m_mode.view, false, m_mode.server, m_document);
+            SetReadOnlyFlag(m_mode, m_mode.view, ViewAtLinkUp(), m_mode.server, m_document);
             if (!serverAllowed)
                 m_autoServerPending = false;
             if (std::exchange(m_autoServerPending, false)) {
@@ -291,12 +295,12 @@ void CMainFrame::OnLinkResult(bool up)
             break;
         case kAppModeGoingOnline:
             m_mode.appMode = kAppModeOnline;
-            SetReadOnlyFlag(m_mode, m_mode.view, false, m_mode.server, m_document);
+            SetReadOnlyFlag(m_mode, m_mode.view, ViewAtLinkUp(), m_mode.server, m_document);
             SetDocumentName(LinkText::kDocumentOnline);
             break;
         default:
             m_mode.appMode = kAppModeOnline;
-            SetReadOnlyFlag(m_mode, m_mode.view, false, m_mode.server, m_document);
+            SetReadOnlyFlag(m_mode, m_mode.view, ViewAtLinkUp(), m_mode.server, m_document);
             break;
         }
         UpdateModePanes();

@@ -32,6 +32,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "CorpusFiles.h"
 #include "CountingMimeData.h"
 #include "EventPump.h"
 #include "FileBytes.h"
@@ -56,6 +57,8 @@
 #include "devices/gui/DlgIcomStatus.h"
 #include "emulator/IntercomEmulator.h"
 #include "icom/Intercom.h"
+#include "icom/ItemKind.h"
+#include "icom/KeyAssn.h"
 #include "icom/SystemAlpha.h"
 #include "keypanel/gui/KeyAssnEdit.h"
 #include "keypanel/gui/KeypanelView.h"
@@ -71,6 +74,11 @@
 #include "prefs/gui/DlgEditUser.h"
 #include "prefs/gui/PreferencesSheet.h"
 #include "setup/gui/ConfigSheet.h"
+#include "shell/gui/DlgIcomSizeConfirm.h"
+#include "setup/gui/DlgFilePicker.h"
+#include "setup/gui/DlgFileDescription.h"
+#include "setup/SetupFileFormat.h"
+#include "setup/SetupFileBlocks.h"
 #include "ui/gui/ZunCheckBox.h"
 #include "shell/gui/AppHelp.h"
 #include "shell/gui/AppStartup.h"
@@ -91,6 +99,7 @@
 #include "ui/gui/MessageBoxEx.h"
 #include "ui/gui/MessageBoxPrompt.h"
 #include "ui/gui/ZunComboBoxEx.h"
+#include "ui/gui/ZunStatusBar.h"
 #include "ui/gui/ZunIPAddressCtrl.h"
 #include "FakeUsbDriver.h"
 #include "comm/ReplyFamilies.h"
@@ -1013,6 +1022,103 @@ TEST_F(AppStart, LoginDialogShowsTheUserAndCancelWorksOnInFileMode)
     }
 }
 
+namespace {
+
+// The top crosspoint level a setup file describes, read as Open reads it,
+// into a scratch description; -1 when the file cannot be read so far.
+int TopCrosspointLevelOf(const std::string& path)
+{
+    SetupFileReader file;
+    SetupFileHeaderInfo header;
+    if (!file.Open(path) || !ReadSetupFileHeader(file, header))
+        return -1;
+    CIntercom described = CIntercom::Current();
+    described.maxCrosspointLevel = 0;
+    return ReadFinalSizing(file, described) ? described.maxCrosspointLevel : -1;
+}
+
+} // namespace
+
+// A setup file whose top crosspoint level (255) is beyond the profile's gain
+// table, where the profile's load keeps it (27), and whose IFB priorities are
+// not the profile's: File > Open over the file's configuration asks "Select
+// Intercom Configuration"; once OK kept it and made it the default, a further
+// Open (and New) asks no more. The file's own level is what the program keeps
+// and what Save As writes.
+TEST_F(AppStart, AConfigurationMadeTheDefaultIsNotAskedForAgain)
+{
+    const std::string small = CorpusFile("SetupFile/small.mro");
+    ASSERT_EQ(TopCrosspointLevelOf(small), 255);
+    AddIntercom("Default");
+    AddUser("Default", "Default");
+    Set(UserKeyOf("Default", "Default") + "\\alphas", "AutoCheckDuplicateAlphas", "N");
+    registry.SetInt(std::string(kProfileRoot) + "\\" + IntercomKeyOf("Default") + "\\priorities", "MaxIFBPriority", 4);
+    ASSERT_TRUE(Start({}));
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    ASSERT_NE(CIntercom::Current().maxCrosspointLevel, 255) << "the profile's level, kept in its gain table";
+
+    // Answers what a command brings up; counts the configuration question.
+    int asked = 0;
+    const auto answer = [&](const std::string& path) {
+        return [&asked, path](QWidget* w) {
+            if (auto* question = qobject_cast<CDlgIcomSizeConfirm*>(w)) {
+                ++asked;
+                EXPECT_TRUE(question->UseCurrentButton()->isChecked());
+                EXPECT_TRUE(question->MakeDefaultBox()->isChecked());
+                question->accept();
+            } else if (auto* description = qobject_cast<CDlgFileDescription*>(w)) {
+                description->accept();
+            } else if (auto* picker = qobject_cast<CDlgFilePicker*>(w)) {
+                picker->selectFile(QString::fromStdString(path));
+                picker->QDialog::accept();
+            } else {
+                return false;
+            }
+            return true;
+        };
+    };
+    struct Step {
+        const char* name;
+        int command;
+        int asked; // configuration questions the command brings up
+    };
+    const Step steps[] = {
+        {"the first Open: the profile's configuration in use", kCmdFileOpen, 0},
+        {"Open over the file's configuration", kCmdFileOpen, 1},
+        {"Open once it was made the default", kCmdFileOpen, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        asked = 0;
+        ModalScript script;
+        script.Then(answer(small)).Then(answer(small)).Then(answer(small));
+        ChooseByLetters(Frame(), QStringLiteral("&File"), step.command);
+        EXPECT_EQ(asked, step.asked);
+        EXPECT_EQ(Frame().FilePath(), small);
+        EXPECT_EQ(CIntercom::Current().maxCrosspointLevel, 255);
+    }
+
+    const std::string saved = files.File("saved.mro");
+    {
+        ModalScript script;
+        script.Then(answer(saved));
+        ChooseByLetters(Frame(), QStringLiteral("&File"), 32823); // Save As
+        EXPECT_TRUE(script.Done());
+    }
+    EXPECT_EQ(TopCrosspointLevelOf(saved), 255);
+
+    asked = 0;
+    {
+        ModalScript script;
+        script.Then(answer(""));
+        ChooseByLetters(Frame(), QStringLiteral("&File"), kCmdFileNew);
+    }
+    EXPECT_EQ(asked, 0) << "New asks no more either";
+    EXPECT_EQ(CIntercom::Current().maxCrosspointLevel, 255);
+    EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
+}
+
 // ---- over UDP against the intercom emulator ----
 
 // The emulator on 127.0.0.1 and a profile whose link points at it; the
@@ -1463,6 +1569,62 @@ TEST_F(AppStartUdp, ConnectAfterTheCommunicationsDialogPointsTheLinkAtTheInterco
     }, 30s));
     Frame().Action(kCmdConnect)->trigger();
     ASSERT_TRUE(Online());
+}
+
+// " Auto enter VIEW mode" acts when the link comes up, after the automatic
+// connect at start and after Online > Connect (which clears VIEW on its way):
+// ticked, the frame is in VIEW (pane 10 says so) and a key typed in the
+// keypanel view changes nothing; not ticked, VIEW is off and the key takes.
+TEST_F(AppStartUdp, AutoEnterViewModeActsWhenTheLinkComesUp)
+{
+    struct Case {
+        const char* name;
+        bool autoConnect;
+        bool viewTicked;
+    };
+    const Case cases[] = {
+        {"automatic connect, ticked", true, true},
+        {"automatic connect, not ticked", true, false},
+        {"Connect, ticked", false, true},
+        {"Connect, not ticked", false, false},
+    };
+    const KeyAssn pl05{ItemKind::PartyLine, 5, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string startup = UserKeyOf("Default", "ann") + "\\startup";
+        Set(startup, "AutoConnectAtStart", c.autoConnect ? "Y" : "N");
+        Set(startup, "AutoEnterViewMode", c.viewTicked ? "Y" : "N");
+        ASSERT_TRUE(Start({"/u", "ann"}));
+        Frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+        if (!c.autoConnect) {
+            // The link reaches the intercom in FILE mode; Connect becomes possible.
+            ASSERT_TRUE(PumpEventsUntil([&] {
+                Frame().UpdateCommands();
+                return Frame().AppMode() == kAppModeFile && Frame().Action(kCmdConnect)->isEnabled();
+            }, 60s));
+            EXPECT_EQ(Frame().IsView(), c.viewTicked) << "at start";
+            ChooseByLetters(Frame(), QStringLiteral("&Online"), kCmdConnect);
+        }
+        ASSERT_TRUE(Online());
+        EXPECT_EQ(Frame().IsView(), c.viewTicked);
+        EXPECT_EQ(Frame().StatusBar().GetPaneText(10).toStdString(), c.viewTicked ? "VIEW" : "ONLINE");
+
+        auto* view = qobject_cast<CKeypanelView*>(Frame().ActiveView());
+        ASSERT_NE(view, nullptr);
+        CKeyAssnEdit* key = view->Edit(1, 3);
+        const KeyAssn before = Doc().GetPortKeyAssn(view->ShownPort(), 1, key->setupPage, 3, 0);
+        ASSERT_NE(before, pl05);
+        key->setFocus();
+        key->selectAll();
+        QTest::keyClicks(key, "PL05");
+        QTest::keyClick(key, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(Doc().GetPortKeyAssn(view->ShownPort(), 1, key->setupPage, 3, 0), c.viewTicked ? before : pl05);
+        EXPECT_EQ(Doc().HasPendingChanges(), !c.viewTicked);
+        EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
+        session.reset();
+    }
 }
 
 TEST_F(AppStartUdp, ALinkThatCannotBeOpenedLeavesTheSetupEditedInFileMode)

@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTreeWidget>
 #include <QTest>
 
 #include <cstdio>
 #include <fstream>
 
+#include "FrameMenu.h"
 #include "ModalHelper.h"
 #include "RestrictionsTestFiles.h"
 #include "comm/MEROComm.h"
@@ -35,7 +38,7 @@ namespace {
 // for ann only).
 const std::string kDefaultRights = "[DEVICE \"Default\"]\n"
                             "[USER ann]\nMenus.All = Y\nMenu.Online = Y\nMenu.Online.Connect = Y\n"
-                            "[USER bob]\nMenu.File = Y\nMenu.File.ChangeUser = Y\n";
+                            "[USER bob]\nMenu.Authentication = Y\nMenu.Authentication.ChangeUser = Y\n";
 
 // Answers the next selection dialogs in turn: picks each name (nullptr:
 // Cancel); the next answer is armed once the previous dialog is answered.
@@ -259,4 +262,58 @@ TEST_F(FrameUser, ConnectedUsersAndShortcutDialogs)
     frame.OnCreateShortcut();
     EXPECT_EQ(intercom, "Default");
     EXPECT_EQ(user, "ann");
+}
+
+// An intercom without authentication of its own (no capability 86) still
+// has the Authentication menu the program's messages send the operator to:
+// Change Intercom, Change User and Create Shortcut, each reached by Alt with
+// the menu's letter and then the item's; File holds none of them.
+TEST_F(FrameUser, AuthenticationMenuHoldsTheIntercomAndUserCommands)
+{
+    constexpr int kCmdCreateShortcut = 33032;
+    CIntercom::Current().SetCapability(86, false);
+    frame.Mode().appMode = kAppModeFile;
+    frame.RebuildMenu();
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QAction* fileTitle = nullptr;
+    QAction* authTitle = nullptr;
+    for (QAction* title : frame.menuBar()->actions()) {
+        if (title->text() == QStringLiteral("&File"))
+            fileTitle = title;
+        if (title->text() == QStringLiteral("Au&thentication"))
+            authTitle = title;
+    }
+    ASSERT_NE(fileTitle, nullptr);
+    ASSERT_NE(authTitle, nullptr);
+    std::vector<int> held;
+    for (const QAction* item : authTitle->menu()->actions())
+        if (!item->isSeparator())
+            held.push_back(item->data().toInt());
+    EXPECT_EQ(held, (std::vector<int>{kCmdChangeIntercom, kCmdChangeUser, kCmdCreateShortcut}));
+    for (int command : held)
+        EXPECT_EQ(MenuAction(fileTitle->menu()->actions(), command), nullptr) << command;
+
+    struct Case {
+        int command;
+        const char* window; // the title of the window the command opens
+    };
+    const Case cases[] = {
+        {kCmdChangeIntercom, "Select Intercom"},
+        {kCmdChangeUser, "Select User"},
+        {kCmdCreateShortcut, "Create Desktop Shortcut"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        QString opened;
+        ModalWatchScope watch(WhenModal([&opened](QWidget* window) {
+            opened = window->windowTitle();
+            qobject_cast<QDialog*>(window)->reject();
+        }));
+        ChooseByLetters(frame, authTitle->text(), c.command);
+        EXPECT_EQ(opened.toStdString(), c.window);
+        EXPECT_EQ(CurrentIntercomName(), "Default");
+        EXPECT_EQ(CurrentUserName(), "ann");
+    }
 }

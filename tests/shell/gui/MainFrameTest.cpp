@@ -65,21 +65,60 @@ TEST(MainFrame, ComesUpWithTitleMenusPanesAndToolBars)
     SaveScreenshot(frame, QStringLiteral("main-frame"));
 }
 
-// The menu bar's titles each have a letter of their own: Alt with it opens
-// that menu, never one of two menus by turns.
-TEST(MainFrame, EveryMenuTitleHasAMnemonicOfItsOwn)
+// Alt with a letter reaches one place, never one of two by turns: the menu
+// bar's titles each have a letter of their own, and where a menu text came
+// without a letter (the print commands), the one the program gave it is no
+// other item's of that menu.
+TEST(MainFrame, MenuLettersReachOnePlaceEach)
 {
     CMainFrame frame;
     frame.show();
     QApplication::processEvents();
-    std::vector<QString> titles;
-    for (const QAction* menu : frame.menuBar()->actions()) {
-        SCOPED_TRACE(menu->text().toStdString());
-        EXPECT_FALSE(MnemonicOf(menu->text()).isNull());
-        titles.push_back(menu->text());
+    const QList<QAction*> titles = frame.menuBar()->actions();
+    ASSERT_EQ(titles.size(), 10);
+    const auto menuOf = [&titles](const char* title) -> QList<QAction*> {
+        for (const QAction* menu : titles)
+            if (menu->text() == QLatin1String(title))
+                return menu->menu()->actions();
+        ADD_FAILURE() << "no menu " << title;
+        return {};
+    };
+    struct Row {
+        const char* name;
+        QList<QAction*> items;
+        std::vector<int> chosen; // commands whose letters the program chose; none: every item's is its own
+    };
+    const Row rows[] = {
+        {"the menu bar's titles", titles, {}},
+        {"File's print commands", menuOf("&File"), {32889, 57607, 57606}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<QString> texts;
+        for (const QAction* item : row.items)
+            if (!item->isSeparator())
+                texts.push_back(item->text());
+        if (row.chosen.empty()) {
+            for (const QString& text : texts)
+                EXPECT_FALSE(MnemonicOf(text).isNull()) << text.toStdString();
+            EXPECT_EQ(SharedMnemonics(texts), std::vector<std::string>());
+            continue;
+        }
+        size_t found = 0;
+        for (const QAction* item : row.items) {
+            if (std::count(row.chosen.begin(), row.chosen.end(), item->data().toInt()) == 0)
+                continue;
+            ++found;
+            const char letter = MnemonicOf(item->text()).toLatin1();
+            EXPECT_NE(letter, '\0') << item->text().toStdString();
+            for (const QString& other : texts)
+                if (other != item->text()) {
+                    EXPECT_NE(MnemonicOf(other).toLatin1(), letter) << item->text().toStdString() << ", "
+                                                                     << other.toStdString();
+                }
+        }
+        EXPECT_EQ(found, row.chosen.size());
     }
-    EXPECT_EQ(titles.size(), 10u);
-    EXPECT_EQ(SharedMnemonics(titles), std::vector<std::string>());
 }
 
 // Every button of the four tool bars is labelled with its command's name:
