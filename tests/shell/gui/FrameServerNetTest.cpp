@@ -12,6 +12,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QApplication>
+#include <QTimer>
+
+#include "FileBlockList.h"
 #include "FrameMenu.h"
 #include "ServerLogFiles.h"
 #include "FrameUdpRig.h"
@@ -19,6 +23,7 @@
 #include "emulator/EmuSeededSetup.h"
 #include "icom/SystemAlpha.h"
 #include "setup/SetupFileIO.h"
+#include "setup/gui/DlgFileReadProgress.h"
 #include "shell/LinkOutcome.h"
 #include "shell/ServerLog.h"
 
@@ -222,6 +227,52 @@ TEST(FrameServerNet, ADiscardedRequestIsNeverServedLater)
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "2,Attempting to load file: SETUP1.mro"), 0);
     EXPECT_FALSE(AppliedWriteHolds(rig.emu, kCodeAlphaWrite, "SET1")) << "the discarded file reached the intercom";
     EXPECT_TRUE(rig.emu.ReceivedFrames(kCodeAlphaWrite).empty());
+}
+
+// The intercom asks for a file long enough that its scan lets events
+// through many times: the window's timers go on while the file is scanned,
+// before its read's window is up, as in every other walk over a file, and
+// the file is served.
+TEST(FrameServerNet, TheScanOfALongRequestedFileLetsTheWindowGoOn)
+{
+    FrameUdpRig rig(CapabilityHello());
+    rig.emu.SetReply(93, EmuCapabilityReply({22}));
+    rig.Set("logging", "EnableServerModeLogging", "Y");
+    rig.Set("advanced", "EnableServerModeSupport", "Y");
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(rig.Start());
+    const std::string path = rig.setupFolder.File("long.mro");
+    WriteSetupWithAlpha(path, "LONG");
+    AppendDifferingEmptyBlocks(path, 24'000'000);
+    QAction* serverMode = MenuAction(*rig.frame, kCmdServerMode);
+    ASSERT_NE(serverMode, nullptr);
+    rig.frame->UpdateCommands();
+    ASSERT_TRUE(serverMode->isEnabled());
+    serverMode->trigger();
+    ASSERT_TRUE(rig.frame->IsServer());
+
+    // A timer's ticks while the request is served and its read's window
+    // has not come up yet.
+    int scanTicks = 0;
+    bool readSeen = false;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        readSeen = readSeen || qobject_cast<CDlgFileReadProgress*>(modal);
+        if (rig.frame->IsServingFileRequest() && !modal && !readSeen)
+            ++scanTicks;
+    });
+    timer.start();
+    rig.emu.SetReply(kCodeFileRequest, {1}, RequestReply("long.mro"));
+    rig.frame->Target().Post(kMsgFileRequest, 0, 1);
+    ASSERT_TRUE(FrameUdpRig::PumpUntil([&] {
+        const auto texts = ServerLogTexts(rig.logFolder.Path());
+        return std::find(texts.begin(), texts.end(), "1,Request satisfied for file: long.mro") != texts.end();
+    }, 60s));
+    EXPECT_GT(scanTicks, 0) << "the window stood still while the file was scanned";
+    EXPECT_TRUE(readSeen);
+    EXPECT_TRUE(AppliedWriteHolds(rig.emu, kCodeAlphaWrite, "LONG")) << "the emulator received the setup";
 }
 
 } // namespace
