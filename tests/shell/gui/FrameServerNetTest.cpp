@@ -68,6 +68,24 @@ void WriteSetupWithAlpha(const std::string& path, const char* text)
     return ::testing::AssertionSuccess();
 }
 
+// An intercom that asks for setup files, SERVER mode offered and logged.
+void ServeFiles(FrameUdpRig& rig)
+{
+    rig.emu.SetReply(93, EmuCapabilityReply({22}));
+    rig.Set("logging", "EnableServerModeLogging", "Y");
+    rig.Set("advanced", "EnableServerModeSupport", "Y");
+}
+
+// SERVER mode in or out, as the operator switches it from the menu.
+void ToggleServerMode(CMainFrame& frame)
+{
+    QAction* serverMode = MenuAction(frame, kCmdServerMode);
+    ASSERT_NE(serverMode, nullptr);
+    frame.UpdateCommands();
+    ASSERT_TRUE(serverMode->isEnabled());
+    serverMode->trigger();
+}
+
 // Scripted answers; a box with the given text runs whileOpen the first
 // time it is shown, as the operator leaves it open while the intercom goes
 // on.
@@ -163,21 +181,13 @@ TEST(FrameServerNet, ServesTheRequestedFileAndLogsIt)
 TEST(FrameServerNet, ADiscardedRequestIsNeverServedLater)
 {
     FrameUdpRig rig(CapabilityHello());
-    rig.emu.SetReply(93, EmuCapabilityReply({22}));
-    rig.Set("logging", "EnableServerModeLogging", "Y");
-    rig.Set("advanced", "EnableServerModeSupport", "Y");
+    ServeFiles(rig);
     BoxLeftOpen prompt;
     ASSERT_TRUE(rig.Start());
     std::ofstream(rig.setupFolder.File("text.mro")) << "a few words, not a setup";
     WriteSetupWithAlpha(rig.setupFolder.File("SETUP1.mro"), "SET1");
 
-    QAction* serverMode = MenuAction(*rig.frame, kCmdServerMode);
-    ASSERT_NE(serverMode, nullptr);
-    const auto toggleServerMode = [&] {
-        rig.frame->UpdateCommands();
-        ASSERT_TRUE(serverMode->isEnabled());
-        serverMode->trigger();
-    };
+    const auto toggleServerMode = [&] { ToggleServerMode(*rig.frame); };
     toggleServerMode();
     ASSERT_TRUE(rig.frame->IsServer());
 
@@ -236,19 +246,13 @@ TEST(FrameServerNet, ADiscardedRequestIsNeverServedLater)
 TEST(FrameServerNet, TheScanOfALongRequestedFileLetsTheWindowGoOn)
 {
     FrameUdpRig rig(CapabilityHello());
-    rig.emu.SetReply(93, EmuCapabilityReply({22}));
-    rig.Set("logging", "EnableServerModeLogging", "Y");
-    rig.Set("advanced", "EnableServerModeSupport", "Y");
+    ServeFiles(rig);
     ScriptedPrompt prompt;
     ASSERT_TRUE(rig.Start());
     const std::string path = rig.setupFolder.File("long.mro");
     WriteSetupWithAlpha(path, "LONG");
     AppendDifferingEmptyBlocks(path, 24'000'000);
-    QAction* serverMode = MenuAction(*rig.frame, kCmdServerMode);
-    ASSERT_NE(serverMode, nullptr);
-    rig.frame->UpdateCommands();
-    ASSERT_TRUE(serverMode->isEnabled());
-    serverMode->trigger();
+    ToggleServerMode(*rig.frame);
     ASSERT_TRUE(rig.frame->IsServer());
 
     // A timer's ticks while the request is served and its read's window
