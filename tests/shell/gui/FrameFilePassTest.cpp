@@ -16,12 +16,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <filesystem>
 
 #include "FileBlockList.h"
 #include "FileBytes.h"
