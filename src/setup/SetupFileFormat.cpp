@@ -16,6 +16,10 @@
 
 namespace {
 
+// The 64-bit FNV-1a offset basis and prime of the writer's digest.
+constexpr uint64_t kDigestStart = 14695981039346656037ull;
+constexpr uint64_t kDigestPrime = 1099511628211ull;
+
 std::string ErrnoText(int err)
 {
     return std::strerror(err);
@@ -254,6 +258,7 @@ bool SetupFileWriter::Open(const std::string& path)
     m_discard = false;
     m_path = path;
     m_pos = 0;
+    m_digest = kDigestStart;
     m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (m_fd < 0)
         return Fail(SetupFileErrorKind::Open, ErrnoText(errno));
@@ -269,6 +274,13 @@ void SetupFileWriter::DiscardWrites()
     m_discard = true;
     m_path.clear();
     m_pos = 0;
+    m_digest = kDigestStart;
+}
+
+void SetupFileWriter::KeepDigest()
+{
+    m_digesting = true;
+    m_digest = kDigestStart;
 }
 
 bool SetupFileWriter::Close()
@@ -287,6 +299,12 @@ bool SetupFileWriter::Write(const uint8_t* data, size_t n)
 {
     if (Failed())
         return false;
+    if (m_digesting) {
+        // FNV-1a: tells two encodings of a document apart with the chance
+        // of a 64-bit collision, at a multiplication a byte.
+        for (size_t i = 0; i < n; ++i)
+            m_digest = (m_digest ^ data[i]) * kDigestPrime;
+    }
     if (m_discard) {
         m_pos += n;
         return true;

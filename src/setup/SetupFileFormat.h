@@ -217,6 +217,11 @@ public:
     // encoders once more only for what they do to the items (the change
     // marks of a file already written).
     void DiscardWrites();
+    // Keeps a digest of every byte taken from here on (written or
+    // discarded), so that an encoding can be compared with one done before
+    // without keeping either. Open and DiscardWrites start it again.
+    void KeepDigest();
+    uint64_t Digest() const { return m_digest; }
     // Flushes (fsync) and closes; false with a Write error when anything failed.
     bool Close();
     bool IsOpen() const { return m_fd >= 0; }
@@ -235,8 +240,10 @@ public:
 private:
     int m_fd = -1;
     bool m_discard = false;
+    bool m_digesting = false;
     std::string m_path;
     uint64_t m_pos = 0;
+    uint64_t m_digest = 0;
     SetupFileError m_error;
 };
 

@@ -262,18 +262,28 @@ bool WriteSetupFileBlocks(SetupFileWriter& file, int partialFlag, CMEROeditDoc& 
     return WriteSetupFileHeader(file, partialFlag != 0) && WriteBlocks(file, doc, 0, progress);
 }
 
-void ClearWrittenChanges(CMEROeditDoc& doc)
+bool ClearWrittenChanges(CMEROeditDoc& doc, int partialFlag, const SetupFileWriter& written)
 {
-    // The blocks are encoded once more, in the order of the write and with
-    // its rules of which block clears what, into a writer that keeps no
-    // byte.
-    SetupFileWriter discard;
-    discard.DiscardWrites();
     try {
+        // Nothing lets events through from here on: what this encoding
+        // finds is what the clearing below walks.
+        SetupFileWriter again;
+        again.DiscardWrites();
+        again.KeepDigest();
+        if (!WriteSetupFileBlocks(again, partialFlag, doc) || again.Position() != written.Position() ||
+            again.Digest() != written.Digest())
+            return false;
+        // The blocks are encoded once more, in the order of the write and
+        // with its rules of which block clears what, into a writer that
+        // keeps no byte.
+        SetupFileWriter discard;
+        discard.DiscardWrites();
         WriteBlocks(discard, doc, 1, nullptr);
+        return true;
     } catch (const std::bad_alloc&) {
         // The items not reached keep their changes: the file holds them,
         // but nothing is lost by offering to save them again.
+        return false;
     }
 }
 
@@ -305,8 +315,10 @@ int WriteSetupFileWithProgress(const std::string& path, int partialFlag, CMEROed
 
     int result = kSetupFileDone;
     std::string cause;
+    SetupFileWriter file;
+    if (writeFlag)
+        file.KeepDigest();
     try {
-        SetupFileWriter file;
         // Nothing is cleared while the file is written: an item whose
         // record was encoded may still fail to reach the disk.
         bool ok = file.Open(temp) && WriteSetupFileBlocks(file, partialFlag, doc, progress);
@@ -342,7 +354,7 @@ int WriteSetupFileWithProgress(const std::string& path, int partialFlag, CMEROed
         doc.m_partialFile = partialFlag && doc.GetAppMode() != kAppModeOnline ? 1 : 0;
         // The file is in place: what it holds is no longer a pending change.
         if (writeFlag)
-            ClearWrittenChanges(doc);
+            ClearWrittenChanges(doc, partialFlag, file);
     }
     doc.UpdateAllViews(nullptr, kHintFilePass, 0);
     return result;

@@ -74,9 +74,14 @@ bool WriteSetupFileBlocks(SetupFileWriter& file, int partialFlag, CMEROeditDoc& 
 
 // Clears the changes of the items a write stored (those with the archived
 // status bit), as each block's encoder clears them when it encodes them.
-// Called once the written file is in place. Memory running out leaves the
-// items not yet reached changed.
-void ClearWrittenChanges(CMEROeditDoc& doc);
+// Called once the written file is in place, with the writer that wrote it
+// (its digest kept). The write lets events through between blocks, so the
+// setup may have changed after a block was written: the document is encoded
+// once more first, and unless that gives exactly the bytes written no
+// change is cleared (false): every change stays to be saved again rather
+// than one counting as saved that the file lacks. Memory running out leaves
+// the items not yet reached changed.
+bool ClearWrittenChanges(CMEROeditDoc& doc, int partialFlag, const SetupFileWriter& written);
 // The save command's path: with keepBackup, an existing writable target is
 // first kept as "<name>.BAK" (asking whether to save anyway when that fails
 // or the name already ends in ".BAK"), then the file is written as above.

@@ -345,6 +345,37 @@ TEST_F(SetupFileErrors, OnlyASaveInPlaceClearsTheChanges)
     EXPECT_EQ(marked(), (std::vector<bool>{true, false, true}));
 }
 
+// The write lets events through between blocks, and the link or a timer may
+// change the setup then. A change made after its block was written is not
+// in the file: it stays to be saved, and so does every other change of that
+// save, rather than one counting as saved that the file lacks. The next save
+// writes it and clears them all.
+TEST_F(SetupFileErrors, AChangeMadeWhileTheFileIsWrittenStaysToBeSaved)
+{
+    CSystemAlpha& ifbAlpha = *doc.FindAlphaObject(2, 2, 0, 0);  // block 10
+    CSystemAlpha& portAlpha = *doc.FindAlphaObject(0, 1, 0, 0); // block 18
+    ifbAlpha.SetText("IFB2", 4, 0, 1);
+    portAlpha.SetText("P001", 4, 0, 1);
+    const std::vector<uint8_t> beforeLateEdit = SaveComplete(dir.File("before.mro"), 0);
+    const std::string path = dir.File("show.mro");
+
+    AtLastBlock progress([&] { ifbAlpha.SetText("LATE", 4, 0, 1); });
+    doc.SetFlagsOnAllItems(1, kStatusArchived);
+    EXPECT_EQ(WriteSetupFileWithProgress(path, 0, doc, 1, &progress), kSetupFileDone);
+    doc.SetFlagsOnAllItems(0, kStatusArchived);
+    EXPECT_EQ(FileBytes(path), beforeLateEdit) << "the late edit reached the file";
+    EXPECT_EQ(ifbAlpha.GetText(4, 0).RawBytes(), "LATE");
+    EXPECT_NE(ifbAlpha.IsModified(0), 0) << "the late edit counts as saved";
+    EXPECT_NE(portAlpha.IsModified(0), 0);
+    EXPECT_TRUE(doc.HasPendingChanges());
+
+    const std::vector<uint8_t> saved = SaveComplete(path, 1);
+    EXPECT_NE(saved, beforeLateEdit);
+    EXPECT_EQ(ifbAlpha.IsModified(0), 0);
+    EXPECT_EQ(portAlpha.IsModified(0), 0);
+    EXPECT_FALSE(doc.HasPendingChanges());
+}
+
 TEST(SetupFileBackupName, ReplacesTheExtension)
 {
     struct Case { const char* path; const char* backup; };

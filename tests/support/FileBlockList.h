@@ -1,9 +1,13 @@
 #pragma once
 // The blocks of a setup file as they lie in its bytes, for tests that cut,
-// patch or fill a disk at a block's place.
+// patch or fill a disk at a block's place, and a long run of blocks that
+// adds nothing.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "setup/SetupFileFormat.h"
@@ -50,4 +54,19 @@ inline const FileBlock* FindBlock(const std::vector<FileBlock>& blocks, uint16_t
         if (b.signature == signature)
             return &b;
     return nullptr;
+}
+
+// Appends about bytes of empty blocks of two signatures the program does not
+// know, one after the other: each is walked (no run of identical blocks to
+// pass over) and adds nothing, so a walk over the file is long and its
+// result that of the blocks before.
+inline void AppendDifferingEmptyBlocks(const std::string& path, size_t bytes)
+{
+    std::vector<char> blocks(bytes / kSetupBlockHeaderSize * kSetupBlockHeaderSize, 0);
+    for (size_t at = 0; at < blocks.size(); at += kSetupBlockHeaderSize) {
+        std::fill_n(&blocks[at], 4, 'X');
+        blocks[at + 4] = char(0xFF);
+        blocks[at + 5] = char(at / kSetupBlockHeaderSize % 2 ? 0xF0 : 0xF1);
+    }
+    std::ofstream(path, std::ios::binary | std::ios::app).write(blocks.data(), std::streamsize(blocks.size()));
 }

@@ -19,8 +19,9 @@ CDlgFileProgress::CDlgFileProgress(uint16_t templateId, const char* title, const
     : CZunDialog(templateId, parent), m_verb(verb), m_self(this)
 {
     setWindowTitle(QString::fromLatin1(title));
-    // A pass cannot be stopped half-way: no close button.
-    setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint);
+    // A pass cannot be stopped half-way: no close button. Without the
+    // customize hint the window manager is told to offer every button.
+    setWindowFlags((windowFlags() | Qt::CustomizeWindowHint) & ~Qt::WindowCloseButtonHint);
     auto* layout = new QVBoxLayout(this);
     m_text = new QLabel(QString::fromLatin1(kInitializingText), this);
     // Block names come from the file.
@@ -58,6 +59,8 @@ intptr_t CDlgFileProgress::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intp
     done(m_result);
     return 1;
 }
+
+void CDlgFileProgress::reject() {}
 
 // position -1: total names the block; else the bar's place.
 void CDlgFileProgress::ShowProgress(long long position, long long total)

@@ -3,7 +3,8 @@
 // file: a text line saying what is being read or written and a progress
 // bar. The dialog posts itself a command when it opens and runs the whole
 // pass in that command's handler, letting waiting events through between
-// blocks so that it repaints; the pass's result ends the dialog.
+// blocks so that it repaints; the pass's result ends the dialog, and nothing
+// else does: a pass cannot be stopped half-way.
 
 #include <string>
 
@@ -34,6 +35,9 @@ public:
     int Result() const { return m_result; }
 
     intptr_t OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
+    // Escape and the window's close do nothing: the window stays until its
+    // pass ends.
+    void reject() override;
 
 protected:
     CDlgFileProgress(uint16_t templateId, const char* title, const char* verb, QWidget* parent);
@@ -55,7 +59,7 @@ private:
     CProgress m_bar;
     WidgetMessageTarget m_self;
     int m_result = 0;
-    FilePassPump m_pump{true};
+    FilePassPump m_pump;
     bool m_barReported = false;
     uint64_t m_barPosition = 0;
     uint64_t m_barTotal = 0;

@@ -11,30 +11,32 @@
 
 class FilePassPump {
 public:
-    // withUserInput false: the operator's keys and clicks wait until the
-    // walk is over, while paints, timers and the link go on.
-    explicit FilePassPump(bool withUserInput) : m_withUserInput(withUserInput) {}
     // True when events are due; the caller brings the window up to date,
     // then calls Run.
     bool Due();
+    // Paints, timers, the link and the window system's requests (a window's
+    // close among them) go on; the operator's keys, clicks, wheel turns,
+    // menus and drops are dropped, not kept: nothing the operator does
+    // reaches the setup, the views or the frame's commands while the walk
+    // runs, nor, typed ahead, the window that comes after it. A modal
+    // window that something run meanwhile opens still takes its answer.
     void Run();
 
 private:
     static constexpr std::chrono::milliseconds kInterval{16};
 
-    bool m_withUserInput;
     bool m_pumped = false;
     std::chrono::steady_clock::time_point m_last;
 };
 
 // The progress of the scan a file gets before its description is shown: it
 // has nothing to show, and keeps the window painting and its timers running
-// however long the file. The command's own wait holds the operator's input.
+// however long the file.
 class ScanPump : public SetupFileProgress {
 public:
     void ShowProgress(long long position, long long total) override;
     void SetText(const std::string&) override {}
 
 private:
-    FilePassPump m_pump{false};
+    FilePassPump m_pump;
 };

@@ -179,6 +179,10 @@ bool CMainFrame::OpenSetupFile(int how)
             return false;
 
         CFileContents contents(CIntercom::Current());
+        // The scan and the read let events through; from the scan to the end
+        // of the read, closing the frame and the commands that would replace
+        // the document wait (a close asked meanwhile is asked afterwards).
+        std::optional<PumpingWait> pumping(std::in_place, *this);
         int result;
         {
             const WaitCursor wait;
@@ -207,13 +211,11 @@ bool CMainFrame::OpenSetupFile(int how)
         }
         {
             const WaitCursor wait;
-            // The read pass waits in a progress dialog that lets events
-            // through; commands that would replace the document wait too.
-            const PumpingWait pumping(*this);
             if (how == 0)
                 m_document->MarkAllItemsByFlags(kMarkClearWhereClear, kStatusArchived, kStatusModified);
             result = app.OpenAndReadSetupFile(how, path, &contents);
         }
+        pumping.reset();
 
         if (result == kSetupFileDone) {
             ClearUndo();

@@ -22,6 +22,7 @@
 #include "setup/FileContents.h"
 #include "icom/Intercom.h"
 #include "setup/gui/DlgFileReadProgress.h"
+#include "setup/gui/FilePassPump.h"
 #include "shell/ServerFileName.h"
 #include "shell/ServerLog.h"
 #include "shell/gui/DlgSendAllList.h"
@@ -334,7 +335,14 @@ void CMainFrame::ServeFileRequest(const std::string& path, const std::string& sh
     PumpingWait wait(*this);
     WriteServerLog(FormatText(ServerLogText::kLoading, {shownName}).c_str());
     CFileContents contents(CIntercom::Current());
-    const int scan = ScanSetupFile(path, contents);
+    int scan = kSetupFileError;
+    {
+        // A long file keeps the link and the window going while it is walked.
+        ScanPump pump;
+        SetupFileReader file;
+        if (file.Open(path))
+            scan = ScanSetupFile(file, contents, &pump);
+    }
     if (scan == kSetupFileNotSetupFile) {
         WriteServerLog(FormatText(ServerLogText::kInvalidFile, {shownName}).c_str());
         ShowMessage(FormatText(ServerText::kInvalidInServer, {shownName}), PromptButtons::Ok, PromptIcon::Information);

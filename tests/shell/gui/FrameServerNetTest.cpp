@@ -13,6 +13,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QApplication>
+#include <QTimer>
+
+#include "FileBlockList.h"
 #include "FrameMenu.h"
 #include "ServerLogFiles.h"
 #include "FrameUdpRig.h"
@@ -20,6 +24,7 @@
 #include "emulator/EmuSeededSetup.h"
 #include "icom/SystemAlpha.h"
 #include "setup/SetupFileIO.h"
+#include "setup/gui/DlgFileReadProgress.h"
 #include "shell/LinkOutcome.h"
 #include "shell/ServerLog.h"
 
@@ -62,6 +67,24 @@ void WriteSetupWithAlpha(const std::string& path, const char* text)
         ++at;
     }
     return ::testing::AssertionSuccess();
+}
+
+// An intercom that asks for setup files, SERVER mode offered and logged.
+void ServeFiles(FrameUdpRig& rig)
+{
+    rig.emu.SetReply(93, EmuCapabilityReply({22}));
+    rig.Set("logging", "EnableServerModeLogging", "Y");
+    rig.Set("advanced", "EnableServerModeSupport", "Y");
+}
+
+// SERVER mode in or out, as the operator switches it from the menu.
+void ToggleServerMode(CMainFrame& frame)
+{
+    QAction* serverMode = MenuAction(frame, kCmdServerMode);
+    ASSERT_NE(serverMode, nullptr);
+    frame.UpdateCommands();
+    ASSERT_TRUE(serverMode->isEnabled());
+    serverMode->trigger();
 }
 
 // Scripted answers; a box with the given text runs whileOpen the first
@@ -159,21 +182,13 @@ TEST(FrameServerNet, ServesTheRequestedFileAndLogsIt)
 TEST(FrameServerNet, ADiscardedRequestIsNeverServedLater)
 {
     FrameUdpRig rig(CapabilityHello());
-    rig.emu.SetReply(93, EmuCapabilityReply({22}));
-    rig.Set("logging", "EnableServerModeLogging", "Y");
-    rig.Set("advanced", "EnableServerModeSupport", "Y");
+    ServeFiles(rig);
     BoxLeftOpen prompt;
     ASSERT_TRUE(rig.Start());
     std::ofstream(rig.setupFolder.File("text.mro")) << "a few words, not a setup";
     WriteSetupWithAlpha(rig.setupFolder.File("SETUP1.mro"), "SET1");
 
-    QAction* serverMode = MenuAction(*rig.frame, kCmdServerMode);
-    ASSERT_NE(serverMode, nullptr);
-    const auto toggleServerMode = [&] {
-        rig.frame->UpdateCommands();
-        ASSERT_TRUE(serverMode->isEnabled());
-        serverMode->trigger();
-    };
+    const auto toggleServerMode = [&] { ToggleServerMode(*rig.frame); };
     toggleServerMode();
     ASSERT_TRUE(rig.frame->IsServer());
 
@@ -282,6 +297,46 @@ TEST(FrameServerNet, TheLogWriteFailureBoxLeavesTheIntercomServed)
                             [&](const auto& asked) { return asked.text == prompt.text; }),
               1);
     EXPECT_TRUE(rig.frame->IsServer());
+}
+
+// The intercom asks for a file long enough that its scan lets events
+// through many times: the window's timers go on while the file is scanned,
+// before its read's window is up, as in every other walk over a file, and
+// the file is served.
+TEST(FrameServerNet, TheScanOfALongRequestedFileLetsTheWindowGoOn)
+{
+    FrameUdpRig rig(CapabilityHello());
+    ServeFiles(rig);
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(rig.Start());
+    const std::string path = rig.setupFolder.File("long.mro");
+    WriteSetupWithAlpha(path, "LONG");
+    AppendDifferingEmptyBlocks(path, 24'000'000);
+    ToggleServerMode(*rig.frame);
+    ASSERT_TRUE(rig.frame->IsServer());
+
+    // A timer's ticks while the request is served and its read's window
+    // has not come up yet.
+    int scanTicks = 0;
+    bool readSeen = false;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        readSeen = readSeen || qobject_cast<CDlgFileReadProgress*>(modal);
+        if (rig.frame->IsServingFileRequest() && !modal && !readSeen)
+            ++scanTicks;
+    });
+    timer.start();
+    rig.emu.SetReply(kCodeFileRequest, {1}, RequestReply("long.mro"));
+    rig.frame->Target().Post(kMsgFileRequest, 0, 1);
+    ASSERT_TRUE(FrameUdpRig::PumpUntil([&] {
+        const auto texts = ServerLogTexts(rig.logFolder.Path());
+        return std::find(texts.begin(), texts.end(), "1,Request satisfied for file: long.mro") != texts.end();
+    }, 60s));
+    EXPECT_GT(scanTicks, 0) << "the window stood still while the file was scanned";
+    EXPECT_TRUE(readSeen);
+    EXPECT_TRUE(AppliedWriteHolds(rig.emu, kCodeAlphaWrite, "LONG")) << "the emulator received the setup";
 }
 
 } // namespace
