@@ -9,7 +9,7 @@
 
 #include "devices/gui/DlgGPIOBrowse.h"
 #include "devices/gui/DlgSearchForIcom.h"
-#include "platform/CodePage.h"
+#include "platform/gui/ShownText.h"
 #include "platform/UserPrompt.h"
 #include "ui/ControlMessages.h"
 #include "ui/Utilities.h"
@@ -341,7 +341,7 @@ void CDlgGPIOConfig::OnApply()
     request.m_byFieldMask = 0;
     if (m_description->IsChanged()) {
         request.m_byFieldMask |= NetDeviceField::Name;
-        Utf8ToCodePage(TextOf(m_description), request.m_strName);
+        StoredText(m_description->text(), request.m_strName);
     }
     // Address, mask and gateway travel together: a change of one sends the
     // other two as they stand.
