@@ -216,6 +216,18 @@ TEST_F(FrameServer, ServerLogOnlyWhenSwitchedOn)
 TEST_F(FrameServer, InvalidLogFolderFallsBackToTheWorkingFolder)
 {
     CurrentPreferences().logging.LogFilesDirectory = logs.File("missing");
+    // The fallback is only usable where the run may write; a folder of the
+    // test's own stands in for the working folder.
+    TempDir working;
+    struct WorkingFolder {
+        std::filesystem::path saved = std::filesystem::current_path();
+        explicit WorkingFolder(const std::string& folder) { std::filesystem::current_path(folder); }
+        ~WorkingFolder()
+        {
+            std::error_code ec;
+            std::filesystem::current_path(saved, ec);
+        }
+    } inWorking(working.Path());
     ScriptedPrompt prompt;
     prompt.Answer(AnswerNo);
     frame->CheckLogDirectory();
