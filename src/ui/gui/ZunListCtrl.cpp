@@ -1390,6 +1390,10 @@ void CZunListCtrl::paintEvent(QPaintEvent* event)
     option.initFrom(this);
     option.rect = QRect(0, y, viewport()->width(), rowHeight(current.row()));
     option.backgroundColor = palette().color(QPalette::Base);
+    // Framed however the list got the keyboard (a view opened by its key or
+    // a menu gives it without Tab): styles that frame only after a keyboard
+    // focus change would leave the row that keys act on unmarked.
+    option.state |= QStyle::State_KeyboardFocusChange;
     style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 

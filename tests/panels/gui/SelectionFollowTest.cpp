@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QTest>
 
@@ -90,6 +92,31 @@ const NavCase kNavCases[] = {
     {ItemKind::SpecialList, 2, "Go to Special List view", 2, 1},
     {ItemKind::Port, 7, "Go to Crosspoint Volume view", 7, 7},
 };
+
+// Whether the list paints its focus mark on its current row: the row's
+// right end, past every text, differs from that of another row of the same
+// look (not selected, the same parity) that has no mark.
+bool FocusMarkShown(CZunListCtrl& list)
+{
+    const int row = list.currentIndex().row();
+    const int other = row + 2 < list.model()->rowCount() ? row + 2 : row - 2;
+    const QItemSelectionModel& selection = *list.selectionModel();
+    if (row < 0 || other < 0 || selection.isRowSelected(row, {}) || selection.isRowSelected(other, {})) {
+        ADD_FAILURE() << "no unselected current row to look at";
+        return false;
+    }
+    const QImage image = list.viewport()->grab().toImage();
+    const qreal scale = image.devicePixelRatio();
+    const int right = image.width() - 1;
+    const int height = int(list.rowHeight(row) * scale);
+    const int top = int(list.rowViewportPosition(row) * scale);
+    const int otherTop = int(list.rowViewportPosition(other) * scale);
+    for (int dy = 0; dy < height; ++dy)
+        for (int x = right - 3; x <= right; ++x)
+            if (image.pixel(x, top + dy) != image.pixel(x, otherTop + dy))
+                return true;
+    return false;
+}
 
 } // namespace
 
@@ -489,6 +516,7 @@ TEST_F(SelectionFollowGui, AListViewOpenedOnAKeysItemFramesItsRowAndEnterOpensIt
         EXPECT_TRUE(list->hasFocus()) << "no focus mark without the keyboard";
         EXPECT_TRUE(list->viewport()->rect().intersects(list->visualRect(list->currentIndex())))
             << "the row is out of sight";
+        EXPECT_TRUE(FocusMarkShown(*list)) << "the row has no focus mark";
         EXPECT_EQ(ItemEnterEdits(), c.number);
     }
 }
