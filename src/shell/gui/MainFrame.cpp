@@ -18,9 +18,11 @@
 #include <QPainter>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 #include <QMetaObject>
 
+#include <chrono>
 #include <utility>
 
 #include "comm/MEROComm.h"
@@ -59,6 +61,8 @@
 
 namespace {
 constexpr int kCmdExit = 57665;
+// How often a held close looks again whether a modal window is still up.
+constexpr std::chrono::milliseconds kHeldCloseRetry{100};
 constexpr int kCmdAbout = 57664;
 constexpr int kCmdGoBack = 32877;
 constexpr int kCmdGoForward = 32878;
@@ -788,6 +792,17 @@ void CMainFrame::OnCommand(int commandId)
         m_heldCommands.push_back(commandId);
         return;
     }
+    // A close held back while the command waited is asked once the command
+    // is over: its own questions and windows come first.
+    struct CommandUnderWay {
+        CMainFrame& frame;
+        explicit CommandUnderWay(CMainFrame& f) : frame(f) { ++frame.m_commandDepth; }
+        ~CommandUnderWay()
+        {
+            if (--frame.m_commandDepth == 0 && !frame.InPumpingWait() && std::exchange(frame.m_closeHeld, false))
+                QMetaObject::invokeMethod(&frame, [f = &frame] { f->CloseWhenFree(); }, Qt::QueuedConnection);
+        }
+    } underWay(*this);
     switch (HandlerOf(commandId)) {
     case CommandStage::View:
         ActiveFormView()->OnCommand(commandId);
@@ -1117,8 +1132,22 @@ void CMainFrame::RunHeldCommands()
     // Posted, so that they run after the wait's caller has finished.
     for (int id : std::exchange(m_heldCommands, {}))
         m_target.Post(CtlMsg::Command, uintptr_t(id), 0);
-    if (std::exchange(m_closeHeld, false))
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    // Inside a command the close waits for the command's end.
+    if (m_commandDepth == 0 && std::exchange(m_closeHeld, false))
+        QMetaObject::invokeMethod(this, [this] { CloseWhenFree(); }, Qt::QueuedConnection);
+}
+
+void CMainFrame::CloseWhenFree()
+{
+    if (InPumpingWait() || m_commandDepth > 0) {
+        m_closeHeld = true;
+        return;
+    }
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(kHeldCloseRetry, this, [this] { CloseWhenFree(); });
+        return;
+    }
+    close();
 }
 
 void CMainFrame::RefreshCurrentView()

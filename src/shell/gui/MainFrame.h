@@ -664,6 +664,9 @@ private:
     // Runs the commands held back while a wait pumped messages.
     void RunHeldCommands();
     static bool IsHeldDuringWait(int commandId);
+    // Closes the frame once no command, wait or modal window is under way,
+    // so that the close's question never opens over a command's own window.
+    void CloseWhenFree();
 
     std::map<int, CommandHandler> m_commandHandlers;
     std::map<int, CommandHandler> m_appCommandHandlers; // the application's own commands
@@ -676,6 +679,7 @@ private:
     int m_pumpingWaits = 0;
     std::vector<int> m_heldCommands; // held back during a pumping wait
     bool m_closeHeld = false;        // a close asked for during a pumping wait
+    int m_commandDepth = 0;          // commands under way (one may run inside another's window)
 
     // ---- frame timers members
     PollConditions CurrentPollConditions() const;

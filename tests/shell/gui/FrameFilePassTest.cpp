@@ -337,4 +337,62 @@ TEST_F(FrameFilePass, NothingTheOperatorDoesReachesTheSetupWhileAFileIsWalked)
     }
 }
 
+// A box's own loop: while a question is up, the events waiting are
+// delivered, as they are to a real box. Notes a question asked while
+// another was up.
+struct QuestionsWithLoops : ScriptedPrompt {
+    int Ask(std::string_view text, std::string_view caption, PromptButtons buttons, PromptIcon icon,
+            int defaultButton) override
+    {
+        askedOverAnother = askedOverAnother || up > 0;
+        ++up;
+        for (int i = 0; i < 20; ++i)
+            QTest::qWait(5);
+        --up;
+        return ScriptedPrompt::Ask(text, caption, buttons, icon, defaultButton);
+    }
+    int up = 0;
+    bool askedOverAnother = false;
+};
+
+TEST_F(FrameFilePass, ACloseAskedDuringTheWalkComesAfterTheCommandsOwnQuestions)
+{
+    CurrentPreferences().alphas.AutoCheckDuplicateAlphas = true;
+    CurrentPreferences().alphas.PromptBeforeAutoCheck = true;
+    const std::string walked = dir.File("long.mro");
+    ASSERT_EQ(WriteSetupFileWithProgress(walked, 0, f.doc, 0), kSetupFileDone);
+    AppendDifferingEmptyBlocks(walked, 24'000'000);
+    f.frame->show();
+
+    // The operator closes the frame once, while the file is scanned.
+    bool closed = false;
+    QTimer hands;
+    hands.setInterval(0);
+    QObject::connect(&hands, &QTimer::timeout, [&] {
+        const QCursor* cursor = QApplication::overrideCursor();
+        if (!closed && !QApplication::activeModalWidget() && cursor && cursor->shape() == Qt::WaitCursor) {
+            closed = true;
+            f.frame->close();
+        }
+    });
+    QuestionsWithLoops questions;
+    questions.Answer(AnswerNo);     // no check for duplicate alphas
+    questions.Answer(AnswerCancel); // the frame stays
+    hands.start();
+    ModalScript script;
+    script.Pick(walked);
+    Press(Qt::Key_O);
+    EXPECT_TRUE(script.Done());
+    hands.stop();
+    ASSERT_TRUE(closed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return questions.asked.size() >= 2; }));
+    EXPECT_FALSE(questions.askedOverAnother) << "the close was asked over the command's own question";
+    std::vector<std::string> texts;
+    for (const ScriptedPrompt::Question& q : questions.asked)
+        texts.push_back(q.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Do you want to check for duplicate alphas?",
+                                               "You are about to exit this application."}));
+    EXPECT_TRUE(f.frame->isVisible());
+}
+
 } // namespace frame_file_pass
