@@ -5,6 +5,7 @@
 #include "shell/gui/MainFrame.h"
 #include "shell/gui/MainFrameKeypanel.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDialog>
 
@@ -75,8 +76,22 @@ struct AskFrameForKeptWork {
     const void* owner = nullptr;
     void operator()() const
     {
-        if (frame)
-            QMetaObject::invokeMethod(frame.data(), [] { RunKeptAfterReplyWork(); }, Qt::QueuedConnection);
+        if (!frame)
+            return;
+        QMetaObject::invokeMethod(
+            frame.data(),
+            [] {
+                // This runs while the event loop hands out its posted events,
+                // and a box or a wait the kept work opens runs a loop of its
+                // own. That loop hands out the events already queued behind
+                // this one (the link's next replies among them) only once the
+                // loop is woken again; woken now, it takes them at once
+                // instead of holding the link until something else is posted.
+                if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+                    dispatcher->wakeUp();
+                RunKeptAfterReplyWork();
+            },
+            Qt::QueuedConnection);
     }
 };
 
