@@ -449,15 +449,8 @@ void CIntercom::ResetCapabilities(int flag)
 void CIntercom::LoadFromRegistry()
 {
     ProfileBatch batch;
-    LoadCapabilities();
-    LoadGains();
-    LoadOptions();
-    LoadResources();
-    LoadKeypanels();
-    LoadPriorities();
-    // A profile edited by hand may name sizes the program cannot hold or
-    // save; those figures fall back to their defaults.
-    ResetFiguresBeyondLimits(*this);
+    CXptGainTable::Current().LoadGainTableFromRegistry();
+    LoadFromProfile(CXptGainTable::Current(), true);
 }
 
 namespace {
@@ -510,6 +503,22 @@ void ReadGainRanges(CIntercom& icom, const CXptGainTable& table)
 
 } // namespace
 
+void CIntercom::LoadFromProfile(const CXptGainTable& table, bool whole)
+{
+    LoadCapabilities();
+    ReadGainRanges(*this, table);
+    LoadOptions();
+    if (whole) {
+        LoadResources();
+        LoadKeypanels();
+    }
+    LoadPriorities();
+    // A profile edited by hand may name sizes the program cannot hold or
+    // save; those figures fall back to their defaults.
+    if (whole)
+        ResetFiguresBeyondLimits(*this);
+}
+
 CIntercom CIntercom::AsStoredAndLoaded(const CIntercom& description)
 {
     return StoredAndLoaded(description, CXptGainTable::Current());
@@ -522,16 +531,7 @@ bool CIntercom::MatchesProfileDefault(bool wholeDescription) const
     CXptGainTable table;
     table.LoadGainTableFromRegistry();
     CIntercom profile = *this;
-    profile.LoadCapabilities();
-    ReadGainRanges(profile, table);
-    profile.LoadOptions();
-    if (wholeDescription) {
-        profile.LoadResources();
-        profile.LoadKeypanels();
-    }
-    profile.LoadPriorities();
-    if (wholeDescription)
-        ResetFiguresBeyondLimits(profile);
+    profile.LoadFromProfile(table, wholeDescription);
     // A store leaves out what the profile has no value for, and the load
     // clamps the gain ranges: a description made the default compares equal
     // with it again, whatever its file said beyond that.

@@ -18,6 +18,7 @@
 #include "icom/Capabilities.h"
 
 class CSysConfigRecord;
+class CXptGainTable;
 
 // Largest layout the program accepts from any source: 8 frames of at most 17
 // card slots, 16 channels per card, 1024 ports over all frames.
@@ -249,4 +250,8 @@ public:
 
 private:
     void RebuildReservedSlotList();
+    // The profile's description read into this one, its gain ranges kept
+    // inside table; whole also reads the resources and keypanels and puts
+    // back to their defaults the figures the program cannot hold.
+    void LoadFromProfile(const CXptGainTable& table, bool whole);
 };

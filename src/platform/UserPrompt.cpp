@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "platform/AfterReply.h"
@@ -34,33 +35,33 @@ public:
     int Ask(std::string_view text, std::string_view caption, PromptButtons buttons, PromptIcon icon,
             int defaultButton) override
     {
-        if (buttons == PromptButtons::Ok && IsHandlingReply()) {
-            RunAfterReplyHandling([text = std::string(text), caption = std::string(caption), icon, defaultButton] {
-                CurrentPrompt().Ask(text, caption, PromptButtons::Ok, icon, defaultButton);
-            });
-            return AnswerOk;
-        }
-        return PromptShownAtOnce().Ask(text, caption, buttons, icon, defaultButton);
+        return Route(text, caption, buttons, icon, defaultButton, std::nullopt);
     }
     int AskWithHelp(std::string_view text, std::string_view caption, PromptButtons buttons, PromptIcon icon,
                     int defaultButton, uint32_t helpContext) override
     {
-        if (buttons == PromptButtons::Ok && IsHandlingReply()) {
-            RunAfterReplyHandling([text = std::string(text), caption = std::string(caption), icon, defaultButton,
-                                   helpContext] {
-                AskWithHelpOf(CurrentPrompt(), text, caption, PromptButtons::Ok, icon, defaultButton, helpContext);
-            });
-            return AnswerOk;
-        }
-        return AskWithHelpOf(PromptShownAtOnce(), text, caption, buttons, icon, defaultButton, helpContext);
+        return Route(text, caption, buttons, icon, defaultButton, helpContext);
     }
 
 private:
-    static int AskWithHelpOf(UserPrompt& prompt, std::string_view text, std::string_view caption,
-                             PromptButtons buttons, PromptIcon icon, int defaultButton, uint32_t helpContext)
+    static int Route(std::string_view text, std::string_view caption, PromptButtons buttons, PromptIcon icon,
+                     int defaultButton, std::optional<uint32_t> helpContext)
     {
-        if (auto* helping = dynamic_cast<HelpingPrompt*>(&prompt))
-            return helping->AskWithHelp(text, caption, buttons, icon, defaultButton, helpContext);
+        if (buttons == PromptButtons::Ok && IsHandlingReply()) {
+            RunAfterReplyHandling([text = std::string(text), caption = std::string(caption), icon, defaultButton,
+                                   helpContext] {
+                AskOf(CurrentPrompt(), text, caption, PromptButtons::Ok, icon, defaultButton, helpContext);
+            });
+            return AnswerOk;
+        }
+        return AskOf(PromptShownAtOnce(), text, caption, buttons, icon, defaultButton, helpContext);
+    }
+    static int AskOf(UserPrompt& prompt, std::string_view text, std::string_view caption, PromptButtons buttons,
+                     PromptIcon icon, int defaultButton, std::optional<uint32_t> helpContext)
+    {
+        if (helpContext)
+            if (auto* helping = dynamic_cast<HelpingPrompt*>(&prompt))
+                return helping->AskWithHelp(text, caption, buttons, icon, defaultButton, *helpContext);
         return prompt.Ask(text, caption, buttons, icon, defaultButton);
     }
 };

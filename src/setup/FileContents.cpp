@@ -228,12 +228,13 @@ int ScanSetupFile(SetupFileReader& file, CFileContents& contents, SetupFileProgr
     return kSetupFileDone;
 }
 
-int ScanSetupFile(const std::string& path, CFileContents& contents, SetupFileError* error)
+int ScanSetupFile(const std::string& path, CFileContents& contents, SetupFileError* error,
+                  SetupFileProgress* progress)
 {
     SetupFileReader file;
     int result = kSetupFileError;
     if (file.Open(path))
-        result = ScanSetupFile(file, contents);
+        result = ScanSetupFile(file, contents, progress);
     if (error)
         *error = file.Error();
     return result;

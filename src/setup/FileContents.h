@@ -61,5 +61,7 @@ bool ScanSetupBlock(SetupFileReader& file, const SetupBlockHeader& header, const
 // longer than kMaxSetupFileBytes, refused before the walk). progress hears
 // where the walk is (WalkProgress).
 int ScanSetupFile(SetupFileReader& file, CFileContents& contents, SetupFileProgress* progress = nullptr);
-// Opens, scans and closes the file at path; error gets the reason for 2.
-int ScanSetupFile(const std::string& path, CFileContents& contents, SetupFileError* error = nullptr);
+// Opens, scans and closes the file at path; error gets the reason for 2,
+// progress hears where the walk is.
+int ScanSetupFile(const std::string& path, CFileContents& contents, SetupFileError* error = nullptr,
+                  SetupFileProgress* progress = nullptr);

@@ -335,14 +335,9 @@ void CMainFrame::ServeFileRequest(const std::string& path, const std::string& sh
     PumpingWait wait(*this);
     WriteServerLog(FormatText(ServerLogText::kLoading, {shownName}).c_str());
     CFileContents contents(CIntercom::Current());
-    int scan = kSetupFileError;
-    {
-        // A long file keeps the link and the window going while it is walked.
-        ScanPump pump;
-        SetupFileReader file;
-        if (file.Open(path))
-            scan = ScanSetupFile(file, contents, &pump);
-    }
+    // A long file keeps the link and the window going while it is walked.
+    ScanPump pump;
+    const int scan = ScanSetupFile(path, contents, nullptr, &pump);
     if (scan == kSetupFileNotSetupFile) {
         WriteServerLog(FormatText(ServerLogText::kInvalidFile, {shownName}).c_str());
         ShowMessage(FormatText(ServerText::kInvalidInServer, {shownName}), PromptButtons::Ok, PromptIcon::Information);

@@ -17,7 +17,6 @@
 #include "comm/MEROComm.h"
 #include "emulator/IntercomEmulator.h"
 #include "model/MEROeditDoc.h"
-#include "platform/ByteIO.h"
 #include "setup/ConfigSheetModel.h"
 #include "setup/SizeTestModel.h"
 
@@ -153,19 +152,6 @@ ConfigSheetEnv OnlineEnv()
     return env;
 }
 
-Bytes SizeReply(uint8_t flags, uint32_t ramRequired, uint32_t ramAvailable, uint32_t flashRequired,
-                uint32_t flashAvailable)
-{
-    Bytes out(SizeTestResult::kSize);
-    ByteWriter w(out);
-    w.u8(flags);
-    w.u32be(ramRequired);
-    w.u32be(ramAvailable);
-    w.u32be(flashRequired);
-    w.u32be(flashAvailable);
-    return out;
-}
-
 TEST(ConfigSheetOnline, TestAndApplySendTheSizingRecord)
 {
     struct Case {
@@ -224,8 +210,8 @@ TEST(ConfigSheetOnline, SizeTestShowsTheAnswer)
         const char* flashUsage;
     };
     const Case cases[] = {
-        {"success", SizeReply(0, 100, 400, 300, 600), "SUCCESS: The intercom may be resized.", "50%"},
-        {"not enough flash", SizeReply(SizeTestResult::kNotEnoughFlash, 100, 400, 900, 600),
+        {"success", EmuSizeTestReply(0, 100, 400, 300, 600), "SUCCESS: The intercom may be resized.", "50%"},
+        {"not enough flash", EmuSizeTestReply(SizeTestResult::kNotEnoughFlash, 100, 400, 900, 600),
          "FAILED: Not enough FLASH.", "150%"},
         {"silent", std::nullopt, "Test Status: Failed - no response", ""},
         // An answer too short to hold the figures says nothing, least of all success.

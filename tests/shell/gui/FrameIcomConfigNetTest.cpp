@@ -30,7 +30,6 @@
 #include "devices/gui/DlgIcomStatus.h"
 #include "emulator/EmuSeededSetup.h"
 #include "icom/SysConfig.h"
-#include "platform/ByteIO.h"
 #include "setup/gui/ConfigSheet.h"
 #include "setup/gui/DlgIcomSizeTest.h"
 #include "setup/gui/SizingWizard.h"
@@ -84,18 +83,6 @@ struct ConfigRig : FrameUdpRig {
         return PumpUntil([&] { return Hellos() >= until; }, 60s);
     }
 };
-
-std::vector<uint8_t> SizeReply(uint8_t flags, uint32_t ramRequired, uint32_t ramAvailable, uint32_t flashRequired,
-                               uint32_t flashAvailable)
-{
-    ByteWriter w;
-    w.u8(flags);
-    w.u32be(ramRequired);
-    w.u32be(ramAvailable);
-    w.u32be(flashRequired);
-    w.u32be(flashAvailable);
-    return w.take();
-}
 
 // The sizing record a size test or reconfiguration carried, and its flag.
 struct SentSizing {
@@ -204,7 +191,7 @@ TEST(FrameIcomConfigNet, TestShowsTheAnswerAndTheRequestsStartFromTheIntercomsSi
 {
     ConfigRig rig;
     ScriptedPrompt prompt;
-    rig.emu.SetReply(kCodeSizeTest, SizeReply(0, 1200, 4000, 300, 600));
+    rig.emu.SetReply(kCodeSizeTest, EmuSizeTestReply(0, 1200, 4000, 300, 600));
     rig.emu.TakeResizes(true);
     ASSERT_TRUE(rig.Start());
     ASSERT_TRUE(CurrentPreferences().advanced.AllowOnlineResizing);
@@ -326,7 +313,7 @@ TEST(FrameIcomConfigNet, WhatTheOperatorIsToldOfEveryAnswerToAReconfiguration)
         const char* told; // nullptr: the resize took place
     };
     const Case cases[] = {
-        {"refused", [](IntercomEmulator& emu) { emu.SetReply(kCodeSizeTest, SizeReply(0x01, 5000, 4000, 0, 0)); },
+        {"refused", [](IntercomEmulator& emu) { emu.SetReply(kCodeSizeTest, EmuSizeTestReply(0x01, 5000, 4000, 0, 0)); },
          AnswerYes, "Intercom resizing FAILED, because there was not enough RAM."},
         {"refused until the link gives up",
          [](IntercomEmulator& emu) { emu.AddFault(EmuFault(EmuFaultKind::Nak, kCodeSizeTest).Count(1000)); },

@@ -188,8 +188,7 @@ TEST(FrameServerNet, ADiscardedRequestIsNeverServedLater)
     std::ofstream(rig.setupFolder.File("text.mro")) << "a few words, not a setup";
     WriteSetupWithAlpha(rig.setupFolder.File("SETUP1.mro"), "SET1");
 
-    const auto toggleServerMode = [&] { ToggleServerMode(*rig.frame); };
-    toggleServerMode();
+    ToggleServerMode(*rig.frame);
     ASSERT_TRUE(rig.frame->IsServer());
 
     const std::string invalidBox = "The intercom has requested a file named: text.mro\n\nHowever, this file is not a "
@@ -218,11 +217,11 @@ TEST(FrameServerNet, ADiscardedRequestIsNeverServedLater)
 
     // Out of SERVER mode and in again: the queued request is text.mro's;
     // Yes serves it again, as the operator asked.
-    toggleServerMode();
+    ToggleServerMode(*rig.frame);
     ASSERT_FALSE(rig.frame->IsServer());
     prompt.asked.clear();
     prompt.Answer(AnswerYes);
-    toggleServerMode();
+    ToggleServerMode(*rig.frame);
     ASSERT_TRUE(rig.frame->IsServer());
     ASSERT_FALSE(prompt.asked.empty());
     EXPECT_EQ(prompt.asked[0].text, "There is a queued request from the intercom for a file named: text.mro\n\nDo "
@@ -258,11 +257,7 @@ TEST(FrameServerNet, TheLogWriteFailureBoxLeavesTheIntercomServed)
     std::ofstream(logs) << "not a folder";
     BoxLeftOpen prompt;
     ASSERT_TRUE(rig.Start());
-    QAction* serverMode = MenuAction(*rig.frame, kCmdServerMode);
-    ASSERT_NE(serverMode, nullptr);
-    rig.frame->UpdateCommands();
-    ASSERT_TRUE(serverMode->isEnabled());
-    serverMode->trigger();
+    ASSERT_NO_FATAL_FAILURE(ToggleServerMode(*rig.frame));
     ASSERT_TRUE(rig.frame->IsServer());
     WriteSetupWithAlpha(rig.setupFolder.File("show1.mro"), "SRV5");
 

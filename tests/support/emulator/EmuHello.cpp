@@ -163,3 +163,15 @@ bool EmuTakeSizing(EmuHelloConfig& c, const std::vector<uint8_t>& record, bool e
     c = next;
     return true;
 }
+
+std::vector<uint8_t> EmuSizeTestReply(uint8_t flags, uint32_t ramRequired, uint32_t ramAvailable,
+                                      uint32_t flashRequired, uint32_t flashAvailable)
+{
+    ByteWriter w;
+    w.u8(flags);
+    w.u32be(ramRequired);
+    w.u32be(ramAvailable);
+    w.u32be(flashRequired);
+    w.u32be(flashAvailable);
+    return w.take();
+}

@@ -76,5 +76,9 @@ std::vector<uint8_t> EmuSizingParameters(const EmuHelloConfig& config, bool exte
 // 0 leaves the alpha size; the basic record carries no frame ports and no
 // key label counts. False, with nothing changed, for a record too short.
 bool EmuTakeSizing(EmuHelloConfig& config, const std::vector<uint8_t>& record, bool extended);
+// The answer to a size test or reconfiguration (92 or 229): the result
+// flags, then the RAM and FLASH required and available.
+std::vector<uint8_t> EmuSizeTestReply(uint8_t flags, uint32_t ramRequired, uint32_t ramAvailable,
+                                      uint32_t flashRequired, uint32_t flashAvailable);
 // The versioned form with as many sections as configVersion names.
 std::vector<uint8_t> EmuVersionedHello(const EmuHelloConfig& config);
