@@ -11,6 +11,7 @@
 #include "devices/gui/DlgSearchForIcom.h"
 #include "platform/gui/ShownText.h"
 #include "platform/UserPrompt.h"
+#include "ui/AppState.h"
 #include "ui/ControlMessages.h"
 #include "ui/Utilities.h"
 #include "ui/gui/NumEdit.h"
@@ -209,25 +210,27 @@ void CDlgGPIOConfig::UpdateControls()
     const bool valid = m_current.m_bValid != 0;
     const bool locked = m_current.AddressLocked();
     const bool changed = m_bChanged;
+    // In VIEW or SERVER state a unit is read and looked at, never changed.
+    const bool viewing = IsViewOrServerState();
     for (QWidget* field : {static_cast<QWidget*>(m_mac), static_cast<QWidget*>(m_description),
                            static_cast<QWidget*>(m_currentSettings), static_cast<QWidget*>(m_primary),
                            static_cast<QWidget*>(m_backup), static_cast<QWidget*>(m_mode)})
         field->setEnabled(valid);
     for (CNumEdit* edit : {m_newAddress, m_netMask, m_gateway}) {
         edit->setEnabled(valid && !locked);
-        edit->setReadOnly(!valid || locked);
+        edit->setReadOnly(!valid || locked || viewing);
     }
     m_address->setReadOnly(changed);
     m_mac->setReadOnly(true);
     m_currentSettings->setReadOnly(true);
     for (CNumEdit* edit : {m_description, m_primary, m_backup})
-        edit->setReadOnly(!valid);
+        edit->setReadOnly(!valid || viewing);
     m_browse->setEnabled(!changed);
     const uint32_t typed = TypedAddress();
     m_read->setEnabled(!changed && typed != kInvalidIPAddress && typed != 0);
-    m_own->setEnabled(valid);
-    m_search->setEnabled(valid);
-    m_apply->setEnabled(changed && !m_bAwaitingReply);
+    m_own->setEnabled(valid && !viewing);
+    m_search->setEnabled(valid && !viewing);
+    m_apply->setEnabled(changed && !m_bAwaitingReply && !viewing);
     m_close->setText(changed ? QStringLiteral("&Cancel") : QStringLiteral("Close"));
 }
 
@@ -269,6 +272,10 @@ void CDlgGPIOConfig::OnModeChosen()
     const int selection = m_mode->GetCurSel();
     if (selection < 0)
         return;
+    if (IsViewOrServerState()) {
+        OnModeCancelled();
+        return;
+    }
     m_modeSelection = selection;
     m_bChanged = true;
     m_modeChanged = true;
@@ -335,7 +342,7 @@ bool CDlgGPIOConfig::TakeAddressField(CNumEdit* edit, const char* invalidText, u
 
 void CDlgGPIOConfig::OnApply()
 {
-    if (!m_bChanged || !m_current.m_bValid || m_bAwaitingReply)
+    if (!m_bChanged || !m_current.m_bValid || m_bAwaitingReply || IsViewOrServerState())
         return;
     CNetDevice request = m_current;
     request.m_byFieldMask = 0;

@@ -5,7 +5,8 @@
 // and sends the changes in one set-configuration request whose answer it
 // awaits for 5 seconds. The dialog is in one of four states: no unit, unit
 // read, changed (the address is fixed until the changes are sent or
-// dropped) and waiting for the unit's answer.
+// dropped) and waiting for the unit's answer. In VIEW or SERVER state units
+// are read and shown, never changed.
 
 #include <cstdint>
 

@@ -11,6 +11,8 @@
 #include "comm/RequestContext.h"
 #include "icom/Intercom.h"
 #include "platform/UserPrompt.h"
+#include "ui/AppState.h"
+#include "ui/gui/ReadOnlyFields.h"
 #include "ui/gui/ZunCheckBox.h"
 #include "ui/gui/ZunIPAddressCtrl.h"
 
@@ -111,6 +113,9 @@ void CDlgIPConfig::EnableControls()
         const bool addresses = EthernetAddressesEditable(icom, m_layout, side, m_presence, s.dhcp);
         for (CZunIPAddressCtrl* field : s.fields)
             field->setEnabled(addresses);
+        // In VIEW or SERVER state the settings are only looked at: a click
+        // the box refuses must not mark the controller changed.
+        SetFieldsReadOnly({s.dhcpBox, s.fields[Address], s.fields[Mask], s.fields[Gateway]}, IsViewOrServerState());
     }
 }
 
@@ -167,7 +172,7 @@ void CDlgIPConfig::OnAddressEdited(int side, Field field)
 void CDlgIPConfig::OnApply()
 {
     const uint32_t mask = EthernetSendMask(m_sides[kEthernetLeft].changed, m_sides[kEthernetRight].changed, m_presence);
-    if (mask == 0 || !m_link)
+    if (mask == 0 || !m_link || IsViewOrServerState())
         return;
     m_link->WithContext([&](RequestContext& context) {
         FrameRequestSettings& f = context.frame;

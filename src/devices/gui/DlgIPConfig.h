@@ -2,7 +2,8 @@
 // "Ethernet Setup": DHCP, address, network mask and default gateway of the
 // intercom's two master controllers, with their MAC addresses for
 // information. It shows what the link's last controller read holds and
-// sends the changed controllers' settings on Apply.
+// sends the changed controllers' settings on Apply (never in VIEW or SERVER
+// state, where it only shows them).
 
 #include <array>
 #include <cstdint>

@@ -13,7 +13,9 @@
 #include "icom/Intercom.h"
 #include "platform/UserPrompt.h"
 #include "shell/AppMode.h"
+#include "ui/AppState.h"
 #include "ui/Utilities.h"
+#include "ui/gui/ReadOnlyFields.h"
 #include "ui/gui/ZunEdit.h"
 
 namespace {
@@ -50,7 +52,10 @@ CDlgLogConfig::CDlgLogConfig(int selection, uint32_t address, CMEROComm* link, s
         SetControlId(m_choices[size_t(t)], kIdChoice[size_t(t)]);
         grid->addWidget(m_choices[size_t(t)], t, 0);
         connect(m_choices[size_t(t)], &QRadioButton::clicked, this, [this, t] {
-            m_nSelection = t;
+            // In VIEW or SERVER state the setting is only looked at: the
+            // click shows the stored choice again.
+            if (!IsViewOrServerState())
+                m_nSelection = t;
             Refresh();
         });
     }
@@ -98,6 +103,7 @@ void CDlgLogConfig::OnInitDialog()
     }
     m_address->setVisible(choices.shown[kLogEthernet]);
     m_pick->setVisible(choices.pickShown);
+    SetFieldsReadOnly({m_address}, IsViewOrServerState());
     Refresh();
 }
 
@@ -107,7 +113,7 @@ void CDlgLogConfig::Refresh()
         m_choices[size_t(t)]->setChecked(t == m_nSelection);
     const bool ethernet = m_nSelection == kLogEthernet;
     m_address->setEnabled(ethernet);
-    m_pick->setEnabled(ethernet);
+    m_pick->setEnabled(ethernet && !IsViewOrServerState());
     const std::string text = m_address->text().toStdString();
     m_nAddress = LogAddressOf(text);
     m_ok->setEnabled(LogSettingAcceptable(m_nSelection, text));
@@ -136,6 +142,11 @@ void CDlgLogConfig::OnPick()
 
 void CDlgLogConfig::accept()
 {
+    // Nothing is sent in VIEW or SERVER state: OK closes as Cancel does.
+    if (IsViewOrServerState()) {
+        CZunDialog::reject();
+        return;
+    }
     const int mode = m_appMode ? m_appMode() : kAppModeFile;
     if (mode != kAppModeOnline || !m_ok->isEnabled() || !m_link)
         return;

@@ -2,7 +2,8 @@
 // "Configure Logging": where the intercom sends its log messages while its
 // "Log to File" function is on: the editor on J1, J9, J10, USB, or at an IPv4
 // address over Ethernet. OK sends the choice; without an answer the frame's
-// previous setting comes back and the dialog stays open.
+// previous setting comes back and the dialog stays open. In VIEW or SERVER
+// state it only shows the setting and OK closes it as Cancel does.
 
 #include <array>
 #include <cstdint>

@@ -71,6 +71,14 @@ CDlgPXB16Edit::CDlgPXB16Edit(CMEROeditDoc& doc, CListView* owner, PXB16FrameServ
 void CDlgPXB16Edit::OnInitDialog()
 {
     CEditDialog::OnInitDialog();
+    // A user without the unit right sees the units' settings locked, as
+    // every edit dialog shows a refused right: nothing he could type or
+    // click would be kept.
+    const bool locked = PXB16UnitsRestricted();
+    m_ethernet->SetReadOnly(locked);
+    m_address->SetLocked(locked);
+    m_address->setReadOnly(locked);
+    m_browse->setEnabled(!locked);
     LoadItem();
     FocusFirstField();
     m_modified = false;

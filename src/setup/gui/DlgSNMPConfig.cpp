@@ -21,8 +21,10 @@
 #include "setup/SetupFilePicker.h"
 #include "setup/gui/DlgFilePicker.h"
 #include "shell/AppMode.h"
+#include "ui/AppState.h"
 #include "ui/ListModelCore.h"
 #include "ui/Utilities.h"
+#include "ui/gui/ReadOnlyFields.h"
 #include "ui/gui/ZunCheckBox.h"
 #include "ui/gui/ZunEdit.h"
 #include "ui/gui/ZunListCtrl.h"
@@ -195,6 +197,12 @@ int CDlgSNMPConfig::AppMode() const { return m_appMode ? m_appMode() : kAppModeF
 void CDlgSNMPConfig::OnInitDialog()
 {
     CZunDialog::OnInitDialog();
+    // In VIEW or SERVER state the settings are only looked at (and may be
+    // saved to a file): nothing typed or clicked changes them.
+    SetFieldsReadOnly({m_texts[Name], m_texts[Location], m_texts[Contact], m_texts[ReadCommunity],
+                       m_texts[WriteCommunity], m_texts[TrapCommunity], m_useHosts, m_lists[Hosts].edit,
+                       m_lists[Traps].edit},
+                      IsViewOrServerState());
     RefreshAll();
 }
 
@@ -256,14 +264,19 @@ void CDlgSNMPConfig::RefreshList(List list)
 
 void CDlgSNMPConfig::RefreshButtons()
 {
+    const bool editable = !IsViewOrServerState();
     for (int l = 0; l < 2; ++l) {
         const AddressBox& a = m_lists[size_t(l)];
         const bool listed = Find(List(l), a.entry) >= 0;
-        a.add->setEnabled(a.entry != 0 && size_t(Count(List(l))) < CSNMPSettings::kMaxAddresses && !listed);
-        a.remove->setEnabled(listed);
+        a.add->setEnabled(editable && a.entry != 0 && size_t(Count(List(l))) < CSNMPSettings::kMaxAddresses &&
+                          !listed);
+        a.remove->setEnabled(editable && listed);
     }
+    m_load->setEnabled(editable);
     const bool changed = m_settings.m_bChanged != 0;
-    m_apply->setEnabled(changed && AppMode() == kAppModeOnline);
+    // Changes kept from an earlier Apply that failed wait for a state that
+    // may send them.
+    m_apply->setEnabled(editable && changed && AppMode() == kAppModeOnline);
     m_close->setText(QString::fromLatin1(changed ? kCancelText : kDoneText));
 }
 
@@ -354,7 +367,7 @@ void CDlgSNMPConfig::OnUseHosts()
 
 void CDlgSNMPConfig::OnApply()
 {
-    if (AppMode() != kAppModeOnline || !m_waiter)
+    if (AppMode() != kAppModeOnline || IsViewOrServerState() || !m_waiter)
         return;
     g_SNMPSettings = m_settings;
     if (!m_waiter(kWriteRequest, kApplyWaitSeconds)) {
@@ -379,6 +392,8 @@ std::string CDlgSNMPConfig::ChooseFile(bool save)
 
 void CDlgSNMPConfig::OnLoad()
 {
+    if (IsViewOrServerState())
+        return;
     const std::string path = ChooseFile(false);
     if (!path.empty()) {
         std::string error;

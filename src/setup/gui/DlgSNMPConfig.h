@@ -2,7 +2,8 @@
 // "SNMP Configuration": edits a copy of the intercom's SNMP agent settings
 // (system texts, community strings, valid hosts and trap targets), shows
 // every pending change, sends the copy on Apply and reads it back, and loads
-// and saves it as ".qxs" files (".vnx" files are read too).
+// and saves it as ".qxs" files (".vnx" files are read too). In VIEW or
+// SERVER state it only shows the settings, which may still be saved.
 
 #include <array>
 #include <cstdint>

@@ -26,6 +26,7 @@
 #include "model/MEROeditDoc.h"
 #include "platform/Registry.h"
 #include "platform/Profile.h"
+#include "ui/Colors.h"
 #include "ui/gui/NumEdit.h"
 #include "ui/gui/ZunButton.h"
 #include "ui/gui/ZunCheckBox.h"
@@ -511,16 +512,35 @@ TEST(PXB16Edit, AddressIsCheckedOnLeavingAndStoredAsAnEdit)
         EXPECT_TRUE(unit.IsModified(0));
         EXPECT_EQ(doc.m_pxb16s.Get(1)->IsModified(0), 0) << "the other units are left alone";
 
-        // Without the unit right the dialog changes nothing.
+        // Without the unit right the dialog shows its fields locked, takes
+        // no click or typing, and changes nothing.
         FakeRights rights;
         rights.Withhold("GPIO.Configuration");
         CPXB16& other = *doc.m_pxb16s.Get(1);
+        other.address = 0x0A000003;
         CDlgPXB16Edit locked(doc, nullptr, PXB16FrameServices{});
         locked.SetItem(ItemKind::PXB16, 1);
         locked.show();
+        locked.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&locked));
+        CNumEdit& lockedAddress = *locked.AddressEdit();
+        EXPECT_TRUE(lockedAddress.IsLocked());
+        EXPECT_EQ(lockedAddress.CurrentColors().background, StateColor::Locked);
+        EXPECT_TRUE(locked.EthernetBox()->IsReadOnly());
+        EXPECT_FALSE(locked.BrowseButton()->isEnabled());
         QTest::mouseClick(locked.EthernetBox(), Qt::LeftButton);
+        EXPECT_EQ(locked.EthernetBox()->GetCheck(), 0);
+        EXPECT_EQ(locked.EthernetBox()->BoxImage(), 7) << "unticked, read-only";
+        Type(&lockedAddress, QStringLiteral("10.0.0.7"));
+        locked.EthernetBox()->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(lockedAddress.text(), QStringLiteral("10.0.0.3"));
+        EXPECT_FALSE(locked.IsModified());
+        SaveScreenshot(locked, QStringLiteral("pxb16-edit-locked"));
         QTest::mouseClick(locked.DoneButton(), Qt::LeftButton);
+        EXPECT_FALSE(locked.isVisible());
+        EXPECT_EQ(prompt.asked.size(), 1u) << "no warning about the address";
         EXPECT_EQ(other.ethernet, 0);
+        EXPECT_EQ(other.address, 0x0A000003u);
         EXPECT_EQ(other.IsModified(0), 0);
     }
     CIntercom::Current() = saved;

@@ -2,7 +2,7 @@
 // UDP on 127.0.0.1: each command reads the intercom's values through the
 // frame's command route before its dialog opens (nothing opens when the
 // intercom stays silent), and the dialog's Apply or OK sends the write the
-// emulator then holds.
+// emulator then holds; in SERVER or VIEW state the dialogs only show.
 
 #include <gtest/gtest.h>
 
@@ -35,6 +35,7 @@
 #include "platform/ByteIO.h"
 #include "setup/SNMPFile.h"
 #include "setup/gui/DlgSNMPConfig.h"
+#include "ui/Colors.h"
 #include "ui/ListModelCore.h"
 #include "ui/Utilities.h"
 #include "ui/gui/ZunCheckBox.h"
@@ -531,4 +532,142 @@ TEST(FrameDevicesNet, SNMPFilesLoadPendingOnlyOnline)
     EXPECT_TRUE(rig.emu.ReceivedFrames(262).empty());
     ASSERT_EQ(prompt.asked.size(), 1u);
     EXPECT_EQ(prompt.asked[0].text.rfind("Could not load SNMP configuration from file!\n\nERROR: ", 0), 0u);
+}
+
+// In SERVER or VIEW state the three dialogs open from the menu with what the
+// intercom answered, refuse every way the operator has to change it (typing,
+// a file loaded, a box clicked, another choice, "<") and send nothing: Apply
+// stays disabled and OK closes as Cancel does.
+TEST(FrameDevicesNet, SettingsDialogsOnlyShowInServerAndViewState)
+{
+    for (const ReadOnlyState& state : kReadOnlyStates) {
+        SCOPED_TRACE(state.name);
+        EmuHelloConfig hello = CapabilityHello();
+        hello.options = 0x20;
+        hello.statusFlags |= kEmuHelloExtended;
+        FrameUdpRig rig(hello);
+        ScriptedPrompt prompt;
+        rig.emu.SetReply(93, EmuCapabilityReply({1, 68, 69, 91, 97}));
+        rig.emu.SetReply(91, {1});
+        rig.emu.SetReply(220, ControllerReply());
+        CSNMPSettings held;
+        held.SetName("Studio A", false);
+        std::vector<uint8_t> block(CSNMPSettings::kBlockSize);
+        ASSERT_EQ(held.Encode(block, true), block.size());
+        rig.emu.SetReply(262, block);
+        rig.emu.SetReply(273, {4, 192, 168, 1, 20}); // Ethernet at 192.168.1.20
+        state.Prepare();
+        ASSERT_TRUE(rig.Start());
+        g_SNMPSettings.Clear();
+        const AtScopeEnd settingsCleared([] { g_SNMPSettings.Clear(); });
+        // A file whose values a Load would show and mark.
+        CSNMPSettings filed;
+        filed.SetName("Filed", false);
+        std::string error;
+        const std::string file = rig.setupFolder.File("agent.qxs");
+        ASSERT_TRUE(WriteSNMPFile(file, filed, true, error)) << error;
+        int chosen = 0;
+        CDlgSNMPConfig::SetFileChooserForTest([&](QWidget*, bool, bool&) {
+            ++chosen;
+            return file;
+        });
+        const AtScopeEnd chooserBack([] { CDlgSNMPConfig::SetFileChooserForTest({}); });
+        ASSERT_NO_FATAL_FAILURE(state.Enter(*rig.frame));
+        rig.emu.ClearReceived();
+
+        struct Dialog {
+            const char* name;
+            int command;
+            std::function<void(QWidget*)> tryChanges;
+        };
+        const Dialog dialogs[] = {
+            {"SNMP Configuration", 33051,
+             [&](QWidget* window) {
+                 auto* dialog = qobject_cast<CDlgSNMPConfig*>(window);
+                 ASSERT_NE(dialog, nullptr);
+                 CZunEdit* name = dialog->TextEdit(CDlgSNMPConfig::Name);
+                 name->setFocus();
+                 QTest::keyClicks(name, "Booth");
+                 EXPECT_EQ(name->text(), "Studio A");
+                 EXPECT_EQ(name->CurrentColors().background, StateColor::ViewState);
+                 QTest::mouseClick(dialog->LoadButton(), Qt::LeftButton);
+                 EXPECT_EQ(chosen, 0) << "Load asks for no file";
+                 EXPECT_EQ(name->text(), "Studio A");
+                 QTest::mouseClick(dialog->UseHostsBox(), Qt::LeftButton);
+                 EXPECT_EQ(dialog->UseHostsBox()->GetCheck(), 0);
+                 EXPECT_FALSE(dialog->UseHostsBox()->IsModified());
+                 EXPECT_EQ(dialog->Settings().m_bChanged, 0);
+                 EXPECT_FALSE(dialog->ApplyButton()->isEnabled());
+                 SaveScreenshot(*dialog, QStringLiteral("snmp_configuration_view"));
+                 QTest::mouseClick(dialog->ApplyButton(), Qt::LeftButton);
+                 dialog->reject();
+             }},
+            {"Ethernet Setup", 32984,
+             [&](QWidget* window) {
+                 auto* dialog = qobject_cast<CDlgIPConfig*>(window);
+                 ASSERT_NE(dialog, nullptr);
+                 CZunCheckBox* dhcp = dialog->DhcpBox(kEthernetLeft);
+                 ASSERT_TRUE(dhcp->isEnabled());
+                 QTest::mouseClick(dhcp, Qt::LeftButton);
+                 EXPECT_EQ(dhcp->GetCheck(), 0);
+                 EXPECT_EQ(dhcp->BoxImage(), 9) << "unticked in the VIEW tint";
+                 EXPECT_FALSE(dialog->IsChanged(kEthernetLeft));
+                 EXPECT_FALSE(dialog->ApplyButton()->isEnabled()) << "after the DHCP click";
+                 CZunIPAddressCtrl* address = dialog->AddressCtrl(kEthernetLeft, CDlgIPConfig::Address);
+                 ASSERT_TRUE(address->isEnabled());
+                 address->Field(3)->setFocus();
+                 address->Field(3)->selectAll();
+                 QTest::keyClicks(address->Field(3), "99");
+                 uint32_t value = 0;
+                 address->GetAddress(value);
+                 EXPECT_EQ(value, Ip("192.168.1.10"));
+                 EXPECT_FALSE(dialog->IsChanged(kEthernetLeft));
+                 EXPECT_FALSE(dialog->ApplyButton()->isEnabled());
+                 SaveScreenshot(*dialog, QStringLiteral("ethernet_setup_view"));
+                 QTest::mouseClick(dialog->ApplyButton(), Qt::LeftButton);
+                 dialog->reject();
+             }},
+            {"Configure Logging", 33066,
+             [&](QWidget* window) {
+                 auto* dialog = qobject_cast<CDlgLogConfig*>(window);
+                 ASSERT_NE(dialog, nullptr);
+                 ASSERT_TRUE(dialog->Choice(kLogEthernet)->isChecked());
+                 QRadioButton* j1 = dialog->Choice(kLogJ1);
+                 QTest::mouseClick(j1, Qt::LeftButton, {}, QPoint(6, j1->height() / 2));
+                 EXPECT_FALSE(j1->isChecked());
+                 EXPECT_TRUE(dialog->Choice(kLogEthernet)->isChecked());
+                 EXPECT_EQ(dialog->Selection(), kLogEthernet);
+                 CZunEdit* address = dialog->AddressEdit();
+                 address->setFocus();
+                 QTest::keyClicks(address, "10.0.0.1");
+                 EXPECT_EQ(address->text(), "192.168.1.20");
+                 EXPECT_FALSE(dialog->PickButton()->isEnabled());
+                 SaveScreenshot(*dialog, QStringLiteral("configure_logging_view"));
+                 QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+                 EXPECT_FALSE(dialog->isVisible()) << "OK closes";
+                 EXPECT_EQ(dialog->result(), AnswerCancel);
+             }},
+        };
+        for (const Dialog& d : dialogs) {
+            SCOPED_TRACE(d.name);
+            QAction* item = MenuAction(*rig.frame, d.command);
+            ASSERT_NE(item, nullptr);
+            rig.frame->UpdateCommands();
+            ASSERT_TRUE(item->isEnabled());
+            bool opened = false;
+            WhenModal([&](QWidget* window) {
+                opened = true;
+                d.tryChanges(window);
+            });
+            item->trigger();
+            EXPECT_TRUE(opened);
+        }
+        for (int write : {263, 221, 274})
+            EXPECT_TRUE(rig.emu.ReceivedFrames(write).empty()) << "code " << write << " was sent";
+        rig.frame->Comm()->WithContext([](RequestContext& context) {
+            EXPECT_EQ(context.frame.logTarget, kLogEthernet);
+            EXPECT_EQ(context.frame.logReceiver, Ip("192.168.1.20"));
+        });
+        EXPECT_TRUE(prompt.asked.empty());
+    }
 }

@@ -1,8 +1,9 @@
 // The PXB-16 commands of the frame against the intercom emulator over a
 // pseudo-terminal and fake units on 127.0.0.1: the configuration command
 // reads the controllers first, the PXB-16 view shows the units the
-// intercom reports (code 276) with each unit's own description, and an edit
-// sent with Send Changes reaches the intercom.
+// intercom reports (code 276) with each unit's own description, an edit
+// sent with Send Changes reaches the intercom, and in SERVER or VIEW state
+// the configuration dialog changes no unit.
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,15 @@
 #include <cstdio>
 #include <thread>
 
+#include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QTest>
 
 #include "comm/MsgCatalogue.h"
 #include "FakePXB16Unit.h"
+#include "FrameMenu.h"
 #include "FrameNetFixture.h"
 #include "ModalHelper.h"
 #include "ScriptedPrompt.h"
@@ -30,9 +34,11 @@
 #include "icom/Preferences.h"
 #include "platform/WindowMessages.h"
 #include "platform/gui/WidgetMessageTarget.h"
+#include "ui/Colors.h"
 #include "ui/gui/NumEdit.h"
 #include "ui/gui/ZunButton.h"
 #include "ui/gui/ZunCheckBox.h"
+#include "ui/gui/ZunComboBoxEx.h"
 #include "ui/gui/ZunListCtrl.h"
 
 namespace {
@@ -338,4 +344,79 @@ TEST(FramePXB16, AnEditStartedWhileAReplyWaitsReadsTheControllersFirst)
                                     "then held "
                                  << held << "; the intercom got " << ReceivedCodes(rig.emu);
     EXPECT_EQ(activeController, 1) << "the editor opened with the intercom's answer";
+}
+
+// In SERVER or VIEW state PXB-16 Configuration, opened from the menu, reads
+// a unit and shows it, but every way the operator has to change it (typing,
+// another mode, "*", Enter, Apply) is refused: the unit hears queries only
+// and keeps its settings.
+TEST(FramePXB16, ConfigurationOnlyReadsAUnitInServerAndViewState)
+{
+    for (const ReadOnlyState& state : kReadOnlyStates) {
+        SCOPED_TRACE(state.name);
+        PXB16Rig rig;
+        ScriptedPrompt prompt;
+        state.Prepare();
+        ASSERT_TRUE(rig.Connect());
+        ASSERT_NO_FATAL_FAILURE(state.Enter(*rig.frame));
+        QAction* configuration = MenuAction(*rig.frame, kCmdPXB16Configuration);
+        ASSERT_NE(configuration, nullptr);
+        rig.frame->UpdateCommands();
+        ASSERT_TRUE(configuration->isEnabled());
+
+        bool read = false;
+        WhenModal([&](QWidget* window) {
+            auto* dialog = qobject_cast<CDlgGPIOConfig*>(window);
+            ASSERT_NE(dialog, nullptr);
+            CNumEdit* unitAddress = dialog->Edit(CDlgGPIOConfig::kIdAddress);
+            unitAddress->setFocus();
+            QTest::keyClicks(unitAddress, QStringLiteral("127.0.0.1"));
+            QTest::mouseClick(dialog->Button(CDlgGPIOConfig::kIdRead), Qt::LeftButton);
+            read = rig.PumpUntil([&] { return dialog->Current().m_bValid != 0; }, 10s);
+            ASSERT_TRUE(read);
+            CNumEdit* description = dialog->Edit(CDlgGPIOConfig::kIdDescription);
+            EXPECT_EQ(description->text(), QStringLiteral("Rack A"));
+            EXPECT_EQ(description->CurrentColors().background, StateColor::ViewState);
+            const size_t heard = rig.fake.HeardCount();
+
+            description->setFocus();
+            description->selectAll();
+            QTest::keyClicks(description, QStringLiteral("Booth"));
+            EXPECT_EQ(description->text(), QStringLiteral("Rack A"));
+            CZunComboBoxEx* mode = dialog->ModeCombo();
+            const int shownMode = mode->currentIndex();
+            mode->showPopup();
+            QAbstractItemView* list = mode->view();
+            ASSERT_TRUE(list->isVisible());
+            const int other = shownMode == 3 ? 1 : 3;
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(other, 0)).center());
+            QApplication::processEvents();
+            EXPECT_EQ(mode->currentIndex(), shownMode);
+            EXPECT_FALSE(dialog->Button(CDlgGPIOConfig::kIdOwnControllers)->isEnabled());
+            QTest::mouseClick(dialog->Button(CDlgGPIOConfig::kIdOwnControllers), Qt::LeftButton);
+            EXPECT_FALSE(dialog->IsChanged());
+            EXPECT_FALSE(dialog->Button(CDlgGPIOConfig::kIdApply)->isEnabled());
+            QTest::mouseClick(dialog->Button(CDlgGPIOConfig::kIdApply), Qt::LeftButton);
+            description->setFocus();
+            QTest::keyClick(description, Qt::Key_Return);
+            QApplication::processEvents();
+            EXPECT_FALSE(dialog->IsAwaitingReply());
+            SaveScreenshot(*dialog, QStringLiteral("pxb16-configuration-view"));
+
+            // The unit is read again: whatever was sent before has been heard.
+            QTest::mouseClick(dialog->Button(CDlgGPIOConfig::kIdRead), Qt::LeftButton);
+            EXPECT_TRUE(rig.PumpUntil([&] { return rig.fake.HeardCount() > heard; }, 10s));
+            QTest::mouseClick(dialog->Button(CDlgGPIOConfig::kIdClose), Qt::LeftButton);
+            EXPECT_FALSE(dialog->isVisible());
+        });
+        configuration->trigger();
+        EXPECT_TRUE(read);
+        for (size_t i = 0, count = rig.fake.HeardCount(); i < count; ++i) {
+            const std::vector<uint8_t> request = rig.fake.NextRequest();
+            ASSERT_FALSE(request.empty());
+            EXPECT_EQ(request[0], NetDeviceRequest::Query) << "request " << i;
+        }
+        EXPECT_EQ(rig.fake.Behaviour(0).info.m_strName, "Rack A");
+        EXPECT_TRUE(prompt.asked.empty());
+    }
 }

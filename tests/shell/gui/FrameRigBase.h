@@ -1,15 +1,16 @@
 #pragma once
 // What the frame's end-to-end rigs share: their own settings tree, the
 // intercom emulator with a hello of the test's choosing, a document, the
-// frame once built with short link timings, and a pump of the window
-// thread. The pty rig and the UDP rig start the emulator and the frame
-// their own way.
+// frame once built with short link timings, a pump of the window thread,
+// and SERVER mode switched from the menu. The pty rig and the UDP rig start
+// the emulator and the frame their own way.
 
 #include <chrono>
 #include <functional>
 #include <memory>
 
 #include "EventPump.h"
+#include "FrameMenu.h"
 #include "LinkGlobals.h"
 #include "comm/MEROComm.h"
 #include "comm/ReplyDispatcher.h"
@@ -19,6 +20,7 @@
 #include "icom/Preferences.h"
 #include "icom/Intercom.h"
 #include "platform/Profile.h"
+#include "shell/LinkOutcome.h"
 #include "shell/gui/MainFrame.h"
 
 struct FrameRigBase {
@@ -64,3 +66,39 @@ struct FrameRigBase {
     CMEROeditDoc document;
     std::unique_ptr<CMainFrame> frame;
 };
+
+// SERVER mode in or out, as the operator switches it from the menu.
+inline void ToggleServerMode(CMainFrame& frame)
+{
+    QAction* serverMode = MenuAction(frame, kCmdServerMode);
+    ASSERT_NE(serverMode, nullptr);
+    frame.UpdateCommands();
+    ASSERT_TRUE(serverMode->isEnabled());
+    serverMode->trigger();
+}
+
+// The two states in which the program only shows what it holds, as the
+// operator reaches them: VIEW from the start-up preference (the frame enters
+// it when the link comes up), SERVER from the menu once ONLINE.
+struct ReadOnlyState {
+    const char* name;
+    bool view;
+
+    // Before the frame is built: the preferences the state needs.
+    void Prepare() const
+    {
+        WriteProfileString(CurrentUserKey() + "\\startup", "AutoEnterViewMode", view ? "Y" : "N");
+        WriteProfileString(CurrentUserKey() + "\\advanced", "EnableServerModeSupport", "Y");
+    }
+    // ONLINE: enters the state where the operator has to.
+    void Enter(CMainFrame& frame) const
+    {
+        if (!view) {
+            ASSERT_NO_FATAL_FAILURE(ToggleServerMode(frame));
+        }
+        ASSERT_EQ(frame.IsServer(), !view);
+        ASSERT_EQ(frame.IsView(), view);
+        ASSERT_EQ(frame.AppMode(), kAppModeOnline);
+    }
+};
+inline constexpr ReadOnlyState kReadOnlyStates[] = {{"SERVER", false}, {"VIEW", true}};

@@ -77,16 +77,6 @@ void ServeFiles(FrameUdpRig& rig)
     rig.Set("advanced", "EnableServerModeSupport", "Y");
 }
 
-// SERVER mode in or out, as the operator switches it from the menu.
-void ToggleServerMode(CMainFrame& frame)
-{
-    QAction* serverMode = MenuAction(frame, kCmdServerMode);
-    ASSERT_NE(serverMode, nullptr);
-    frame.UpdateCommands();
-    ASSERT_TRUE(serverMode->isEnabled());
-    serverMode->trigger();
-}
-
 // Scripted answers; a box with the given text runs whileOpen the first
 // time it is shown, as the operator leaves it open while the intercom goes
 // on.
