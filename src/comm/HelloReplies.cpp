@@ -274,6 +274,13 @@ bool OnHelloReply(CMERODualMsg& pair, ReplyContext& context, int longForm)
     CIntercom next = *context.icom;
     next.AssignSysConfig(record);
 
+    // A setup file being read or written walks the description in use and
+    // the document's arrays: they stay until the pass has ended, and the
+    // first hello after it finds the same difference and acts on it.
+    if (context.doc && context.doc->IsFilePassRunning() &&
+        !(frame.IsDescriptionSynchronised() && CIntercom::IsSameAs(next, *context.icom)))
+        return true;
+
     if (frame.IsDescriptionSynchronised()) {
         if (CIntercom::IsSameAs(next, *context.icom)) {
             context.icom->statusFlags = record.statusFlags;

@@ -1,6 +1,7 @@
 #include "comm/ReplyDispatcher.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "comm/MsgCatalogue.h"
 #include "model/MEROeditDoc.h"
@@ -26,6 +27,64 @@ constexpr int kAuxPortsReadSlot = 18;
 constexpr int kNetworkSetSlot = 27;
 constexpr int kSnmpSetSlot = 36;
 constexpr int kLogConfigSetSlot = 38;
+
+// The link as the handling of a reply that the link has taken already sees
+// it: what it holds is read, nothing is changed or asked for again.
+class ReadOnlyReplyLink final : public ReplyLinkServices {
+public:
+    explicit ReadOnlyReplyLink(const ReplyLinkServices& link) : m_link(link) {}
+
+    bool SetControlRequest(int, uint32_t, bool) override { return false; }
+    bool IsControlRequestPending(int slot) const override { return m_link.IsControlRequestPending(slot); }
+    void MarkAnswered(int) override {}
+    void ClearAnswered(int) override {}
+    bool IsAnswered(int slot) const override { return m_link.IsAnswered(slot); }
+    void SetQueryData(int, std::any) override {}
+    std::any GetQueryData(int slot) const override { return m_link.GetQueryData(slot); }
+    std::any GetControlData(int slot) const override { return m_link.GetControlData(slot); }
+    bool RequestItem(uint32_t, int) override { return false; }
+    bool RequestItemsUpTo(uint32_t, int) override { return false; }
+    void RequestItemsOfKind(int, int, int) override {}
+    void CreateRequestManagers() override {}
+    void ResetRequests() override {}
+    bool HasPendingUploadRequests() const override { return m_link.HasPendingUploadRequests(); }
+    bool IsNetworkLink() const override { return m_link.IsNetworkLink(); }
+    bool IsLoginQueued() const override { return m_link.IsLoginQueued(); }
+    void SetLoginQueued(bool) override {}
+    bool HeldSetCounterEquals(int alphaSet, uint16_t value) const override
+    {
+        return m_link.HeldSetCounterEquals(alphaSet, value);
+    }
+    void SetLatestSetCounter(int, uint16_t) override {}
+    void CopyLatestSetCounterToHeld(int) override {}
+    bool HeldCounterEquals(uint32_t key, uint16_t value) const override { return m_link.HeldCounterEquals(key, value); }
+    void SetLatestCounter(uint32_t, uint16_t) override {}
+    void QueueAlphaReread(uint32_t) override {}
+    bool IsUploadOrProgressRunning() const override { return m_link.IsUploadOrProgressRunning(); }
+
+private:
+    const ReplyLinkServices& m_link;
+};
+
+// A merge reads its file into a copy of the document and swaps the copy in
+// at its end: a reply that writes setup items meanwhile is applied to the
+// copy as well, against the same description, or the swap would put back
+// what the document held when the read began. The items the file set are
+// pending edits in the copy, which no reply overwrites. The link and the
+// frame have taken the reply already: this handling reads the link and
+// tells the frame nothing.
+void ApplyToMergeCopy(const CMERODualMsg& pair, const ReplyContext& context, const ReplyHandlerTable::Entry& entry)
+{
+    CMEROeditDoc* copy = context.doc ? context.doc->MergeCopy() : nullptr;
+    if (!copy)
+        return;
+    std::optional<ReadOnlyReplyLink> link;
+    if (context.link)
+        link.emplace(*context.link);
+    ReplyContext copyContext{copy, context.icom, link ? &*link : nullptr, nullptr, context.handlers};
+    CMERODualMsg again = pair;
+    entry.handler(again, copyContext, entry.argument);
+}
 
 bool Contains(std::span<const int> codes, int code)
 {
@@ -71,7 +130,14 @@ void ReplyHandlerTable::Register(int code, ReplyHandler handler, int argument)
 {
     if (code < 0 || code > kMaxCode)
         return;
-    m_entries[size_t(code)] = Entry{handler, argument};
+    m_entries[size_t(code)] = Entry{handler, argument, false};
+}
+
+void ReplyHandlerTable::MarkSetupItemReplies(const ReplyHandlerTable& families)
+{
+    for (size_t code = 0; code < m_entries.size(); ++code)
+        if (m_entries[code].handler && m_entries[code].handler == families.m_entries[code].handler)
+            m_entries[code].writesSetupItems = true;
 }
 
 const ReplyHandlerTable::Entry* ReplyHandlerTable::Find(int code) const
@@ -170,6 +236,8 @@ bool CMERODualMsg::Dispatch(ReplyContext& context)
     if (!entry)
         return true;
     const bool result = entry->handler(*this, context, entry->argument);
+    if (entry->writesSetupItems)
+        ApplyToMergeCopy(*this, context, *entry);
 
     if (itemsChanged)
         NotifyFrame(context, kItemChanged, 0);

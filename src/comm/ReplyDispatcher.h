@@ -249,9 +249,16 @@ public:
     struct Entry {
         ReplyHandler handler = nullptr;
         int argument = 0;
+        // The handler writes setup items of the document (ports, resources,
+        // panels, alphas and descriptions, memberships): while a merge reads
+        // into a copy of the document, the reply is applied to the copy too.
+        bool writesSetupItems = false;
     };
 
     void Register(int code, ReplyHandler handler, int argument = 0);
+    // Marks the codes that families registers with the same handler as
+    // writing setup items.
+    void MarkSetupItemReplies(const ReplyHandlerTable& families);
     // Null for a code without a handler or outside 0..kMaxCode.
     const Entry* Find(int code) const;
 
@@ -266,8 +273,9 @@ void RegisterPortReplies(ReplyHandlerTable& table);       // PortReplies.cpp
 void RegisterResourceReplies(ReplyHandlerTable& table);   // ResourceReplies.cpp
 void RegisterStatusReplies(ReplyHandlerTable& table);     // StatusReplies.cpp
 void RegisterServiceReplies(ReplyHandlerTable& table);    // ServiceReplies.cpp
-// All six families (ReplyHandlerInstall.cpp); the link driver builds its
-// table with it once.
+// All six families (ReplyHandlerInstall.cpp), the port, resource and panel
+// families marked as writing setup items; the link driver builds its table
+// with it once.
 void InstallAllReplyHandlers(ReplyHandlerTable& table);
 
 // Everything one dispatch works with. The link driver owns it; the

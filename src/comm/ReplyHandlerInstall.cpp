@@ -12,4 +12,10 @@ void InstallAllReplyHandlers(ReplyHandlerTable& table)
     RegisterStatusReplies(table);
     RegisterServiceReplies(table);
     RegisterPanelReplies(table);
+
+    ReplyHandlerTable setupItems;
+    RegisterPortReplies(setupItems);
+    RegisterResourceReplies(setupItems);
+    RegisterPanelReplies(setupItems);
+    table.MarkSetupItemReplies(setupItems);
 }

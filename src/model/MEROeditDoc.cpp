@@ -483,6 +483,7 @@ void CMEROeditDoc::InitScreenSaver(const CIntercom& icom)
 
 void CMEROeditDoc::DeleteDocumentData(int withMatrices)
 {
+    ++m_rebuildCount;
     for (CItemArray* array : m_arrayList) {
         if (!withMatrices && array == &m_matrixAlphas)
             continue;
@@ -727,6 +728,8 @@ bool CMEROeditDoc::CopyDocumentObjects(const CMEROeditDoc& source)
 
 void CMEROeditDoc::SwapMatrices(CMEROeditDoc& other) noexcept
 {
+    ++m_rebuildCount;
+    ++other.m_rebuildCount;
     // Matrix m is item m + 1 of the matrix arrays and bit m of the marks.
     const size_t items = std::min(m_matrices.size(), other.m_matrices.size());
     for (size_t n = 1; n < items; ++n) {
@@ -746,6 +749,8 @@ void CMEROeditDoc::SwapMatrices(CMEROeditDoc& other) noexcept
 
 void CMEROeditDoc::SwapDocumentData(CMEROeditDoc& other, int withRebuilt)
 {
+    ++m_rebuildCount;
+    ++other.m_rebuildCount;
     for (size_t i = 0; i < m_arrayList.size() && i < other.m_arrayList.size(); ++i)
         m_arrayList[i]->Swap(*other.m_arrayList[i]);
     m_blockNames.swap(other.m_blockNames);

@@ -189,6 +189,25 @@ public:
     // keeps them. Allocates nothing. The caller holds DocumentRebuildLock()
     // exclusively while a link may run.
     void SwapMatrices(CMEROeditDoc& other) noexcept;
+
+    // ---- Passes over a setup file ----
+    // A read or write of a setup file walks this document and the current
+    // description block by block and lets events through between blocks.
+    // While one runs, nothing but the pass itself replaces the description
+    // or rebuilds the arrays: the link's hello and the main frame keep what
+    // would do so until the pass has ended. The pass says it runs for its
+    // whole length (FilePassMark); passes may nest.
+    void BeginFilePass() { ++m_filePasses; }
+    void EndFilePass() { --m_filePasses; }
+    bool IsFilePassRunning() const { return m_filePasses > 0; }
+    // Counts the rebuilds and swaps of the arrays: a pass that finds another
+    // count at its end has walked two setups.
+    uint64_t RebuildCount() const { return m_rebuildCount; }
+    // While a merge reads into a copy of this document: the copy, which is
+    // swapped in at the read's end. The link's replies that write setup
+    // items go to it as well, so that the swap keeps what they brought.
+    void SetMergeCopy(CMEROeditDoc* copy) { m_mergeCopy = copy; }
+    CMEROeditDoc* MergeCopy() const { return m_mergeCopy; }
     // Deletes every object of every listed array; with withMatrices 0 the
     // matrices and their alphas survive. Takes no lock (CreateDocumentData
     // calls it under DocumentRebuildLock()).
@@ -662,4 +681,20 @@ private:
     std::vector<DocumentObserver*> m_observers;
     DocumentShell* m_shell = nullptr;
     int m_modifiedFlag = 0;
+    // The passes over a setup file running now.
+    int m_filePasses = 0;
+    uint64_t m_rebuildCount = 0;
+    CMEROeditDoc* m_mergeCopy = nullptr;
+};
+
+// Marks a pass over a setup file for as long as it lives.
+class FilePassMark {
+public:
+    explicit FilePassMark(CMEROeditDoc& doc) : m_doc(doc) { m_doc.BeginFilePass(); }
+    ~FilePassMark() { m_doc.EndFilePass(); }
+    FilePassMark(const FilePassMark&) = delete;
+    FilePassMark& operator=(const FilePassMark&) = delete;
+
+private:
+    CMEROeditDoc& m_doc;
 };

@@ -1,5 +1,6 @@
 #include "setup/SetupFileIO.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -132,6 +133,51 @@ bool WriteBlocks(SetupFileWriter& file, CMEROeditDoc& doc, int writeFlag, SetupF
     return ok;
 }
 
+// The description as the blocks are encoded and decoded against it: its
+// sizing record, without the status word, which every hello of the link
+// brings up to date and which changes no block.
+std::vector<uint8_t> DescriptionShape(const CIntercom& icom)
+{
+    std::vector<uint8_t> record(icom.SizingRecordSize());
+    if (!icom.EncodeSizing(record))
+        record.clear();
+    constexpr size_t kStatusWordBytes = 2;
+    std::fill_n(record.begin(), std::min(record.size(), kStatusWordBytes), uint8_t(0));
+    return record;
+}
+
+// What a pass walks: the document's arrays and the current description, as
+// they were when it began.
+class WalkedSetup {
+public:
+    explicit WalkedSetup(const CMEROeditDoc& doc)
+        : m_doc(doc), m_rebuilds(doc.RebuildCount()), m_shape(DescriptionShape(CIntercom::Current()))
+    {
+    }
+    // Something else rebuilt the arrays or changed the description since.
+    bool Replaced() const
+    {
+        return m_doc.RebuildCount() != m_rebuilds || DescriptionShape(CIntercom::Current()) != m_shape;
+    }
+
+private:
+    const CMEROeditDoc& m_doc;
+    uint64_t m_rebuilds;
+    std::vector<uint8_t> m_shape;
+};
+
+// The link's replies go to the merge's copy for as long as this lives.
+class MergeCopyMark {
+public:
+    MergeCopyMark(CMEROeditDoc& doc, CMEROeditDoc* copy) : m_doc(doc) { m_doc.SetMergeCopy(copy); }
+    ~MergeCopyMark() { m_doc.SetMergeCopy(nullptr); }
+    MergeCopyMark(const MergeCopyMark&) = delete;
+    MergeCopyMark& operator=(const MergeCopyMark&) = delete;
+
+private:
+    CMEROeditDoc& m_doc;
+};
+
 bool IsReadOnly(const struct stat& st, const std::string& path)
 {
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
@@ -146,6 +192,7 @@ int ReadSetupFileWithProgress(const std::string& path, int openFlag, CMEROeditDo
     BindSetupFileBlocks();
     SetupReadReport report;
     const int merge = openFlag ? 0 : 1;
+    const FilePassMark pass(doc);
     try {
         SetupFileReader file;
         Show(progress, 0, 1);
@@ -170,6 +217,7 @@ int ReadSetupFileWithProgress(const std::string& path, int openFlag, CMEROeditDo
         // of the current one. Only a file read to its end is swapped in, so a
         // file that is malformed, changes while it is read, or meets a full
         // memory leaves the user's setup exactly as it was.
+        const WalkedSetup walked(doc);
         CIntercom icom = openFlag ? static_cast<const CIntercom&>(contents) : CIntercom::Current();
         icom.creatingDocument = 0;
         if (openFlag) {
@@ -206,9 +254,19 @@ int ReadSetupFileWithProgress(const std::string& path, int openFlag, CMEROeditDo
         scratch.m_missingCapabilities.SetAll(false);
 
         {
+            // What the link brings while a merge is read is applied to the
+            // copy too: the swap would otherwise put back what the document
+            // held when the read began.
+            const MergeCopyMark replies(doc, merge ? &scratch : nullptr);
             BlockReadContext ctx{scratch, icom, contents, file, merge, report.header.katakana};
             if (!ReadWholeFile(ctx, progress, report))
                 return ReportReadError(file.Error(), path);
+        }
+        // A merge is applied to the setup it copied: when that setup was
+        // replaced meanwhile, the copy no longer fits it.
+        if (merge && walked.Replaced()) {
+            ReportFileError(kReadFileErrorText, path, kSetupReplacedWhileReadText);
+            return kSetupFileError;
         }
         icom.olderKeyClassNumbering = 0;
         if (reportOut)
@@ -318,11 +376,19 @@ int WriteSetupFileWithProgress(const std::string& path, int partialFlag, CMEROed
     SetupFileWriter file;
     if (writeFlag)
         file.KeepDigest();
+    const FilePassMark pass(doc);
     try {
+        const WalkedSetup walked(doc);
         // Nothing is cleared while the file is written: an item whose
         // record was encoded may still fail to reach the disk.
         bool ok = file.Open(temp) && WriteSetupFileBlocks(file, partialFlag, doc, progress);
         ok = file.Close() && ok;
+        // Blocks written before the setup was replaced and after it would
+        // make a file of two setups: the previous file stays.
+        if (ok && walked.Replaced()) {
+            ok = false;
+            cause = kSetupReplacedWhileWrittenText;
+        }
         if (ok && !tempFile.RenameOver(path)) {
             ok = false;
             cause = std::strerror(errno);

@@ -29,6 +29,11 @@ constexpr const char* kNoMemoryText = "Not enough memory to complete operation!"
 constexpr const char* kReadingHeaderText = "Reading File Header...";
 constexpr const char* kWritingHeaderText = "Writing File Header...";
 constexpr const char* kDoneText = "Done.";
+// The cause a pass reports when the setup it walked was replaced as a whole
+// under it (the document rebuilt or the description changed): a write then
+// leaves the previous file in place, a merge changes nothing.
+constexpr const char* kSetupReplacedWhileWrittenText = "The setup was replaced while the file was being written.";
+constexpr const char* kSetupReplacedWhileReadText = "The setup was replaced while the file was being read.";
 // The Katakana warning, its three parts joined.
 extern const char* const kKatakanaWarningText;
 // The extension a backup copy gets.
@@ -51,7 +56,10 @@ struct SetupReadReport {
 // contents (from the scan of the same file) become the current description,
 // the document is rebuilt and the file's intercom configuration applied;
 // openFlag 0 merges: values become pending user edits, restricted items and
-// the intercom configuration are left out. On success sets or clears the
+// the intercom configuration are left out; the link's replies handled while
+// the file is read reach the copy the merge fills as well, and a merge that
+// finds the setup replaced under it (the arrays rebuilt or the description
+// changed) is dropped with the read error. On success sets or clears the
 // document's partial-file flag. report (optional) gets what the
 // unknown-contents list shows.
 int ReadSetupFileWithProgress(const std::string& path, int openFlag, CMEROeditDoc& doc,
@@ -61,7 +69,9 @@ int ReadSetupFileWithProgress(const std::string& path, int openFlag, CMEROeditDo
 // Writes every block of the document against the current description to
 // path, through a temporary file in the same folder. A read-only target is
 // refused. writeFlag clears the written items' changes, once the file is in
-// place: a write that fails anywhere leaves every change as it was.
+// place: a write that fails anywhere leaves every change as it was. A write
+// that finds the setup replaced under it fails with the write error and
+// leaves the previous file.
 // partialFlag marks the header "P".
 int WriteSetupFileWithProgress(const std::string& path, int partialFlag, CMEROeditDoc& doc, int writeFlag,
                                SetupFileProgress* progress = nullptr);

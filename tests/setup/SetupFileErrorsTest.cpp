@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "FileSizeLimit.h"
+#include "ScopedRestore.h"
 #include "icom/SystemAlpha.h"
 #include "model/Port.h"
 #include "platform/TextFormat.h"
@@ -243,21 +244,29 @@ TEST_F(SetupFileErrors, BackupQuestions)
     }
 }
 
-// Runs a step when the write pass reaches the last block of the table: the
-// moment before the file is closed and renamed into place.
-class AtLastBlock : public SetupFileProgress {
+// Runs a step once, when a pass reports where it is as when says: the
+// moment the pass lets events through.
+class AtProgress : public SetupFileProgress {
 public:
-    explicit AtLastBlock(std::function<void()> step) : m_step(std::move(step)) {}
+    using When = std::function<bool(long long position, long long total)>;
+    AtProgress(When when, std::function<void()> step) : m_when(std::move(when)), m_step(std::move(step)) {}
     void ShowProgress(long long position, long long total) override
     {
-        if (m_step && total > 0 && position == total - 1)
+        if (m_step && m_when(position, total))
             std::exchange(m_step, nullptr)();
     }
     void SetText(const std::string&) override {}
 
 private:
+    When m_when;
     std::function<void()> m_step;
 };
+
+// The write pass reaches the last block of the table: the moment before the
+// file is closed and renamed into place.
+bool AtLastBlock(long long position, long long total) { return total > 0 && position == total - 1; }
+// A read names the first block it reads.
+bool AtFirstBlockName(long long position, long long) { return position == -1; }
 
 // A save whose file does not reach its place clears no change, wherever it
 // fails: the disk filling up after records were encoded and written, or the
@@ -298,7 +307,7 @@ TEST_F(SetupFileErrors, OnlyASaveInPlaceClearsTheChanges)
         PutBytes(path, good);
         edit("IFB2", "P001");
         prompt.asked.clear();
-        AtLastBlock progress([&] {
+        AtProgress progress(AtLastBlock, [&] {
             if (c.targetBecomesFolder) {
                 std::filesystem::remove(path);
                 std::filesystem::create_directories(path + "/kept");
@@ -359,7 +368,7 @@ TEST_F(SetupFileErrors, AChangeMadeWhileTheFileIsWrittenStaysToBeSaved)
     const std::vector<uint8_t> beforeLateEdit = SaveComplete(dir.File("before.mro"), 0);
     const std::string path = dir.File("show.mro");
 
-    AtLastBlock progress([&] { ifbAlpha.SetText("LATE", 4, 0, 1); });
+    AtProgress progress(AtLastBlock, [&] { ifbAlpha.SetText("LATE", 4, 0, 1); });
     doc.SetFlagsOnAllItems(1, kStatusArchived);
     EXPECT_EQ(WriteSetupFileWithProgress(path, 0, doc, 1, &progress), kSetupFileDone);
     doc.SetFlagsOnAllItems(0, kStatusArchived);
@@ -374,6 +383,79 @@ TEST_F(SetupFileErrors, AChangeMadeWhileTheFileIsWrittenStaysToBeSaved)
     EXPECT_EQ(ifbAlpha.IsModified(0), 0);
     EXPECT_EQ(portAlpha.IsModified(0), 0);
     EXPECT_FALSE(doc.HasPendingChanges());
+}
+
+// A pass lets events through between blocks; one that finds the setup it
+// walks replaced as a whole meanwhile (the arrays rebuilt, the description
+// changed) has walked two setups. A write then leaves the previous file in
+// place and says so, a merge changes nothing and says so. The status word,
+// which every hello of the link brings up to date, replaces nothing.
+TEST_F(SetupFileErrors, APassOverASetupReplacedUnderItFails)
+{
+    const AtScopeEnd descriptionBack([this] { CIntercom::Current() = description; });
+    const auto ifbAlpha = [this] { return doc.FindAlphaObject(2, 2, 0, 0); };
+    ifbAlpha()->SetText("MERG", 4, 0, 1);
+    const std::string merged = dir.File("merged.mro");
+    SaveComplete(merged);
+    const std::string path = dir.File("show.mro");
+
+    struct Case {
+        const char* name;
+        bool write;
+        std::function<void()> meanwhile;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"write, the document rebuilt", true, [&] { doc.CreateDocumentData(0); }, true},
+        {"write, the description resized", true, [] { ++CIntercom::Current().numPartyLines; }, true},
+        {"write, the status word changed", true, [] { CIntercom::Current().statusFlags ^= 0x02; }, false},
+        {"merge, the document rebuilt", false, [&] { doc.CreateDocumentData(0); }, true},
+        {"merge, the description resized", false, [] { CIntercom::Current().SetPortCount(8); }, true},
+        {"merge, the status word changed", false, [] { CIntercom::Current().statusFlags ^= 0x02; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CIntercom::Current() = description;
+        ASSERT_EQ(doc.CreateDocumentData(1), 1);
+        PutBytes(path, good);
+        prompt.asked.clear();
+        int result;
+        if (c.write) {
+            AtProgress progress(AtLastBlock, c.meanwhile);
+            doc.SetFlagsOnAllItems(1, kStatusArchived);
+            result = WriteSetupFileWithProgress(path, 0, doc, 1, &progress);
+            doc.SetFlagsOnAllItems(0, kStatusArchived);
+        } else {
+            CFileContents contents(CIntercom::Current());
+            ASSERT_EQ(ScanSetupFile(merged, contents), kSetupFileDone);
+            AtProgress progress(AtFirstBlockName, c.meanwhile);
+            result = ReadSetupFileWithProgress(merged, 0, doc, contents, &progress);
+        }
+        ASSERT_NE(ifbAlpha(), nullptr);
+        if (!c.replaced) {
+            EXPECT_EQ(result, kSetupFileDone);
+            EXPECT_TRUE(prompt.asked.empty());
+            if (!c.write) {
+                EXPECT_EQ(ifbAlpha()->GetText(4, 0).RawBytes(), "MERG");
+                EXPECT_NE(ifbAlpha()->IsModified(0), 0) << "a merged item is a pending edit";
+            }
+            continue;
+        }
+        EXPECT_EQ(result, kSetupFileError);
+        ASSERT_EQ(prompt.asked.size(), 1u);
+        if (c.write) {
+            EXPECT_EQ(prompt.asked[0].text, FormatText(kWriteFileErrorText, {path}) + "\n" +
+                                                 kSetupReplacedWhileWrittenText);
+            EXPECT_EQ(FileBytes(path), good) << "the previous file was replaced";
+            for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+                EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+        } else {
+            EXPECT_EQ(prompt.asked[0].text, FormatText(kReadFileErrorText, {merged}) + "\n" +
+                                                 kSetupReplacedWhileReadText);
+            EXPECT_NE(ifbAlpha()->GetText(4, 0).RawBytes(), "MERG") << "the merge reached the replaced setup";
+            EXPECT_FALSE(doc.HasPendingChanges());
+        }
+    }
 }
 
 TEST(SetupFileBackupName, ReplacesTheExtension)

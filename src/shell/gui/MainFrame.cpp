@@ -1127,9 +1127,20 @@ CMainFrame::PumpingWait::~PumpingWait()
         m_frame.RunHeldCommands();
 }
 
+bool CMainFrame::KeepUntilFilePassEnds(std::function<void()> work)
+{
+    if (!m_document || !m_document->IsFilePassRunning())
+        return false;
+    m_keptUntilPassEnds.push_back(std::move(work));
+    return true;
+}
+
 void CMainFrame::RunHeldCommands()
 {
-    // Posted, so that they run after the wait's caller has finished.
+    // Posted, so that they run after the wait's caller has finished (a
+    // failed read first puts back the mode and the description it found).
+    for (std::function<void()>& work : std::exchange(m_keptUntilPassEnds, {}))
+        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
     for (int id : std::exchange(m_heldCommands, {}))
         m_target.Post(CtlMsg::Command, uintptr_t(id), 0);
     // Inside a command the close waits for the command's end.

@@ -661,8 +661,17 @@ private:
     std::shared_ptr<struct KeypanelSearchState> m_searchState;
     void OnEditCurrentAlpha();
     void OnCheckDuplicateAlphas();
-    // Runs the commands held back while a wait pumped messages.
+    // Runs the commands held back while a wait pumped messages, after the
+    // work kept while a setup file was walked.
     void RunHeldCommands();
+    // While a setup file is read or written, keeps work that would rebuild
+    // the document or replace the description in use, to run once the
+    // waits around the pass are over (true: kept); otherwise false at once.
+    bool KeepUntilFilePassEnds(std::function<void()> work);
+    // "Connection Status" Cancel: FILE mode with the profile's description
+    // and an empty setup.
+    void LeaveOnlineAfterLoss();
+    void ResetAfterNameMismatch();
     static bool IsHeldDuringWait(int commandId);
     // Closes the frame once no command, wait or modal window is under way,
     // so that the close's question never opens over a command's own window.
@@ -680,6 +689,12 @@ private:
     std::vector<int> m_heldCommands; // held back during a pumping wait
     bool m_closeHeld = false;        // a close asked for during a pumping wait
     int m_commandDepth = 0;          // commands under way (one may run inside another's window)
+    // Kept while a setup file was walked, in the order it came.
+    std::vector<std::function<void()>> m_keptUntilPassEnds;
+    // A return to FILE mode (the operator's Cancel, another intercom's name)
+    // is kept: the link's losses, refusals and returns change nothing until
+    // it has run.
+    bool m_fileModeKept = false;
 
     // ---- frame timers members
     PollConditions CurrentPollConditions() const;

@@ -325,7 +325,8 @@ void CMainFrame::OnLinkResult(bool up)
 
     switch (mode) {
     case kAppModeOnline: {
-        if (m_statusDialog)
+        // With a return to FILE mode kept, the operator's answer stands.
+        if (m_statusDialog || m_fileModeKept)
             return;
         for (bool shownAgain = false, restored = false;;) {
             int answer = 0;
@@ -349,24 +350,14 @@ void CMainFrame::OnLinkResult(bool up)
             shownAgain = true;
             restored = m_linkUp;
         }
-        ClearUndo();
-        History().ClearHistory();
-        m_mode.appMode = kAppModeFile;
-        if (m_mode.server) {
-            WriteServerLog(LinkText::kLogLostContact);
-            WriteServerLog(LinkText::kLogExitServer);
-            SetReadOnlyFlag(m_mode, m_mode.server, false, m_mode.view, m_document);
+        // Answered while a setup file is walked: FILE mode comes once the
+        // pass has ended.
+        if (KeepUntilFilePassEnds([this] { LeaveOnlineAfterLoss(); })) {
+            m_fileModeKept = true;
+            return;
         }
-        CIntercom::Current().LoadFromRegistry();
-        RebuildMenu();
-        if (m_comm)
-            m_comm->ResetRequests();
-        if (m_document)
-            m_document->CreateDocumentData(0);
-        SetDocumentName(LinkText::kDocumentUntitled);
-        if (m_progressWindow)
-            PostToWidget(m_progressWindow, Msg::ProgressCount, 0, 0);
-        break;
+        LeaveOnlineAfterLoss();
+        return;
     }
     case kAppModeFile:
         return;
@@ -395,6 +386,30 @@ void CMainFrame::OnLinkResult(bool up)
         m_mode.appMode = kAppModeFile;
         break;
     }
+    UpdateModePanes();
+    UpdateCommands();
+}
+
+void CMainFrame::LeaveOnlineAfterLoss()
+{
+    m_fileModeKept = false;
+    ClearUndo();
+    History().ClearHistory();
+    m_mode.appMode = kAppModeFile;
+    if (m_mode.server) {
+        WriteServerLog(LinkText::kLogLostContact);
+        WriteServerLog(LinkText::kLogExitServer);
+        SetReadOnlyFlag(m_mode, m_mode.server, false, m_mode.view, m_document);
+    }
+    CIntercom::Current().LoadFromRegistry();
+    RebuildMenu();
+    if (m_comm)
+        m_comm->ResetRequests();
+    if (m_document)
+        m_document->CreateDocumentData(0);
+    SetDocumentName(LinkText::kDocumentUntitled);
+    if (m_progressWindow)
+        PostToWidget(m_progressWindow, Msg::ProgressCount, 0, 0);
     UpdateModePanes();
     UpdateCommands();
 }
@@ -574,8 +589,20 @@ void CMainFrame::NoteResizeGivenUp(CommErrorKind kind, uintptr_t wParam)
 void CMainFrame::OnIntercomNameMismatch(intptr_t lParam)
 {
     // Only the name this frame was given by the reply handling is read.
-    if (lParam != reinterpret_cast<intptr_t>(&m_reportedName) || !m_nameCheckEnabled)
+    if (lParam != reinterpret_cast<intptr_t>(&m_reportedName) || !m_nameCheckEnabled || m_fileModeKept)
         return;
+    // Told while a setup file is walked: the reset comes once the pass has
+    // ended, and the hellos meanwhile ask for it no more.
+    if (KeepUntilFilePassEnds([this] { ResetAfterNameMismatch(); })) {
+        m_fileModeKept = true;
+        return;
+    }
+    ResetAfterNameMismatch();
+}
+
+void CMainFrame::ResetAfterNameMismatch()
+{
+    m_fileModeKept = false;
     CommandPreamble();
     m_nameCheckEnabled = false;
     ResetToFileMode(false, true, 1, false);

@@ -3,7 +3,10 @@
 // windows, over real setup files: the progress window stays until its pass
 // ends, nothing the operator does meanwhile reaches the setup, the views or
 // the frame's commands, and a close of the frame asked meanwhile is asked
-// once the walk is over.
+// once the walk is over. ONLINE, against the intercom emulator over UDP, a
+// pass held at a block while the link goes on: what the intercom brings
+// meanwhile reaches the setup, and what would replace the setup (FILE mode
+// after "Connection Status", another size) comes after the pass.
 
 #include <gtest/gtest.h>
 
@@ -17,9 +20,13 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -28,20 +35,32 @@
 #include "FrameFileScript.h"
 #include "FrameIds.h"
 #include "FrameMenu.h"
+#include "FrameUdpRig.h"
 #include "GainFrameRig.h"
+#include "ScopedRestore.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
 #include "WindowShownWatch.h"
+#include "devices/gui/DlgIcomStatus.h"
+#include "emulator/EmuSeededSetup.h"
 #include "icom/IcomObject.h"
 #include "icom/Intercom.h"
 #include "icom/ItemKind.h"
 #include "icom/Preferences.h"
 #include "icom/SystemAlpha.h"
 #include "model/MEROeditDoc.h"
+#include "platform/Profile.h"
+#include "resources/gui/AlphasView.h"
+#include "setup/FileContents.h"
 #include "setup/SetupFileFormat.h"
 #include "setup/SetupFileIO.h"
 #include "setup/gui/DlgFileProgress.h"
+#include "shell/gui/DlgSaveAsConfirmOnline.h"
+#include "shell/gui/DlgWarnCapabilities.h"
+#include "shell/gui/DlgWarnIcomConfigChange.h"
 #include "shell/gui/MainFrame.h"
+#include "ui/gui/ZunButton.h"
+#include "ui/gui/ZunListCtrl.h"
 
 // Named: the folder's test files are built together.
 namespace frame_file_pass {
@@ -177,6 +196,18 @@ private:
     QTimer m_timer;
 };
 
+// The frame's command as the operator gives it: its key, with the focus
+// where the frame has it.
+void PressCtrl(CMainFrame& frame, Qt::Key key)
+{
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &frame;
+    QTest::keyClick(target, key, Qt::ControlModifier);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
 class FrameFilePass : public ::testing::Test {
 protected:
     FrameFilePass()
@@ -194,15 +225,7 @@ protected:
 
     // The frame's command as the operator gives it: its key, with the
     // focus where the frame has it.
-    void Press(Qt::Key key)
-    {
-        f.frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(f.frame.get()));
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : f.frame.get();
-        QTest::keyClick(target, key, Qt::ControlModifier);
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-    }
+    void Press(Qt::Key key) { PressCtrl(*f.frame, key); }
 
     FileFrame f;
     // Under the answers each run gives: whatever else is asked takes its
@@ -393,6 +416,386 @@ TEST_F(FrameFilePass, ACloseAskedDuringTheWalkComesAfterTheCommandsOwnQuestions)
     EXPECT_EQ(texts, (std::vector<std::string>{"Do you want to check for duplicate alphas?",
                                                "You are about to exit this application."}));
     EXPECT_TRUE(f.frame->isVisible());
+}
+
+using namespace std::chrono_literals;
+
+constexpr int kCapAlphaCounters = 58;
+constexpr int kCodeAlphas = 9;
+constexpr int kAlphasView = 12;
+constexpr uint16_t kIntercomPorts = 8;
+constexpr uint16_t kResizedPorts = 16;
+// The port the intercom renames, its new name and the change counter that
+// announces it.
+constexpr int kRenamedPort = 5;
+constexpr const char* kRenamedText = "LIVE";
+constexpr uint16_t kRenamedCounter = 1;
+
+// The hello of an intercom of the given ports in one frame; versioned, so
+// that it carries the alpha stamps, and with the capabilities to be read.
+EmuHelloConfig SizedHello(uint16_t ports)
+{
+    EmuHelloConfig hello;
+    hello.statusFlags = kEmuHelloCapabilities | kEmuHelloExtended;
+    hello.numPorts = hello.portsA = hello.portsB = ports;
+    hello.framePorts = {ports};
+    return hello;
+}
+
+// An intercom of eight ports over UDP whose setup differs from the
+// program's defaults, and that keeps alpha change counters: a port it
+// renames is announced by the stamp of its next hello. Its description
+// differs from the profile's, and the operator keeps the profile's.
+struct OnlinePassRig : FrameUdpRig {
+    OnlinePassRig() : FrameUdpRig(SizedHello(kIntercomPorts))
+    {
+        EmuSeedSetup(emu, {kCapAlphaCounters});
+        emu.SetHandler(kCodeAlphas, EmuSeedAlphaReads(4, [this](int kind, int item, int size) {
+            const std::lock_guard<std::mutex> lock(m_renamedLock);
+            if (kind == ItemKind::Port && item == kRenamedPort && !m_renamed.empty())
+                return m_renamed;
+            return EmuSeedAlpha(kind, item, size);
+        }));
+    }
+    // The alpha handler reads this rig: the emulator stops before it goes.
+    ~OnlinePassRig()
+    {
+        frame.reset();
+        emu.Stop();
+        CIntercom::Current() = m_description;
+    }
+
+    // ONLINE with the intercom's setup read, on a frame shown on screen.
+    bool Connect()
+    {
+        // "Configuration Conflict" answered No: the profile keeps its own.
+        WindowShownWatch keepProfile([] {
+            if (auto* box = qobject_cast<CDlgWarnCapabilities*>(QApplication::activeModalWidget())) {
+                box->NoButton()->click();
+                box->OkButton()->click();
+            }
+        });
+        return Start([this] {
+                   CurrentPreferences().startup.WarnOnCapabilities = true;
+                   CurrentPreferences().alphas.AutoCheckDuplicateAlphas = false;
+                   frame->resize(1000, 600);
+                   frame->show();
+               }) &&
+               PumpUntil([this] { return Alpha(kRenamedPort) == EmuSeedAlpha(ItemKind::Port, kRenamedPort, 4); });
+    }
+
+    std::string Alpha(int port) const
+    {
+        const CSystemAlpha* alpha = document.FindAlphaObject(ItemKind::Port, port, 0, 0);
+        return alpha ? alpha->GetText(4, 0).RawBytes() : std::string();
+    }
+    // The intercom renames the port and moves the counter and the stamp
+    // that announce it.
+    void RenamePort(const std::string& text)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_renamedLock);
+            m_renamed = text;
+        }
+        emu.WithStore([](EmuSetupStore& store) { store.AlphaCounters().Set(1, 0, 0, kRenamedCounter); });
+        EmuHelloConfig hello = emu.Hello();
+        hello.alphaStamps[0] = kRenamedCounter;
+        emu.SetHello(hello);
+    }
+    // The intercom renames the port; true once the link has brought the
+    // new name into the document, the emulator having been polled meanwhile.
+    bool RenamedPortArrives()
+    {
+        const int hellos = emu.Stats().hellos;
+        RenamePort(kRenamedText);
+        return PumpUntil([&] { return Alpha(kRenamedPort) == kRenamedText && emu.Stats().hellos > hellos; });
+    }
+    void FallSilent() { emu.AddFault(EmuFault(EmuFaultKind::Drop, kEmuAnyCode).Count(1000000)); }
+    bool MoreHellos(int n)
+    {
+        const int seen = emu.Stats().hellos;
+        return PumpUntil([&] { return emu.Stats().hellos >= seen + n; }, 20s);
+    }
+
+private:
+    const CIntercom m_description = CIntercom::Current();
+    std::mutex m_renamedLock; // guards m_renamed, read on the emulator's thread
+    std::string m_renamed;
+};
+
+// Holds a file pass at a block. A pass lets events through between its
+// blocks, at most once a screen refresh; until its window names the block,
+// the hold waits a little longer than that each time, so that the pass lets
+// them through at every block. At the block the work runs inside the pass,
+// which goes on when the work is done.
+class PassHold {
+public:
+    PassHold(std::function<bool(const QString&)> atBlock, std::function<void()> work)
+        : m_atBlock(std::move(atBlock)), m_work(std::move(work))
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
+        m_timer.start();
+    }
+
+    bool held = false;
+
+private:
+    static constexpr auto kPastPumpInterval = 20ms;
+
+    void Tick()
+    {
+        auto* progress = qobject_cast<CDlgFileProgress*>(QApplication::activeModalWidget());
+        if (!progress || held)
+            return;
+        if (!m_atBlock(progress->Text())) {
+            std::this_thread::sleep_for(kPastPumpInterval);
+            return;
+        }
+        held = true;
+        m_timer.stop();
+        m_work();
+    }
+
+    std::function<bool(const QString&)> m_atBlock;
+    std::function<void()> m_work;
+    QTimer m_timer;
+};
+
+bool ReadingABlock(const QString& text)
+{
+    return text.startsWith(QStringLiteral("Reading ")) && text != QString::fromLatin1(kReadingHeaderText);
+}
+
+// The document's arrays are those of the description in use: one setup.
+void ExpectArraysFitTheDescription(const CMEROeditDoc& doc)
+{
+    const CIntercom& icom = CIntercom::Current();
+    EXPECT_EQ(doc.m_ports.GetSize(), icom.numPorts + 1);
+    EXPECT_EQ(doc.m_keypanels.GetSize(), icom.numPorts + 1);
+    EXPECT_EQ(doc.m_portAlphas0.GetSize(), icom.numPorts + 1);
+    EXPECT_EQ(doc.m_partyLines.GetSize(), icom.numPartyLines + 1);
+    EXPECT_EQ(doc.m_ifbs.GetSize(), icom.numIFBs + 1);
+}
+
+// The frame went to FILE mode with the profile's description and an empty
+// setup, as "Connection Status" Cancel leaves it.
+void ExpectFileModeWithTheProfilesDescription(OnlinePassRig& rig)
+{
+    ASSERT_TRUE(rig.PumpUntil([&] { return rig.frame->AppMode() == kAppModeFile; }));
+    CIntercom profile;
+    profile.LoadFromRegistry();
+    EXPECT_TRUE(CIntercom::IsSameAs(CIntercom::Current(), profile));
+    EXPECT_NE(CIntercom::Current().numPorts, kIntercomPorts);
+    ExpectArraysFitTheDescription(rig.document);
+    EXPECT_TRUE(rig.frame->windowTitle().contains(QStringLiteral("Untitled"))) << rig.frame->windowTitle().toStdString();
+}
+
+// The setup a file holds, read by the program's own reader into a document
+// of its own. Reading makes the file's description the one in use: the
+// caller's comes back.
+Snapshot FileSetup(const std::string& path, const TempDir& dir)
+{
+    const CIntercom inUse = CIntercom::Current();
+    const AtScopeEnd back([&] { CIntercom::Current() = inUse; });
+    CFileContents contents(inUse);
+    EXPECT_EQ(ScanSetupFile(path, contents), kSetupFileDone);
+    CMEROeditDoc read;
+    EXPECT_EQ(ReadSetupFileWithProgress(path, 1, read, contents), kSetupFileDone);
+    return TakeSnapshot(read, dir);
+}
+
+// "Connection Status" given up with Escape, each time it opens.
+struct GiveUpByKey {
+    int shown = 0;
+    WindowShownWatch watch{[this] {
+        auto* status = qobject_cast<CDlgIcomStatus*>(QApplication::activeModalWidget());
+        if (!status || !status->isVisible())
+            return;
+        ++shown;
+        QTest::keyClick(status, Qt::Key_Escape);
+    }};
+};
+
+// ONLINE, File > Save As (Ctrl+A) with "Stay ONLINE", the write held at the
+// party lines. The intercom renames a port, which the link brings in; then
+// the intercom falls silent and "Connection Status" is given up with Escape
+// (the link then comes back and is lost again), or its hellos report
+// another size, or another name than the profile's. The file holds the one
+// setup the write walked, the renamed port among it; FILE mode, or the
+// rebuild for the new size with its "Configuration Change", comes after the
+// write.
+TEST(FrameFilePassOnline, ASaveAsWritesTheSetupItWalkedWhateverTheLinkDoes)
+{
+    enum class Meanwhile { GiveUp, Resize, OtherName };
+    const std::pair<Meanwhile, const char*> rows[] = {
+        {Meanwhile::GiveUp, "the link lost and given up"},
+        {Meanwhile::Resize, "the intercom resized"},
+        {Meanwhile::OtherName, "the intercom answers under another name"},
+    };
+    for (const auto& [meanwhile, name] : rows) {
+        SCOPED_TRACE(name);
+        OnlinePassRig rig;
+        ScriptedPrompt prompt;
+        // The intercom's name is checked against a profile of a name of its
+        // own.
+        ASSERT_TRUE(SetCurrentIntercom("STUDIO"));
+        const AtScopeEnd intercomBack([] { SetCurrentIntercom("Default"); });
+        TempDir dir;
+        ASSERT_TRUE(rig.Connect());
+        const std::string path = rig.setupFolder.File("online.mro");
+        GiveUpByKey status;
+        int changes = 0;
+        bool fileInPlaceAtChange = false;
+        WindowShownWatch change([&] {
+            auto* box = qobject_cast<CDlgWarnIcomConfigChange*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            ++changes;
+            fileInPlaceAtChange = std::filesystem::exists(path);
+            box->accept();
+        });
+
+        Snapshot walked;
+        PassHold hold([](const QString& text) { return text == QStringLiteral("Writing Party Lines..."); }, [&] {
+            EXPECT_TRUE(rig.RenamedPortArrives()) << rig.Alpha(kRenamedPort);
+            switch (meanwhile) {
+            case Meanwhile::GiveUp:
+                rig.FallSilent();
+                EXPECT_TRUE(rig.PumpUntil([&] { return status.shown == 1 && !rig.frame->StatusDialog(); }, 60s));
+                rig.emu.ClearFaults();
+                EXPECT_TRUE(rig.PumpUntil([&] { return rig.frame->IsLinkUp(); }, 60s));
+                rig.FallSilent();
+                EXPECT_TRUE(rig.PumpUntil([&] { return !rig.frame->IsLinkUp(); }, 60s));
+                rig.PumpFor(500ms);
+                break;
+            case Meanwhile::Resize: {
+                EmuHelloConfig resized = SizedHello(kResizedPorts);
+                resized.alphaStamps = rig.emu.Hello().alphaStamps;
+                rig.emu.SetHello(resized);
+                EXPECT_TRUE(rig.MoreHellos(3));
+                break;
+            }
+            case Meanwhile::OtherName:
+                rig.emu.SetHelloName("OTHR");
+                EXPECT_TRUE(rig.MoreHellos(3));
+                EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
+                break;
+            }
+            EXPECT_EQ(rig.frame->AppMode(), kAppModeOnline) << "the mode changed under the write";
+            EXPECT_EQ(CIntercom::Current().numPorts, kIntercomPorts) << "the description changed under the write";
+            ExpectArraysFitTheDescription(rig.document);
+            EXPECT_EQ(changes, 0);
+            walked = TakeSnapshot(rig.document, dir);
+        });
+        {
+            ModalScript script;
+            script.Pick(path).Accept<CDlgSaveAsConfirmOnline>(); // "Stay ONLINE" is preset
+            PressCtrl(*rig.frame, Qt::Key_A);
+            EXPECT_TRUE(script.Done());
+        }
+        ASSERT_TRUE(hold.held);
+        ASSERT_TRUE(std::filesystem::exists(path)) << (prompt.asked.empty() ? "" : prompt.asked.front().text);
+
+        switch (meanwhile) {
+        case Meanwhile::GiveUp:
+            ExpectFileModeWithTheProfilesDescription(rig);
+            EXPECT_EQ(status.shown, 1) << "\"Connection Status\" opened again after its Cancel";
+            EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
+            break;
+        case Meanwhile::Resize:
+            ASSERT_TRUE(rig.PumpUntil([&] { return changes == 1; }));
+            EXPECT_TRUE(fileInPlaceAtChange);
+            EXPECT_EQ(CIntercom::Current().numPorts, kResizedPorts);
+            ExpectArraysFitTheDescription(rig.document);
+            EXPECT_EQ(rig.frame->AppMode(), kAppModeOnline);
+            EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
+            break;
+        case Meanwhile::OtherName:
+            ExpectFileModeWithTheProfilesDescription(rig);
+            ASSERT_TRUE(rig.PumpUntil([&] { return !prompt.asked.empty(); }));
+            EXPECT_EQ(prompt.asked.size(), 1u);
+            EXPECT_TRUE(prompt.asked[0].text.starts_with("Qorvix is configured to communicate with an intercom named "
+                                                         "'STUDIO'.\nHowever the contacted intercom reports its name "
+                                                         "as 'OTHR'."))
+                << prompt.asked[0].text;
+            break;
+        }
+        // The link stops before the file's description is made current to
+        // read it back.
+        rig.frame.reset();
+        EXPECT_TRUE(FileSetup(path, dir) == walked) << "the file is not the setup the write walked";
+    }
+}
+
+// ONLINE, File > Load File (Ctrl+L) of a file holding IFB 3's alpha, the
+// read held at its first block. The intercom renames a port the file does
+// not hold, which the link brings in. Then the setup after the load holds
+// the intercom's new name, in the document and in the alphas view, beside
+// the file's alpha as a pending change; with "Connection Status" given up
+// with Escape meanwhile, FILE mode comes after the read.
+TEST(FrameFilePassOnline, ALoadFileKeepsWhatTheLinkBroughtAndAGiveUpComesAfterIt)
+{
+    for (const bool giveUp : {false, true}) {
+        SCOPED_TRACE(giveUp ? "the link lost and given up" : "the link goes on");
+        OnlinePassRig rig;
+        ScriptedPrompt prompt;
+        ASSERT_TRUE(rig.Connect());
+        const std::string path = rig.setupFolder.File("ifb3.mro");
+        {
+            CMEROeditDoc file;
+            ASSERT_EQ(file.CreateDocumentData(0), 1);
+            file.m_ifbAlphas.Get(3)->SetText("FIL3", 4, 0, 1);
+            file.SetFlagsOnAllItems(0, kStatusArchived);
+            file.MarkAllItemsByFlags(kMarkSetWhereSet, kStatusArchived, kStatusModified);
+            ASSERT_EQ(WriteSetupFileWithProgress(path, 1, file, 1), kSetupFileDone);
+        }
+        rig.frame->OpenView(kAlphasView, 0);
+        auto* view = qobject_cast<CAlphasView*>(rig.frame->ActiveView());
+        ASSERT_NE(view, nullptr);
+        const auto shown = [view](int port) {
+            const CZunListCtrl& list = *view->TheList();
+            return list.GetCellText(list.FindRowByKey(port - 1), 1);
+        };
+        GiveUpByKey status;
+
+        PassHold hold(ReadingABlock, [&] {
+            EXPECT_TRUE(rig.RenamedPortArrives()) << rig.Alpha(kRenamedPort);
+            if (giveUp) {
+                rig.FallSilent();
+                EXPECT_TRUE(rig.PumpUntil([&] { return status.shown == 1 && !rig.frame->StatusDialog(); }, 60s));
+            }
+            EXPECT_EQ(rig.frame->AppMode(), kAppModeOnline) << "the mode changed under the read";
+            EXPECT_EQ(CIntercom::Current().numPorts, kIntercomPorts) << "the description changed under the read";
+            ExpectArraysFitTheDescription(rig.document);
+        });
+        {
+            ModalScript script;
+            script.Pick(path);
+            PressCtrl(*rig.frame, Qt::Key_L);
+            EXPECT_TRUE(script.Done());
+            EXPECT_EQ(script.titles, std::vector<QString>{QStringLiteral("Load File")});
+        }
+        ASSERT_TRUE(hold.held);
+
+        if (giveUp) {
+            ExpectFileModeWithTheProfilesDescription(rig);
+            EXPECT_EQ(status.shown, 1);
+        } else {
+            // The reads that follow the load bring nothing older back.
+            ASSERT_TRUE(rig.MoreHellos(3));
+            EXPECT_EQ(rig.Alpha(kRenamedPort), kRenamedText) << "the name the link brought during the read was lost";
+            const CSystemAlpha* fileAlpha = rig.document.m_ifbAlphas.Get(3);
+            ASSERT_NE(fileAlpha, nullptr);
+            EXPECT_EQ(fileAlpha->GetText(4, 0).RawBytes(), "FIL3");
+            EXPECT_NE(fileAlpha->IsModified(0), 0) << "the file's alpha is no pending change";
+            EXPECT_EQ(rig.frame->AppMode(), kAppModeOnline);
+            ASSERT_EQ(rig.frame->ActiveView(), view);
+            EXPECT_TRUE(rig.PumpUntil([&] { return shown(kRenamedPort) == kRenamedText; }, 5s))
+                << shown(kRenamedPort);
+        }
+        EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
+    }
 }
 
 } // namespace frame_file_pass

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -218,19 +219,14 @@ inline EmuHandler Records(std::vector<uint8_t> (*entry)(int, int), int ports)
 }
 } // namespace emu_seed_detail
 
-// Installs the seeded reads on emu, and a capability reply with the given
-// bits (read when the hello asks for it).
-inline void EmuSeedSetup(IntercomEmulator& emu, std::initializer_list<int> capabilities)
+// The alpha reads (byte 0 matrix, then kind << 12 | first - 1, selector <<
+// 12 | count), each alpha text(kind, item, size): the seeded alphas unless
+// a test gives others.
+inline EmuHandler EmuSeedAlphaReads(int alphaSize,
+                                    std::function<std::string(int kind, int item, int size)> text = EmuSeedAlpha)
 {
-    using namespace emu_seed_detail;
-    const EmuHelloConfig hello = emu.Hello();
-    const int ports = hello.numPorts;
-    const int alphaSize = hello.alphaSize ? hello.alphaSize : 4;
-    emu.SetReply(93, EmuCapabilityReply(capabilities));
-    emu.SetReply(96, EmuSeedGainTable());
-
-    // Alphas: byte 0 matrix, then kind << 12 | first - 1, selector << 12 | count.
-    emu.SetHandler(9, [alphaSize](EmuSetupStore&, const EmuFrame& request) {
+    using emu_seed_detail::U16;
+    return [alphaSize, text = std::move(text)](EmuSetupStore&, const EmuFrame& request) {
         EmuAnswer answer;
         const auto& d = request.data;
         if (d.size() < 5)
@@ -243,11 +239,25 @@ inline void EmuSeedSetup(IntercomEmulator& emu, std::initializer_list<int> capab
         const int last = first + count - 1;
         answer.data = EmuSeedU16({uint16_t(last)});
         for (int item = first; item <= last; ++item) {
-            const std::string text = EmuSeedAlpha(kind, item, size);
-            answer.data.insert(answer.data.end(), text.begin(), text.end());
+            const std::string alpha = text(kind, item, size);
+            answer.data.insert(answer.data.end(), alpha.begin(), alpha.end());
         }
         return answer;
-    });
+    };
+}
+
+// Installs the seeded reads on emu, and a capability reply with the given
+// bits (read when the hello asks for it).
+inline void EmuSeedSetup(IntercomEmulator& emu, std::initializer_list<int> capabilities)
+{
+    using namespace emu_seed_detail;
+    const EmuHelloConfig hello = emu.Hello();
+    const int ports = hello.numPorts;
+    const int alphaSize = hello.alphaSize ? hello.alphaSize : 4;
+    emu.SetReply(93, EmuCapabilityReply(capabilities));
+    emu.SetReply(96, EmuSeedGainTable());
+
+    emu.SetHandler(9, EmuSeedAlphaReads(alphaSize));
     // Descriptions: kind, first - 1, count.
     emu.SetHandler(78, [](EmuSetupStore&, const EmuFrame& request) {
         EmuAnswer answer;
