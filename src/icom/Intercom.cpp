@@ -483,17 +483,29 @@ CIntercom StoredAndLoaded(const CIntercom& description, const CXptGainTable& tab
     return back;
 }
 
+// The unity trims' value names: a description with capability 20 keeps its
+// own beside a MERO one's.
+struct UnityTrimNames {
+    const char* input;
+    const char* output;
+};
+
+UnityTrimNames UnityTrimNamesOf(const CIntercom& icom)
+{
+    if (icom.HasCapability(Capability::VirnIntercom))
+        return {"VIRNUnityInputTrim", "VIRNUnityOutputTrim"};
+    return {"MEROUnityInputTrim", "MEROUnityOutputTrim"};
+}
+
 // The gain section of the profile into icom, its ranges kept inside table;
 // the clamped values stay in memory only, the profile keeps what it holds.
 void ReadGainRanges(CIntercom& icom, const CXptGainTable& table)
 {
     const std::string section = IntercomSection(kGainsSection);
-    const bool virnNames = icom.HasCapability(Capability::VirnIntercom);
+    const UnityTrimNames unity = UnityTrimNamesOf(icom);
     const int32_t unityDefault = CIntercom::Current().HasCapability(Capability::VirnIntercom) ? 195 : 192;
-    icom.unityInputTrim =
-        uint8_t(GetProfileInt(section, virnNames ? "VIRNUnityInputTrim" : "MEROUnityInputTrim", unityDefault));
-    icom.unityOutputTrim =
-        uint8_t(GetProfileInt(section, virnNames ? "VIRNUnityOutputTrim" : "MEROUnityOutputTrim", unityDefault));
+    icom.unityInputTrim = uint8_t(GetProfileInt(section, unity.input, unityDefault));
+    icom.unityOutputTrim = uint8_t(GetProfileInt(section, unity.output, unityDefault));
     icom.maxTrim = uint8_t(GetProfileInt(section, "MaxTrim", 232));
     icom.minTrim = uint8_t(GetProfileInt(section, "MinTrim", 152));
     icom.maxCrosspointLevel = uint8_t(GetProfileInt(section, "MaxCrosspointVolume", 255));
@@ -592,6 +604,19 @@ void CIntercom::LoadGains()
     ProfileBatch batch;
     CXptGainTable::Current().LoadGainTableFromRegistry();
     ReadGainRanges(*this, CXptGainTable::Current());
+}
+
+void CIntercom::SaveGains() const
+{
+    ProfileBatch batch;
+    const std::string section = IntercomSection(kGainsSection);
+    const UnityTrimNames unity = UnityTrimNamesOf(*this);
+    WriteProfileInt(section, unity.input, unityInputTrim);
+    WriteProfileInt(section, unity.output, unityOutputTrim);
+    WriteProfileInt(section, "MaxTrim", maxTrim);
+    WriteProfileInt(section, "MinTrim", minTrim);
+    WriteProfileInt(section, "MaxCrosspointVolume", maxCrosspointLevel);
+    WriteProfileInt(section, "MinCrosspointVolume", minCrosspointLevel);
 }
 
 void CIntercom::LoadOptions()

@@ -116,7 +116,13 @@ public:
     void LoadResources();
     void LoadKeypanels();
     void LoadPriorities();
+    // Leaves the gains out: their load writes them back.
     void SaveToRegistry() const;
+    // The six gain values, the unity trims under the names of this
+    // description's family (capability 20). Only a configuration the
+    // operator makes the default before New or Open stores them, since that
+    // check compares the gains too.
+    void SaveGains() const;
     // The description as storing it as the profile's default and loading it
     // again would give it back (settings the profile has no value for take
     // their defaults); the settings file is not touched.

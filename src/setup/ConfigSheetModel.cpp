@@ -763,7 +763,9 @@ bool ViewShowsKind(int viewKind, int viewItemKind, int itemKind)
     if (viewKind == 13)
         return viewItemKind == itemKind;
     switch (itemKind) {
-    case 1: return viewKind == 1 || (viewKind == 23 && viewItemKind == 39);
+    // Party Line Gains is view kind 24 over item 39; kind 23 over item 38
+    // is Crosspoint Gains, which stays.
+    case 1: return viewKind == 1 || ((viewKind == 23 || viewKind == 24) && viewItemKind == 39);
     case 2: return viewKind == 2 || viewKind == 3 || viewKind == 28;
     case 3: return viewKind == 4;
     case 4: return viewKind == 5 || viewKind == 40;

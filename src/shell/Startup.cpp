@@ -39,6 +39,15 @@ void EnsureUserKey(Registry& registry, const std::string& userKey)
     registry.EndBatch();
 }
 
+bool TellSettingsNotSaved(const Registry& registry)
+{
+    const std::string cause = registry.LastError();
+    if (cause.empty())
+        return false;
+    ShowMessage(FormatText(kSettingsNotSavedText, {cause}), PromptButtons::Ok, PromptIcon::Warning);
+    return true;
+}
+
 std::string RestrictionsFilePath(const std::string& directory, const std::string& intercomName)
 {
     if (directory.empty() || !IsValidProfileName(intercomName))

@@ -35,6 +35,17 @@ void LoadRememberedLogin(LoginState& login, const std::string& userName);
 // be rebuilt); false when they stayed as they were or a loaded file rules.
 bool CheckLoginRestrictions(CMEROeditRestrictions& restrictions, const LoginState& login);
 
+// Told at the end of a run whose settings file could not be written; %1 is
+// the cause the settings tree kept.
+constexpr const char* kSettingsNotSavedText =
+    "The settings could not be saved: the changes this session made to them are lost.\n\n%1";
+
+// At the end of a run: when the last write of the settings file failed (the
+// file does not hold what the run leaves), tells the operator with the
+// cause. Every write is of the whole tree, so a failure that a later write
+// made good is not told. True when told.
+bool TellSettingsNotSaved(const Registry& registry);
+
 // The one-time move of the settings of the two older product keys
 // ("MEROedit", then "Qorvix") to "QorvixV3". askChoice asks which parts to
 // take: 0 intercoms and users, 1 intercoms only, 2 nothing.

@@ -241,6 +241,44 @@ TEST_F(IntercomRegistry, ProfileDefaultCheckComparesAsTheProfileHoldsIt)
     }
 }
 
+// A configuration made the default with its gains compares equal with the
+// profile again; the unity trims go under the names of its family (a
+// description with capability 20 keeps its own), where its load reads them.
+// The description's store alone keeps no gains.
+TEST_F(IntercomRegistry, GainsMadeTheDefaultGoUnderTheFamilysNames)
+{
+    struct Case {
+        const char* name;
+        bool virn;
+        const char* input;
+        const char* output;
+        const char* otherFamilys;
+    };
+    const Case cases[] = {
+        {"MERO", false, "MEROUnityInputTrim", "MEROUnityOutputTrim", "VIRNUnityInputTrim"},
+        {"VIRN", true, "VIRNUnityInputTrim", "VIRNUnityOutputTrim", "MEROUnityInputTrim"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reg().DeleteKey(std::string(kProfileRoot) + "\\Intercoms\\Studio");
+        CIntercom opened;
+        opened.LoadFromRegistry();
+        opened.SetCapability(Capability::VirnIntercom, c.virn);
+        opened.unityInputTrim = 200;
+        opened.unityOutputTrim = 185;
+        opened.maxTrim = 240;
+        opened.SaveToRegistry();
+        EXPECT_FALSE(opened.MatchesProfileDefault(false)) << "stored without its gains";
+        opened.SaveGains();
+        EXPECT_TRUE(opened.MatchesProfileDefault(false));
+        EXPECT_TRUE(opened.MatchesProfileDefault(true));
+        EXPECT_EQ(Reg().GetInt(Path("gains"), c.input), 200);
+        EXPECT_EQ(Reg().GetInt(Path("gains"), c.output), 185);
+        EXPECT_EQ(Reg().GetInt(Path("gains"), "MaxTrim"), 240);
+        EXPECT_NE(Reg().GetInt(Path("gains"), c.otherFamilys).value_or(0), 200) << "stored as the other family's";
+    }
+}
+
 TEST_F(IntercomRegistry, SaveCapabilitiesOfAShortArray)
 {
     CIntercom icom;

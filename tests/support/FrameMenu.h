@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 
 #include "EventPump.h"
@@ -95,12 +96,15 @@ inline void ChooseByLetters(QMainWindow& frame, const QString& title, int comman
         OperatorPress(MenuMnemonic(menu->text()), Qt::AltModifier);
     ASSERT_TRUE(PumpEventsUntil([menu] { return menu->menu()->isVisible(); })) << title.toStdString() << " did not open";
     // A letter two items of the menu share moves between them; Enter runs
-    // the one reached.
-    QMenu* popup = menu->menu();
-    OperatorPress(MenuMnemonic(item->text()));
-    for (qsizetype i = 0; popup->isVisible() && popup->activeAction() != item && i < popup->actions().size(); ++i)
-        OperatorPress(MenuMnemonic(item->text()));
-    if (popup->isVisible() && popup->activeAction() == item)
+    // the one reached. A command that rebuilds the menu bar takes the menu
+    // with it.
+    const QPointer<QMenu> popup = menu->menu();
+    const QString itemText = item->text();
+    const Qt::Key letter = MenuMnemonic(itemText);
+    OperatorPress(letter);
+    for (qsizetype i = 0; popup && popup->isVisible() && popup->activeAction() != item && i < popup->actions().size(); ++i)
+        OperatorPress(letter);
+    if (popup && popup->isVisible() && popup->activeAction() == item)
         OperatorPress(Qt::Key_Return);
-    EXPECT_FALSE(popup->isVisible()) << item->text().toStdString() << " was not reached";
+    EXPECT_FALSE(popup && popup->isVisible()) << itemText.toStdString() << " was not reached";
 }

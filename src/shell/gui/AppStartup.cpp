@@ -372,15 +372,16 @@ bool CAppSession::Start(const std::vector<std::string>& args, bool unattended)
 void CAppSession::Finish()
 {
     CSplash::CloseIfShown();
-    if (CurrentIntercomKey().empty() || CurrentUserKey().empty()) {
-        m->startupWrites.reset();
-        return;
+    if (!CurrentIntercomKey().empty() && !CurrentUserKey().empty()) {
+        // The start-up group and the silenced error kinds outlive the run.
+        if (m->frame)
+            CurrentPreferences().startup.SuppressedErrors = m->frame->Errors().SuppressedSet();
+        CurrentPreferences().SaveStartupPreferences();
     }
-    // The start-up group and the silenced error kinds outlive the run.
-    if (m->frame)
-        CurrentPreferences().startup.SuppressedErrors = m->frame->Errors().SuppressedSet();
-    CurrentPreferences().SaveStartupPreferences();
     m->startupWrites.reset();
+    // The run's last settings write is done: what it could not keep is
+    // told once, and the program ends all the same.
+    TellSettingsNotSaved(ProfileRegistry());
 }
 
 int RunMeroedit(int argc, char* argv[])

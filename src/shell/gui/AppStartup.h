@@ -35,7 +35,8 @@ public:
     CMainFrame* Frame() const;
     CMEROeditDoc* Document() const;
     // What outlives the run once the frame has closed: the start-up group
-    // and the silenced error kinds.
+    // and the silenced error kinds; a settings file that could not be
+    // written is told once, last.
     void Finish();
 
 private:

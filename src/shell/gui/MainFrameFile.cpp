@@ -114,8 +114,13 @@ void CMainFrame::ConfirmIntercomConfiguration(bool wholeDescription, bool& reset
     dialog.DoModal();
     if (dialog.m_choice != CDlgIcomSizeConfirm::kUseCurrent)
         resetDescription = true;
-    else if (dialog.m_makeDefault)
+    else if (dialog.m_makeDefault) {
+        // With its gains: the check compares them, so a default stored
+        // without them would be asked about again at every New and Open.
+        ProfileBatch oneWrite;
         CIntercom::Current().SaveToRegistry();
+        CIntercom::Current().SaveGains();
+    }
 }
 
 void CMainFrame::CancelSaveUpload()

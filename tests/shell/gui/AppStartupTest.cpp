@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include <sys/inotify.h>
@@ -36,6 +37,7 @@
 #include "CountingMimeData.h"
 #include "EventPump.h"
 #include "FileBytes.h"
+#include "FileBlockList.h"
 #include "FrameFileScript.h"
 #include "FrameIds.h"
 #include "FolderGiveAway.h"
@@ -69,7 +71,9 @@
 #include "platform/AfterReply.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
+#include "platform/TextFormat.h"
 #include "shell/InstanceLock.h"
+#include "shell/Startup.h"
 #include "prefs/MEROeditRestrictions.h"
 #include "prefs/gui/DlgEditUser.h"
 #include "prefs/gui/PreferencesSheet.h"
@@ -570,6 +574,71 @@ TEST_F(AppStart, StartAndCloseWriteTheSettingsFileOnceEach)
     registryBack.Now();
 }
 
+// The settings folder replaced by a file while the program runs (a folder
+// no user can write into, root included): start-up's write of the settings
+// fails without a word; at the run's end the program tells once that the
+// settings could not be saved, with the cause, and ends all the same,
+// having written nothing. When the folder is back before the window
+// closes, the close writes the whole tree and nothing is told.
+TEST_F(AppStart, SettingsThatCouldNotBeSavedAreToldOnceAtTheEnd)
+{
+    AddUser("Default", "Default");
+    struct Case {
+        const char* name;
+        bool folderBack; // the folder is put back before the window closes
+    };
+    for (const Case& c : {Case{"the folder gone until the end", false}, Case{"the folder back before the close", true}}) {
+        SCOPED_TRACE(c.name);
+        TempDir home;
+        const std::string folder = home.File("meroedit");
+        const std::string away = home.File("away");
+        const std::string file = folder + "/" + Registry::kFileName;
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        Registry onDisk(file);
+        ASSERT_TRUE(onDisk.Deserialize(registry.Serialize()));
+        ASSERT_TRUE(onDisk.Flush());
+        const std::string before = FileText(file);
+        SetProfileRegistry(&onDisk);
+        AtScopeEnd registryBack([this] {
+            session.reset();
+            SetProfileRegistry(&registry);
+        });
+        const auto isNotice = [](const ScriptedPrompt::Question& q) {
+            return q.text.starts_with("The settings could not be saved");
+        };
+        const auto told = [&] { return std::count_if(prompt.asked.begin(), prompt.asked.end(), isNotice); };
+
+        prompt.asked.clear();
+        ASSERT_TRUE(Start({}));
+        ASSERT_EQ(::rename(folder.c_str(), away.c_str()), 0);
+        WriteTextFile(folder, "not a folder");
+        ASSERT_TRUE(PumpEventsUntil([&] { return !onDisk.LastError().empty(); })) << "start-up wrote nothing";
+        EXPECT_EQ(told(), 0) << "told while the run goes on";
+        if (c.folderBack) {
+            ASSERT_EQ(::unlink(folder.c_str()), 0);
+            ASSERT_EQ(::rename(away.c_str(), folder.c_str()), 0);
+        }
+        Frame().resize(Frame().size() + QSize(40, 30)); // a window place to keep
+        ASSERT_TRUE(Close());
+        session->Finish();
+
+        if (c.folderBack) {
+            EXPECT_EQ(told(), 0);
+            EXPECT_EQ(Registry(file).Serialize(), onDisk.Serialize()) << "the close wrote the whole tree";
+        } else {
+            ASSERT_EQ(told(), 1);
+            const std::string cause = "Could not use the settings folder " + folder + ": " + std::strerror(ENOTDIR);
+            EXPECT_EQ(onDisk.LastError(), cause);
+            const auto shown = std::find_if(prompt.asked.begin(), prompt.asked.end(), isNotice);
+            EXPECT_EQ(shown->text, FormatText(kSettingsNotSavedText, {cause}));
+            EXPECT_EQ(shown->icon, PromptIcon::Warning);
+            EXPECT_EQ(FileText(folder), "not a folder");
+            EXPECT_EQ(FileText(away + "/" + Registry::kFileName), before) << "written where it was not asked";
+        }
+        EXPECT_EQ(session->ExitCode(), 0);
+    }
+}
+
 // What another program left on the clipboard is asked about once the
 // window is up, not while start-up makes the frame: an owner that never
 // answers holds the first window up by nothing. Paste then follows what
@@ -920,6 +989,64 @@ TEST_F(AppStart, IntercomConfigurationOkForgetsTheFile)
     }
 }
 
+// Options > Intercom Configuration, the party line count typed as 0 and
+// Apply: a view that shows party lines, Party Line Gains as the Party Line
+// view, gives way to the keypanel view; Crosspoint Gains, which shows none,
+// stays.
+TEST_F(AppStart, ApplyWithoutPartyLinesLeavesTheViewsThatShowThem)
+{
+    AddUser("Default", "Default");
+    constexpr int kCmdPartyLines = 32775;
+    constexpr int kPartyLineRow = 10;
+    struct Case {
+        const char* name;
+        int command; // opens the view
+        int viewKind;
+        int viewKindAfter;
+    };
+    const Case cases[] = {
+        {"Party Line Gains", kCmdPLGains, 24, kViewKindKeypanel},
+        {"Party Line", kCmdPartyLines, 1, kViewKindKeypanel},
+        {"Crosspoint Gains", kCmdXptGains, 23, 23},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Start({}));
+        ASSERT_GT(CIntercom::Current().numPartyLines, 0);
+        QAction* open = MenuAction(Frame(), c.command);
+        ASSERT_NE(open, nullptr);
+        ASSERT_TRUE(open->isEnabled());
+        open->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(Frame().CurrentViewKind(), c.viewKind);
+
+        prompt.Answer(AnswerOk); // the command's warning of a mismatch with the intercom
+        prompt.Answer(AnswerOk); // Apply's warning that a new setup begins
+        prompt.Answer(AnswerNo); // not the profile's default
+        bool applied = false;
+        const ModalWatchScope sheetRun(WhenModal([&applied](QWidget* w) {
+            auto* sheet = qobject_cast<CConfigurationSheet*>(w);
+            ASSERT_NE(sheet, nullptr);
+            QLineEdit* partyLines = sheet->Resources()->RowEdit(kPartyLineRow);
+            partyLines->setFocus();
+            partyLines->selectAll();
+            QTest::keyClicks(partyLines, QStringLiteral("0"));
+            QTest::mouseClick(sheet->Button(CZunPropertySheet::kIdOk), Qt::LeftButton);
+            applied = !sheet->isVisible();
+            if (!applied)
+                sheet->reject();
+        }));
+        ChooseByLetters(Frame(), QStringLiteral("O&ptions"), kCmdIntercomConfiguration);
+        ASSERT_TRUE(applied);
+        EXPECT_EQ(CIntercom::Current().numPartyLines, 0);
+        EXPECT_EQ(Frame().CurrentViewKind(), c.viewKindAfter);
+        EXPECT_EQ(prompt.asked.size(), 3u);
+        session.reset();
+        Reset();
+        prompt.asked.clear();
+    }
+}
+
 TEST_F(AppStart, FileModeConfigurationKeepsTheTrunkedMatrices)
 {
     AddUser("Default", "Default");
@@ -1024,31 +1151,73 @@ TEST_F(AppStart, LoginDialogShowsTheUserAndCancelWorksOnInFileMode)
 
 namespace {
 
-// The top crosspoint level a setup file describes, read as Open reads it,
-// into a scratch description; -1 when the file cannot be read so far.
-int TopCrosspointLevelOf(const std::string& path)
+// The gain figures a setup file describes, read as Open reads them, into a
+// scratch description whose figures start at 0: all 0 when the file cannot
+// be read so far or describes nothing.
+struct DescribedGains {
+    int topCrosspointLevel = 0;
+    int unityInputTrim = 0;
+    int unityOutputTrim = 0;
+    friend bool operator==(const DescribedGains&, const DescribedGains&) = default;
+};
+
+DescribedGains GainsDescribedBy(const std::string& path)
 {
     SetupFileReader file;
     SetupFileHeaderInfo header;
     if (!file.Open(path) || !ReadSetupFileHeader(file, header))
-        return -1;
+        return {};
     CIntercom described = CIntercom::Current();
-    described.maxCrosspointLevel = 0;
-    return ReadFinalSizing(file, described) ? described.maxCrosspointLevel : -1;
+    described.maxCrosspointLevel = described.unityInputTrim = described.unityOutputTrim = 0;
+    if (!ReadFinalSizing(file, described))
+        return {};
+    return {described.maxCrosspointLevel, described.unityInputTrim, described.unityOutputTrim};
+}
+
+DescribedGains GainsInUse()
+{
+    const CIntercom& icom = CIntercom::Current();
+    return {icom.maxCrosspointLevel, icom.unityInputTrim, icom.unityOutputTrim};
+}
+
+// A copy of a setup file whose configuration block gives other unity trims
+// (the low bytes of the configuration's 49th and 50th words).
+void CopyWithUnityTrims(const std::string& from, const std::string& to, uint8_t input, uint8_t output)
+{
+    constexpr uint16_t kSizingSignature = 84;
+    constexpr size_t kUnityInputTrimLowByte = 97;
+    constexpr size_t kUnityOutputTrimLowByte = 99;
+    std::vector<uint8_t> bytes = FileBytes(from);
+    const std::vector<FileBlock> blocks = ListBlocks(bytes);
+    const FileBlock* sizing = FindBlock(blocks, kSizingSignature);
+    ASSERT_NE(sizing, nullptr);
+    ASSERT_EQ(sizing->present, 1);
+    const size_t record = sizing->offset + kSetupBlockHeaderSize + BitmapBytes(1);
+    bytes.at(record + kUnityInputTrimLowByte) = input;
+    bytes.at(record + kUnityOutputTrimLowByte) = output;
+    PutBytes(to, bytes);
 }
 
 } // namespace
 
-// A setup file whose top crosspoint level (255) is beyond the profile's gain
-// table, where the profile's load keeps it (27), and whose IFB priorities are
-// not the profile's: File > Open over the file's configuration asks "Select
-// Intercom Configuration"; once OK kept it and made it the default, a further
-// Open (and New) asks no more. The file's own level is what the program keeps
-// and what Save As writes.
+// Setup files whose configuration is not the profile's: one whose top
+// crosspoint level (255) is beyond the profile's gain table, where the
+// profile's load keeps it (27), and whose IFB priorities are not the
+// profile's; then one that differs from it only in its unity trims. File >
+// Open over the file's configuration asks "Select Intercom Configuration";
+// once OK kept it and made it the default, a further Open (and New) asks no
+// more. The file's own figures are what the program keeps and what Save As
+// writes.
 TEST_F(AppStart, AConfigurationMadeTheDefaultIsNotAskedForAgain)
 {
     const std::string small = CorpusFile("SetupFile/small.mro");
-    ASSERT_EQ(TopCrosspointLevelOf(small), 255);
+    const std::string trims = files.File("trims.mro");
+    CopyWithUnityTrims(small, trims, 200, 185);
+    const DescribedGains smallGains = GainsDescribedBy(small);
+    ASSERT_EQ(smallGains.topCrosspointLevel, 255);
+    const DescribedGains trimsGains{255, 200, 185};
+    ASSERT_EQ(GainsDescribedBy(trims), trimsGains);
+    ASSERT_NE(smallGains, trimsGains);
     AddIntercom("Default");
     AddUser("Default", "Default");
     Set(UserKeyOf("Default", "Default") + "\\alphas", "AutoCheckDuplicateAlphas", "N");
@@ -1078,44 +1247,55 @@ TEST_F(AppStart, AConfigurationMadeTheDefaultIsNotAskedForAgain)
             return true;
         };
     };
+    struct File {
+        const char* name;
+        std::string path;
+        DescribedGains gains;
+    };
+    const File fileRows[] = {
+        {"a top crosspoint level beyond the gain table, other IFB priorities", small, smallGains},
+        {"other unity trims than the default made of the file before", trims, trimsGains},
+    };
     struct Step {
         const char* name;
-        int command;
         int asked; // configuration questions the command brings up
     };
     const Step steps[] = {
-        {"the first Open: the profile's configuration in use", kCmdFileOpen, 0},
-        {"Open over the file's configuration", kCmdFileOpen, 1},
-        {"Open once it was made the default", kCmdFileOpen, 0},
+        {"the first Open: the default configuration in use", 0},
+        {"Open over the file's configuration", 1},
+        {"Open once it was made the default", 0},
     };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.name);
+    for (const File& file : fileRows) {
+        SCOPED_TRACE(file.name);
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            asked = 0;
+            ModalScript script;
+            script.Then(answer(file.path)).Then(answer(file.path)).Then(answer(file.path));
+            ChooseByLetters(Frame(), QStringLiteral("&File"), kCmdFileOpen);
+            EXPECT_EQ(asked, step.asked);
+            EXPECT_EQ(Frame().FilePath(), file.path);
+            EXPECT_EQ(GainsInUse(), file.gains);
+        }
+
+        const std::string saved = files.File("saved.mro");
+        {
+            ModalScript script;
+            script.Then(answer(saved));
+            ChooseByLetters(Frame(), QStringLiteral("&File"), 32823); // Save As
+            EXPECT_TRUE(script.Done());
+        }
+        EXPECT_EQ(GainsDescribedBy(saved), file.gains);
+
         asked = 0;
-        ModalScript script;
-        script.Then(answer(small)).Then(answer(small)).Then(answer(small));
-        ChooseByLetters(Frame(), QStringLiteral("&File"), step.command);
-        EXPECT_EQ(asked, step.asked);
-        EXPECT_EQ(Frame().FilePath(), small);
-        EXPECT_EQ(CIntercom::Current().maxCrosspointLevel, 255);
+        {
+            ModalScript script;
+            script.Then(answer(""));
+            ChooseByLetters(Frame(), QStringLiteral("&File"), kCmdFileNew);
+        }
+        EXPECT_EQ(asked, 0) << "New asks no more either";
+        EXPECT_EQ(GainsInUse(), file.gains);
     }
-
-    const std::string saved = files.File("saved.mro");
-    {
-        ModalScript script;
-        script.Then(answer(saved));
-        ChooseByLetters(Frame(), QStringLiteral("&File"), 32823); // Save As
-        EXPECT_TRUE(script.Done());
-    }
-    EXPECT_EQ(TopCrosspointLevelOf(saved), 255);
-
-    asked = 0;
-    {
-        ModalScript script;
-        script.Then(answer(""));
-        ChooseByLetters(Frame(), QStringLiteral("&File"), kCmdFileNew);
-    }
-    EXPECT_EQ(asked, 0) << "New asks no more either";
-    EXPECT_EQ(CIntercom::Current().maxCrosspointLevel, 255);
     EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
 }
 
