@@ -31,6 +31,7 @@
 #include "model/SystemDesc.h"
 #include "platform/gui/WidgetMessageTarget.h"
 #include "panels/AssignmentPanel.h"
+#include "panels/DMT102.h"
 #include "panels/gui/DMT102View.h"
 #include "panels/gui/MFL32View.h"
 #include "panels/gui/RWS32View.h"
@@ -57,6 +58,16 @@ EmuHelloConfig PanelHello()
     hello.statusFlags = kEmuHelloCapabilities;
     hello.numPanels = 12;
     return hello;
+}
+
+// The shown panel's object of the kind.
+template <class Panel>
+Panel* ShownPanel(CMEROeditDoc& doc, int kind, QWidget* view)
+{
+    CItemSpec spec;
+    spec.kind = kind;
+    spec.number = qobject_cast<CPanelFamilyView*>(view)->PanelNumber();
+    return dynamic_cast<Panel*>(doc.FindItem(spec));
 }
 
 } // namespace
@@ -262,15 +273,31 @@ TEST(TwoRowOnline, APanelViewsCheckBoxShowsTheDocumentsChangeMark)
         std::initializer_list<int> capabilities; // the emulator's seed
         int command;
         CZunCheckBox* (*box)(QWidget* view);
+        bool (*stored)(CMEROeditDoc& doc, QWidget* view); // what the document holds for the box
         int writeCode; // the write Send Changes makes of it
     };
     const Case cases[] = {
         {"RWS-32 R button", {74}, 33005,
-         [](QWidget* view) { return qobject_cast<CTwoRowPanelView*>(view)->RestrictButton(true, 4); }, 234},
+         [](QWidget* view) { return qobject_cast<CTwoRowPanelView*>(view)->RestrictButton(true, 4); },
+         [](CMEROeditDoc& doc, QWidget* view) {
+             const int page = qobject_cast<CTwoRowPanelView*>(view)->ShownPage(true);
+             return ShownPanel<CAssignmentPanel>(doc, ItemKind::RWS32, view)->IsKeyRestricted(page, 4, 1) != 0;
+         },
+         234},
         {"MFL-32 page lock", {94}, 33006,
-         [](QWidget* view) { return qobject_cast<CTwoRowPanelView*>(view)->PageLockBox(true); }, 269},
+         [](QWidget* view) { return qobject_cast<CTwoRowPanelView*>(view)->PageLockBox(true); },
+         [](CMEROeditDoc& doc, QWidget* view) {
+             const int page = qobject_cast<CTwoRowPanelView*>(view)->ShownPage(true);
+             return ShownPanel<CAssignmentPanel>(doc, ItemKind::MFL32, view)->pages1[size_t(page)].pageLock != 0;
+         },
+         269},
         {"DMT-102 Enabled", {18, 40}, kCmdDmt102,
-         [](QWidget* view) { return qobject_cast<CDMT102View*>(view)->EnabledBox(); }, 187},
+         [](QWidget* view) { return qobject_cast<CDMT102View*>(view)->EnabledBox(); },
+         [](CMEROeditDoc& doc, QWidget* view) {
+             const int mode = qobject_cast<CDMT102View*>(view)->ShownMode();
+             return ShownPanel<CDMT102>(doc, ItemKind::DMT102, view)->IsModeEnabled(mode);
+         },
+         187},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,10 +312,17 @@ TEST(TwoRowOnline, APanelViewsCheckBoxShowsTheDocumentsChangeMark)
         ASSERT_NE(open, nullptr);
         open->trigger();
         ASSERT_TRUE(rig.PumpUntil([&] { return rig.frame->ActiveView() && c.box(rig.frame->ActiveView()); }));
-        CZunCheckBox* box = c.box(rig.frame->ActiveView());
-        ASSERT_TRUE(rig.PumpUntil([&] { return !rig.frame->AreItemsRequested() && box->isEnabled(); }));
+        QWidget* view = rig.frame->ActiveView();
+        CZunCheckBox* box = c.box(view);
         const auto image = [&] { return box->BoxImage(); };
+        // A click changes the document when the box shows what it holds: the
+        // intercom's answers reach the screen at the end of their round.
+        const auto shownAsStored = [&] {
+            return !rig.frame->AreItemsRequested() && box->isEnabled() &&
+                   (box->GetCheck() != 0) == c.stored(rig.document, view);
+        };
 
+        ASSERT_TRUE(rig.PumpUntil(shownAsStored));
         QTest::mouseClick(box, Qt::LeftButton);
         EXPECT_TRUE(image() == 5 || image() == 6) << image();
         ASSERT_TRUE(rig.frame->IsCommandAvailable(kCmdCancelChanges));
@@ -302,8 +336,9 @@ TEST(TwoRowOnline, APanelViewsCheckBoxShowsTheDocumentsChangeMark)
             EXPECT_TRUE(watch.Watch().Acted()) << "no Cancel Changes box";
         }
         EXPECT_FALSE(rig.frame->IsCommandAvailable(kCmdCancelChanges));
-        EXPECT_TRUE(rig.PumpUntil([&] { return !rig.frame->AreItemsRequested(); }));
         EXPECT_LE(image(), 1) << "after Cancel Changes";
+        ASSERT_TRUE(rig.PumpUntil(shownAsStored));
+        EXPECT_LE(image(), 1) << "after the intercom's answer";
 
         QTest::mouseClick(box, Qt::LeftButton);
         EXPECT_TRUE(image() == 5 || image() == 6) << image();
