@@ -274,6 +274,9 @@ TEST(TwoRowOnline, APanelViewsCheckBoxShowsTheDocumentsChangeMark)
         int command;
         CZunCheckBox* (*box)(QWidget* view);
         bool (*stored)(CMEROeditDoc& doc, QWidget* view); // what the document holds for the box
+        // What the emulator holds for it, -1 while the view shows a page the
+        // intercom's page map has not yet given it.
+        int (*intercom)(QWidget* view);
         int writeCode; // the write Send Changes makes of it
     };
     const Case cases[] = {
@@ -283,6 +286,10 @@ TEST(TwoRowOnline, APanelViewsCheckBoxShowsTheDocumentsChangeMark)
              const int page = qobject_cast<CTwoRowPanelView*>(view)->ShownPage(true);
              return ShownPanel<CAssignmentPanel>(doc, ItemKind::RWS32, view)->IsKeyRestricted(page, 4, 1) != 0;
          },
+         [](QWidget* view) {
+             const int page = qobject_cast<CTwoRowPanelView*>(view)->ShownPage(true);
+             return page == EmuSeedPanelPageMap(0, 1, 1, 0) ? int(EmuSeedPanelRestrict(0, 1, 1, page, 4)) : -1;
+         },
          234},
         {"MFL-32 page lock", {94}, 33006,
          [](QWidget* view) { return qobject_cast<CTwoRowPanelView*>(view)->PageLockBox(true); },
@@ -290,12 +297,19 @@ TEST(TwoRowOnline, APanelViewsCheckBoxShowsTheDocumentsChangeMark)
              const int page = qobject_cast<CTwoRowPanelView*>(view)->ShownPage(true);
              return ShownPanel<CAssignmentPanel>(doc, ItemKind::MFL32, view)->pages1[size_t(page)].pageLock != 0;
          },
+         [](QWidget* view) {
+             const int page = qobject_cast<CTwoRowPanelView*>(view)->ShownPage(true);
+             return page == EmuSeedPanelPageMap(1, 1, 1, 0) ? int(EmuSeedPanelPageLock(1, 1, 1, page)) : -1;
+         },
          269},
         {"DMT-102 Enabled", {18, 40}, kCmdDmt102,
          [](QWidget* view) { return qobject_cast<CDMT102View*>(view)->EnabledBox(); },
          [](CMEROeditDoc& doc, QWidget* view) {
              const int mode = qobject_cast<CDMT102View*>(view)->ShownMode();
              return ShownPanel<CDMT102>(doc, ItemKind::DMT102, view)->IsModeEnabled(mode);
+         },
+         [](QWidget* view) {
+             return int(((EmuSeedDmtModesOff(1) >> qobject_cast<CDMT102View*>(view)->ShownMode()) & 1) == 0);
          },
          187},
     };
@@ -315,11 +329,13 @@ TEST(TwoRowOnline, APanelViewsCheckBoxShowsTheDocumentsChangeMark)
         QWidget* view = rig.frame->ActiveView();
         CZunCheckBox* box = c.box(view);
         const auto image = [&] { return box->BoxImage(); };
-        // A click changes the document when the box shows what it holds: the
-        // intercom's answers reach the screen at the end of their round.
+        // A click changes the document once it holds what the intercom
+        // holds (a later answer then changes nothing) and the box shows it:
+        // the answers reach the screen at the end of their round.
         const auto shownAsStored = [&] {
-            return !rig.frame->AreItemsRequested() && box->isEnabled() &&
-                   (box->GetCheck() != 0) == c.stored(rig.document, view);
+            const bool stored = c.stored(rig.document, view);
+            return !rig.frame->AreItemsRequested() && box->isEnabled() && int(stored) == c.intercom(view) &&
+                   (box->GetCheck() != 0) == stored;
         };
 
         ASSERT_TRUE(rig.PumpUntil(shownAsStored));
