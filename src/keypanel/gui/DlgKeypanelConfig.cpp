@@ -299,7 +299,7 @@ void CKPSetupPage::LoadPageValues(bool)
         return;
     if (!m_dirty) {
         m_setupRestrict = keypanel->setupRestrict != 0;
-        m_restrict->SetHighlighted(keypanel->setupRestrictChanged != 0);
+        m_restrict->SetModified(keypanel->setupRestrictChanged != 0);
         int option = 0;
         if (Has(kCapKeypanelTypes) && configuration) {
             m_userTypes = configuration->userType;

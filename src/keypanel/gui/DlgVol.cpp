@@ -93,9 +93,6 @@ QPushButton* AddOkCancel(QDialog& dialog, QVBoxLayout& layout)
 
 std::string Text(int id) { return KeypanelConfigString(id); }
 
-// What a title bar needs beside its text: the icon, the buttons, margins.
-constexpr int kTitleBarExtraWidth = 120;
-
 } // namespace
 
 std::string GainDialogPortText(const CMEROeditDoc& doc, int port) { return KeypanelPortText(doc, port, " - "); }
@@ -107,7 +104,7 @@ CDlgVol::CDlgVol(CMEROeditDoc& doc, int outputPort, QWidget* view)
     m_portText = GainDialogPortText(doc, outputPort);
     setWindowTitle(QString::fromStdString(Text(KpCfgStr::GainSetupTitle) + m_portText));
     // Wide enough that the title bar shows the whole title, port included.
-    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + kTitleBarExtraWidth);
+    setMinimumWidth(TitleBarWidth(*this));
 
     auto makeEdit = [this](int id) {
         auto* edit = new CNumEdit(this, id);

@@ -260,7 +260,7 @@ void CKPAdvancedPage::LoadPageValues(bool)
         const auto changes = OptionChangeFields(*keypanel);
         for (int i = 0; i < OptionCount; ++i) {
             m_optionValues[size_t(i)] = *fields[size_t(i)] != 0;
-            m_options[size_t(i)]->SetHighlighted(*changes[size_t(i)] != 0);
+            m_options[size_t(i)]->SetModified(*changes[size_t(i)] != 0);
         }
         m_optionValues[KeyLabels] = m_doc.IsKeyLabelEnabled(m_port) != 0;
         m_priorities = {port->ifbPriority, port->trunkIfbPriority, port->trunkPriority};

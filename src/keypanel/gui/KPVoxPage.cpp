@@ -118,7 +118,7 @@ void CKPVoxPage::LoadPageValues(bool)
         m_enabled = vox->enabled != 0;
         m_threshold = vox->threshold;
         m_holdTime = vox->holdTime;
-        m_enable->SetHighlighted(vox->enabledChanged != 0);
+        m_enable->SetModified(vox->enabledChanged != 0);
         m_thresholdText->SetHighlighted(vox->thresholdChanged != 0);
         m_holdText->SetHighlighted(vox->holdTimeChanged != 0);
     }

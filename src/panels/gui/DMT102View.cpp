@@ -247,7 +247,7 @@ void CDMT102View::RefreshScreen()
     m_lastActivePage = active;
     if (CIntercom::Current().HasCapability(kCapabilityModeEnables) && dmt) {
         m_enabledBox->SetCheck(dmt->IsModeEnabled(m_shownMode) ? 1 : 0);
-        m_enabledBox->SetHighlighted(dmt->IsModeEnableChanged(m_shownMode));
+        m_enabledBox->SetModified(dmt->IsModeEnableChanged(m_shownMode));
         m_enabledBox->SetReadOnly(IsEnableLocked());
     }
     const int status = PanelDeviceStatus(m_doc, m_panel);
@@ -304,7 +304,7 @@ void CDMT102View::OnEnabledClicked()
     if (m_doc.SetDMT102Bit(m_panel, m_shownMode, m_enabledBox->GetCheck(), 1))
         CurrentListViewFrame().PushUndoRecord(std::move(undo));
     if (const CDMT102* dmt = PanelObject(m_panel))
-        m_enabledBox->SetHighlighted(dmt->IsModeEnableChanged(m_shownMode));
+        m_enabledBox->SetModified(dmt->IsModeEnableChanged(m_shownMode));
     UpdatePanelSelectors();
 }
 

@@ -338,7 +338,7 @@ void CTwoRowPanelView::RefreshSet(bool firstSet, const TwoRowLocks& locks)
         edit->RefreshFromDocument();
         if (blank) {
             button->SetCheck(0);
-            button->SetHighlighted(false);
+            button->SetModified(false);
             button->SetReadOnly(false);
             button->setEnabled(false);
             edit->SetPendingChangeLook(false);
@@ -350,7 +350,8 @@ void CTwoRowPanelView::RefreshSet(bool firstSet, const TwoRowLocks& locks)
             continue;
         }
         button->SetCheck(edit->IsKeyRestricted() ? 1 : 0);
-        button->SetHighlighted(edit->IsRestrictChanged());
+        // The changed mark is the document's bit, whatever a click marked.
+        button->SetModified(edit->IsRestrictChanged());
         button->SetReadOnly(locks.restrictButtons);
         button->setEnabled(valid);
         const CAssignmentPanel* object = PanelObject(m_panel);
@@ -370,10 +371,10 @@ void CTwoRowPanelView::RefreshSet(bool firstSet, const TwoRowLocks& locks)
     if (object && valid) {
         const CAssignmentPanelPage& setupPage = (firstSet ? object->pages1 : object->pages2)[size_t(page)];
         lock->SetCheck(setupPage.pageLock);
-        lock->SetHighlighted(setupPage.pageLockChanged != 0);
+        lock->SetModified(setupPage.pageLockChanged != 0);
     } else {
         lock->SetCheck(0);
-        lock->SetHighlighted(false);
+        lock->SetModified(false);
     }
     lock->SetReadOnly(locks.pageLocks);
     lock->setEnabled(valid);
@@ -501,7 +502,7 @@ void CTwoRowPanelView::OnPageLockClicked(bool firstSet)
         object->SetModified();
         CurrentListViewFrame().PushUndoRecord(std::move(undo));
     }
-    m_pageLock[s]->SetHighlighted(setupPage.pageLockChanged != 0);
+    m_pageLock[s]->SetModified(setupPage.pageLockChanged != 0);
     UpdatePanelSelectors();
 }
 

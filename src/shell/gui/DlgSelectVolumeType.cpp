@@ -12,6 +12,7 @@ CDlgSelectVolumeType::CDlgSelectVolumeType(const VolumeTypeEnv& env, int preset,
       m_plan(PlanVolumeTypeChoice(env, preset))
 {
     setWindowTitle(tr("Select Gain Type"));
+    setMinimumWidth(TitleBarWidth(*this));
     const QString texts[kGainTypeCount] = {tr(" &Crosspoint Gains"), tr(" &Party Line Gains"),
                                            tr(" &Input / Output Gains")};
     auto* layout = new QVBoxLayout(this);

@@ -49,9 +49,9 @@ void CDlgProgress::OnInitDialog()
     CZunDialog::OnInitDialog();
     setWindowTitle(m_title);
     m_messageLabel->setText(m_message);
-    layout()->activate();
+    FitShownTexts();
 
-    // The bar takes the placeholder's place.
+    // The bar takes the placeholder's place once the dialog has its size.
     const SystemColors system = CurrentSystemColors();
     const QRect place = m_placeholder->geometry();
     m_placeholder->hide();

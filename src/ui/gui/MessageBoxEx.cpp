@@ -285,6 +285,7 @@ CDlgConfirmUndoChanges::CDlgConfirmUndoChanges(QWidget* parent)
       m_cancel(new QPushButton(tr("&Cancel"), this))
 {
     setWindowTitle(tr("Confirmation - Cancel Changes"));
+    setMinimumWidth(TitleBarWidth(*this));
     SetControlId(m_message, kIdMessage);
     SetControlId(m_allBox, kIdAllItems);
     SetControlId(m_continue, kIdContinue);

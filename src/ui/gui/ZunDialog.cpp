@@ -1,8 +1,11 @@
 #include "ui/gui/ZunDialog.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWindow>
@@ -44,9 +47,11 @@ CDlgInfo RectOf(const QWidget& window)
     return {g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
 }
 
-bool PlaceOnOpen(QWidget& window, PositionMemory& memory, uint16_t id)
+bool PlaceOnOpen(QWidget& window, PositionMemory& memory, uint16_t id, bool* centred)
 {
     bool hasRecord = false;
+    if (centred)
+        *centred = false;
     if (const auto rect = memory.Open(id, RectOf(window), hasRecord)) {
         window.setGeometry(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
         return hasRecord;
@@ -59,7 +64,16 @@ bool PlaceOnOpen(QWidget& window, PositionMemory& memory, uint16_t id)
         area = screen->availableGeometry();
     if (area.isValid())
         window.move(area.center() - QPoint(window.width() / 2, window.height() / 2));
+    if (centred)
+        *centred = true;
     return hasRecord;
+}
+
+int TitleBarWidth(const QWidget& window)
+{
+    // The icon, the buttons and the margins a title bar shows beside its text.
+    constexpr int kTitleBarExtraWidth = 120;
+    return window.fontMetrics().horizontalAdvance(window.windowTitle()) + kTitleBarExtraWidth;
 }
 
 WindowBodyDrag::WindowBodyDrag(QWidget* window) : QObject(window), m_window(window)
@@ -154,12 +168,41 @@ void CZunDialog::setVisible(bool visible)
     QDialog::setVisible(visible);
 }
 
-void CZunDialog::OnInitDialog() { m_hasRecord = PlaceOnOpen(*this, Positions(), m_templateId); }
+void CZunDialog::OnInitDialog() { m_hasRecord = PlaceOnOpen(*this, Positions(), m_templateId, &m_centred); }
+
+void CZunDialog::FitShownTexts()
+{
+    QLayout* box = layout();
+    if (!box)
+        return;
+    // The dialog was sized, or placed at its remembered rectangle, before
+    // OnInitDialog set its texts: a word-wrapped message set then would be
+    // cut to the lines an empty label needs.
+    box->activate();
+    const QSize hint = sizeHint();
+    QSize fitted = size();
+    if (hint.width() > m_hintBeforeInit.width())
+        fitted.setWidth(std::max(fitted.width(), hint.width()));
+    if (hint.height() > m_hintBeforeInit.height())
+        fitted.setHeight(std::max(fitted.height(), hint.height()));
+    if (box->hasHeightForWidth())
+        fitted.setHeight(std::max(fitted.height(), box->totalMinimumHeightForWidth(fitted.width())));
+    fitted = fitted.boundedTo(maximumSize());
+    if (fitted == size())
+        return;
+    const QPoint centre = geometry().center();
+    resize(fitted);
+    if (m_centred)
+        move(centre - QPoint(fitted.width() / 2, fitted.height() / 2));
+}
 
 void CZunDialog::showEvent(QShowEvent* event)
 {
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        m_hintBeforeInit = sizeHint();
         OnInitDialog();
+        FitShownTexts();
+    }
     QDialog::showEvent(event);
 }
 

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QPoint>
 #include <QPointer>
+#include <QSize>
 
 #include "platform/gui/WidgetMessageTarget.h"
 #include "ui/DlgMap.h"
@@ -28,8 +29,13 @@ bool IsAcceptedFontPointSize(int size);
 // Window rectangles as the position maps keep them.
 CDlgInfo RectOf(const QWidget& window);
 // Opens window as the memory says: at its remembered rectangle, or centred
-// on its owner (the screen without one). Answers whether it has a record.
-bool PlaceOnOpen(QWidget& window, PositionMemory& memory, uint16_t id);
+// on its owner (the screen without one). Answers whether it has a record;
+// centred, when given, tells whether the window was centred.
+bool PlaceOnOpen(QWidget& window, PositionMemory& memory, uint16_t id, bool* centred = nullptr);
+
+// The width a window needs for its title bar to show its whole title: the
+// title in the window's font beside the bar's icon and buttons.
+int TitleBarWidth(const QWidget& window);
 
 // Moves its window when the user drags an empty part of the body (a press
 // that no control took reaches the window itself): through the window
@@ -83,8 +89,16 @@ public:
 
 protected:
     // Runs each time the dialog opens, before it is shown; derived dialogs
-    // fill their controls here and call the base first.
+    // fill their controls here and call the base first. The dialog is then
+    // sized for the texts they set.
     virtual void OnInitDialog();
+    // Grows the dialog where the texts set since it began to open need more
+    // room than it was given for the texts it had before, and where a
+    // wrapped text needs more height at the dialog's width; a size the
+    // dialog fixed stays. A centred dialog stays centred. Runs after
+    // OnInitDialog; a dialog that places a control by another's geometry
+    // calls it first.
+    void FitShownTexts();
 
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -99,4 +113,6 @@ private:
     uint16_t m_fontPointSize = 0;
     int m_ownPointSize = 0; // the font size the dialog was built with
     bool m_hasRecord = false;
+    bool m_centred = false;   // this opening centred the dialog
+    QSize m_hintBeforeInit;   // the size hint before OnInitDialog set its texts
 };

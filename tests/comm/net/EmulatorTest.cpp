@@ -539,6 +539,14 @@ TEST_F(EmulatorPty, AnswersEverythingWithAuthUntilAValidLogin)
     EXPECT_TRUE(Poll(0x9E).auth);
 }
 
+// A wait whose condition never holds answers false at its time-out, its
+// condition reading the emulator as the callers' conditions do.
+TEST_F(EmulatorPty, AWaitThatTimesOutAnswersFalse)
+{
+    EXPECT_EQ(Poll(0x9E).code, 1);
+    EXPECT_FALSE(emu.WaitUntil([&] { return !emu.ReceivedFrames(93).empty(); }, 20ms));
+}
+
 TEST_F(EmulatorPty, FaultsHitTheHelloOfARawPoll)
 {
     emu.AddFault(EmuFault(EmuFaultKind::GarbageBefore, kEmuRawByteCode));

@@ -496,3 +496,43 @@ TEST_F(KeypanelConfigGui, ARestrictedPortShowsTheSetupGroupsLocked)
         sheet.reject();
     }
 }
+
+// A box's changed mark shows the document's bit: a box clicked and clicked
+// back changes nothing, and after Apply it is the plain box (image 0 or 1)
+// again; clicked once and applied it keeps the changed mark (5 or 6).
+TEST_F(KeypanelConfigGui, ABoxsChangedMarkFollowsTheDocumentAfterApply)
+{
+    CIntercom::Current().SetCapability(kCapVox, true);
+    OpenFrame();
+    struct Case {
+        const char* name;
+        int page;
+        CZunCheckBox* (*box)(CKeypanelPropertySheet&);
+    };
+    const Case cases[] = {
+        {"Setup Restrict", 0, [](CKeypanelPropertySheet& s) { return s.SetupPage()->SetupRestrictBox(); }},
+        {"Tone", 1, [](CKeypanelPropertySheet& s) { return s.AdvancedPage()->OptionBox(CKPAdvancedPage::Tone); }},
+        {"Vox Enable", 2, [](CKeypanelPropertySheet& s) { return s.VoxPage()->EnableBox(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int afterBackAndForth = -1, afterOneClick = -1;
+        ModalScript script;
+        script.Then(OnSheet([&](CKeypanelPropertySheet& sheet) {
+            CZunCheckBox* box = c.box(sheet);
+            QPushButton* apply = sheet.Button(CZunPropertySheet::kIdApplyNow);
+            QTest::mouseClick(box, Qt::LeftButton);
+            QTest::mouseClick(box, Qt::LeftButton);
+            apply->click();
+            afterBackAndForth = box->BoxImage();
+            QTest::mouseClick(box, Qt::LeftButton);
+            apply->click();
+            afterOneClick = box->BoxImage();
+            sheet.reject();
+        }));
+        CKPConfigPage::LastPageIndex() = c.page;
+        RunSheet(5, script);
+        EXPECT_LE(afterBackAndForth, 1);
+        EXPECT_TRUE(afterOneClick == 5 || afterOneClick == 6) << afterOneClick;
+    }
+}

@@ -2,7 +2,9 @@
 // on 127.0.0.1: opening one reads the panel's keys, restrict bits, page locks
 // and page map; the five-second cycle reads it again without undoing a key
 // the user changed, and Send Changes puts that key into the intercom; the
-// panel names a full refresh reads show once the last refresh has ended.
+// panel names a full refresh reads show once the last refresh has ended; the
+// changed mark of a panel view's check box (these views' R buttons and page
+// locks, the DMT-102 view's " Enabled") follows the document, not the click.
 
 #include <gtest/gtest.h>
 
@@ -13,9 +15,13 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <initializer_list>
 #include <utility>
 
+#include "../../shell/gui/FrameIds.h"
 #include "../../shell/gui/FrameUdpRig.h"
+#include "../../shell/gui/ModalHelper.h"
+#include "FrameMenu.h"
 #include "ScriptedPrompt.h"
 #include "emulator/EmuSeededSetup.h"
 #include "icom/Intercom.h"
@@ -25,8 +31,12 @@
 #include "model/SystemDesc.h"
 #include "platform/gui/WidgetMessageTarget.h"
 #include "panels/AssignmentPanel.h"
+#include "panels/DMT102.h"
+#include "panels/gui/DMT102View.h"
 #include "panels/gui/MFL32View.h"
 #include "panels/gui/RWS32View.h"
+#include "ui/gui/MessageBoxEx.h"
+#include "ui/gui/ZunCheckBox.h"
 #include "ui/gui/ZunComboBoxEx.h"
 
 namespace {
@@ -39,6 +49,25 @@ bool EmulatorHoldsPanelKey(const IntercomEmulator& emu, int writeCode, const Key
         if (w.code == writeCode && std::search(w.data.begin(), w.data.end(), wire.begin(), wire.end()) != w.data.end())
             return true;
     return false;
+}
+
+// An intercom of twelve panels that reports its capabilities.
+EmuHelloConfig PanelHello()
+{
+    EmuHelloConfig hello;
+    hello.statusFlags = kEmuHelloCapabilities;
+    hello.numPanels = 12;
+    return hello;
+}
+
+// The shown panel's object of the kind.
+template <class Panel>
+Panel* ShownPanel(CMEROeditDoc& doc, int kind, QWidget* view)
+{
+    CItemSpec spec;
+    spec.kind = kind;
+    spec.number = qobject_cast<CPanelFamilyView*>(view)->PanelNumber();
+    return dynamic_cast<Panel*>(doc.FindItem(spec));
 }
 
 } // namespace
@@ -56,10 +85,7 @@ TEST(TwoRowOnline, TheViewsReadTheirPanelEveryCycleAndSendATypedKey)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EmuHelloConfig hello;
-        hello.statusFlags = kEmuHelloCapabilities;
-        hello.numPanels = 12;
-        FrameUdpRig rig(hello);
+        FrameUdpRig rig(PanelHello());
         ScriptedPrompt prompt;
         EmuSeedSetup(rig.emu, {c.capability});
         EmuSeedMoreKinds(rig.emu);
@@ -173,10 +199,7 @@ private:
 TEST(TwoRowOnline, AFullRefreshUnderWayLeavesThePanelCombosAlone)
 {
     constexpr int kCmdRefresh = 32911;
-    EmuHelloConfig hello;
-    hello.statusFlags = kEmuHelloCapabilities;
-    hello.numPanels = 12;
-    FrameUdpRig rig(hello);
+    FrameUdpRig rig(PanelHello());
     ScriptedPrompt prompt;
     EmuSeedSetup(rig.emu, {74, 89}); // RWS-32 panels, whose names the intercom keeps
     // The descriptions as seeded; RWS 2 renamed in the intercom once renamed is set.
@@ -237,4 +260,109 @@ TEST(TwoRowOnline, AFullRefreshUnderWayLeavesThePanelCombosAlone)
     EXPECT_NE(shownMeanwhile, "STUDIO B");
     // The second one's end fills them.
     EXPECT_TRUE(rig.PumpUntil([&] { return listed() == "STUDIO B"; }));
+}
+
+// A box clicked with the mouse shows the changed mark while the document
+// holds the change, and the plain box (image 0 or 1, not the changed 5 or 6)
+// once Cancel Changes has dropped it and once Send Changes has put a second
+// click into the intercom.
+TEST(TwoRowOnline, APanelViewsCheckBoxShowsTheDocumentsChangeMark)
+{
+    struct Case {
+        const char* name;
+        std::initializer_list<int> capabilities; // the emulator's seed
+        int command;
+        CZunCheckBox* (*box)(QWidget* view);
+        bool (*stored)(CMEROeditDoc& doc, QWidget* view); // what the document holds for the box
+        // What the emulator holds for it, -1 while the view shows a page the
+        // intercom's page map has not yet given it.
+        int (*intercom)(QWidget* view);
+        int writeCode; // the write Send Changes makes of it
+    };
+    const Case cases[] = {
+        {"RWS-32 R button", {74}, 33005,
+         [](QWidget* view) { return qobject_cast<CTwoRowPanelView*>(view)->RestrictButton(true, 4); },
+         [](CMEROeditDoc& doc, QWidget* view) {
+             const int page = qobject_cast<CTwoRowPanelView*>(view)->ShownPage(true);
+             return ShownPanel<CAssignmentPanel>(doc, ItemKind::RWS32, view)->IsKeyRestricted(page, 4, 1) != 0;
+         },
+         [](QWidget* view) {
+             const int page = qobject_cast<CTwoRowPanelView*>(view)->ShownPage(true);
+             return page == EmuSeedPanelPageMap(0, 1, 1, 0) ? int(EmuSeedPanelRestrict(0, 1, 1, page, 4)) : -1;
+         },
+         234},
+        {"MFL-32 page lock", {94}, 33006,
+         [](QWidget* view) { return qobject_cast<CTwoRowPanelView*>(view)->PageLockBox(true); },
+         [](CMEROeditDoc& doc, QWidget* view) {
+             const int page = qobject_cast<CTwoRowPanelView*>(view)->ShownPage(true);
+             return ShownPanel<CAssignmentPanel>(doc, ItemKind::MFL32, view)->pages1[size_t(page)].pageLock != 0;
+         },
+         [](QWidget* view) {
+             const int page = qobject_cast<CTwoRowPanelView*>(view)->ShownPage(true);
+             return page == EmuSeedPanelPageMap(1, 1, 1, 0) ? int(EmuSeedPanelPageLock(1, 1, 1, page)) : -1;
+         },
+         269},
+        {"DMT-102 Enabled", {18, 40}, kCmdDmt102,
+         [](QWidget* view) { return qobject_cast<CDMT102View*>(view)->EnabledBox(); },
+         [](CMEROeditDoc& doc, QWidget* view) {
+             const int mode = qobject_cast<CDMT102View*>(view)->ShownMode();
+             return ShownPanel<CDMT102>(doc, ItemKind::DMT102, view)->IsModeEnabled(mode);
+         },
+         [](QWidget* view) {
+             return int(((EmuSeedDmtModesOff(1) >> qobject_cast<CDMT102View*>(view)->ShownMode()) & 1) == 0);
+         },
+         187},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameUdpRig rig(PanelHello());
+        ScriptedPrompt prompt;
+        EmuSeedSetup(rig.emu, c.capabilities);
+        EmuSeedMoreKinds(rig.emu);
+        ASSERT_TRUE(rig.Start());
+        CurrentPreferences().general.PreviewChangesOnSend = false;
+        rig.frame->show();
+        QAction* open = MenuAction(*rig.frame, c.command);
+        ASSERT_NE(open, nullptr);
+        open->trigger();
+        ASSERT_TRUE(rig.PumpUntil([&] { return rig.frame->ActiveView() && c.box(rig.frame->ActiveView()); }));
+        QWidget* view = rig.frame->ActiveView();
+        CZunCheckBox* box = c.box(view);
+        const auto image = [&] { return box->BoxImage(); };
+        // A click changes the document once it holds what the intercom
+        // holds (a later answer then changes nothing) and the box shows it:
+        // the answers reach the screen at the end of their round.
+        const auto shownAsStored = [&] {
+            const bool stored = c.stored(rig.document, view);
+            return !rig.frame->AreItemsRequested() && box->isEnabled() && int(stored) == c.intercom(view) &&
+                   (box->GetCheck() != 0) == stored;
+        };
+
+        ASSERT_TRUE(rig.PumpUntil(shownAsStored));
+        QTest::mouseClick(box, Qt::LeftButton);
+        EXPECT_TRUE(image() == 5 || image() == 6) << image();
+        ASSERT_TRUE(rig.frame->IsCommandAvailable(kCmdCancelChanges));
+        {
+            const ModalWatchScope watch(WhenModal([](QWidget* window) {
+                auto* confirm = qobject_cast<CDlgConfirmUndoChanges*>(window);
+                ASSERT_NE(confirm, nullptr);
+                confirm->Button(CDlgConfirmUndoChanges::kIdContinue)->click();
+            }));
+            ChooseByLetters(*rig.frame, QStringLiteral("&Edit"), kCmdCancelChanges);
+            EXPECT_TRUE(watch.Watch().Acted()) << "no Cancel Changes box";
+        }
+        EXPECT_FALSE(rig.frame->IsCommandAvailable(kCmdCancelChanges));
+        EXPECT_LE(image(), 1) << "after Cancel Changes";
+        ASSERT_TRUE(rig.PumpUntil(shownAsStored));
+        EXPECT_LE(image(), 1) << "after the intercom's answer";
+
+        QTest::mouseClick(box, Qt::LeftButton);
+        EXPECT_TRUE(image() == 5 || image() == 6) << image();
+        rig.emu.ClearReceived();
+        ChooseByLetters(*rig.frame, QStringLiteral("&Online"), kCmdSendChanges);
+        EXPECT_TRUE(rig.emu.WaitUntil([&] { return !rig.emu.ReceivedFrames(c.writeCode).empty(); },
+                                      std::chrono::seconds(30)));
+        EXPECT_TRUE(rig.PumpUntil([&] { return !rig.frame->IsCommandAvailable(kCmdCancelChanges); }));
+        EXPECT_LE(image(), 1) << "after Send Changes";
+    }
 }

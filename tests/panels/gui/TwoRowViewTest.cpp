@@ -225,7 +225,7 @@ TEST_F(TwoRowViewGui, RestrictButtonsPageMapAndPageLock)
         EXPECT_EQ(panel->IsKeyRestricted(0, key, 1) != 0, expected);
         EXPECT_EQ(panel->IsRestrictChanged(0, key, 1) != 0, expected);
         EXPECT_EQ(view->RestrictButton(true, key)->GetCheck() != 0, expected);
-        EXPECT_EQ(view->RestrictButton(true, key)->IsHighlighted(), expected);
+        EXPECT_EQ(view->RestrictButton(true, key)->IsModified(), expected);
         // The key's edit shows its restricted state.
         CTwoRowAssnEdit* edit = view->TwoRowKeyEdit(true, key);
         EXPECT_EQ(edit->IsMarked() && !edit->GetMarkKind(), expected);
@@ -282,7 +282,7 @@ TEST_F(TwoRowViewGui, RestrictButtonsPageMapAndPageLock)
     QTest::mouseClick(view->PageLockBox(true), Qt::LeftButton);
     EXPECT_EQ(panel->pages1[0].pageLock, 1);
     EXPECT_EQ(panel->pages1[0].pageLockChanged, 1);
-    EXPECT_TRUE(view->PageLockBox(true)->IsHighlighted());
+    EXPECT_TRUE(view->PageLockBox(true)->IsModified());
     EXPECT_EQ(view->OnPrivateMessage(0x8411, 0, 0), 1);
 
     // Without the page map right the "..." buttons go.

@@ -33,6 +33,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "ControlFit.h"
 #include "CorpusFiles.h"
 #include "CountingMimeData.h"
 #include "EventPump.h"
@@ -2241,14 +2242,29 @@ ModalWatch CloseModalsAfter(std::chrono::milliseconds limit)
     });
 }
 
-// The counts of each progress dialog as it closes. Read on its Hide event,
-// which the close delivers at once, so a dialog that ends before the event
-// loop runs again is not missed.
+// What the operator saw of a progress dialog: its texts whole, and the bar
+// where its placeholder lies.
+std::string ProgressLookFaults(CDlgProgress& progress)
+{
+    std::string faults;
+    for (const std::string& fault : ControlFit::Faults(progress))
+        faults += fault + "\n";
+    const QWidget* bar = progress.Bar().Window();
+    for (const QWidget* place : progress.findChildren<QWidget*>())
+        if (ControlIdOf(place) == CDlgProgress::kPlaceholderId && (!bar || bar->geometry() != place->geometry()))
+            faults += "the bar is not over its placeholder\n";
+    return faults;
+}
+
+// The counts of each progress dialog as it closes, and the faults of its
+// look. Read on its Hide event, which the close delivers at once, so a
+// dialog that ends before the event loop runs again is not missed.
 class ProgressCountsAtClose : public QObject {
 public:
     ProgressCountsAtClose() { qApp->installEventFilter(this); }
     ~ProgressCountsAtClose() override { qApp->removeEventFilter(this); }
     int closes = 0, sent = 0, confirmed = 0;
+    std::string faults;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -2258,6 +2274,7 @@ protected:
                 ++closes;
                 sent = progress->SentCount();
                 confirmed = progress->ConfirmedCount();
+                faults += ProgressLookFaults(*progress);
             }
         return false;
     }
@@ -2312,6 +2329,8 @@ TEST_F(AppStartLUMO, ConfigurationAppliedThroughTheLinkAndConfirmed)
     EXPECT_EQ(progress.closes, 1);
     EXPECT_EQ(progress.sent, 1);
     EXPECT_EQ(progress.confirmed, 1);
+    // "Sending LUMO Changes" showed its message whole above the bar.
+    EXPECT_EQ(progress.faults, "");
     EXPECT_FALSE(seen.flagsAfterApply);
     EXPECT_EQ(seen.cancelAfterApply, "Do&ne");
     EXPECT_FALSE(seen.applyAfterApply);

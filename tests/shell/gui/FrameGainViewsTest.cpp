@@ -309,6 +309,7 @@ TEST(FrameGainViews, ConfigureGainsChoosesTheView)
         bool asked = false;
         int templateId = 0;
         bool trimsVisible = false;
+        bool titleWhole = false;
         if (c.dialog)
             WhenModal([&](QWidget* window) {
                 auto* dialog = qobject_cast<CDlgSelectVolumeType*>(window);
@@ -316,6 +317,8 @@ TEST(FrameGainViews, ConfigureGainsChoosesTheView)
                 asked = true;
                 templateId = dialog->TemplateId();
                 trimsVisible = !dialog->ChoiceButton(2)->isHidden();
+                // Wide enough for the title bar to show "Select Gain Type".
+                titleWhole = dialog->width() >= TitleBarWidth(*dialog);
                 if (c.pick >= 0)
                     dialog->ChoiceButton(c.pick)->SetCheck(1);
                 dialog->OkButton()->click();
@@ -328,6 +331,7 @@ TEST(FrameGainViews, ConfigureGainsChoosesTheView)
         if (c.dialog) {
             EXPECT_EQ(templateId, c.showTrims ? 330 : 256);
             EXPECT_EQ(trimsVisible, c.showTrims);
+            EXPECT_TRUE(titleWhole);
         }
         EXPECT_EQ(f.frame->CurrentViewKind(), c.viewKind);
     }

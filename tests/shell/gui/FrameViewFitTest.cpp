@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <set>
@@ -21,6 +22,8 @@
 #include <QTest>
 
 #include "ControlFit.h"
+#include "FrameIds.h"
+#include "FrameMenu.h"
 #include "FrameNetFixture.h"
 #include "FramePump.h"
 #include "emulator/EmuSeededSetup.h"
@@ -29,13 +32,16 @@
 #include "icom/Capabilities.h"
 #include "icom/Preferences.h"
 #include "icom/SystemAlpha.h"
+#include "keypanel/gui/KeypanelView.h"
 #include "model/SystemDesc.h"
 #include "resources/gui/AlphasView.h"
 #include "resources/gui/DlgAlphaDescEdit.h"
 #include "resources/gui/DlgDuplicateAlphas.h"
 #include "shell/CommandTable.h"
 #include "ui/gui/AlphaEdit.h"
+#include "ui/gui/MessageBoxEx.h"
 #include "ui/gui/ZunButton.h"
+#include "ui/gui/ZunCheckBox.h"
 #include "ui/gui/ZunFormView.h"
 #include "ui/gui/ZunListCtrl.h"
 
@@ -327,4 +333,71 @@ TEST(FrameViewFit, EveryViewHoldsItsTextsOnline)
     std::set<int> shown;
     EXPECT_EQ(FaultsOverViews(*rig.frame, views, shown, QStringLiteral("view-fit-online-")), "");
     EXPECT_EQ(shown, KindsOf(views));
+}
+
+// The Cancel Changes box as the keypanel view and the Port Alphas view open
+// it from the Edit menu, ONLINE with a change of the operator's pending:
+// its message and its check box's caption are set as it opens, and it shows
+// them whole, as wide as its title needs, at every font size.
+TEST(FrameViewFit, TheCancelChangesBoxShowsItsWholeTextsAtEveryFontSize)
+{
+    FrameNetRig rig;
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.Online());
+    rig.frame->resize(1024, 720);
+    rig.frame->show();
+    struct Case {
+        const char* name;
+        int command;
+        std::function<void()> change; // the operator's change, with the view shown
+    };
+    const Case cases[] = {
+        {"keypanel view", kCmdKeypanels,
+         [&] {
+             auto* view = qobject_cast<CKeypanelView*>(rig.frame->ActiveView());
+             ASSERT_NE(view, nullptr);
+             QTest::mouseClick(view->RestrictBox(false, 0), Qt::LeftButton);
+         }},
+        {"Port Alphas view", kFitCmdPortAlphas,
+         [&] {
+             auto* view = qobject_cast<CAlphasView*>(rig.frame->ActiveView());
+             ASSERT_NE(view, nullptr);
+             ResourceListTest::InDialog<CDlgAlphaDescEdit>(*view->TheList(), 1, [](CDlgAlphaDescEdit& dialog) {
+                 CAlphaEdit* edit = dialog.FieldEdit(0);
+                 edit->setFocus();
+                 edit->selectAll();
+                 QTest::keyClicks(edit, QStringLiteral("EDIT"));
+                 dialog.DoneButton()->click();
+             });
+         }},
+    };
+    std::string faults;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(TriggerMenuCommand(*rig.frame, c.command));
+        c.change();
+        Pump();
+        for (const FitFontSize& size : kFitFontSizes) {
+            SCOPED_TRACE(size.name);
+            const DesktopFontSize font(size.points);
+            const ModalWatchScope watch(WhenModal([&](QWidget* window) {
+                auto* box = qobject_cast<CDlgConfirmUndoChanges*>(window);
+                ASSERT_NE(box, nullptr);
+                EXPECT_TRUE(box->MessageLabel()->text().startsWith(QStringLiteral("Please confirm that you wish to")));
+                EXPECT_FALSE(box->AllItemsBox()->text().trimmed().isEmpty());
+                const std::string place = std::string(c.name) + ", " + size.name + ": ";
+                for (const std::string& fault : ControlFit::Faults(*box))
+                    faults += place + fault + "\n";
+                if (box->width() < TitleBarWidth(*box))
+                    faults += place + "the box is " + std::to_string(box->width()) + " wide, its title needs " +
+                              std::to_string(TitleBarWidth(*box)) + "\n";
+                if (&size == &kFitFontSizes[std::size(kFitFontSizes) - 1])
+                    SaveScreenshot(*box, QStringLiteral("view-fit-cancel-changes-") + QString::number(c.command));
+                box->Button(CDlgConfirmUndoChanges::kIdCancel)->click();
+            }));
+            ChooseByLetters(*rig.frame, QStringLiteral("&Edit"), kCmdCancelChanges);
+            EXPECT_TRUE(watch.Watch().Acted()) << "no Cancel Changes box";
+        }
+    }
+    EXPECT_EQ(faults, "");
 }

@@ -888,7 +888,10 @@ bool IntercomEmulator::WaitUntil(const std::function<bool()>& pred, std::chrono:
         if (pred())
             return true;
         std::unique_lock lock(m_lock);
-        if (!m_changed.wait_until(lock, deadline, [&] { return m_generation != seen; }))
+        if (!m_changed.wait_until(lock, deadline, [&] { return m_generation != seen; })) {
+            // pred takes the lock itself through the accessors it calls.
+            lock.unlock();
             return pred();
+        }
     }
 }
