@@ -188,7 +188,7 @@ TEST(FrameLinkNet, TheFirstAcceptedHelloBringsTheIntercomsFamily)
     hello.numCardSlots = 0;
     FrameNetRig rig(hello);
     ScriptedPrompt prompt;
-    CIntercom::Current().isMero = 1;
+    ASSERT_EQ(CIntercom::Current().isMero, 1);
     ASSERT_TRUE(rig.Start());
     ASSERT_TRUE(rig.Online());
     const CIntercom& icom = CIntercom::Current();
