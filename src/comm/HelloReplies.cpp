@@ -5,6 +5,7 @@
 // counters, the sizing parameters and the resize test answer.
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <memory>
 
@@ -59,6 +60,10 @@ constexpr uint16_t kStatusLogLines = 0x02;
 constexpr uint16_t kStatusCapabilities = 0x04;
 constexpr uint16_t kStatusFileRequest = 0x08;
 constexpr uint16_t kStatusExtendedHello = 0x10;
+
+// The frame fetches an announced setup-file request only from an intercom
+// with this capability; without it the query's answer is of no use.
+constexpr int kCapFileRequestFetch = 22;
 
 // The capability reply carries this many bits.
 constexpr int kCapabilityReplyBits = 103;
@@ -202,6 +207,28 @@ bool RunStartupSequence(ReplyContext& context, uint16_t status, const CSysConfig
     return false;
 }
 
+// Gives the description in use the family of an accepted description;
+// true when it changed.
+bool SameFamily(const CIntercom& a, const CIntercom& b)
+{
+    const auto family = [](const CIntercom& icom) {
+        return std::array{icom.isVirn, icom.isMero, icom.isRn9x, icom.isMeroSlave, icom.isDalvex};
+    };
+    return family(a) == family(b);
+}
+
+bool TakeFamily(const CIntercom& accepted, CIntercom& inUse)
+{
+    if (SameFamily(accepted, inUse))
+        return false;
+    inUse.isVirn = accepted.isVirn;
+    inUse.isMero = accepted.isMero;
+    inUse.isRn9x = accepted.isRn9x;
+    inUse.isMeroSlave = accepted.isMeroSlave;
+    inUse.isDalvex = accepted.isDalvex;
+    return true;
+}
+
 bool OnHelloReply(CMERODualMsg& pair, ReplyContext& context, int longForm)
 {
     if (!context.icom || !context.link || !context.frame)
@@ -217,7 +244,7 @@ bool OnHelloReply(CMERODualMsg& pair, ReplyContext& context, int longForm)
         return false;
 
     int extendedHello = 0;
-    const int result = ValidateHelloRecord(record, *context.icom, longForm, extendedHello);
+    const int result = ValidateHelloRecord(record, longForm, extendedHello);
     ProgramReplyFlags().helloReceived = true;
     if (context.link->TakeNewConnection()) {
         ProgramReplyFlags().fullRefreshDue = true;
@@ -254,7 +281,11 @@ bool OnHelloReply(CMERODualMsg& pair, ReplyContext& context, int longForm)
             if (frame.GetLogState() == -1 && frame.MainWindow())
                 frame.MainWindow()->Post(kWmCommand, kCmdLogToFile, 0);
         }
+        // Asked only where the answer can be acted on: an intercom that
+        // keeps announcing a request would otherwise be asked after every
+        // hello, and answer with the next hello at once.
         if (frame.ServerModeSupport() && (status & kStatusFileRequest) &&
+            context.icom->HasCapability(kCapFileRequestFetch) &&
             !context.link->IsControlRequestPending(kSlotFileRequest))
             Queue(context, kSlotFileRequest, 0);
     }
@@ -273,17 +304,25 @@ bool OnHelloReply(CMERODualMsg& pair, ReplyContext& context, int longForm)
 
     CIntercom next = *context.icom;
     next.AssignSysConfig(record);
+    // The family goes with the intercom's description, never before it is
+    // accepted: the assignment takes the figures only.
+    record.SetKindFlags(next);
 
     // A setup file being read or written walks the description in use and
     // the document's arrays: they stay until the pass has ended, and the
-    // first hello after it finds the same difference and acts on it.
+    // first hello after it finds the same difference and acts on it. The
+    // family counts too: the sizing block a write puts in the file names it.
     if (context.doc && context.doc->IsFilePassRunning() &&
-        !(frame.IsDescriptionSynchronised() && CIntercom::IsSameAs(next, *context.icom)))
+        !(frame.IsDescriptionSynchronised() && CIntercom::IsSameAs(next, *context.icom) &&
+          SameFamily(next, *context.icom)))
         return true;
 
     if (frame.IsDescriptionSynchronised()) {
         if (CIntercom::IsSameAs(next, *context.icom)) {
             context.icom->statusFlags = record.statusFlags;
+            // The comparison leaves the family out.
+            if (TakeFamily(next, *context.icom))
+                frame.UpdateIntercomTypeIndicator();
             frame.SetDescriptionChanged(false);
             // The start-up sequence has run to its end for the description
             // in use: the link driver's normal reading begins.
@@ -333,6 +372,8 @@ bool OnHelloReply(CMERODualMsg& pair, ReplyContext& context, int longForm)
     frame.ClearUndo();
     frame.ClearHistory();
     frame.RebuildMenu();
+    // The family pane names the family of the description now in use.
+    frame.UpdateIntercomTypeIndicator();
 
     frame.SetDescriptionChanged(true);
     seq.restart = true;
@@ -469,7 +510,11 @@ bool OnSystemConfigReply(CMERODualMsg& pair, ReplyContext& context, int)
     SystemConfiguration config;
     config.extended = pair.request.code == 228;
     const auto data = pair.ReplyData();
-    if (!config.Decode(data) && data.size() >= config.WireSize()) {
+    // A reply cut short or running over its form is no answer: the record
+    // held and its answered mark stay as they are.
+    if (data.size() != config.WireSize())
+        return true;
+    if (!config.Decode(data)) {
         // Sizes beyond what the program holds: the intercom is refused as a
         // hello with no usable layout is, and nothing held changes.
         if (context.frame)
@@ -518,14 +563,13 @@ void ResetHelloSequence()
     Sequence() = HelloSequence{};
 }
 
-int ValidateHelloRecord(const CSysConfigRecord& record, CIntercom& icom, int longForm, int& extendedHello)
+int ValidateHelloRecord(const CSysConfigRecord& record, int longForm, int& extendedHello)
 {
     extendedHello = 0;
-    // Checked before anything is taken from the record, so that the
-    // description in use keeps even its family flags.
-    if (record.beyondLimits)
-        return kHelloBadLayout;
-    if (record.SetKindFlags(icom) == 0)
+    // The record is judged by its own figures: nothing of it, not even its
+    // family, reaches the description in use here. A refused device, and
+    // any hello in FILE mode, leave that description as it is.
+    if (record.beyondLimits || !record.valid)
         return kHelloBadLayout;
     if (!longForm && (record.statusFlags & kStatusExtendedHello)) {
         ProgramReplyFlags().extendedHello = true;

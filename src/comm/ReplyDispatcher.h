@@ -338,9 +338,10 @@ constexpr int kHelloAcceptable = 0;
 constexpr int kHelloNotIntercom = -1;
 constexpr int kHelloSlaveController = -2;
 constexpr int kHelloBadLayout = -3;
-// 0 when the device is acceptable, else a refusal code. Sets icom's family
-// flags; extendedHello tells that a short hello announced the extended one.
-int ValidateHelloRecord(const CSysConfigRecord& record, CIntercom& icom, int longForm, int& extendedHello);
+// 0 when the device is acceptable, else a refusal code; the record's family
+// is judged from its figures and written nowhere. extendedHello tells that a
+// short hello announced the extended one.
+int ValidateHelloRecord(const CSysConfigRecord& record, int longForm, int& extendedHello);
 // The start-up sequence as at program start: every step due, no defaults
 // applied, no restart pending.
 void ResetHelloSequence();

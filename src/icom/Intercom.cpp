@@ -584,8 +584,10 @@ void CIntercom::LoadCapabilities()
         isVirn = 1;
         isMero = isMeroSlave = isRn9x = isDalvex = 0;
     } else if (capabilities.GetCount() > 0) {
+        // One family at a time: a description read as RN9X from a file or
+        // a device is MERO now.
         isMero = 1;
-        isDalvex = isVirn = 0;
+        isDalvex = isVirn = isRn9x = 0;
     }
 }
 

@@ -39,14 +39,13 @@ TEST(HelloValidation, RefusalCodes)
         config.rn9xMarker = c.marker;
         config.portsA = config.portsB = c.ports;
         const CSysConfigRecord record(EmuShortHello(config), CSysConfigRecord::kShortForm);
-        CIntercom icom;
         int extended = 0;
         if (!record.valid) {
             // A layout the program cannot hold never reaches the checks.
             EXPECT_NE(c.expected, kHelloAcceptable);
             continue;
         }
-        EXPECT_EQ(ValidateHelloRecord(record, icom, 0, extended), c.expected);
+        EXPECT_EQ(ValidateHelloRecord(record, 0, extended), c.expected);
         EXPECT_EQ(extended, 0);
     }
 }
@@ -71,6 +70,65 @@ TEST_F(HelloReplyTest, InvalidHelloRefusesAndRefusedDeviceLeavesTheDocument)
     EXPECT_TRUE(frame.refused);
     EXPECT_EQ(frame.refusalCode, kHelloNotIntercom);
     EXPECT_EQ(link.managerBuilds, 0);
+}
+
+// The family of the description in use (VIRN here) is the intercom's only
+// once its hello is accepted outside FILE mode: with the description that
+// hello makes current, or, when the hello matches the description in use
+// (the comparison leaves the family out), taken beside its status word. A
+// refused device and any hello in FILE mode leave it.
+TEST_F(HelloReplyTest, TheFamilyComesOnlyWithAnAcceptedDescription)
+{
+    using Family = std::array<int32_t, 5>; // VIRN, MERO, RN9X, MERO slave, DALVEX
+    const auto familyOf = [](const CIntercom& icom) {
+        return Family{icom.isVirn, icom.isMero, icom.isRn9x, icom.isMeroSlave, icom.isDalvex};
+    };
+    const Family virn{1, 0, 0, 0, 0};
+    const Family mero{0, 1, 0, 0, 0};
+    struct Case {
+        const char* name;
+        int appMode;
+        bool matching; // the hello's description is in use already
+        void (*announce)(EmuHelloConfig&);
+        Family family;
+    };
+    const Case cases[] = {
+        {"a refused slave controller", kAppModeOnline, false,
+         [](EmuHelloConfig& h) { h.numPorts = h.portsA = h.portsB = 0; }, virn},
+        {"a refused RN9X", kAppModeOnline, false, [](EmuHelloConfig& h) { h.rn9xMarker = 1; }, virn},
+        {"an accepted MERO hello in FILE mode", kAppModeFile, false, [](EmuHelloConfig&) {}, virn},
+        {"the first accepted hello", kAppModeOnline, false, [](EmuHelloConfig&) {}, mero},
+        {"a hello matching the description in use", kAppModeOnline, true, [](EmuHelloConfig&) {}, mero},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetHelloSequence();
+        link = FakeReplyLink();
+        frame.appMode = c.appMode;
+        frame.synchronised = false;
+        frame.refused = false;
+        EmuHelloConfig config;
+        c.announce(config);
+        const auto hello = EmuShortHello(config);
+        CIntercom::Current() = CIntercom();
+        if (c.matching) {
+            for (int i = 0; i < 12 && link.confirmations == 0; ++i) {
+                Send(1, {}, hello);
+                link.answered.insert({0, 1, 2, 3, 4, 17, 18, 20, 21});
+            }
+            ASSERT_GT(link.confirmations, 0);
+        }
+        CIntercom& icom = CIntercom::Current();
+        icom.isVirn = 1;
+        icom.isMero = icom.isRn9x = icom.isMeroSlave = icom.isDalvex = 0;
+        const int builds = link.managerBuilds;
+
+        ASSERT_TRUE(Send(1, {}, hello));
+        EXPECT_EQ(familyOf(CIntercom::Current()), c.family);
+        if (c.matching) {
+            EXPECT_EQ(link.managerBuilds, builds) << "taken without a rebuild";
+        }
+    }
 }
 
 TEST_F(HelloReplyTest, NameCheck)

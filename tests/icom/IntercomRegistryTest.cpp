@@ -113,8 +113,9 @@ TEST_F(IntercomRegistry, CapabilityRules)
         EXPECT_EQ(icom.isVirn, c.virn);
         EXPECT_EQ(icom.isDalvex, c.dalvex);
         EXPECT_EQ(icom.isMero, c.mero);
-        // MERO keeps the RN9X mark it had; VIRN and DALVEX clear it.
-        EXPECT_EQ(icom.isRn9x, c.mero);
+        // One family at a time: whichever the capabilities give clears
+        // the RN9X mark the description had.
+        EXPECT_EQ(icom.isRn9x, 0);
     }
 
     // A profile that says every feature is missing, bit 71 included, loads

@@ -8,10 +8,12 @@
 
 #include <any>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "OnlineRig.h"
+#include "emulator/EmuSeededSetup.h"
 #include "icom/IntercomLimits.h"
 #include "icom/SysConfig.h"
 
@@ -19,6 +21,9 @@ namespace {
 
 constexpr int kSlotSystemConfig = 1;
 constexpr int kCodeSystemConfig = 40;
+constexpr int kCodeSystemConfigExt = 228;
+// With it the intercom is asked for the extended form.
+constexpr int kCapKeyLabels = 77;
 
 using Change = std::function<void(EmuHelloConfig&)>;
 
@@ -175,5 +180,80 @@ TEST(DescriptionLimits, SystemConfigurationRepliesAtAndBeyondEachLimit)
             EXPECT_FALSE(rig.driver.IsAnswered(kSlotSystemConfig));
         }
         EXPECT_TRUE(CIntercom::IsSameAs(CIntercom::Current(), before));
+    }
+}
+
+// A system configuration reply whose length is not its form's (78 bytes for
+// 40, 134 for 228), cut short or running over, is no answer: after a good
+// one with figures other than the defaults, slot 1 keeps that record and its
+// answered mark. The next hello handled is the point by which the wrong one
+// was handled too (the link sends nothing while a reply waits).
+TEST(DescriptionLimits, SystemConfigurationRepliesOfAnotherLengthAreIgnored)
+{
+    struct Case {
+        const char* name;
+        int code;
+        size_t length;
+    };
+    const Case cases[] = {
+        {"40, empty", kCodeSystemConfig, 0},
+        {"40, a byte short", kCodeSystemConfig, 77},
+        {"40, a byte over", kCodeSystemConfig, 79},
+        {"228 of the basic form's length", kCodeSystemConfigExt, 78},
+        {"228, a byte short", kCodeSystemConfigExt, 133},
+        {"228, a byte over", kCodeSystemConfigExt, 135},
+    };
+    const auto wire = [](const SystemConfiguration& record) {
+        std::vector<uint8_t> bytes(record.WireSize());
+        EXPECT_TRUE(record.Encode(bytes));
+        return bytes;
+    };
+    const auto held = [](OnlineRig& rig) -> std::optional<SystemConfiguration> {
+        const std::any data = rig.driver.GetQueryData(kSlotSystemConfig);
+        if (const auto* record = std::any_cast<SystemConfiguration>(&data))
+            return *record;
+        return std::nullopt;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool extended = c.code == kCodeSystemConfigExt;
+        EmuHelloConfig hello;
+        hello.statusFlags = kEmuHelloCapabilities;
+        OnlineRig rig(true, hello);
+        rig.emu.SetReply(93, extended ? EmuCapabilityReply({kCapKeyLabels}) : EmuCapabilityReply({}));
+        ASSERT_TRUE(rig.ConnectAndSettle());
+
+        SystemConfiguration good;
+        good.extended = extended;
+        good.numIFBs = 40;
+        good.numDims = 12;
+        good.numSpecialFunctions = 7;
+        good.options = 0x0600;
+        rig.emu.SetReply(c.code, wire(good));
+        rig.driver.SetControlRequest(kSlotSystemConfig, 0, true);
+        ASSERT_TRUE(rig.window.PumpUntil([&] { return rig.driver.IsAnswered(kSlotSystemConfig); }));
+        ASSERT_EQ(rig.Frames(c.code), 1u);
+        ASSERT_TRUE(held(rig));
+        const std::vector<uint8_t> taken = wire(*held(rig));
+        ASSERT_EQ(taken, wire(good));
+
+        // Other figures, in bytes of the wrong length.
+        SystemConfiguration other = good;
+        other.numIFBs = 50;
+        other.numDims = 20;
+        std::vector<uint8_t> wrong = wire(other);
+        wrong.resize(c.length);
+        rig.emu.SetReply(c.code, wrong);
+        rig.driver.SetControlRequest(kSlotSystemConfig, 0, true);
+        ASSERT_TRUE(rig.window.PumpUntil([&] { return rig.Frames(c.code) == 2; }));
+        ProgramReplyFlags().helloReceived = false;
+        ASSERT_TRUE(rig.window.PumpUntil([] { return ProgramReplyFlags().helloReceived.load(); }));
+
+        EXPECT_TRUE(rig.driver.IsAnswered(kSlotSystemConfig));
+        ASSERT_TRUE(held(rig));
+        EXPECT_EQ(held(rig)->numIFBs, good.numIFBs);
+        EXPECT_EQ(held(rig)->numDims, good.numDims);
+        EXPECT_EQ(wire(*held(rig)), taken);
+        EXPECT_FALSE(rig.frame.refused);
     }
 }

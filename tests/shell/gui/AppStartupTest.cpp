@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QAction>
 #include <QCheckBox>
@@ -37,8 +39,8 @@
 #include "CorpusFiles.h"
 #include "CountingMimeData.h"
 #include "EventPump.h"
-#include "FileBytes.h"
 #include "FileBlockList.h"
+#include "FileBytes.h"
 #include "FrameFileScript.h"
 #include "FrameIds.h"
 #include "FolderGiveAway.h"
@@ -1152,6 +1154,24 @@ TEST_F(AppStart, LoginDialogShowsTheUserAndCancelWorksOnInFileMode)
 
 namespace {
 
+constexpr int kCmdSaveAs = 32823;
+
+// The description a setup file's sizing block gives, read as Open reads it
+// into a scratch copy of the one in use; none when the file cannot be read.
+std::optional<CIntercom> DescribedBy(const std::string& path, const std::function<void(CIntercom&)>& clear = {})
+{
+    SetupFileReader file;
+    SetupFileHeaderInfo header;
+    if (!file.Open(path) || !ReadSetupFileHeader(file, header))
+        return std::nullopt;
+    CIntercom described = CIntercom::Current();
+    if (clear)
+        clear(described);
+    if (!ReadFinalSizing(file, described))
+        return std::nullopt;
+    return described;
+}
+
 // The gain figures a setup file describes, read as Open reads them, into a
 // scratch description whose figures start at 0: all 0 when the file cannot
 // be read so far or describes nothing.
@@ -1164,15 +1184,12 @@ struct DescribedGains {
 
 DescribedGains GainsDescribedBy(const std::string& path)
 {
-    SetupFileReader file;
-    SetupFileHeaderInfo header;
-    if (!file.Open(path) || !ReadSetupFileHeader(file, header))
+    const auto described = DescribedBy(path, [](CIntercom& icom) {
+        icom.maxCrosspointLevel = icom.unityInputTrim = icom.unityOutputTrim = 0;
+    });
+    if (!described)
         return {};
-    CIntercom described = CIntercom::Current();
-    described.maxCrosspointLevel = described.unityInputTrim = described.unityOutputTrim = 0;
-    if (!ReadFinalSizing(file, described))
-        return {};
-    return {described.maxCrosspointLevel, described.unityInputTrim, described.unityOutputTrim};
+    return {described->maxCrosspointLevel, described->unityInputTrim, described->unityOutputTrim};
 }
 
 DescribedGains GainsInUse()
@@ -1197,6 +1214,14 @@ void CopyWithUnityTrims(const std::string& from, const std::string& to, uint8_t 
     bytes.at(record + kUnityInputTrimLowByte) = input;
     bytes.at(record + kUnityOutputTrimLowByte) = output;
     PutBytes(to, bytes);
+}
+
+// The family flags of a description: VIRN, MERO, RN9X, MERO slave, DALVEX.
+using Family = std::array<int32_t, 5>;
+Family FamilyOf(const CIntercom& icom)
+{
+    return {icom.isVirn, icom.isMero, icom.isRn9x, icom.isMeroSlave, icom.isDalvex};
+}
 }
 
 } // namespace
@@ -1297,6 +1322,55 @@ TEST_F(AppStart, AConfigurationMadeTheDefaultIsNotAskedForAgain)
         EXPECT_EQ(asked, 0) << "New asks no more either";
         EXPECT_EQ(GainsInUse(), file.gains);
     }
+    EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
+}
+
+// A setup file that describes an RN9X, in a configuration other than the
+// profile's: once it is open, New answered "Use Default Configuration" loads
+// the profile's description, which is of one family (MERO), never MERO
+// beside the file's RN9X.
+TEST_F(AppStart, TheDefaultConfigurationAfterAnRN9XFileIsOfOneFamily)
+{
+    constexpr uint16_t kSigSizing = 84;
+    constexpr size_t kFamilyWords = 108; // VIRN, MERO, RN9X, MERO slave, DALVEX
+    const Family rn9x{0, 0, 1, 0, 0};
+    const std::string path = files.File("rn9x.mro");
+    std::vector<uint8_t> bytes = FileBytes(CorpusFile("SetupFile/small.mro"));
+    const std::vector<FileBlock> blocks = ListBlocks(bytes);
+    const FileBlock* sizing = FindBlock(blocks, kSigSizing);
+    ASSERT_NE(sizing, nullptr);
+    const size_t familyAt = sizing->offset + kSetupBlockHeaderSize + BitmapBytes(1) + kFamilyWords;
+    for (size_t i = 0; i < rn9x.size(); ++i) {
+        bytes.at(familyAt + 2 * i) = 0;
+        bytes.at(familyAt + 2 * i + 1) = uint8_t(rn9x[i]);
+    }
+    PutBytes(path, bytes);
+    ASSERT_EQ(FamilyOf(DescribedBy(path).value()), rn9x);
+
+    AddIntercom("Default");
+    AddUser("Default", "Default");
+    Set(UserKeyOf("Default", "Default") + "\\alphas", "AutoCheckDuplicateAlphas", "N");
+    ASSERT_TRUE(Start({}));
+    {
+        ModalScript script;
+        script.Pick(path);
+        ChooseByLetters(Frame(), QStringLiteral("&File"), kCmdFileOpen);
+        ASSERT_TRUE(script.Done());
+    }
+    ASSERT_EQ(Frame().FilePath(), path);
+    ASSERT_EQ(FamilyOf(CIntercom::Current()), rn9x);
+
+    bool asked = false;
+    {
+        ModalScript script;
+        script.Accept<CDlgIcomSizeConfirm>([&asked](CDlgIcomSizeConfirm& question) {
+            asked = true;
+            question.UseDefaultButton()->click();
+        });
+        ChooseByLetters(Frame(), QStringLiteral("&File"), kCmdFileNew);
+    }
+    ASSERT_TRUE(asked) << "the file's configuration is not the profile's";
+    EXPECT_EQ(FamilyOf(CIntercom::Current()), (Family{0, 1, 0, 0, 0}));
     EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
 }
 
@@ -1896,7 +1970,9 @@ TEST_F(AppStartUdp, LostLinkAsksBeforeUnsentChangesGo)
 // (its link id) is no answer of the device: the launch ends as Connect ends
 // it, with the refusal said once and FILE mode, never ONLINE nor the
 // connection-lost dialog. From the refused hello on, the device is polled
-// once per period, as in any FILE mode.
+// once per period, as in any FILE mode. The refused device's family is
+// nowhere: the description in use and what a Save writes of it keep the
+// profile's.
 TEST_F(AppStartUdp, ARefusedDeviceEndsTheLaunchAsConnectDoes)
 {
     struct Case {
@@ -1911,6 +1987,13 @@ TEST_F(AppStartUdp, ARefusedDeviceEndsTheLaunchAsConnectDoes)
     };
     AutoConnect("ann");
     KeepLinkTimings();
+    // The family the profile's description has before any hello.
+    Family profileFamily{};
+    const auto keepTimings = frameBuilt;
+    frameBuilt = [&profileFamily, keepTimings](CMainFrame& frame) {
+        keepTimings(frame);
+        profileFamily = FamilyOf(CIntercom::Current());
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EmuHelloConfig hello;
@@ -1940,8 +2023,54 @@ TEST_F(AppStartUdp, ARefusedDeviceEndsTheLaunchAsConnectDoes)
             EXPECT_LE(count.polls, count.ceiling);
         // The link goes on asking the device.
         EXPECT_TRUE(PumpEventsUntil([&] { return emu.Stats().hellos > hellos; }, 30s));
+
+        EXPECT_EQ(FamilyOf(CIntercom::Current()), profileFamily);
+        const std::string saved = files.File(std::string(c.name) + ".mro");
+        {
+            ModalScript script;
+            script.Pick(saved);
+            ChooseByLetters(Frame(), QStringLiteral("&File"), kCmdSaveAs);
+            EXPECT_TRUE(script.Done());
+        }
+        const std::optional<CIntercom> written = DescribedBy(saved);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(FamilyOf(*written), profileFamily);
         session.reset();
     }
+}
+
+// In FILE mode the link polls the intercom, here a VIRN, and its hellos
+// change nothing of the description in use: a setup begun with New on the
+// profile's MERO description stays MERO across the hellos that follow, and
+// the family pane says so.
+TEST_F(AppStartUdp, HellosInFileModeLeaveTheFamilyInUse)
+{
+    constexpr int kPaneFamily = 11;
+    const Family mero{0, 1, 0, 0, 0};
+    EmuHelloConfig virn;
+    virn.numCardSlots = 0;
+    emu.SetHello(virn);
+    ASSERT_TRUE(Start({"/u", "ann"}));
+    ASSERT_EQ(Frame().AppMode(), kAppModeFile);
+    ASSERT_TRUE(PumpEventsUntil([&] { return emu.Stats().hellos >= 2; }, 30s));
+    ChooseByLetters(Frame(), QStringLiteral("&File"), kCmdFileNew);
+
+    // The link sends nothing while a reply waits to be handled: once the
+    // emulator has answered three more hellos, two were handled, and the
+    // one handled after that is the last looked at.
+    bool stayed = true;
+    const int hellos = emu.Stats().hellos;
+    ASSERT_TRUE(PumpEventsUntil([&] {
+        stayed = stayed && FamilyOf(CIntercom::Current()) == mero;
+        return emu.Stats().hellos >= hellos + 3;
+    }, 30s));
+    ProgramReplyFlags().helloReceived = false;
+    ASSERT_TRUE(PumpEventsUntil([] { return ProgramReplyFlags().helloReceived.load(); }, 30s));
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(FamilyOf(CIntercom::Current()), mero);
+    EXPECT_EQ(Frame().AppMode(), kAppModeFile);
+    EXPECT_EQ(Frame().StatusBar().GetPaneText(kPaneFamily).toStdString(), "MERO");
+    EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
 }
 
 // A refused device that first asks for a login: that question is the

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
@@ -175,6 +176,29 @@ TEST(FrameLinkNet, RefusalsDuringABulkSendAskAbortRetryIgnore)
     EXPECT_TRUE(rig.emu.AppliedWrites().empty());
     rig.frame->SetProgressWindow(nullptr);
     dialog.accept();
+}
+
+// Connect from a MERO description to a VIRN intercom: the first accepted
+// hello makes the intercom's description current, family and all; the
+// family pane reads "VIRN" and the ports follow the VIRN layout.
+TEST(FrameLinkNet, TheFirstAcceptedHelloBringsTheIntercomsFamily)
+{
+    constexpr int kPaneFamily = 11;
+    EmuHelloConfig hello;
+    hello.numCardSlots = 0;
+    FrameNetRig rig(hello);
+    ScriptedPrompt prompt;
+    ASSERT_EQ(CIntercom::Current().isMero, 1);
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.Online());
+    const CIntercom& icom = CIntercom::Current();
+    EXPECT_EQ((std::array{icom.isVirn, icom.isMero, icom.isRn9x, icom.isMeroSlave, icom.isDalvex}),
+              (std::array<int32_t, 5>{1, 0, 0, 0, 0}));
+    EXPECT_EQ(rig.frame->StatusBar().GetPaneText(kPaneFamily).toStdString(), "VIRN");
+    // No card slots; the channel of a port is its place in its block of 8.
+    EXPECT_EQ(icom.SlotsPerFrame(), 0);
+    EXPECT_EQ(icom.ChannelOfPort(9), 1);
+    EXPECT_TRUE(prompt.asked.empty());
 }
 
 TEST(FrameLinkNet, AnotherIntercomsNameDropsToFileMode)

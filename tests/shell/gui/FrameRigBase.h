@@ -1,9 +1,9 @@
 #pragma once
 // What the frame's end-to-end rigs share: their own settings tree, the
-// intercom emulator with a hello of the test's choosing, a document, the
-// frame once built with short link timings, a pump of the window thread,
-// and SERVER mode switched from the menu. The pty rig and the UDP rig start
-// the emulator and the frame their own way.
+// intercom emulator with a hello of the test's choosing, the profile's MERO
+// description, a document, the frame once built with short link timings, a
+// pump of the window thread, and SERVER mode switched from the menu. The pty
+// rig and the UDP rig start the emulator and the frame their own way.
 
 #include <chrono>
 #include <functional>
@@ -28,6 +28,9 @@ struct FrameRigBase {
     {
         SetProfileRegistry(&registry);
         ResetLinkGlobals();
+        // The description a start loads from the default profile is MERO;
+        // the intercom's family comes only with its accepted description.
+        CIntercom::Current().isMero = 1;
         emu.SetHello(hello);
         document.CreateDocumentData(0);
     }

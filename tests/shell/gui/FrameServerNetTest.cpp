@@ -324,4 +324,38 @@ TEST(FrameServerNet, TheScanOfALongRequestedFileLetsTheWindowGoOn)
     EXPECT_TRUE(AppliedWriteHolds(rig.emu, kCodeAlphaWrite, "LONG")) << "the emulator received the setup";
 }
 
+// In SERVER mode an intercom whose every hello announces a request for a
+// setup file, but which lacks capability 22, without which the program
+// never fetches one: it is asked about the request at most once per poll
+// period, never after each hello in turn, and nothing is fetched.
+TEST(FrameServerNet, AnAnnouncedRequestThatCannotBeFetchedIsAskedAboutAtMostOncePerPeriod)
+{
+    // The rig's link period.
+    constexpr auto kPeriod = 200ms;
+    FrameUdpRig rig(CapabilityHello());
+    rig.emu.SetReply(93, EmuCapabilityReply({}));
+    rig.Set("advanced", "EnableServerModeSupport", "Y");
+    // The intercom's answer to the query: a request waits.
+    rig.emu.SetReply(kCodeFileRequest, {0}, {1});
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(rig.Start());
+    ASSERT_FALSE(rig.frame->HasCapability(22));
+    ASSERT_NO_FATAL_FAILURE(ToggleServerMode(*rig.frame));
+    ASSERT_TRUE(rig.frame->IsServer());
+
+    rig.emu.SetHelloStatus(kEmuHelloFileRequest);
+    rig.emu.ClearReceived();
+    const int hellos = rig.emu.Stats().hellos;
+    const auto start = std::chrono::steady_clock::now();
+    FrameUdpRig::PumpFor(5 * kPeriod);
+    const auto periods = size_t((std::chrono::steady_clock::now() - start) / kPeriod) + 1;
+    rig.emu.SetHelloStatus(0);
+    EXPECT_GT(rig.emu.Stats().hellos, hellos) << "the intercom was polled";
+    const std::vector<EmuFrame> queries = rig.emu.ReceivedFrames(kCodeFileRequest);
+    EXPECT_LE(queries.size(), periods);
+    for (const EmuFrame& query : queries)
+        EXPECT_EQ(query.data, std::vector<uint8_t>{0}) << "a request was fetched";
+    EXPECT_TRUE(rig.frame->IsServer());
+}
+
 } // namespace
