@@ -1222,7 +1222,6 @@ Family FamilyOf(const CIntercom& icom)
 {
     return {icom.isVirn, icom.isMero, icom.isRn9x, icom.isMeroSlave, icom.isDalvex};
 }
-}
 
 } // namespace
 
