@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QAction>
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -1761,6 +1763,53 @@ TEST_F(AppStartUdp, ARefusedDeviceEndsTheLaunchAsConnectDoes)
         EXPECT_TRUE(PumpEventsUntil([&] { return emu.Stats().hellos > hellos; }, 30s));
         session.reset();
     }
+}
+
+// A device refused at a start with auto-connect while SERVER mode is to be
+// entered by itself: the refusal is told first, then that SERVER mode could
+// not be entered, each in the program's own message box. The device is
+// polled while the first box is up; the replies handled meanwhile open
+// nothing over it, and the second box comes once the first is answered.
+TEST_F(AppStartUdp, ARefusedLaunchTellsTheRefusalBeforeTheServerModeFailure)
+{
+    EmuHelloConfig hello;
+    hello.numPorts = 0; // a slave controller
+    emu.SetHello(hello);
+    AutoConnect("ann");
+    KeepLinkTimings();
+    const std::string user = UserKeyOf("Default", "ann");
+    Set(user + "\\startup", "AutoEnterServerMode", "Y");
+    Set(user + "\\advanced", "EnableServerModeSupport", "Y");
+
+    MessageBoxPrompt boxes(nullptr);
+    UserPrompt* const scripted = SetCurrentPrompt(&boxes);
+    const AtScopeEnd promptBack([scripted] { SetCurrentPrompt(scripted); });
+    std::vector<std::string> answered;
+    bool overAnother = false;
+    bool polled = true;
+    int up = 0;
+    WindowShownWatch windows([&] {
+        auto* box = qobject_cast<CMessageBoxEx*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->property("answering").toBool())
+            return;
+        box->setProperty("answering", true);
+        overAnother = overAnother || up > 0;
+        ++up;
+        const int hellos = emu.Stats().hellos;
+        polled = PumpEventsUntil([&] { return emu.Stats().hellos >= hellos + 2; }, 30s) && polled;
+        --up;
+        answered.push_back(box->TextLabel()->text().toStdString());
+        box->Button(MsgBox::kIdOk)->click();
+    });
+    ASSERT_TRUE(Start({"/u", "ann"}));
+    ASSERT_TRUE(PumpEventsUntil([&] { return answered.size() >= 2; }, 60s)) << answered.size() << " boxes answered";
+    EXPECT_FALSE(overAnother) << "a box was shown over the one before it";
+    EXPECT_TRUE(polled) << "the device was not polled while a box was up";
+    EXPECT_EQ(answered, (std::vector<std::string>{
+                            "The device is a slave controller.  Please connect to the master controller.",
+                            "The application was unable to automatically enter server mode."}));
+    EXPECT_EQ(Frame().AppMode(), kAppModeFile);
+    EXPECT_FALSE(Frame().IsServer());
 }
 
 // A refused device that first asks for a login: that question is the
