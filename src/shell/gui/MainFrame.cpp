@@ -653,6 +653,7 @@ void CMainFrame::UpdateFrameTitle()
 
 void CMainFrame::UpdateModePanes()
 {
+    CloseLoginOutsideOnline();
     if (!m_statusBar)
         return;
     m_statusBar->SetPaneText(kPaneMode, QString::fromStdString(ModePaneText(m_mode)));

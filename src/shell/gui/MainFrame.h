@@ -132,7 +132,9 @@ public:
     void GoForward();
     void SetDocumentName(const std::string& name);
     void UpdateFrameTitle();
-    // Mode panes and the progress text from the mode state.
+    // Mode panes and the progress text from the mode state. Every change of
+    // the mode is shown through here, so this is also where what lasts only
+    // while ONLINE ends when the mode leaves it (the login prompt).
     void UpdateModePanes();
     // Enables and checks every menu and tool bar command now.
     void UpdateCommands();
@@ -782,6 +784,8 @@ private:
     // ---- user commands members
     bool AskLosingChanges();
     void ReloadProfile();
+    // Closes a login prompt that is open while the mode is not ONLINE.
+    void CloseLoginOutsideOnline();
     // The session's lock and the login dialog's guard.
     std::shared_ptr<struct UserCommandState> m_userState;
     // ---- end of user commands members

@@ -1454,6 +1454,63 @@ TEST_F(AppStartUdp, LoginCancelAsksBeforeUnsentChangesGo)
     EXPECT_FALSE(Doc().HasPendingChanges());
 }
 
+// The login prompt the intercom's refusal opened belongs to ONLINE: the
+// intercom falls silent while it is up, "Connection Status" opens over it,
+// and its Cancel ends ONLINE. The prompt closes with it: no login goes to
+// the intercom, which answers again, from FILE mode.
+TEST_F(AppStartUdp, TheLoginPromptClosesWhenTheProgramLeavesOnline)
+{
+    constexpr int kLoginCode = 257;
+    emu.AddUser({"ann", "secret", false, false});
+    AutoConnect("ann");
+    RememberLogin("Default", "ann", "wrong", false);
+    ASSERT_TRUE(Start({"/u", "ann"}));
+    ASSERT_TRUE(Online());
+    prompt.asked.clear();
+
+    QPointer<CDlgEditUser> login;
+    bool prompted = false;
+    bool cancelled = false;
+    bool stayedUp = false;
+    // Should the prompt stay up, the operator answers it as it asks.
+    std::optional<ModalWatchScope> answerIt;
+    WindowShownWatch windows([&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible())
+            return;
+        if (auto* dialog = qobject_cast<CDlgEditUser*>(w); dialog && !prompted) {
+            prompted = true;
+            login = dialog;
+            emu.AddFault(EmuFault(EmuFaultKind::Drop, kEmuAnyCode).Count(1000000));
+        } else if (auto* status = qobject_cast<CDlgIcomStatus*>(w); status && !cancelled) {
+            cancelled = true;
+            // The intercom answers again, asking for no login.
+            emu.ClearFaults();
+            emu.RequireLogin(false);
+            emu.ClearReceived();
+            answerIt.emplace(ActAfter(5000, &Frame(), [&] {
+                if (!login || !login->isVisible())
+                    return;
+                stayedUp = true;
+                login->PasswordEdit()->setText(QStringLiteral("secret"));
+                login->OkButton()->click();
+            }));
+            status->CancelButton()->click();
+        }
+    });
+    emu.RequireLogin(true);
+    ASSERT_TRUE(PumpEventsUntil(
+        [&] { return cancelled && Frame().AppMode() == kAppModeFile && (!login || !login->isVisible()); }, 60s));
+    answerIt.reset();
+    EXPECT_TRUE(prompted) << "no login prompt";
+    EXPECT_FALSE(stayedUp) << "the login prompt stayed up in FILE mode";
+    // Long enough for a login to go out.
+    PumpEventsUntil([] { return false; }, 1s);
+    EXPECT_TRUE(emu.ReceivedFrames(kLoginCode).empty()) << "a login went out from FILE mode";
+    EXPECT_EQ(Frame().AppMode(), kAppModeFile);
+    EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
+}
+
 // The one logged-in flag, written by the login's answer, rules the
 // Authentication menu: an administrator logs in through the prompt on an
 // intercom that requires a login, and Configuration, Change Password and
