@@ -8,6 +8,7 @@
 #include "shell/gui/ToolBarIcons.h"
 #include "shell/gui/ViewKindFactory.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -801,7 +802,7 @@ void CMainFrame::OnCommand(int commandId)
         ~CommandUnderWay()
         {
             if (--frame.m_commandDepth == 0 && !frame.InPumpingWait() && std::exchange(frame.m_closeHeld, false))
-                QMetaObject::invokeMethod(&frame, [f = &frame] { f->CloseWhenFree(); }, Qt::QueuedConnection);
+                frame.PostWork([f = &frame] { f->CloseWhenFree(); });
         }
     } underWay(*this);
     switch (HandlerOf(commandId)) {
@@ -1041,9 +1042,23 @@ intptr_t CMainFrame::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t l
 
 bool CMainFrame::event(QEvent* event)
 {
-    if (WidgetMessageTarget::Dispatch(event, *this))
+    if (event->type() == PrivateMessageEvent::EventType()) {
+        RunPostedWork([this, event] { WidgetMessageTarget::Dispatch(event, *this); });
         return true;
+    }
     return QMainWindow::event(event);
+}
+
+void CMainFrame::RunPostedWork(const std::function<void()>& work)
+{
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        dispatcher->wakeUp();
+    work();
+}
+
+void CMainFrame::PostWork(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(this, [this, work = std::move(work)] { RunPostedWork(work); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
@@ -1135,7 +1150,7 @@ void CMainFrame::RunHeldCommands()
         m_target.Post(CtlMsg::Command, uintptr_t(id), 0);
     // Inside a command the close waits for the command's end.
     if (m_commandDepth == 0 && std::exchange(m_closeHeld, false))
-        QMetaObject::invokeMethod(this, [this] { CloseWhenFree(); }, Qt::QueuedConnection);
+        PostWork([this] { CloseWhenFree(); });
 }
 
 void CMainFrame::CloseWhenFree()
