@@ -65,7 +65,7 @@ void CDlgFileProgress::reject() {}
 void CDlgFileProgress::setVisible(bool visible)
 {
     if (visible && !isVisible())
-        m_pump.Run();
+        m_pump.Drain();
     CZunDialog::setVisible(visible);
 }
 
