@@ -14,6 +14,9 @@ std::deque<std::function<void()>> g_kept;
 AfterReplyNotifier g_notifier;
 // A run of the kept work has been asked for and has not started yet.
 bool g_runAsked = false;
+// Kept work is being done: a box it shows runs a loop of its own, and the
+// work behind it waits until that box is answered.
+bool g_running = false;
 
 void AskForRun()
 {
@@ -55,12 +58,22 @@ void RunAfterReplyHandling(std::function<void()> work)
 
 void RunKeptAfterReplyWork()
 {
+    // Inside the loop of a box the kept work shows, the replies handled
+    // there keep more work behind it; that work is done, in its order, once
+    // the box is answered, by the run that showed the box. The run asked
+    // for stays asked for until then: nothing more need be posted.
+    if (g_running)
+        return;
     g_runAsked = false;
+    g_running = true;
     while (t_handlings == 0 && !g_kept.empty()) {
         std::function<void()> work = std::move(g_kept.front());
         g_kept.pop_front();
         work();
     }
+    g_running = false;
+    // Asked for while the work was done (and taken by this run).
+    g_runAsked = false;
 }
 
 void DropKeptAfterReplyWork()

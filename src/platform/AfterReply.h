@@ -31,7 +31,10 @@ void RunAfterReplyHandling(std::function<void()> work);
 
 // Does the kept work, oldest first, as long as no reply is being handled
 // (the window's event loop calls it once notified). Work that shows a box
-// may let the next run start inside the box; each is done once.
+// keeps the rest waiting until the box is answered, however long it stays
+// up (replies handled inside it only add to the rest): the operator answers
+// the boxes in the order they were told. A run asked for inside the box
+// does nothing; each piece of work is done once.
 void RunKeptAfterReplyWork();
 // Forgets the kept work without doing it (the window that would show it is
 // going away).

@@ -4,6 +4,7 @@
 #include "FuzzSupport.h"
 
 #include "devices/NetDeviceSocket.h"
+#include "platform/CodePage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -14,8 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(size <= CNetDeviceSocket::kMaxDatagram && device.m_bValid);
         FUZZ_CHECK(device.m_byReplyType == (request | 0x10));
         for (const std::string& text : {device.DisplayName(), device.DisplayText()}) {
-            FUZZ_CHECK(text.size() <= kNetDeviceTextLimit);
-            for (char c : text)
+            // The limit is the program's, in characters: a byte of the code
+            // page each, two or three of the shown UTF-8 text above 0x7F.
+            std::string characters;
+            FUZZ_CHECK(Utf8ToCodePage(text, characters));
+            FUZZ_CHECK(characters.size() <= kNetDeviceTextLimit);
+            for (char c : characters)
                 FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
         }
     }

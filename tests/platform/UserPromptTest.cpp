@@ -100,3 +100,54 @@ TEST(UserPrompt, TellingBoxesWaitUntilTheReplyIsHandled)
     EXPECT_EQ(texts().back(), "third");
     EXPECT_EQ(runsAsked, 2);
 }
+
+// A kept box stays up while replies are handled inside its own loop, and
+// the run they ask for comes there too: the boxes kept behind it, and those
+// the replies keep, are shown once it is answered, in the order they were
+// told, never over it.
+TEST(UserPrompt, AKeptBoxHoldsTheOnesBehindItUntilAnswered)
+{
+    struct BoxWithALoop : ScriptedPrompt {
+        int Ask(std::string_view text, std::string_view caption, PromptButtons buttons, PromptIcon icon,
+                int defaultButton) override
+        {
+            overAnother = overAnother || up > 0;
+            ++up;
+            if (text == "first") {
+                {
+                    const ReplyHandlingMark reply;
+                    ShowMessage("third");
+                }
+                RunKeptAfterReplyWork();
+            }
+            --up;
+            answered.emplace_back(text);
+            return ScriptedPrompt::Ask(text, caption, buttons, icon, defaultButton);
+        }
+        int up = 0;
+        bool overAnother = false;
+        std::vector<std::string> answered;
+    } prompt;
+    int runsAsked = 0;
+    const AfterReplyNotifier previous = SetAfterReplyNotifier([&runsAsked] { ++runsAsked; });
+    const AtScopeEnd restore([&previous] {
+        DropKeptAfterReplyWork();
+        SetAfterReplyNotifier(previous);
+    });
+    {
+        const ReplyHandlingMark reply;
+        ShowMessage("first");
+        ShowMessage("second");
+    }
+    RunKeptAfterReplyWork();
+    EXPECT_FALSE(prompt.overAnother);
+    EXPECT_EQ(prompt.answered, (std::vector<std::string>{"first", "second", "third"}));
+    EXPECT_EQ(KeptAfterReplyWorkCount(), 0u);
+    // Nothing is left asked for: the next kept box asks for a run again.
+    const int runs = runsAsked;
+    {
+        const ReplyHandlingMark reply;
+        ShowMessage("fourth");
+    }
+    EXPECT_EQ(runsAsked, runs + 1);
+}

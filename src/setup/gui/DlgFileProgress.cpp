@@ -62,6 +62,13 @@ intptr_t CDlgFileProgress::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intp
 
 void CDlgFileProgress::reject() {}
 
+void CDlgFileProgress::setVisible(bool visible)
+{
+    if (visible && !isVisible())
+        m_pump.Drain();
+    CZunDialog::setVisible(visible);
+}
+
 // position -1: total names the block; else the bar's place.
 void CDlgFileProgress::ShowProgress(long long position, long long total)
 {

@@ -38,6 +38,12 @@ public:
     // Escape and the window's close do nothing: the window stays until its
     // pass ends.
     void reject() override;
+    // Before the window first shows, the events waiting are let through as
+    // the pass lets them through, until none is left: once it is up it
+    // blocks the other windows, and the window system no longer hands them
+    // a close. A close of the frame given since the walk last let events
+    // through reaches the frame now, which asks it once the command is over.
+    void setVisible(bool visible) override;
 
 protected:
     CDlgFileProgress(uint16_t templateId, const char* title, const char* verb, QWidget* parent);

@@ -85,6 +85,12 @@ void FilePassPump::Run()
     QCoreApplication::processEvents();
 }
 
+void FilePassPump::Drain()
+{
+    const OperatorInputHold hold;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, int(kDrainLimit.count()));
+}
+
 void ScanPump::ShowProgress(long long, long long)
 {
     if (m_pump.Due())

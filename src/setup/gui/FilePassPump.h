@@ -21,9 +21,14 @@ public:
     // runs, nor, typed ahead, the window that comes after it. A modal
     // window that something run meanwhile opens still takes its answer.
     void Run();
+    // The same until no event waits any more, for at most kDrainLimit: a
+    // window system's request reaches the window in more than one step
+    // (read from the window system, then handed to the window).
+    void Drain();
 
 private:
     static constexpr std::chrono::milliseconds kInterval{16};
+    static constexpr std::chrono::milliseconds kDrainLimit{50};
 
     bool m_pumped = false;
     std::chrono::steady_clock::time_point m_last;

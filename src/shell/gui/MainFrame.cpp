@@ -8,6 +8,7 @@
 #include "shell/gui/ToolBarIcons.h"
 #include "shell/gui/ViewKindFactory.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -653,6 +654,7 @@ void CMainFrame::UpdateFrameTitle()
 
 void CMainFrame::UpdateModePanes()
 {
+    CloseLoginOutsideOnline();
     if (!m_statusBar)
         return;
     m_statusBar->SetPaneText(kPaneMode, QString::fromStdString(ModePaneText(m_mode)));
@@ -800,7 +802,7 @@ void CMainFrame::OnCommand(int commandId)
         ~CommandUnderWay()
         {
             if (--frame.m_commandDepth == 0 && !frame.InPumpingWait() && std::exchange(frame.m_closeHeld, false))
-                QMetaObject::invokeMethod(&frame, [f = &frame] { f->CloseWhenFree(); }, Qt::QueuedConnection);
+                frame.PostWork([f = &frame] { f->CloseWhenFree(); });
         }
     } underWay(*this);
     switch (HandlerOf(commandId)) {
@@ -1040,9 +1042,23 @@ intptr_t CMainFrame::OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t l
 
 bool CMainFrame::event(QEvent* event)
 {
-    if (WidgetMessageTarget::Dispatch(event, *this))
+    if (event->type() == PrivateMessageEvent::EventType()) {
+        RunPostedWork([this, event] { WidgetMessageTarget::Dispatch(event, *this); });
         return true;
+    }
     return QMainWindow::event(event);
+}
+
+void CMainFrame::RunPostedWork(const std::function<void()>& work)
+{
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        dispatcher->wakeUp();
+    work();
+}
+
+void CMainFrame::PostWork(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(this, [this, work = std::move(work)] { RunPostedWork(work); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
@@ -1140,12 +1156,12 @@ void CMainFrame::RunHeldCommands()
     // Posted, so that they run after the wait's caller has finished (a
     // failed read first puts back the mode and the description it found).
     for (std::function<void()>& work : std::exchange(m_keptUntilPassEnds, {}))
-        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+        PostWork(std::move(work));
     for (int id : std::exchange(m_heldCommands, {}))
         m_target.Post(CtlMsg::Command, uintptr_t(id), 0);
     // Inside a command the close waits for the command's end.
     if (m_commandDepth == 0 && std::exchange(m_closeHeld, false))
-        QMetaObject::invokeMethod(this, [this] { CloseWhenFree(); }, Qt::QueuedConnection);
+        PostWork([this] { CloseWhenFree(); });
 }
 
 void CMainFrame::CloseWhenFree()

@@ -132,7 +132,9 @@ public:
     void GoForward();
     void SetDocumentName(const std::string& name);
     void UpdateFrameTitle();
-    // Mode panes and the progress text from the mode state.
+    // Mode panes and the progress text from the mode state. Every change of
+    // the mode is shown through here, so this is also where what lasts only
+    // while ONLINE ends when the mode leaves it (the login prompt).
     void UpdateModePanes();
     // Enables and checks every menu and tool bar command now.
     void UpdateCommands();
@@ -192,6 +194,15 @@ public:
     void SetCommandHandler(int commandId, CommandHandler handler);
     void SetMessageHandler(uint32_t msg, MessageHandler handler);
     bool HasCommandHandler(int commandId) const { return m_commandHandlers.count(commandId) != 0; }
+    // Work a posted event brings to the frame (its private messages, the
+    // calls it queues to itself) may open a box or a wait. Their own loop
+    // hands out the events already queued behind this one (the link's next
+    // reply among them) only once something new is posted, and the link
+    // posts nothing more until that reply is taken. All such work runs
+    // through here: the event loop is woken first, so the loop takes them.
+    void RunPostedWork(const std::function<void()>& work);
+    // Queues work to this frame's event loop, run as above.
+    void PostWork(std::function<void()> work);
 
     // ---- Waits that pump messages. While one runs, commands that would
     // destroy or replace the frame or the document (close, New, Open,
@@ -797,6 +808,8 @@ private:
     // ---- user commands members
     bool AskLosingChanges();
     void ReloadProfile();
+    // Closes a login prompt that is open while the mode is not ONLINE.
+    void CloseLoginOutsideOnline();
     // The session's lock and the login dialog's guard.
     std::shared_ptr<struct UserCommandState> m_userState;
     // ---- end of user commands members

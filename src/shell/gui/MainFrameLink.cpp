@@ -5,7 +5,6 @@
 #include "shell/gui/MainFrame.h"
 #include "shell/gui/MainFrameKeypanel.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDialog>
 
@@ -70,28 +69,15 @@ intptr_t SendTo(QWidget* window, uint32_t msg, uintptr_t wParam, intptr_t lParam
 }
 
 // Asks the frame's event loop for a run of the work kept while a reply was
-// handled.
+// handled; the run may show a box or open a wait, so it runs as the frame's
+// posted work does.
 struct AskFrameForKeptWork {
-    QPointer<QObject> frame;
+    QPointer<CMainFrame> frame;
     const void* owner = nullptr;
     void operator()() const
     {
-        if (!frame)
-            return;
-        QMetaObject::invokeMethod(
-            frame.data(),
-            [] {
-                // This runs while the event loop hands out its posted events,
-                // and a box or a wait the kept work opens runs a loop of its
-                // own. That loop hands out the events already queued behind
-                // this one (the link's next replies among them) only once the
-                // loop is woken again; woken now, it takes them at once
-                // instead of holding the link until something else is posted.
-                if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
-                    dispatcher->wakeUp();
-                RunKeptAfterReplyWork();
-            },
-            Qt::QueuedConnection);
+        if (frame)
+            frame->PostWork(&RunKeptAfterReplyWork);
     }
 };
 
@@ -583,7 +569,7 @@ void CMainFrame::NoteResizeGivenUp(CommErrorKind kind, uintptr_t wParam)
     // The link waits for this handler (a refusal is asked synchronously):
     // the operator is told once it has its answer.
     if (!verdict.text.empty() || verdict.restoreDefault)
-        QMetaObject::invokeMethod(this, [this, verdict] { TellResizeOutcome(verdict); }, Qt::QueuedConnection);
+        PostWork([this, verdict] { TellResizeOutcome(verdict); });
 }
 
 void CMainFrame::OnIntercomNameMismatch(intptr_t lParam)

@@ -175,14 +175,11 @@ void CMainFrame::OnTimer(int timerId)
         // Posted, once: the pause box must not run inside this tick, and
         // the ticks of other timers before it runs must not post another.
         m_pausePosted = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_pausePosted = false;
-                if (m_pause.InactivityDue(m_mode.appMode == kAppModeOnline, CurrentPausePreferences()))
-                    OnPauseAutoRefresh();
-            },
-            Qt::QueuedConnection);
+        PostWork([this] {
+            m_pausePosted = false;
+            if (m_pause.InactivityDue(m_mode.appMode == kAppModeOnline, CurrentPausePreferences()))
+                OnPauseAutoRefresh();
+        });
     }
     CarryOut(m_polling.OnTick(timerId, CurrentPollConditions()));
 }

@@ -4,7 +4,9 @@
 #include "shell/gui/MainFrame.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QKeySequence>
+#include <QPointer>
 
 #include "comm/MEROComm.h"
 #include "devices/gui/DlgShortcut.h"
@@ -61,6 +63,8 @@ int ChooseUser(QWidget* parent)
 struct UserCommandState {
     InstanceLock lock;
     bool loginOpen = false;
+    // The login prompt while it is up.
+    QPointer<QDialog> loginPrompt;
 };
 
 bool CMainFrame::IsPreferencesUnlocked() const { return PreferencesUnlocked(); }
@@ -229,7 +233,18 @@ void CMainFrame::OnLogin()
     for (;;) {
         CDlgEditUser dialog(int(UserEditMode::Login), nullptr, -1, this);
         dialog.LoadCurrentUser();
-        if (dialog.DoModal() == QDialog::Accepted) {
+        m_userState->loginPrompt = &dialog;
+        const int answer = dialog.DoModal();
+        m_userState->loginPrompt = nullptr;
+        // ONLINE was left while the prompt was up (the link given up, the
+        // intercom's name refused, a disconnect): the program is in FILE
+        // mode already, there is no one to log in to, and nothing held is
+        // at stake any more.
+        if (m_mode.appMode != kAppModeOnline) {
+            m_userState->loginOpen = false;
+            return;
+        }
+        if (answer == QDialog::Accepted) {
             dialog.StoreCurrentUser();
             break;
         }
@@ -244,6 +259,14 @@ void CMainFrame::OnLogin()
     CurrentPreferences().SaveAuthenticationKey();
     if (CMEROComm* link = Comm())
         link->SetControlRequest(kRequestLogin, 1, true);
+}
+
+void CMainFrame::CloseLoginOutsideOnline()
+{
+    if (!m_userState || m_mode.appMode == kAppModeOnline)
+        return;
+    if (QDialog* prompt = m_userState->loginPrompt.data())
+        prompt->reject();
 }
 
 void CMainFrame::OnAuthConfiguration()

@@ -1,7 +1,5 @@
 #include "shell/gui/ViewKindFactory.h"
 
-#include <QTimer>
-
 #include "devices/gui/PXB16Host.h"
 #include "devices/gui/PXB16View.h"
 #include "diagnostics/gui/DebugTermView.h"
@@ -68,7 +66,7 @@ UPLViewFirstPass UplFirstPassOf(CMainFrame& frame)
 {
     return {[&frame] { frame.ArmUplConflictWarning(); }, [&frame] { return frame.IsUplConflictWarningArmed(); },
             [&frame] { frame.ClearUplConflictWarning(); },
-            [&frame] { QTimer::singleShot(0, &frame, [&frame] { frame.OnUplConflictWarning(1); }); }};
+            [&frame] { frame.PostWork([&frame] { frame.OnUplConflictWarning(1); }); }};
 }
 
 // The kind of items the status view lists: its place's kind.

@@ -19,6 +19,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -1706,6 +1707,63 @@ TEST_F(AppStartUdp, LoginCancelAsksBeforeUnsentChangesGo)
     EXPECT_FALSE(Doc().HasPendingChanges());
 }
 
+// The login prompt the intercom's refusal opened belongs to ONLINE: the
+// intercom falls silent while it is up, "Connection Status" opens over it,
+// and its Cancel ends ONLINE. The prompt closes with it: no login goes to
+// the intercom, which answers again, from FILE mode.
+TEST_F(AppStartUdp, TheLoginPromptClosesWhenTheProgramLeavesOnline)
+{
+    constexpr int kLoginCode = 257;
+    emu.AddUser({"ann", "secret", false, false});
+    AutoConnect("ann");
+    RememberLogin("Default", "ann", "wrong", false);
+    ASSERT_TRUE(Start({"/u", "ann"}));
+    ASSERT_TRUE(Online());
+    prompt.asked.clear();
+
+    QPointer<CDlgEditUser> login;
+    bool prompted = false;
+    bool cancelled = false;
+    bool stayedUp = false;
+    // Should the prompt stay up, the operator answers it as it asks.
+    std::optional<ModalWatchScope> answerIt;
+    WindowShownWatch windows([&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible())
+            return;
+        if (auto* dialog = qobject_cast<CDlgEditUser*>(w); dialog && !prompted) {
+            prompted = true;
+            login = dialog;
+            emu.AddFault(EmuFault(EmuFaultKind::Drop, kEmuAnyCode).Count(1000000));
+        } else if (auto* status = qobject_cast<CDlgIcomStatus*>(w); status && !cancelled) {
+            cancelled = true;
+            // The intercom answers again, asking for no login.
+            emu.ClearFaults();
+            emu.RequireLogin(false);
+            emu.ClearReceived();
+            answerIt.emplace(ActAfter(5000, &Frame(), [&] {
+                if (!login || !login->isVisible())
+                    return;
+                stayedUp = true;
+                login->PasswordEdit()->setText(QStringLiteral("secret"));
+                login->OkButton()->click();
+            }));
+            status->CancelButton()->click();
+        }
+    });
+    emu.RequireLogin(true);
+    ASSERT_TRUE(PumpEventsUntil(
+        [&] { return cancelled && Frame().AppMode() == kAppModeFile && (!login || !login->isVisible()); }, 60s));
+    answerIt.reset();
+    EXPECT_TRUE(prompted) << "no login prompt";
+    EXPECT_FALSE(stayedUp) << "the login prompt stayed up in FILE mode";
+    // Long enough for a login to go out.
+    PumpEventsUntil([] { return false; }, 1s);
+    EXPECT_TRUE(emu.ReceivedFrames(kLoginCode).empty()) << "a login went out from FILE mode";
+    EXPECT_EQ(Frame().AppMode(), kAppModeFile);
+    EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
+}
+
 // The one logged-in flag, written by the login's answer, rules the
 // Authentication menu: an administrator logs in through the prompt on an
 // intercom that requires a login, and Configuration, Change Password and
@@ -2070,6 +2128,53 @@ TEST_F(AppStartUdp, HellosInFileModeLeaveTheFamilyInUse)
     EXPECT_EQ(Frame().AppMode(), kAppModeFile);
     EXPECT_EQ(Frame().StatusBar().GetPaneText(kPaneFamily).toStdString(), "MERO");
     EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
+}
+
+// A device refused at a start with auto-connect while SERVER mode is to be
+// entered by itself: the refusal is told first, then that SERVER mode could
+// not be entered, each in the program's own message box. The device is
+// polled while the first box is up; the replies handled meanwhile open
+// nothing over it, and the second box comes once the first is answered.
+TEST_F(AppStartUdp, ARefusedLaunchTellsTheRefusalBeforeTheServerModeFailure)
+{
+    EmuHelloConfig hello;
+    hello.numPorts = 0; // a slave controller
+    emu.SetHello(hello);
+    AutoConnect("ann");
+    KeepLinkTimings();
+    const std::string user = UserKeyOf("Default", "ann");
+    Set(user + "\\startup", "AutoEnterServerMode", "Y");
+    Set(user + "\\advanced", "EnableServerModeSupport", "Y");
+
+    MessageBoxPrompt boxes(nullptr);
+    UserPrompt* const scripted = SetCurrentPrompt(&boxes);
+    const AtScopeEnd promptBack([scripted] { SetCurrentPrompt(scripted); });
+    std::vector<std::string> answered;
+    bool overAnother = false;
+    bool polled = true;
+    int up = 0;
+    WindowShownWatch windows([&] {
+        auto* box = qobject_cast<CMessageBoxEx*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->property("answering").toBool())
+            return;
+        box->setProperty("answering", true);
+        overAnother = overAnother || up > 0;
+        ++up;
+        const int hellos = emu.Stats().hellos;
+        polled = PumpEventsUntil([&] { return emu.Stats().hellos >= hellos + 2; }, 30s) && polled;
+        --up;
+        answered.push_back(box->TextLabel()->text().toStdString());
+        box->Button(MsgBox::kIdOk)->click();
+    });
+    ASSERT_TRUE(Start({"/u", "ann"}));
+    ASSERT_TRUE(PumpEventsUntil([&] { return answered.size() >= 2; }, 60s)) << answered.size() << " boxes answered";
+    EXPECT_FALSE(overAnother) << "a box was shown over the one before it";
+    EXPECT_TRUE(polled) << "the device was not polled while a box was up";
+    EXPECT_EQ(answered, (std::vector<std::string>{
+                            "The device is a slave controller.  Please connect to the master controller.",
+                            "The application was unable to automatically enter server mode."}));
+    EXPECT_EQ(Frame().AppMode(), kAppModeFile);
+    EXPECT_FALSE(Frame().IsServer());
 }
 
 // A refused device that first asks for a login: that question is the

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QChildEvent>
 #include <QCursor>
 #include <QDialog>
 #include <QMenu>
@@ -796,6 +797,62 @@ TEST(FrameFilePassOnline, ALoadFileKeepsWhatTheLinkBroughtAndAGiveUpComesAfterIt
         }
         EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
     }
+}
+
+// The window system hands a window a request to close it with the events
+// that come after it, and drops it when a modal window blocks that window
+// as it comes. The operator closes the frame once the scan is over, as the
+// read's progress window is made and before it shows: the close is asked
+// once the Open is over.
+TEST_F(FrameFilePass, ACloseGivenJustBeforeTheReadsWindowShowsIsAskedAfterTheOpen)
+{
+    const std::string walked = dir.File("walked.mro");
+    ASSERT_EQ(WriteSetupFileWithProgress(walked, 0, f.doc, 0), kSetupFileDone);
+    f.frame->show();
+
+    struct WindowSystemClose : QObject {
+        explicit WindowSystemClose(CMainFrame& f) : frame(f) { frame.installEventFilter(this); }
+        ~WindowSystemClose() override { frame.removeEventFilter(this); }
+        // Given as the read's window becomes the frame's child: the first
+        // window made under the read's wait cursor.
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            const QCursor* cursor = QApplication::overrideCursor();
+            if (event->type() == QEvent::ChildAdded && !given && cursor && cursor->shape() == Qt::WaitCursor &&
+                static_cast<QChildEvent*>(event)->child()->isWidgetType()) {
+                given = true;
+                QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+            }
+            return false;
+        }
+        bool event(QEvent* event) override
+        {
+            if (event->type() != QEvent::User)
+                return QObject::event(event);
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal != &frame)
+                dropped = true;
+            else
+                frame.close();
+            return true;
+        }
+        CMainFrame& frame;
+        bool given = false;
+        bool dropped = false;
+    } close(*f.frame);
+
+    ScriptedPrompt questions;
+    questions.Answer(AnswerCancel); // the frame stays
+    ModalScript script;
+    script.Pick(walked);
+    Press(Qt::Key_O);
+    EXPECT_TRUE(script.Done());
+    ASSERT_TRUE(close.given) << "no window was made under the read's wait cursor";
+    EXPECT_FALSE(close.dropped) << "the close came once the read's window was up";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !questions.asked.empty(); }, 5000)) << "the close was never asked";
+    EXPECT_EQ(questions.asked.front().text, "You are about to exit this application.");
+    EXPECT_EQ(f.frame->FilePath(), walked);
+    EXPECT_TRUE(f.frame->isVisible());
 }
 
 } // namespace frame_file_pass

@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QAction>
@@ -26,14 +27,19 @@
 #include "FrameMenu.h"
 #include "FrameUdpRig.h"
 #include "ModalHelper.h"
+#include "ScopedRestore.h"
 #include "ScriptedPrompt.h"
 #include "devices/gui/DlgIcomStatus.h"
 #include "emulator/EmuSeededSetup.h"
 #include "icom/SysConfig.h"
+#include "platform/WindowMessages.h"
+#include "platform/gui/WidgetMessageTarget.h"
 #include "setup/gui/ConfigSheet.h"
 #include "setup/gui/DlgIcomSizeTest.h"
 #include "setup/gui/SizingWizard.h"
 #include "shell/gui/DlgWarnIcomConfigChange.h"
+#include "ui/gui/MessageBoxEx.h"
+#include "ui/gui/MessageBoxPrompt.h"
 #include "ui/gui/ZunStatusBar.h"
 
 namespace {
@@ -366,6 +372,98 @@ TEST(FrameIcomConfigNet, WhatTheOperatorIsToldOfEveryAnswerToAReconfiguration)
         CIntercom profileDefault;
         profileDefault.LoadFromRegistry();
         EXPECT_EQ(profileDefault.numPartyLines, c.told ? kIntercomPartyLines : 16);
+        rig.emu.ClearFaults();
+    }
+}
+
+// The box that tells of a refused reconfiguration comes from work posted
+// once the refusal was taken: the refused answer's message, or the call
+// queued when the link gave the request up. The intercom is served while the
+// box is up, also when its next reply was already waiting behind that work
+// as the box opened, with nothing new to wake the window: the box's own loop
+// takes that reply and the hellos go on.
+TEST(FrameIcomConfigNet, TheRefusedResizeBoxLeavesTheLinkGoingOn)
+{
+    constexpr int kSlotSizeTest = 12;
+    constexpr intptr_t kRefusalAsked = 1; // lParam of a refusal the link asks about
+    struct Case {
+        const char* name;
+        std::function<void(IntercomEmulator&)> intercom;
+        bool queuedByTheGiveUp; // else by the refused answer's handling
+        const char* told;
+    };
+    const Case cases[] = {
+        {"refused", [](IntercomEmulator& emu) { emu.SetReply(kCodeSizeTest, EmuSizeTestReply(0x01, 5000, 4000, 0, 0)); },
+         false, "Intercom resizing FAILED, because there was not enough RAM."},
+        {"refused until the link gives up",
+         [](IntercomEmulator& emu) { emu.AddFault(EmuFault(EmuFaultKind::Nak, kCodeSizeTest).Count(1000)); }, true,
+         kNotTaken},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConfigRig rig;
+        ScriptedPrompt prompt;
+        ASSERT_TRUE(rig.Start());
+        c.intercom(rig.emu);
+        CMainFrame& frame = *rig.frame;
+        CMEROComm& link = *frame.Comm();
+
+        // Notes the link's refusal of the reconfiguration as it reaches the
+        // frame.
+        struct RefusalWatch : QObject {
+            bool delivered = false;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == PrivateMessageEvent::EventType()) {
+                    const auto& e = *static_cast<PrivateMessageEvent*>(event);
+                    delivered = delivered || (e.msg == Msg::LinkRefused && e.wParam == uintptr_t(kCodeSizeTest) &&
+                                              e.lParam == kRefusalAsked);
+                }
+                return false;
+            }
+        } refusal;
+        frame.installEventFilter(&refusal);
+        const AtScopeEnd unwatch([&] { frame.removeEventFilter(&refusal); });
+
+        prompt.Answer(AnswerOk); // the ONLINE warning of the command
+        RunSheet(frame, [&](CConfigurationSheet& sheet) {
+            ASSERT_TRUE(SizingAnswered(rig));
+            TypeRow(sheet, kRowPartyLines, "16");
+            prompt.Answer(AnswerOk);
+            prompt.Answer(AnswerNo);
+            QTest::mouseClick(sheet.Button(CZunPropertySheet::kIdOk), Qt::LeftButton);
+        });
+
+        // The window takes its events one pass at a time until the refusal
+        // has been taken: the box's work is queued and has not run. Then it
+        // takes nothing until the intercom's next reply waits behind it.
+        const auto limit = std::chrono::steady_clock::now() + 60s;
+        const auto taken = [&] { return c.queuedByTheGiveUp ? refusal.delivered : link.IsAnswered(kSlotSizeTest); };
+        while (!taken() && std::chrono::steady_clock::now() < limit) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(1ms);
+        }
+        ASSERT_TRUE(taken()) << "the refusal was never taken";
+        while (link.ReceivedCount() == 0 && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_GT(link.ReceivedCount(), 0u) << "the intercom's next reply never came";
+
+        // The box in the program's own message box, with its own loop.
+        MessageBoxPrompt boxes(&frame);
+        UserPrompt* const scripted = SetCurrentPrompt(&boxes);
+        const AtScopeEnd promptBack([scripted] { SetCurrentPrompt(scripted); });
+        std::string shown;
+        bool served = false;
+        const ModalWatchScope box(WhenModal([&](QWidget* window) {
+            auto* message = qobject_cast<CMessageBoxEx*>(window);
+            ASSERT_NE(message, nullptr);
+            shown = message->TextLabel()->text().toStdString();
+            served = rig.PumpHellos(2);
+            message->Button(MsgBox::kIdOk)->click();
+        }));
+        ASSERT_TRUE(FrameUdpRig::PumpUntil([&] { return box.Watch().Acted(); }, 60s)) << "no box";
+        EXPECT_EQ(shown, c.told);
+        EXPECT_TRUE(served) << "the link stopped while the box was up";
         rig.emu.ClearFaults();
     }
 }
