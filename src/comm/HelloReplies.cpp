@@ -207,8 +207,7 @@ bool RunStartupSequence(ReplyContext& context, uint16_t status, const CSysConfig
     return false;
 }
 
-// Gives the description in use the family of an accepted description;
-// true when it changed.
+// Whether two descriptions name the same intercom family.
 bool SameFamily(const CIntercom& a, const CIntercom& b)
 {
     const auto family = [](const CIntercom& icom) {
@@ -217,6 +216,8 @@ bool SameFamily(const CIntercom& a, const CIntercom& b)
     return family(a) == family(b);
 }
 
+// Gives the description in use the family of an accepted description;
+// true when it changed.
 bool TakeFamily(const CIntercom& accepted, CIntercom& inUse)
 {
     if (SameFamily(accepted, inUse))
