@@ -795,13 +795,17 @@ void CMainFrame::OnCommand(int commandId)
         return;
     }
     // A close held back while the command waited is asked once the command
-    // is over: its own questions and windows come first.
+    // is over, after the work a file pass kept: its own questions and
+    // windows come first.
     struct CommandUnderWay {
         CMainFrame& frame;
         explicit CommandUnderWay(CMainFrame& f) : frame(f) { ++frame.m_commandDepth; }
         ~CommandUnderWay()
         {
-            if (--frame.m_commandDepth == 0 && !frame.InPumpingWait() && std::exchange(frame.m_closeHeld, false))
+            if (--frame.m_commandDepth > 0 || frame.InPumpingWait())
+                return;
+            frame.PostKeptWork();
+            if (std::exchange(frame.m_closeHeld, false))
                 frame.PostWork([f = &frame] { f->CloseWhenFree(); });
         }
     } underWay(*this);
@@ -1151,12 +1155,21 @@ bool CMainFrame::KeepUntilFilePassEnds(std::function<void()> work)
     return true;
 }
 
+void CMainFrame::PostKeptWork()
+{
+    for (std::function<void()>& work : std::exchange(m_keptUntilPassEnds, {}))
+        PostWork(std::move(work));
+}
+
 void CMainFrame::RunHeldCommands()
 {
     // Posted, so that they run after the wait's caller has finished (a
     // failed read first puts back the mode and the description it found).
-    for (std::function<void()>& work : std::exchange(m_keptUntilPassEnds, {}))
-        PostWork(std::move(work));
+    // Inside a command they wait for its end: the command's own questions
+    // after the pass (the duplicate alpha check after a Load File) are
+    // about the setup the pass brought, not the one the kept work makes.
+    if (m_commandDepth == 0)
+        PostKeptWork();
     for (int id : std::exchange(m_heldCommands, {}))
         m_target.Post(CtlMsg::Command, uintptr_t(id), 0);
     // Inside a command the close waits for the command's end.

@@ -679,6 +679,8 @@ private:
     // the document or replace the description in use, to run once the
     // waits around the pass are over (true: kept); otherwise false at once.
     bool KeepUntilFilePassEnds(std::function<void()> work);
+    // Posts the work kept while a file pass ran, in the order it came.
+    void PostKeptWork();
     // "Connection Status" Cancel: FILE mode with the profile's description
     // and an empty setup.
     void LeaveOnlineAfterLoss();

@@ -185,6 +185,13 @@ void CZunDialog::FitShownTexts()
         fitted.setWidth(std::max(fitted.width(), hint.width()));
     if (hint.height() > m_hintBeforeInit.height())
         fitted.setHeight(std::max(fitted.height(), hint.height()));
+    // The title is one of the texts the box shows: a title bar elides it in
+    // the middle, which cuts a port number or a name out of it. The box
+    // widens for it as far as the screen allows.
+    int titleWidth = TitleBarWidth(*this);
+    if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+        titleWidth = std::min(titleWidth, screen->availableGeometry().width());
+    fitted.setWidth(std::max(fitted.width(), titleWidth));
     if (box->hasHeightForWidth())
         fitted.setHeight(std::max(fitted.height(), box->totalMinimumHeightForWidth(fitted.width())));
     fitted = fitted.boundedTo(maximumSize());

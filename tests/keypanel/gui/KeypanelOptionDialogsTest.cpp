@@ -36,6 +36,7 @@
 #include "resources/KPScreenSaver.h"
 #include "shell/CommandTable.h"
 #include "shell/gui/MainFrame.h"
+#include "ui/gui/ZunDialog.h"
 #include "ui/gui/ZunEdit.h"
 
 namespace {
@@ -293,6 +294,9 @@ TEST_F(KeypanelOptionDialogs, AnIfbOutputPortOpensTheBusWarning)
         ASSERT_NE(dialog, nullptr);
         title = dialog->windowTitle();
         text = dialog->Text()->text();
+        // The port number and its name are at the title's end: a box
+        // narrower than its title shows them elided away.
+        EXPECT_GE(dialog->width(), TitleBarWidth(*dialog)) << "the title is cut";
         SaveScreenshot(*dialog, "keypanel_ifb_bus_warning");
         dialog->findChild<QPushButton*>()->click();
     });

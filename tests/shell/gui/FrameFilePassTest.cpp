@@ -729,19 +729,48 @@ TEST(FrameFilePassOnline, ASaveAsWritesTheSetupItWalkedWhateverTheLinkDoes)
     }
 }
 
+// Questions with their own loops, and a look at the program once each has
+// been up a while.
+struct QuestionsLookedAt : QuestionsWithLoops {
+    int Ask(std::string_view text, std::string_view caption, PromptButtons buttons, PromptIcon icon,
+            int defaultButton) override
+    {
+        const int answer = QuestionsWithLoops::Ask(text, caption, buttons, icon, defaultButton);
+        if (whileUp)
+            whileUp();
+        return answer;
+    }
+    std::function<void()> whileUp;
+};
+
 // ONLINE, File > Load File (Ctrl+L) of a file holding IFB 3's alpha, the
 // read held at its first block. The intercom renames a port the file does
 // not hold, which the link brings in. Then the setup after the load holds
 // the intercom's new name, in the document and in the alphas view, beside
 // the file's alpha as a pending change; with "Connection Status" given up
-// with Escape meanwhile, FILE mode comes after the read.
+// with Escape meanwhile, FILE mode comes after the read and after the Load
+// File's own question (the duplicate alpha check), which is about the
+// setup the read brought.
 TEST(FrameFilePassOnline, ALoadFileKeepsWhatTheLinkBroughtAndAGiveUpComesAfterIt)
 {
     for (const bool giveUp : {false, true}) {
         SCOPED_TRACE(giveUp ? "the link lost and given up" : "the link goes on");
         OnlinePassRig rig;
-        ScriptedPrompt prompt;
+        QuestionsLookedAt prompt;
+        prompt.Answer(AnswerNo);
         ASSERT_TRUE(rig.Connect());
+        if (giveUp) {
+            CurrentPreferences().alphas.AutoCheckDuplicateAlphas = true;
+            CurrentPreferences().alphas.PromptBeforeAutoCheck = true;
+        }
+        std::vector<std::string> upAsked;
+        prompt.whileUp = [&] {
+            const CSystemAlpha* fileAlpha = rig.document.m_ifbAlphas.Get(3);
+            if (rig.frame->AppMode() != kAppModeOnline)
+                upAsked.push_back("FILE mode came while the question was up");
+            else if (!fileAlpha || fileAlpha->GetText(4, 0).RawBytes() != "FIL3")
+                upAsked.push_back("the loaded setup went while the question was up");
+        };
         const std::string path = rig.setupFolder.File("ifb3.mro");
         {
             CMEROeditDoc file;
@@ -780,6 +809,9 @@ TEST(FrameFilePassOnline, ALoadFileKeepsWhatTheLinkBroughtAndAGiveUpComesAfterIt
         ASSERT_TRUE(hold.held);
 
         if (giveUp) {
+            ASSERT_EQ(prompt.asked.size(), 1u);
+            EXPECT_EQ(prompt.asked[0].text, "Do you want to check for duplicate alphas?");
+            EXPECT_EQ(upAsked, std::vector<std::string>{});
             ExpectFileModeWithTheProfilesDescription(rig);
             EXPECT_EQ(status.shown, 1);
         } else {
@@ -794,8 +826,8 @@ TEST(FrameFilePassOnline, ALoadFileKeepsWhatTheLinkBroughtAndAGiveUpComesAfterIt
             ASSERT_EQ(rig.frame->ActiveView(), view);
             EXPECT_TRUE(rig.PumpUntil([&] { return shown(kRenamedPort) == kRenamedText; }, 5s))
                 << shown(kRenamedPort);
+            EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
         }
-        EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
     }
 }
 
