@@ -564,6 +564,15 @@ void ResetHelloSequence()
     Sequence() = HelloSequence{};
 }
 
+void RearmHelloDescriptionSteps()
+{
+    HelloSequence& seq = Sequence();
+    seq.capabilities = true;
+    seq.priorities = true;
+    seq.capabilityDefaultsApplied = false;
+    seq.priorityDefaultsApplied = false;
+}
+
 int ValidateHelloRecord(const CSysConfigRecord& record, int longForm, int& extendedHello)
 {
     extendedHello = 0;

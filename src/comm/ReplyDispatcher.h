@@ -345,6 +345,12 @@ int ValidateHelloRecord(const CSysConfigRecord& record, int longForm, int& exten
 // The start-up sequence as at program start: every step due, no defaults
 // applied, no restart pending.
 void ResetHelloSequence();
+// A new connection: the steps that shape the intercom's description before
+// it is accepted (its capabilities and priority ranges read, or their
+// defaults applied) are due again, as at program start. FILE mode may have
+// put the profile's or a file's description in use since they last ran, and
+// the next connection builds the intercom's description from that one.
+void RearmHelloDescriptionSteps();
 // The capability bit a capability reply bit sets; -1 for the reply bits
 // that set none.
 int CapabilityOfReplyBit(int replyBit);

@@ -14,6 +14,7 @@
 
 #include "comm/MEROComm.h"
 #include "comm/MsgCatalogue.h"
+#include "comm/ReplyDispatcher.h"
 #include "comm/RequestContext.h"
 #include "comm/gui/ExclCtlRetry.h"
 #include "devices/gui/DlgIcomStatus.h"
@@ -262,6 +263,11 @@ void CMainFrame::ResetLinkAttempt()
     m_attempt.Reset();
     m_sentResize.Forget();
     m_descriptionSynchronised = false;
+    // The description in use may be the profile's again (FILE mode after a
+    // lost link, File > New) or a file's: the intercom's capabilities are
+    // taken afresh before it is accepted, or the reads chosen by them (its
+    // alphas among them) follow the profile's.
+    RearmHelloDescriptionSteps();
     m_helloSwitchSeen = false;
 }
 

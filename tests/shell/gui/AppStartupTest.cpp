@@ -67,6 +67,7 @@
 #include "icom/KeyAssn.h"
 #include "icom/SystemAlpha.h"
 #include "keypanel/gui/KeyAssnEdit.h"
+#include "keypanel/gui/DlgWarnIFBBus.h"
 #include "keypanel/gui/KeypanelView.h"
 #include "resources/IFB.h"
 #include "icom/LoginCredentials.h"
@@ -83,6 +84,7 @@
 #include "prefs/gui/PreferencesSheet.h"
 #include "setup/gui/ConfigSheet.h"
 #include "shell/gui/DlgIcomSizeConfirm.h"
+#include "shell/gui/DlgWarnCapabilities.h"
 #include "setup/gui/DlgFilePicker.h"
 #include "setup/gui/DlgFileDescription.h"
 #include "setup/SetupFileFormat.h"
@@ -106,6 +108,7 @@
 #include "ui/gui/ListView.h"
 #include "ui/gui/MessageBoxEx.h"
 #include "ui/gui/MessageBoxPrompt.h"
+#include "ui/gui/ZunButton.h"
 #include "ui/gui/ZunComboBoxEx.h"
 #include "ui/gui/ZunStatusBar.h"
 #include "ui/gui/ZunIPAddressCtrl.h"
@@ -1934,6 +1937,129 @@ TEST_F(AppStartUdp, AutoEnterViewModeActsWhenTheLinkComesUp)
         QApplication::processEvents();
         EXPECT_EQ(Doc().GetPortKeyAssn(view->ShownPort(), 1, key->setupPage, 3, 0), c.viewTicked ? before : pl05);
         EXPECT_EQ(Doc().HasPendingChanges(), !c.viewTicked);
+        EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
+        session.reset();
+    }
+}
+
+// Every connection that makes the setup the intercom's reads the intercom's
+// alphas. An intercom of eight ports without capabilities, whose
+// "Configuration Conflict" the operator answers "No": the profile keeps its
+// own description. The first connection (at start-up, or Online > Connect)
+// reads the names; the intercom then falls silent, "Connection Status" is
+// given up with Escape and the program goes back to FILE mode with the
+// profile's description and the default names. Once the intercom answers
+// again, Online > Connect reads its names once more, without Refresh Alphas,
+// and the keypanel view lists them.
+TEST_F(AppStartUdp, EveryConnectionReadsTheIntercomsAlphas)
+{
+    constexpr int kAlphaReadCode = 9;
+    constexpr uint16_t kSmallIntercomPorts = 8;
+    EmuHelloConfig hello;
+    hello.numPorts = hello.portsA = hello.portsB = kSmallIntercomPorts;
+    hello.framePorts = {kSmallIntercomPorts};
+    emu.SetHello(hello);
+    EmuSeedSetup(emu, {});
+
+    const auto intercomName = [](int port) { return EmuSeedAlpha(ItemKind::Port, port, 4); };
+    const auto documentName = [this](int port) {
+        const CSystemAlpha* alpha = Doc().FindAlphaObject(ItemKind::Port, port, 0, 0);
+        return alpha ? alpha->GetText(4, 0).RawBytes() : std::string("<none>");
+    };
+    const auto documentHoldsTheIntercomsNames = [&] {
+        for (int port = 1; port <= kSmallIntercomPorts; ++port)
+            if (documentName(port) != intercomName(port))
+                return false;
+        return true;
+    };
+    // Every row of the keypanel view's port list ends with the intercom's
+    // name of its port.
+    const auto viewListsTheIntercomsNames = [&] {
+        auto* view = qobject_cast<CKeypanelView*>(Frame().ActiveView());
+        const CZunComboBoxEx* combo = view ? view->PortCombo() : nullptr;
+        if (!combo || combo->count() != kSmallIntercomPorts)
+            return false;
+        for (int i = 0; i < combo->count(); ++i)
+            if (!combo->itemText(i).endsWith(QString::fromStdString(intercomName(combo->GetItemValue(i)))))
+                return false;
+        return true;
+    };
+    const auto firstRow = [&] {
+        auto* view = qobject_cast<CKeypanelView*>(Frame().ActiveView());
+        return view && view->PortCombo()->count() > 0 ? view->PortCombo()->itemText(0).toStdString()
+                                                      : std::string("<no keypanel view or rows>");
+    };
+    const auto connectFromTheMenu = [&] {
+        // The link reaches the intercom in FILE mode; Connect becomes possible.
+        ASSERT_TRUE(PumpEventsUntil([&] {
+            Frame().UpdateCommands();
+            return Frame().AppMode() == kAppModeFile && Frame().Action(kCmdConnect)->isEnabled();
+        }, 60s));
+        ChooseByLetters(Frame(), QStringLiteral("&Online"), kCmdConnect);
+    };
+
+    for (const bool atStartup : {true, false}) {
+        SCOPED_TRACE(atStartup ? "first connection at start-up" : "first connection through Online > Connect");
+        // Each case is a program run of its own.
+        ResetHelloSequence();
+        ProgramReplyFlags().extendedHello = false;
+        ProgramReplyFlags().helloReceived = false;
+        const std::string user = UserKeyOf("Default", "ann");
+        Set(user + "\\startup", "AutoConnectAtStart", atStartup ? "Y" : "N");
+        Set(user + "\\startup", "WarnOnCapabilities", "Y");
+        Set(user + "\\alphas", "AutoCheckDuplicateAlphas", "N");
+
+        // "Configuration Conflict": "No, do not change application
+        // defaults", OK.
+        int conflicts = 0;
+        WindowShownWatch keepTheProfiles([&conflicts] {
+            auto* box = qobject_cast<CDlgWarnCapabilities*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            ++conflicts;
+            box->NoButton()->click();
+            box->OkButton()->click();
+        });
+        // Port 1 is an IFB's output bus: the view says so once; OK.
+        WindowShownWatch ifbBusNoted([] {
+            if (auto* warning = qobject_cast<CDlgWarnIFBBus*>(QApplication::activeModalWidget()))
+                warning->accept();
+        });
+        int givenUp = 0;
+        WindowShownWatch giveUpByEscape([&givenUp] {
+            auto* status = qobject_cast<CDlgIcomStatus*>(QApplication::activeModalWidget());
+            if (!status || !status->isVisible())
+                return;
+            ++givenUp;
+            QTest::keyClick(status, Qt::Key_Escape);
+        });
+
+        ASSERT_TRUE(Start({"/u", "ann"}));
+        if (!atStartup) {
+            ASSERT_NO_FATAL_FAILURE(connectFromTheMenu());
+        }
+        ASSERT_TRUE(Online());
+        ASSERT_TRUE(PumpEventsUntil(documentHoldsTheIntercomsNames, 30s)) << documentName(1);
+        EXPECT_TRUE(PumpEventsUntil(viewListsTheIntercomsNames, 30s)) << firstRow();
+        EXPECT_TRUE(PumpEventsUntil([&conflicts] { return conflicts == 1; }, 30s));
+
+        // The intercom falls silent; "Connection Status" given up: FILE mode
+        // with the profile's description and the default names.
+        emu.AddFault(EmuFault(EmuFaultKind::Drop, kEmuAnyCode).Count(1000000));
+        ASSERT_TRUE(PumpEventsUntil([&] { return givenUp == 1 && Frame().AppMode() == kAppModeFile; }, 60s));
+        EXPECT_NE(CIntercom::Current().numPorts, kSmallIntercomPorts);
+        EXPECT_NE(documentName(1), intercomName(1));
+
+        // The intercom answers again; Online > Connect.
+        emu.ClearFaults();
+        emu.ClearReceived();
+        ASSERT_NO_FATAL_FAILURE(connectFromTheMenu());
+        ASSERT_TRUE(Online());
+        EXPECT_TRUE(PumpEventsUntil([&conflicts] { return conflicts == 2; }, 30s));
+        EXPECT_TRUE(PumpEventsUntil(documentHoldsTheIntercomsNames, 30s)) << documentName(1);
+        EXPECT_FALSE(emu.ReceivedFrames(kAlphaReadCode).empty()) << "the intercom's alphas were not read";
+        EXPECT_TRUE(PumpEventsUntil(viewListsTheIntercomsNames, 30s)) << firstRow();
+        EXPECT_EQ(givenUp, 1);
         EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
         session.reset();
     }
