@@ -216,20 +216,6 @@ bool SameFamily(const CIntercom& a, const CIntercom& b)
     return family(a) == family(b);
 }
 
-// Gives the description in use the family of an accepted description;
-// true when it changed.
-bool TakeFamily(const CIntercom& accepted, CIntercom& inUse)
-{
-    if (SameFamily(accepted, inUse))
-        return false;
-    inUse.isVirn = accepted.isVirn;
-    inUse.isMero = accepted.isMero;
-    inUse.isRn9x = accepted.isRn9x;
-    inUse.isMeroSlave = accepted.isMeroSlave;
-    inUse.isDalvex = accepted.isDalvex;
-    return true;
-}
-
 bool OnHelloReply(CMERODualMsg& pair, ReplyContext& context, int longForm)
 {
     if (!context.icom || !context.link || !context.frame)
@@ -322,8 +308,10 @@ bool OnHelloReply(CMERODualMsg& pair, ReplyContext& context, int longForm)
         if (CIntercom::IsSameAs(next, *context.icom)) {
             context.icom->statusFlags = record.statusFlags;
             // The comparison leaves the family out.
-            if (TakeFamily(next, *context.icom))
+            if (!SameFamily(next, *context.icom)) {
+                record.SetKindFlags(*context.icom);
                 frame.UpdateIntercomTypeIndicator();
+            }
             frame.SetDescriptionChanged(false);
             // The start-up sequence has run to its end for the description
             // in use: the link driver's normal reading begins.

@@ -1152,6 +1152,7 @@ bool CMainFrame::KeepUntilFilePassEnds(std::function<void()> work)
     if (!m_document || !m_document->IsFilePassRunning())
         return false;
     m_keptUntilPassEnds.push_back(std::move(work));
+    m_fileModeKept = true;
     return true;
 }
 

@@ -675,9 +675,10 @@ private:
     // Runs the commands held back while a wait pumped messages, after the
     // work kept while a setup file was walked.
     void RunHeldCommands();
-    // While a setup file is read or written, keeps work that would rebuild
-    // the document or replace the description in use, to run once the
-    // waits around the pass are over (true: kept); otherwise false at once.
+    // While a setup file is read or written, keeps a return to FILE mode
+    // (work that rebuilds the document and replaces the description in use)
+    // to run once the waits around the pass are over, and marks the return
+    // kept (true: kept); otherwise false at once.
     bool KeepUntilFilePassEnds(std::function<void()> work);
     // Posts the work kept while a file pass ran, in the order it came.
     void PostKeptWork();

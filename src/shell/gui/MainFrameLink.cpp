@@ -344,10 +344,8 @@ void CMainFrame::OnLinkResult(bool up)
         }
         // Answered while a setup file is walked: FILE mode comes once the
         // pass has ended.
-        if (KeepUntilFilePassEnds([this] { LeaveOnlineAfterLoss(); })) {
-            m_fileModeKept = true;
+        if (KeepUntilFilePassEnds([this] { LeaveOnlineAfterLoss(); }))
             return;
-        }
         LeaveOnlineAfterLoss();
         return;
     }
@@ -585,10 +583,8 @@ void CMainFrame::OnIntercomNameMismatch(intptr_t lParam)
         return;
     // Told while a setup file is walked: the reset comes once the pass has
     // ended, and the hellos meanwhile ask for it no more.
-    if (KeepUntilFilePassEnds([this] { ResetAfterNameMismatch(); })) {
-        m_fileModeKept = true;
+    if (KeepUntilFilePassEnds([this] { ResetAfterNameMismatch(); }))
         return;
-    }
     ResetAfterNameMismatch();
 }
 

@@ -46,6 +46,7 @@
 #include "FrameIds.h"
 #include "FolderGiveAway.h"
 #include "FrameMenu.h"
+#include "LinkBoxAnswers.h"
 #include "ModalHelper.h"
 #include "PipeReaderWatch.h"
 #include "RestrictionsTestFiles.h"
@@ -2009,30 +2010,13 @@ TEST_F(AppStartUdp, EveryConnectionReadsTheIntercomsAlphas)
         Set(user + "\\startup", "WarnOnCapabilities", "Y");
         Set(user + "\\alphas", "AutoCheckDuplicateAlphas", "N");
 
-        // "Configuration Conflict": "No, do not change application
-        // defaults", OK.
-        int conflicts = 0;
-        WindowShownWatch keepTheProfiles([&conflicts] {
-            auto* box = qobject_cast<CDlgWarnCapabilities*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            ++conflicts;
-            box->NoButton()->click();
-            box->OkButton()->click();
-        });
+        ConflictKeepsTheProfile conflicts;
         // Port 1 is an IFB's output bus: the view says so once; OK.
         WindowShownWatch ifbBusNoted([] {
             if (auto* warning = qobject_cast<CDlgWarnIFBBus*>(QApplication::activeModalWidget()))
                 warning->accept();
         });
-        int givenUp = 0;
-        WindowShownWatch giveUpByEscape([&givenUp] {
-            auto* status = qobject_cast<CDlgIcomStatus*>(QApplication::activeModalWidget());
-            if (!status || !status->isVisible())
-                return;
-            ++givenUp;
-            QTest::keyClick(status, Qt::Key_Escape);
-        });
+        StatusGivenUpByEscape givenUp;
 
         ASSERT_TRUE(Start({"/u", "ann"}));
         if (!atStartup) {
@@ -2041,12 +2025,12 @@ TEST_F(AppStartUdp, EveryConnectionReadsTheIntercomsAlphas)
         ASSERT_TRUE(Online());
         ASSERT_TRUE(PumpEventsUntil(documentHoldsTheIntercomsNames, 30s)) << documentName(1);
         EXPECT_TRUE(PumpEventsUntil(viewListsTheIntercomsNames, 30s)) << firstRow();
-        EXPECT_TRUE(PumpEventsUntil([&conflicts] { return conflicts == 1; }, 30s));
+        EXPECT_TRUE(PumpEventsUntil([&conflicts] { return conflicts.shown == 1; }, 30s));
 
         // The intercom falls silent; "Connection Status" given up: FILE mode
         // with the profile's description and the default names.
         emu.AddFault(EmuFault(EmuFaultKind::Drop, kEmuAnyCode).Count(1000000));
-        ASSERT_TRUE(PumpEventsUntil([&] { return givenUp == 1 && Frame().AppMode() == kAppModeFile; }, 60s));
+        ASSERT_TRUE(PumpEventsUntil([&] { return givenUp.shown == 1 && Frame().AppMode() == kAppModeFile; }, 60s));
         EXPECT_NE(CIntercom::Current().numPorts, kSmallIntercomPorts);
         EXPECT_NE(documentName(1), intercomName(1));
 
@@ -2055,11 +2039,11 @@ TEST_F(AppStartUdp, EveryConnectionReadsTheIntercomsAlphas)
         emu.ClearReceived();
         ASSERT_NO_FATAL_FAILURE(connectFromTheMenu());
         ASSERT_TRUE(Online());
-        EXPECT_TRUE(PumpEventsUntil([&conflicts] { return conflicts == 2; }, 30s));
+        EXPECT_TRUE(PumpEventsUntil([&conflicts] { return conflicts.shown == 2; }, 30s));
         EXPECT_TRUE(PumpEventsUntil(documentHoldsTheIntercomsNames, 30s)) << documentName(1);
         EXPECT_FALSE(emu.ReceivedFrames(kAlphaReadCode).empty()) << "the intercom's alphas were not read";
         EXPECT_TRUE(PumpEventsUntil(viewListsTheIntercomsNames, 30s)) << firstRow();
-        EXPECT_EQ(givenUp, 1);
+        EXPECT_EQ(givenUp.shown, 1);
         EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
         session.reset();
     }

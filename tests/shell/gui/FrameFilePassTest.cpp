@@ -38,6 +38,7 @@
 #include "FrameMenu.h"
 #include "FrameUdpRig.h"
 #include "GainFrameRig.h"
+#include "LinkBoxAnswers.h"
 #include "ScopedRestore.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
@@ -469,13 +470,7 @@ struct OnlinePassRig : FrameUdpRig {
     // ONLINE with the intercom's setup read, on a frame shown on screen.
     bool Connect()
     {
-        // "Configuration Conflict" answered No: the profile keeps its own.
-        WindowShownWatch keepProfile([] {
-            if (auto* box = qobject_cast<CDlgWarnCapabilities*>(QApplication::activeModalWidget())) {
-                box->NoButton()->click();
-                box->OkButton()->click();
-            }
-        });
+        ConflictKeepsTheProfile keepProfile;
         return Start([this] {
                    CurrentPreferences().startup.WarnOnCapabilities = true;
                    CurrentPreferences().alphas.AutoCheckDuplicateAlphas = false;
@@ -606,18 +601,6 @@ Snapshot FileSetup(const std::string& path, const TempDir& dir)
     return TakeSnapshot(read, dir);
 }
 
-// "Connection Status" given up with Escape, each time it opens.
-struct GiveUpByKey {
-    int shown = 0;
-    WindowShownWatch watch{[this] {
-        auto* status = qobject_cast<CDlgIcomStatus*>(QApplication::activeModalWidget());
-        if (!status || !status->isVisible())
-            return;
-        ++shown;
-        QTest::keyClick(status, Qt::Key_Escape);
-    }};
-};
-
 // ONLINE, File > Save As (Ctrl+A) with "Stay ONLINE", the write held at the
 // party lines. The intercom renames a port, which the link brings in; then
 // the intercom falls silent and "Connection Status" is given up with Escape
@@ -645,7 +628,7 @@ TEST(FrameFilePassOnline, ASaveAsWritesTheSetupItWalkedWhateverTheLinkDoes)
         TempDir dir;
         ASSERT_TRUE(rig.Connect());
         const std::string path = rig.setupFolder.File("online.mro");
-        GiveUpByKey status;
+        StatusGivenUpByEscape status;
         int changes = 0;
         bool fileInPlaceAtChange = false;
         WindowShownWatch change([&] {
@@ -787,7 +770,7 @@ TEST(FrameFilePassOnline, ALoadFileKeepsWhatTheLinkBroughtAndAGiveUpComesAfterIt
             const CZunListCtrl& list = *view->TheList();
             return list.GetCellText(list.FindRowByKey(port - 1), 1);
         };
-        GiveUpByKey status;
+        StatusGivenUpByEscape status;
 
         PassHold hold(ReadingABlock, [&] {
             EXPECT_TRUE(rig.RenamedPortArrives()) << rig.Alpha(kRenamedPort);
