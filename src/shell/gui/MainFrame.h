@@ -686,6 +686,10 @@ private:
     // and an empty setup.
     void LeaveOnlineAfterLoss();
     void ResetAfterNameMismatch();
+    // FILE mode has just replaced ONLINE (or a connection that did not come
+    // up): SERVER mode, when on, ends with its log line; the lost contact
+    // is logged first when the link was lost.
+    void EndServerModeOutOfOnline(bool contactLost);
     static bool IsHeldDuringWait(int commandId);
     // Closes the frame once no command, wait or modal window is under way,
     // so that the close's question never opens over a command's own window.

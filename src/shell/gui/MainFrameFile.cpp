@@ -139,6 +139,7 @@ bool CMainFrame::ResetToFileMode(bool checkConfiguration, bool resetDescription,
         ConfirmIntercomConfiguration(true, resetDescription);
 
     m_mode.appMode = kAppModeFile;
+    EndServerModeOutOfOnline(false);
     UpdateModePanes();
 
     if (CMEROComm* link = FileLink()) {
