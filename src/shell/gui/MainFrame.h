@@ -386,7 +386,9 @@ public:
     void OnMergeOrLoad();
     // Save (0, 0), Save As (0, 1) and Partial Save (1, 0).
     void SaveCommand(bool partial, bool saveAs);
-    void WriteSetupFile(bool saveAs, bool partial);
+    // beganOnline: the command began ONLINE; the save ends when the mode
+    // has left it.
+    void WriteSetupFile(bool saveAs, bool partial, bool beganOnline);
     void OfferDuplicateAlphaCheck();
     // The setup file being edited: "Untitled" until one is named.
     const std::string& FilePath() const { return m_filePath; }
@@ -817,6 +819,9 @@ private:
     void ReloadProfile();
     // Closes a login prompt that is open while the mode is not ONLINE.
     void CloseLoginOutsideOnline();
+    // The login prompt's Cancel: FILE mode, a new setup of the description
+    // in use.
+    void LeaveOnlineWithoutLogin();
     // The session's lock and the login dialog's guard.
     std::shared_ptr<struct UserCommandState> m_userState;
     // ---- end of user commands members
