@@ -774,6 +774,7 @@ private:
     bool m_descriptionChanged = false;
     bool m_nameCheckEnabled = true;
     bool m_inCommError = false;           // a 0x0942 is being handled
+    bool m_inConfigurationDiffers = false; // a 0x8412 is being handled
     bool m_helloSwitchSeen = false;       // the refusal that switched to the extended hello came
     int m_linkPhase = 0;
     std::string m_reportedName;           // the name an intercom answered under

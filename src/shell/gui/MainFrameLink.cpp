@@ -632,6 +632,11 @@ void CMainFrame::TellResizeOutcome(const CSentResize::Verdict& verdict)
 
 void CMainFrame::OnConfigurationDiffers(uintptr_t wParam)
 {
+    // One at a time: the hellos go on under its box, and each that differs
+    // asks again. Each of them has made its description the one in use, so
+    // what follows the box takes the last.
+    if (std::exchange(m_inConfigurationDiffers, true))
+        return;
     bool reread = false;
     if (wParam == 1) {
         // After a reconfiguration the intercom did not take, its own
@@ -681,4 +686,5 @@ void CMainFrame::OnConfigurationDiffers(uintptr_t wParam)
         m_comm->Resume();
     }
     RefreshCurrentView();
+    m_inConfigurationDiffers = false;
 }
