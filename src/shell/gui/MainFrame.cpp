@@ -1166,9 +1166,9 @@ void CMainFrame::RunHeldCommands()
 {
     // Posted, so that they run after the wait's caller has finished (a
     // failed read first puts back the mode and the description it found).
-    // Inside a command they wait for its end: the command's own questions
-    // after the pass (the duplicate alpha check after a Load File) are
-    // about the setup the pass brought, not the one the kept work makes.
+    // Inside a command they wait for its end: the command's own steps after
+    // the pass finish on the setup the pass walked, not the one the kept
+    // work makes.
     if (m_commandDepth == 0)
         PostKeptWork();
     for (int id : std::exchange(m_heldCommands, {}))

@@ -386,7 +386,9 @@ public:
     void OnMergeOrLoad();
     // Save (0, 0), Save As (0, 1) and Partial Save (1, 0).
     void SaveCommand(bool partial, bool saveAs);
-    void WriteSetupFile(bool saveAs, bool partial);
+    // beganOnline: the command began ONLINE; the save ends when the mode
+    // has left it.
+    void WriteSetupFile(bool saveAs, bool partial, bool beganOnline);
     void OfferDuplicateAlphaCheck();
     // The setup file being edited: "Untitled" until one is named.
     const std::string& FilePath() const { return m_filePath; }
@@ -686,6 +688,10 @@ private:
     // and an empty setup.
     void LeaveOnlineAfterLoss();
     void ResetAfterNameMismatch();
+    // FILE mode has just replaced ONLINE (or a connection that did not come
+    // up): SERVER mode, when on, ends with its log line; the lost contact
+    // is logged first when the link was lost.
+    void EndServerModeOutOfOnline(bool contactLost);
     static bool IsHeldDuringWait(int commandId);
     // Closes the frame once no command, wait or modal window is under way,
     // so that the close's question never opens over a command's own window.
@@ -768,6 +774,7 @@ private:
     bool m_descriptionChanged = false;
     bool m_nameCheckEnabled = true;
     bool m_inCommError = false;           // a 0x0942 is being handled
+    bool m_inConfigurationDiffers = false; // a 0x8412 is being handled
     bool m_helloSwitchSeen = false;       // the refusal that switched to the extended hello came
     int m_linkPhase = 0;
     std::string m_reportedName;           // the name an intercom answered under
@@ -813,6 +820,9 @@ private:
     void ReloadProfile();
     // Closes a login prompt that is open while the mode is not ONLINE.
     void CloseLoginOutsideOnline();
+    // The login prompt's Cancel: FILE mode, a new setup of the description
+    // in use.
+    void LeaveOnlineWithoutLogin();
     // The session's lock and the login dialog's guard.
     std::shared_ptr<struct UserCommandState> m_userState;
     // ---- end of user commands members

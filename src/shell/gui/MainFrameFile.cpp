@@ -139,6 +139,7 @@ bool CMainFrame::ResetToFileMode(bool checkConfiguration, bool resetDescription,
         ConfirmIntercomConfiguration(true, resetDescription);
 
     m_mode.appMode = kAppModeFile;
+    EndServerModeOutOfOnline(false);
     UpdateModePanes();
 
     if (CMEROComm* link = FileLink()) {
@@ -254,7 +255,7 @@ bool CMainFrame::OpenSetupFile(int how)
     }
 }
 
-void CMainFrame::WriteSetupFile(bool saveAs, bool partial)
+void CMainFrame::WriteSetupFile(bool saveAs, bool partial, bool beganOnline)
 {
     if (!m_document)
         return;
@@ -289,6 +290,13 @@ void CMainFrame::WriteSetupFile(bool saveAs, bool partial)
     if (pick) {
         bool preview = false;
         if (!RunFilePicker(false, path, preview)) {
+            CancelSaveUpload();
+            return;
+        }
+        // ONLINE was left while the picker was up: the setup the save was
+        // for went with it, and a change of mode ends the save as it ends
+        // its upload.
+        if (beganOnline && m_mode.appMode != kAppModeOnline) {
             CancelSaveUpload();
             return;
         }
@@ -406,7 +414,7 @@ void CMainFrame::SaveCommand(bool partial, bool saveAs)
     }
     if (go) {
         m_pickerTitle = SavePickerTitle(m_mode.appMode, partial, saveAs);
-        WriteSetupFile(saveAs, partial);
+        WriteSetupFile(saveAs, partial, online);
     }
     if (link)
         link->Resume();
@@ -466,8 +474,10 @@ void CMainFrame::OnMergeOrLoad()
         if (ShowMessage(*question, PromptButtons::OkCancel, PromptIcon::Warning) != AnswerOk)
             return;
     m_pickerTitle = title;
-    // A merged or loaded file leaves its items as pending changes.
-    if (OpenSetupFile(0))
+    // A merged or loaded file leaves its items as pending changes. A return
+    // to FILE mode kept during the read drops them once the command is
+    // over: nothing is asked about a setup that is going.
+    if (OpenSetupFile(0) && !m_fileModeKept)
         OfferDuplicateAlphaCheck();
 }
 

@@ -356,6 +356,7 @@ void CMainFrame::OnLinkResult(bool up)
         // The mode changes first: a failure that arrives while the box is
         // shown finds FILE mode and does nothing.
         m_mode.appMode = kAppModeFile;
+        EndServerModeOutOfOnline(false);
         UpdateModePanes();
         if (const auto text = m_attempt.TakeFailureText()) {
             const uint32_t help = *text == LinkText::kNoIntercom ? kNoIntercomHelpContext : 0;
@@ -386,11 +387,7 @@ void CMainFrame::LeaveOnlineAfterLoss()
     ClearUndo();
     History().ClearHistory();
     m_mode.appMode = kAppModeFile;
-    if (m_mode.server) {
-        WriteServerLog(LinkText::kLogLostContact);
-        WriteServerLog(LinkText::kLogExitServer);
-        SetReadOnlyFlag(m_mode, m_mode.server, false, m_mode.view, m_document);
-    }
+    EndServerModeOutOfOnline(true);
     CIntercom::Current().LoadFromRegistry();
     RebuildMenu();
     if (m_comm)
@@ -402,6 +399,19 @@ void CMainFrame::LeaveOnlineAfterLoss()
         PostToWidget(m_progressWindow, Msg::ProgressCount, 0, 0);
     UpdateModePanes();
     UpdateCommands();
+}
+
+void CMainFrame::EndServerModeOutOfOnline(bool contactLost)
+{
+    // SERVER mode serves the intercom the program is ONLINE with: in FILE
+    // mode there is none, and its read-only state would leave nothing to
+    // edit and no way back.
+    if (!m_mode.server)
+        return;
+    if (contactLost)
+        WriteServerLog(LinkText::kLogLostContact);
+    WriteServerLog(LinkText::kLogExitServer);
+    SetReadOnlyFlag(m_mode, m_mode.server, false, m_mode.view, m_document);
 }
 
 intptr_t CMainFrame::OnCommError(uintptr_t wParam, intptr_t lParam)
@@ -622,6 +632,11 @@ void CMainFrame::TellResizeOutcome(const CSentResize::Verdict& verdict)
 
 void CMainFrame::OnConfigurationDiffers(uintptr_t wParam)
 {
+    // One at a time: the hellos go on under its box, and each that differs
+    // asks again. Each of them has made its description the one in use, so
+    // what follows the box takes the last.
+    if (std::exchange(m_inConfigurationDiffers, true))
+        return;
     bool reread = false;
     if (wParam == 1) {
         // After a reconfiguration the intercom did not take, its own
@@ -671,4 +686,5 @@ void CMainFrame::OnConfigurationDiffers(uintptr_t wParam)
         m_comm->Resume();
     }
     RefreshCurrentView();
+    m_inConfigurationDiffers = false;
 }

@@ -222,10 +222,17 @@ void CMainFrame::OnChangePassword()
 
 void CMainFrame::OnLogin()
 {
-    if (m_userState->loginOpen)
+    // With a return to FILE mode kept, the operator has given the link up:
+    // there is no one to log in to.
+    if (m_userState->loginOpen || m_fileModeKept)
         return;
     CommandPreamble();
     m_userState->loginOpen = true;
+    // ONLINE was left, or its leaving kept, while the prompt or its question
+    // was up (the link given up, the intercom's name refused, a
+    // disconnect): there is no one to log in to, and nothing held is at
+    // stake any more.
+    const auto onlineLeft = [this] { return m_mode.appMode != kAppModeOnline || m_fileModeKept; };
     // Without a login the intercom serves nothing: Cancel works on in FILE
     // mode, which drops the setup held. Changes not sent yet go with it, so
     // the operator says so first; Cancel of that question is the prompt
@@ -236,11 +243,7 @@ void CMainFrame::OnLogin()
         m_userState->loginPrompt = &dialog;
         const int answer = dialog.DoModal();
         m_userState->loginPrompt = nullptr;
-        // ONLINE was left while the prompt was up (the link given up, the
-        // intercom's name refused, a disconnect): the program is in FILE
-        // mode already, there is no one to log in to, and nothing held is
-        // at stake any more.
-        if (m_mode.appMode != kAppModeOnline) {
+        if (onlineLeft()) {
             m_userState->loginOpen = false;
             return;
         }
@@ -248,10 +251,17 @@ void CMainFrame::OnLogin()
             dialog.StoreCurrentUser();
             break;
         }
-        if (AskLosingChanges()) {
+        const bool givenUp = AskLosingChanges();
+        if (onlineLeft()) {
             m_userState->loginOpen = false;
-            ResetToFileMode(false, false, 0, false);
-            UpdateModePanes();
+            return;
+        }
+        if (givenUp) {
+            m_userState->loginOpen = false;
+            // Answered while a setup file is walked: FILE mode comes once
+            // the pass has ended.
+            if (!KeepUntilFilePassEnds([this] { LeaveOnlineWithoutLogin(); }))
+                LeaveOnlineWithoutLogin();
             return;
         }
     }
@@ -259,6 +269,16 @@ void CMainFrame::OnLogin()
     CurrentPreferences().SaveAuthenticationKey();
     if (CMEROComm* link = Comm())
         link->SetControlRequest(kRequestLogin, 1, true);
+}
+
+void CMainFrame::LeaveOnlineWithoutLogin()
+{
+    m_fileModeKept = false;
+    // Left meanwhile by another way, which did the leaving.
+    if (m_mode.appMode != kAppModeOnline)
+        return;
+    ResetToFileMode(false, false, 0, false);
+    UpdateModePanes();
 }
 
 void CMainFrame::CloseLoginOutsideOnline()

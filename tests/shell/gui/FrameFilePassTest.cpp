@@ -52,6 +52,7 @@
 #include "icom/SystemAlpha.h"
 #include "model/MEROeditDoc.h"
 #include "platform/Profile.h"
+#include "prefs/gui/DlgEditUser.h"
 #include "resources/gui/AlphasView.h"
 #include "setup/FileContents.h"
 #include "setup/SetupFileFormat.h"
@@ -605,17 +606,19 @@ Snapshot FileSetup(const std::string& path, const TempDir& dir)
 // party lines. The intercom renames a port, which the link brings in; then
 // the intercom falls silent and "Connection Status" is given up with Escape
 // (the link then comes back and is lost again), or its hellos report
-// another size, or another name than the profile's. The file holds the one
-// setup the write walked, the renamed port among it; FILE mode, or the
-// rebuild for the new size with its "Configuration Change", comes after the
-// write.
+// another size, or another name than the profile's, or it refuses the
+// program's login and the login prompt is answered Cancel. The file holds
+// the one setup the write walked, the renamed port among it; FILE mode, or
+// the rebuild for the new size with its "Configuration Change", comes after
+// the write.
 TEST(FrameFilePassOnline, ASaveAsWritesTheSetupItWalkedWhateverTheLinkDoes)
 {
-    enum class Meanwhile { GiveUp, Resize, OtherName };
+    enum class Meanwhile { GiveUp, Resize, OtherName, LoginRefused };
     const std::pair<Meanwhile, const char*> rows[] = {
         {Meanwhile::GiveUp, "the link lost and given up"},
         {Meanwhile::Resize, "the intercom resized"},
         {Meanwhile::OtherName, "the intercom answers under another name"},
+        {Meanwhile::LoginRefused, "the login refused and its prompt answered Cancel"},
     };
     for (const auto& [meanwhile, name] : rows) {
         SCOPED_TRACE(name);
@@ -638,6 +641,14 @@ TEST(FrameFilePassOnline, ASaveAsWritesTheSetupItWalkedWhateverTheLinkDoes)
             ++changes;
             fileInPlaceAtChange = std::filesystem::exists(path);
             box->accept();
+        });
+        int loginPrompts = 0;
+        WindowShownWatch login([&] {
+            auto* prompt = qobject_cast<CDlgEditUser*>(QApplication::activeModalWidget());
+            if (!prompt || !prompt->isVisible())
+                return;
+            ++loginPrompts;
+            prompt->CancelButton()->click();
         });
 
         Snapshot walked;
@@ -664,6 +675,12 @@ TEST(FrameFilePassOnline, ASaveAsWritesTheSetupItWalkedWhateverTheLinkDoes)
                 rig.emu.SetHelloName("OTHR");
                 EXPECT_TRUE(rig.MoreHellos(3));
                 EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
+                break;
+            case Meanwhile::LoginRefused:
+                // No user of the intercom has the program's login.
+                rig.emu.RequireLogin(true);
+                EXPECT_TRUE(rig.PumpUntil([&] { return loginPrompts == 1; }));
+                rig.PumpFor(500ms);
                 break;
             }
             EXPECT_EQ(rig.frame->AppMode(), kAppModeOnline) << "the mode changed under the write";
@@ -693,6 +710,16 @@ TEST(FrameFilePassOnline, ASaveAsWritesTheSetupItWalkedWhateverTheLinkDoes)
             EXPECT_EQ(CIntercom::Current().numPorts, kResizedPorts);
             ExpectArraysFitTheDescription(rig.document);
             EXPECT_EQ(rig.frame->AppMode(), kAppModeOnline);
+            EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
+            break;
+        case Meanwhile::LoginRefused:
+            // FILE mode with a new setup of the intercom's description.
+            ASSERT_TRUE(rig.PumpUntil([&] { return rig.frame->AppMode() == kAppModeFile; }));
+            EXPECT_EQ(CIntercom::Current().numPorts, kIntercomPorts);
+            ExpectArraysFitTheDescription(rig.document);
+            EXPECT_TRUE(rig.frame->windowTitle().contains(QStringLiteral("Untitled")))
+                << rig.frame->windowTitle().toStdString();
+            EXPECT_EQ(loginPrompts, 1);
             EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
             break;
         case Meanwhile::OtherName:
@@ -731,9 +758,9 @@ struct QuestionsLookedAt : QuestionsWithLoops {
 // not hold, which the link brings in. Then the setup after the load holds
 // the intercom's new name, in the document and in the alphas view, beside
 // the file's alpha as a pending change; with "Connection Status" given up
-// with Escape meanwhile, FILE mode comes after the read and after the Load
-// File's own question (the duplicate alpha check), which is about the
-// setup the read brought.
+// with Escape meanwhile, FILE mode comes after the read, and the Load
+// File's own question (the duplicate alpha check) is not asked about a
+// setup that goes.
 TEST(FrameFilePassOnline, ALoadFileKeepsWhatTheLinkBroughtAndAGiveUpComesAfterIt)
 {
     for (const bool giveUp : {false, true}) {
@@ -792,10 +819,10 @@ TEST(FrameFilePassOnline, ALoadFileKeepsWhatTheLinkBroughtAndAGiveUpComesAfterIt
         ASSERT_TRUE(hold.held);
 
         if (giveUp) {
-            ASSERT_EQ(prompt.asked.size(), 1u);
-            EXPECT_EQ(prompt.asked[0].text, "Do you want to check for duplicate alphas?");
-            EXPECT_EQ(upAsked, std::vector<std::string>{});
             ExpectFileModeWithTheProfilesDescription(rig);
+            rig.PumpFor(500ms);
+            EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
+            EXPECT_EQ(upAsked, std::vector<std::string>{});
             EXPECT_EQ(status.shown, 1);
         } else {
             // The reads that follow the load bring nothing older back.
@@ -811,6 +838,53 @@ TEST(FrameFilePassOnline, ALoadFileKeepsWhatTheLinkBroughtAndAGiveUpComesAfterIt
                 << shown(kRenamedPort);
             EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
         }
+    }
+}
+
+// ONLINE, File > Save (Ctrl+S) or Save As (Ctrl+A): while the picker is up
+// with the file chosen, the intercom falls silent and "Connection Status"
+// is given up with Escape, which leaves ONLINE at once. Then OK in the
+// picker writes nothing, the program edits the same untitled setup as
+// before, and nothing stays requested of the link.
+TEST(FrameFilePassOnline, ASaveWhoseLinkIsGivenUpWhileThePickerIsUpWritesNothing)
+{
+    const std::pair<Qt::Key, const char*> rows[] = {
+        {Qt::Key_S, "File > Save"},
+        {Qt::Key_A, "File > Save As"},
+    };
+    for (const auto& [key, name] : rows) {
+        SCOPED_TRACE(name);
+        OnlinePassRig rig;
+        ScriptedPrompt prompt;
+        ASSERT_TRUE(rig.Connect());
+        const std::string path = rig.setupFolder.File("online.mro");
+        StatusGivenUpByEscape status;
+        bool givenUp = false;
+        bool inPicker = false;
+        {
+            ModalScript script;
+            // The picker comes back to the top when "Connection Status"
+            // closes over it: that is no second picker.
+            script.Then([&](QWidget* window) {
+                auto* picker = qobject_cast<CDlgFilePicker*>(window);
+                if (!picker || std::exchange(inPicker, true))
+                    return false;
+                picker->selectFile(QString::fromStdString(path));
+                rig.FallSilent();
+                givenUp = rig.PumpUntil([&] { return status.shown == 1 && !rig.frame->StatusDialog(); }, 60s);
+                picker->QDialog::accept();
+                return true;
+            });
+            PressCtrl(*rig.frame, key);
+            EXPECT_TRUE(script.Done());
+        }
+        ASSERT_TRUE(givenUp) << "\"Connection Status\" was not given up while the picker was up";
+        ExpectFileModeWithTheProfilesDescription(rig);
+        rig.PumpFor(200ms);
+        EXPECT_FALSE(std::filesystem::exists(path)) << "the save wrote a file";
+        EXPECT_EQ(rig.frame->FilePath(), "Untitled");
+        EXPECT_FALSE(rig.frame->Comm()->HasPendingUploadRequests());
+        EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <fstream>
@@ -258,6 +259,71 @@ TEST(FrameLinkNet, OtherConfigurationWarnsAndReadsAgain)
     saved.LoadFromRegistry();
     EXPECT_EQ(saved.numIFBs, 48);
     EXPECT_EQ(rig.frame->AppMode(), kAppModeOnline);
+}
+
+// Two intercoms answer at one address in turn, of 40 and of 48 IFBs: the
+// hellos go on under "Configuration Change", each differing from the one
+// before, and no second box opens over the first. After OK the description
+// in use (and the one made the default) is the last one the hellos
+// brought; a later difference opens the box again.
+TEST(FrameLinkNet, OneConfigurationChangeAtATime)
+{
+    EmuHelloConfig first;
+    first.numIFBs = 40;
+    EmuHelloConfig second = first;
+    second.numIFBs = 48;
+    FrameNetRig rig(first);
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.Online());
+    ASSERT_EQ(CIntercom::Current().numIFBs, 40);
+
+    const auto openBoxes = [] {
+        int open = 0;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            open += qobject_cast<CDlgWarnIcomConfigChange*>(window) && window->isVisible();
+        return open;
+    };
+    const auto moreHellos = [&rig](int n) {
+        const int seen = rig.emu.Stats().hellos;
+        return FrameNetRig::PumpUntil([&] { return rig.emu.Stats().hellos >= seen + n; });
+    };
+    int boxes = 0;
+    int mostOpen = 0;
+    bool alternated = false;
+    WindowShownWatch watch([&] {
+        auto* box = qobject_cast<CDlgWarnIcomConfigChange*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->property("counted").toBool())
+            return;
+        box->setProperty("counted", true);
+        mostOpen = std::max(mostOpen, openBoxes());
+        if (++boxes == 1) {
+            // The intercoms take turns while the box is up, the second last.
+            for (const EmuHelloConfig* hello : {&first, &second, &first, &second}) {
+                rig.emu.SetHello(*hello);
+                if (!moreHellos(3))
+                    break;
+            }
+            alternated = FrameNetRig::PumpUntil([] { return CIntercom::Current().numIFBs == 48; });
+            mostOpen = std::max(mostOpen, openBoxes());
+        }
+        box->OkButton()->click();
+    });
+    rig.emu.SetHello(second);
+    ASSERT_TRUE(FrameNetRig::PumpUntil([&] { return alternated && openBoxes() == 0; }, 60s));
+    EXPECT_EQ(mostOpen, 1) << "a box opened over the box";
+    ASSERT_TRUE(moreHellos(3));
+    ASSERT_EQ(boxes, 1);
+    EXPECT_EQ(CIntercom::Current().numIFBs, 48);
+    CIntercom saved;
+    saved.LoadFromRegistry();
+    EXPECT_EQ(saved.numIFBs, 48);
+
+    rig.emu.SetHello(first);
+    ASSERT_TRUE(FrameNetRig::PumpUntil([&] { return boxes == 2 && openBoxes() == 0; }, 60s));
+    EXPECT_EQ(CIntercom::Current().numIFBs, 40);
+    EXPECT_EQ(rig.frame->AppMode(), kAppModeOnline);
+    EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
 }
 
 // A box raised while a reply is handled never holds the link. A wait takes

@@ -13,20 +13,30 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QAction>
 #include <QApplication>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include "FileBlockList.h"
 #include "FrameMenu.h"
+#include "ModalHelper.h"
+#include "ScopedRestore.h"
+#include "TempDir.h"
 #include "ServerLogFiles.h"
 #include "FrameUdpRig.h"
 #include "ScriptedPrompt.h"
+#include "comm/MEROComm.h"
 #include "emulator/EmuSeededSetup.h"
+#include "icom/LoginCredentials.h"
 #include "icom/SystemAlpha.h"
+#include "platform/Profile.h"
+#include "prefs/MEROeditRestrictions.h"
 #include "setup/SetupFileIO.h"
 #include "setup/gui/DlgFileReadProgress.h"
 #include "shell/LinkOutcome.h"
 #include "shell/ServerLog.h"
+#include "shell/gui/DlgSelectItem.h"
 
 namespace {
 
@@ -227,6 +237,119 @@ TEST(FrameServerNet, ADiscardedRequestIsNeverServedLater)
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "2,Attempting to load file: SETUP1.mro"), 0);
     EXPECT_FALSE(AppliedWriteHolds(rig.emu, kCodeAlphaWrite, "SET1")) << "the discarded file reached the intercom";
     EXPECT_TRUE(rig.emu.ReceivedFrames(kCodeAlphaWrite).empty());
+}
+
+// Answers Change Intercom's two lists: the intercom profile, then the
+// user; whenUser runs as the user is chosen, before the command goes on.
+void ChooseProfileAndUser(const char* intercom, const char* user, std::function<void()> whenUser)
+{
+    const auto choose = [](QWidget* window, const char* name) {
+        auto* list = qobject_cast<CDlgSelectItem*>(window);
+        ASSERT_NE(list, nullptr);
+        const auto found = list->List()->findItems(QString::fromUtf8(name), Qt::MatchExactly, 1);
+        ASSERT_EQ(found.size(), 1) << name;
+        list->List()->setCurrentItem(found[0]);
+        list->accept();
+    };
+    WhenModal([=](QWidget* window) {
+        WhenModal([=](QWidget* second) {
+            if (whenUser)
+                whenUser();
+            choose(second, user);
+        });
+        choose(window, intercom);
+    });
+}
+
+// ONLINE in SERVER mode, ONLINE is left by Authentication > Change Intercom
+// to a profile whose intercom does not answer, or by the intercom answering
+// under another name; or Change Intercom goes to an intercom that answers.
+// SERVER mode ends with "2,Exiting SERVER mode." in the log that "Entering"
+// went to (the new profile logs elsewhere), and the program is not left in
+// FILE mode with nothing to edit: New and Open can be chosen.
+TEST(FrameServerNet, ServerModeEndsWhereOnlineIsLeft)
+{
+    enum class Exit { SilentIntercom, OtherName, AnsweringIntercom };
+    struct Row {
+        Exit exit;
+        const char* name;
+        int modeAfter;
+        const char* box; // the start of the one box shown; nullptr: none
+    };
+    const Row rows[] = {
+        {Exit::SilentIntercom, "Change Intercom to an intercom that does not answer", kAppModeFile,
+         "Unable to contact an intercom, entering FILE mode"},
+        {Exit::OtherName, "the intercom answers under another name", kAppModeFile,
+         "Qorvix is configured to communicate with an intercom named 'STUDIO'."},
+        {Exit::AnsweringIntercom, "Change Intercom to an intercom that answers", kAppModeOnline, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Versioned: the hello carries the intercom's name.
+        EmuHelloConfig hello = CapabilityHello();
+        hello.statusFlags |= kEmuHelloExtended;
+        FrameUdpRig rig(hello);
+        const LoginState login = CurrentLogin();
+        ASSERT_TRUE(SetCurrentIntercom("STUDIO"));
+        const AtScopeEnd back([&login] {
+            SetCurrentIntercom("Default");
+            TheRestrictions().Unload();
+            TheRestrictions().SetIntercomName("Default");
+            CurrentLogin() = login;
+        });
+        ServeFiles(rig);
+        // "OTHER" is reached at the same address; its user logs elsewhere.
+        TempDir otherLogs;
+        const std::string otherUser = UserKeyOf("OTHER", CurrentUserName());
+        WriteProfileString(IntercomKeyOf("OTHER") + "\\" + ConnKey::kSection, ConnKey::kConnectionType, "NET");
+        WriteProfileString(IntercomKeyOf("OTHER") + "\\" + ConnKey::kSection, ConnKey::kNetAddress, "127.0.0.1");
+        WriteProfileString(otherUser + "\\logging", "EnableServerModeLogging", "Y");
+        WriteProfileString(otherUser + "\\directories", "LogFilesDirectory", otherLogs.Path());
+        WriteProfileString(otherUser + "\\directories", "SetupFilesDirectory", rig.setupFolder.Path());
+        WriteProfileString(otherUser + "\\startup", "WarnOnCapabilities", "N");
+        ScriptedPrompt prompt;
+        ASSERT_TRUE(rig.Start([&rig] { rig.frame->show(); }));
+        ASSERT_NO_FATAL_FAILURE(ToggleServerMode(*rig.frame));
+        ASSERT_TRUE(rig.frame->IsServer());
+
+        switch (row.exit) {
+        case Exit::SilentIntercom:
+        case Exit::AnsweringIntercom:
+            ChooseProfileAndUser("OTHER", CurrentUserName().c_str(), [&rig, &row] {
+                if (row.exit == Exit::SilentIntercom)
+                    rig.emu.AddFault(EmuFault(EmuFaultKind::Drop, kEmuAnyCode).Count(1000000));
+            });
+            ChooseByLetters(*rig.frame, QStringLiteral("Au&thentication"), kCmdChangeIntercom);
+            ASSERT_EQ(CurrentIntercomName(), "OTHER");
+            break;
+        case Exit::OtherName:
+            rig.emu.SetHelloName("OTHR");
+            break;
+        }
+        if (row.box) {
+            ASSERT_TRUE(FrameUdpRig::PumpUntil([&] { return !prompt.asked.empty(); }, 60s));
+            EXPECT_TRUE(prompt.asked[0].text.starts_with(row.box)) << prompt.asked[0].text;
+        } else {
+            ASSERT_TRUE(rig.Online());
+        }
+        EXPECT_EQ(prompt.asked.size(), row.box ? 1u : 0u);
+        EXPECT_EQ(rig.frame->AppMode(), row.modeAfter);
+        EXPECT_FALSE(rig.frame->IsServer());
+        rig.frame->UpdateCommands();
+        if (row.modeAfter == kAppModeFile) {
+            for (int command : {kCmdFileNew, kCmdFileOpen}) {
+                QAction* item = MenuAction(*rig.frame, command);
+                ASSERT_NE(item, nullptr);
+                EXPECT_TRUE(item->isEnabled()) << command;
+            }
+        }
+        const std::vector<std::string> texts = ServerLogTexts(rig.logFolder.Path());
+        EXPECT_TRUE(LoggedInOrder(texts, {"1,Entering SERVER mode.", "2,Exiting SERVER mode."}));
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), "2,Exiting SERVER mode."), 1);
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), "2,Lost contact with intercom."), 0);
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), "1,Exiting SERVER mode."), 0);
+        EXPECT_EQ(ServerLogTexts(otherLogs.Path()), std::vector<std::string>{});
+    }
 }
 
 // SERVER mode with a log folder that cannot be written, the operator away:
