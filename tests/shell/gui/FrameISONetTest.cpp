@@ -145,7 +145,8 @@ TEST(FrameISONet, ScrollFlagsAreTheIntercomsAndPasteSpecialSendsThem)
     CZunListCtrl& list = *rig.View()->TheList();
 
     // A flag set keeps the ISO off that list: marked as "no".
-    ASSERT_TRUE(rig.PumpUntil([&] { return rig.ISO(1).scrollFlags == kHeldByIso1; }, 30s)) << int(rig.ISO(1).scrollFlags);
+    ASSERT_TRUE(rig.PumpUntil([&] { return rig.ISO(1).scrollFlags == kHeldByIso1; }, 30s))
+        << int(rig.ISO(1).scrollFlags);
     EXPECT_TRUE(rig.PumpUntil([&] { return ListMarkerAt(list, 1, kLocalColumn) == ListMarker::Positive; }, 10s));
     EXPECT_EQ(ListMarkerAt(list, 1, kTrunkColumn), ListMarker::Negative);
     EXPECT_EQ(ListMarkerAt(list, 1, kProgramColumn), ListMarker::Negative);
