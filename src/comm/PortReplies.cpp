@@ -13,6 +13,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "comm/ReplyDispatcher.h"
@@ -242,12 +243,20 @@ bool OnPortPriorityReply(CMERODualMsg& pair, ReplyContext& context, int)
     // Two ports to a byte, the first in the low half.
     if (data.size() != BitBytes(count * 4))
         return true;
+    // A value outside the range the intercom reported (code 98) is taken
+    // into it, as a port record is: the keypanel sheet checks the range and
+    // would refuse OK over a priority the operator never touched.
+    const CIntercom& icom = *context.icom;
+    const auto [low, high] = pair.reply.code == 5    ? std::pair(icom.minIFBPriority, icom.maxIFBPriority)
+                             : pair.reply.code == 52 ? std::pair(icom.minTrunkPriority, icom.maxTrunkPriority)
+                                                     : std::pair(icom.minTrunkIFBPriority, icom.maxTrunkIFBPriority);
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t port = first + 1 + i;
         CPort* object = Port(context, port);
         if (!object)
             continue;
-        const uint8_t value = (i % 2 == 0) ? (data[i / 2] & 0x0F) : (data[i / 2] >> 4);
+        const uint8_t received = (i % 2 == 0) ? (data[i / 2] & 0x0F) : (data[i / 2] >> 4);
+        const uint8_t value = CPort::LimitPriority(received, low, high);
         uint8_t* field = nullptr;
         int32_t* changed = nullptr;
         switch (pair.reply.code) {

@@ -13,13 +13,13 @@ namespace {
 // A new port scrolls on the trunk and program lists.
 constexpr uint8_t kNewPortScroll = CScrollableIcomObject::kTrunkScroll | CScrollableIcomObject::kProgramScroll;
 
-uint8_t Limit(uint8_t value, uint8_t low, uint8_t high)
+} // namespace
+
+uint8_t CPort::LimitPriority(uint8_t value, uint8_t low, uint8_t high)
 {
     // A description whose range is upside down still gives one bound.
     return value > high ? high : value < low ? low : value;
 }
-
-} // namespace
 
 CPort::CPort(CKeypanel* keypanel, CKeypanelConfiguration* panelConfiguration, CVoxSettings* voxSettings)
     : keypanel(keypanel), panelConfiguration(panelConfiguration), voxSettings(voxSettings)
@@ -91,11 +91,11 @@ int CPort::Decode(std::span<const uint8_t> record, int, int kind, int number, in
         const char* right;
     };
     const Priority priorities[] = {
-        {Limit(in.u8(), icom.minIFBPriority, icom.maxIFBPriority), ifbPriority, ifbPriorityChanged,
+        {LimitPriority(in.u8(), icom.minIFBPriority, icom.maxIFBPriority), ifbPriority, ifbPriorityChanged,
          "KP.IFB.Priority"},
-        {Limit(in.u8(), icom.minTrunkIFBPriority, icom.maxTrunkIFBPriority), trunkIfbPriority,
+        {LimitPriority(in.u8(), icom.minTrunkIFBPriority, icom.maxTrunkIFBPriority), trunkIfbPriority,
          trunkIfbPriorityChanged, "KP.Trunk.IFB.Priority"},
-        {Limit(in.u8(), icom.minTrunkPriority, icom.maxTrunkPriority), trunkPriority, trunkPriorityChanged,
+        {LimitPriority(in.u8(), icom.minTrunkPriority, icom.maxTrunkPriority), trunkPriority, trunkPriorityChanged,
          "KP.Trunk.Priority"},
     };
     for (const Priority& p : priorities) {

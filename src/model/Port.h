@@ -35,6 +35,10 @@ public:
     int IsModified(int ownStateOnly) const override;
     // Also clears the changes of the linked objects.
     void ClearChanges() override;
+    // A priority as the port takes it from the intercom: within the
+    // description's range for it, a value above the maximum the maximum and
+    // below the minimum the minimum.
+    static uint8_t LimitPriority(uint8_t value, uint8_t low, uint8_t high);
     // option 1 answers the record's listen destination without storing it.
     int Decode(std::span<const uint8_t> record, int form, int kind, int number, int option, int asEdit,
                const CIntercom& icom) override;

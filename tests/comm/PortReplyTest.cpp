@@ -434,4 +434,28 @@ TEST_F(PortReplyTest, ScreenSaverOutOfShapeIsNotTakenButAnswered)
     EXPECT_EQ(Count(203, 0), 2);
 }
 
+// The intercom reported its priority ranges (code 98) as 1..3: a priority
+// received outside is taken into the range, as a port record's is, so that
+// the keypanel sheet never refuses a value the operator did not type.
+TEST_F(PortReplyTest, PrioritiesOutsideTheReportedRangeAreClamped)
+{
+    // IFB, trunk IFB and trunk priorities: first 1, count 3 each.
+    Send(98, {}, {1, 3, 1, 3, 1, 3});
+    ASSERT_EQ(CIntercom::Current().maxTrunkPriority, 3);
+    struct Case {
+        int code;
+        uint8_t CPort::*field;
+    };
+    const Case cases[] = {{5, &CPort::ifbPriority}, {52, &CPort::trunkPriority}, {54, &CPort::trunkIfbPriority}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        doc.m_ports.Get(1)->*c.field = 2;
+        doc.m_ports.Get(2)->*c.field = 2;
+        // Port 1 receives 5, port 2 receives 0.
+        Send(c.code, {0, 0, 0, 2}, {0x05});
+        EXPECT_EQ(doc.m_ports.Get(1)->*c.field, 3);
+        EXPECT_EQ(doc.m_ports.Get(2)->*c.field, 1);
+    }
+}
+
 } // namespace

@@ -15,6 +15,7 @@
 #include "ui/AppState.h"
 #include "ui/ListViewFrame.h"
 #include "ui/MessageBoxRules.h"
+#include "ui/gui/ControlOwner.h"
 #include "ui/gui/MessageBoxEx.h"
 #include "ui/gui/ZunBitmapMatrix.h"
 #include "ui/gui/ZunCheckBox.h"
@@ -74,6 +75,11 @@ bool CKPVoxPage::Locked() const { return IsLockedBy("KP.Vox.Settings"); }
 void CKPVoxPage::OnInitDialog()
 {
     m_dirty = false;
+    // The values are read in the normal text colour: a label starts red,
+    // which in this program means off or bad.
+    const ColorRef normal = CurrentSystemColors().windowText;
+    m_thresholdText->SetForeColor(normal);
+    m_holdText->SetForeColor(normal);
     const bool locked = Locked();
     m_thresholdText->SetLocked(locked);
     m_holdText->SetLocked(locked);

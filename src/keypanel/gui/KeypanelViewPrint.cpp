@@ -30,6 +30,7 @@
 #include "platform/UserPrompt.h"
 #include "platform/gui/ShownText.h"
 #include "ui/AppState.h"
+#include "ui/gui/PrinterFont.h"
 #include "ui/gui/ZunPrintDialog.h"
 
 namespace {
@@ -50,20 +51,6 @@ constexpr const char* kCommandFailed = "Command failed.";
 
 // The report's texts hold stored alphas and labels: bytes of the text code page.
 QString Printed(const std::string& text) { return ShownText(text); }
-
-// A fixed-pitch font heightPx high whose average character is widthPx wide.
-QFont PrinterFont(const QString& face, double heightPx, double widthPx, bool bold, QPaintDevice* device)
-{
-    QFont font(face);
-    font.setStyleHint(QFont::TypeWriter, QFont::PreferQuality);
-    font.setFixedPitch(true);
-    font.setBold(bold);
-    font.setPixelSize(std::max(1, int(heightPx + 0.5)));
-    const double natural = QFontMetricsF(font, device).averageCharWidth();
-    if (natural > 0 && widthPx > 0)
-        font.setStretch(std::clamp(int(100.0 * widthPx / natural + 0.5), 1, 4000));
-    return font;
-}
 
 std::string Fit(std::string text, int length)
 {

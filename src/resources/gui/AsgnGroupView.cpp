@@ -53,6 +53,9 @@ constexpr const char* kMembershipRight = "AGRP.Membership";
 constexpr int kSearchRow = 20044;
 // Request manager slot of a group's member list (code 224).
 constexpr int kMembersSlot = 149;
+// Its scroll flags (code 23 for groups): read with the members, so that the
+// boxes show and Paste Special copies the intercom's.
+constexpr int kScrollSlot = 177;
 // Drags of these classes are never members: the special functions (the
 // empty key among them) and class 12, which names no item.
 constexpr int kNoMemberClassA = ItemKind::SpecialFunction;
@@ -225,6 +228,7 @@ void CAsgnGroupView::RequestBrowsedItem(int item)
     comm->RequestItem(uint32_t(item - 1), kMembersSlot);
     comm->WakeThread();
     comm->RequestItemAlphas(ItemKind::AssignmentGroup, item);
+    comm->RequestItem(uint32_t(item - 1), kScrollSlot);
 }
 
 void CAsgnGroupView::AfterBrowseReload(void*)

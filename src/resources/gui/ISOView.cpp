@@ -29,6 +29,9 @@ constexpr int kOutputAlpha = 0;
 // option (59 or 149); its alphas go through the alpha managers.
 constexpr int kSlotOutput = 125;
 constexpr int kSlotSelf = 126;
+// Its scroll flags (code 23 for ISOs): read with the rest, so that the flags
+// shown and pasted are the intercom's, and Cancel Changes reads them back.
+constexpr int kSlotScroll = 175;
 
 } // namespace
 
@@ -140,4 +143,5 @@ void CISOView::RequestItemRefresh(int item)
     comm->RequestItem(uint32_t(item - 1), kSlotOutput);
     comm->RequestItemAlphas(ItemKind::ISO, item);
     comm->RequestItem(uint32_t(item - 1), kSlotSelf);
+    comm->RequestItem(uint32_t(item - 1), kSlotScroll);
 }

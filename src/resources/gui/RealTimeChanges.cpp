@@ -2,10 +2,13 @@
 
 #include <string>
 
+#include "model/MEROeditDoc.h"
 #include "platform/UserPrompt.h"
 #include "resources/GainViewStrings.h"
 #include "ui/UiStrings.h"
 #include "ui/gui/ZunCheckBox.h"
+
+bool RealTimeChangesApply(bool realTime, int appMode) { return realTime && appMode == kAppModeOnline; }
 
 void OnRealTimeBoxToggled(bool& realTime, CZunCheckBox& box, int itemCount, const std::function<bool(int)>& hasChange,
                           int firstTextId, int secondTextId, const std::function<void()>& reloadCurrent)

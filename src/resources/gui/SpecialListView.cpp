@@ -217,6 +217,22 @@ void CSpecialListView::RestoreRelayEdit(int slot, bool keepFocus)
     }
 }
 
+void CSpecialListView::ShowRelayRange()
+{
+    const int count = CIntercom::Current().numGPIOutputs;
+    ShowMessage(FormatText(StringText(EditStr::NumberRange), {"0", std::to_string(count)}), PromptButtons::Ok,
+                PromptIcon::Warning);
+}
+
+bool CSpecialListView::RefuseRestrictedRelay(int slot, int relay)
+{
+    if (relay == 0 || relay == m_shownRelays[size_t(slot)] ||
+        CurrentRights().IsItemOfTypeAllowed(relay, ItemKind::GPIOutput))
+        return false;
+    ShowRelayRange();
+    return true;
+}
+
 bool CSpecialListView::AcceptDuplicate(int slot, int relay)
 {
     if (relay == 0)
@@ -252,11 +268,10 @@ void CSpecialListView::CommitTypedRelay(int slot)
     int64_t typed = -1;
     const bool parsed = ParseDecimalField(edit->text().toStdString(), typed);
     const int relay = int(typed);
-    if (!parsed || typed < 0 || typed > count ||
-        (relay != 0 && relay != m_shownRelays[size_t(slot)] &&
-         !CurrentRights().IsItemOfTypeAllowed(relay, ItemKind::GPIOutput))) {
-        ShowMessage(FormatText(StringText(EditStr::NumberRange), {"0", std::to_string(count)}), PromptButtons::Ok,
-                    PromptIcon::Warning);
+    if (!parsed || typed < 0 || typed > count) {
+        ShowRelayRange();
+        RestoreRelayEdit(slot, true);
+    } else if (RefuseRestrictedRelay(slot, relay)) {
         RestoreRelayEdit(slot, true);
     } else if (relay == m_shownRelays[size_t(slot)] || IsViewOrServerState() || AreRelaysLocked()) {
         RestoreRelayEdit(slot, false);
@@ -273,8 +288,9 @@ void CSpecialListView::OnRelayChosen(int slot)
     CZunComboBoxEx* combo = m_relayCombos[size_t(slot)];
     const int index = combo->GetCurSel();
     const int relay = index >= 0 ? combo->GetItemValue(index) : 0;
+    // A refused choice puts the stored relay back in the drop-down.
     if (IsViewOrServerState() || AreRelaysLocked() || relay == m_shownRelays[size_t(slot)] ||
-        !AcceptDuplicate(slot, relay)) {
+        RefuseRestrictedRelay(slot, relay) || !AcceptDuplicate(slot, relay)) {
         RefreshRelayRows();
         RefreshBrowseCombo();
         return;

@@ -69,6 +69,12 @@ private:
     void CommitTypedRelay(int slot);
     void OnRelayChosen(int slot);
     // Asks about a relay another slot holds; true when it may be stored.
+    // "Please enter an integer between 0 and <GPI output count>."
+    void ShowRelayRange();
+    // A relay the user may not use, chosen for slot where it is not stored:
+    // refused, typed or chosen from the drop-down alike, with the range
+    // message.
+    bool RefuseRestrictedRelay(int slot, int relay);
     bool AcceptDuplicate(int slot, int relay);
     void StoreRelay(int slot, int relay);
     void RestoreRelayEdit(int slot, bool keepFocus);

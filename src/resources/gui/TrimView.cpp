@@ -160,7 +160,7 @@ void CTrimView::FillLevelCombo()
 void CTrimView::StoreLevel(int item, int level, int which)
 {
     CMEROeditDoc& doc = Document();
-    const bool realTime = RealTimeFlag();
+    const bool realTime = SendsAtOnce();
     if (which == 1)
         doc.SetTrimIn(item, level, 1, realTime ? 0 : 1);
     else
@@ -178,10 +178,12 @@ void CTrimView::StoreLevel(int item, int level, int which)
         trim->ClearChanges();
 }
 
+bool CTrimView::SendsAtOnce() { return RealTimeChangesApply(RealTimeFlag(), Frame().AppMode()); }
+
 void CTrimView::RecordUndo()
 {
     // Changes sent at once are not undone.
-    if (RealTimeFlag())
+    if (SendsAtOnce())
         return;
     CItemSpec spec;
     spec.specClass = kSpecColumn;

@@ -57,6 +57,8 @@ protected:
     std::unique_ptr<CContextMenu> NewContextMenu(const ContextMenuOwner& owner) override;
 
 private:
+    // Real-time changes on and in force now (ONLINE).
+    bool SendsAtOnce();
     void UpdateRealTimeBox();
     void OnRealTime();
     std::vector<int> SelectedPorts() const;

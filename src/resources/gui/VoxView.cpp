@@ -324,10 +324,12 @@ std::vector<int> CVoxView::SelectedPorts(bool lastFirst) const
     return ports;
 }
 
+bool CVoxView::SendsAtOnce() { return RealTimeChangesApply(RealTimeFlag(), Frame().AppMode()); }
+
 void CVoxView::RecordUndo(bool any)
 {
     // Changes sent at once are not undone.
-    if (RealTimeFlag() || !any)
+    if (SendsAtOnce() || !any)
         return;
     CItemSpec spec;
     spec.specClass = kSpecColumn;
@@ -338,7 +340,7 @@ void CVoxView::RecordUndo(bool any)
 
 void CVoxView::Commit(int port)
 {
-    if (!RealTimeFlag())
+    if (!SendsAtOnce())
         return;
     CMEROComm* comm = m_link.Comm();
     if (comm && comm->IsOpen())
@@ -368,7 +370,7 @@ void CVoxView::SetThreshold(int value, bool relative)
 {
     ChangeSelected([&](CVoxSettings& vox) {
         const int level = GainViewRules::ClampVoxThreshold(relative ? vox.threshold + value : value);
-        if (RealTimeFlag()) {
+        if (SendsAtOnce()) {
             vox.threshold = uint8_t(level);
         } else if (vox.threshold != level) {
             vox.threshold = uint8_t(level);
@@ -382,7 +384,7 @@ void CVoxView::SetHoldTime(int value, bool relative)
 {
     ChangeSelected([&](CVoxSettings& vox) {
         const int hold = GainViewRules::ClampVoxHold(relative ? vox.holdTime + value : value);
-        if (RealTimeFlag()) {
+        if (SendsAtOnce()) {
             vox.holdTime = uint8_t(hold);
         } else if (vox.holdTime != hold) {
             vox.holdTime = uint8_t(hold);
@@ -420,7 +422,7 @@ int CVoxView::ApplyToSelection(int operation, int)
             if (answer == MsgBox::kIdNo || answer == MsgBox::kIdNoToAll)
                 continue;
         }
-        if (RealTimeFlag()) {
+        if (SendsAtOnce()) {
             vox->enabled = enabled;
         } else if (vox->enabled != enabled) {
             vox->enabled = enabled;

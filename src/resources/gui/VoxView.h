@@ -99,6 +99,8 @@ public:
 private:
     bool IsViewLocked() const;
     std::vector<int> SelectedPorts(bool lastFirst) const;
+    // Real-time changes on and in force now (ONLINE).
+    bool SendsAtOnce();
     void RecordUndo(bool any);
     // Stores the port's new settings: pending, or sent at once in real time.
     void Commit(int port);

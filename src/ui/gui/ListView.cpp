@@ -35,6 +35,7 @@
 #include "ui/UndoObject.h"
 #include "ui/gui/DlgPasteScroll.h"
 #include "ui/gui/MessageBoxEx.h"
+#include "ui/gui/PrinterFont.h"
 #include "ui/gui/ZunDialog.h"
 #include "ui/gui/ZunListCtrl.h"
 
@@ -1160,13 +1161,11 @@ void CListView::OnBeginPrinting(QPrinter& printer)
     const std::string section = CurrentUserKey() + "\\printing";
     const std::string face = GetProfileString(section, kReportFontNameEntry, kReportDefaultFontName);
     const int bodySize = ListReportLayout::BodyFontSize(GetProfileInt(section, kReportFontSizeEntry, kReportDefaultFontSize));
+    // Each character half as wide as it is high: a list's report is laid out
+    // in those cells, and wider ones run off the page.
     auto makeFont = [&](int pointSize) {
-        QFont font(QString::fromStdString(face));
-        font.setStyleHint(QFont::TypeWriter);
-        font.setFixedPitch(true);
-        font.setWeight(QFont::Normal);
-        font.setPixelSize(std::max(ListReportLayout::FontHeight(pointSize, device.dpiY), 1));
-        return font;
+        const double height = std::max(ListReportLayout::FontHeight(pointSize, device.dpiY), 1);
+        return PrinterFont(QString::fromStdString(face), height, height / 2, false, &printer);
     };
     m_reportHeadingFont = makeFont(kReportHeadingFontSize);
     m_reportBodyFont = makeFont(bodySize);

@@ -460,6 +460,32 @@ TEST_F(KeypanelConfigGui, VoxStepsClampAndTheQuestionComesOnlyOnline)
     frame->Mode().appMode = kAppModeFile;
 }
 
+// The Vox page shows its values in the normal text colour, at first display
+// and after a step; a label's starting red means off or bad here.
+TEST_F(KeypanelConfigGui, VoxValuesShowInTheNormalTextColour)
+{
+    CIntercom::Current().SetCapability(kCapVox, true);
+    OpenFrame();
+    const QString normal = QApplication::palette().color(QPalette::Active, QPalette::WindowText).name();
+    ASSERT_NE(normal, QColor(Qt::red).name());
+    const auto colourOf = [](const CZunStatic* label) {
+        return label->palette().color(QPalette::Active, QPalette::WindowText).name();
+    };
+    ModalScript script;
+    script.Then(OnSheet([&](CKeypanelPropertySheet& sheet) {
+        ASSERT_EQ(sheet.GetActiveIndex(), 2);
+        CKPVoxPage& page = *sheet.VoxPage();
+        EXPECT_EQ(colourOf(page.ThresholdText()), normal);
+        EXPECT_EQ(colourOf(page.HoldTimeText()), normal);
+        QTest::mousePress(page.ThresholdSpin(), Qt::LeftButton, {}, QPoint(5, 3));
+        QTest::mouseRelease(page.ThresholdSpin(), Qt::LeftButton, {}, QPoint(5, 3));
+        EXPECT_EQ(colourOf(page.ThresholdText()), normal) << "a step changes the background only";
+        sheet.reject();
+    }));
+    CKPConfigPage::LastPageIndex() = 2;
+    RunSheet(4, script);
+}
+
 TEST_F(KeypanelConfigGui, ARestrictedPortShowsTheSetupGroupsLocked)
 {
     CIntercom::Current().SetCapability(KpCapability::KeypanelTypeInfo, true);

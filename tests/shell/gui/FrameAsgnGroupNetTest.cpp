@@ -2,7 +2,7 @@
 // intercom emulator: the browsed group's members come from the intercom,
 // members added through the chooser wait as "ADD" across polls, Send
 // Changes writes them, and the intercom's next list marks them held; a
-// removal waits as "DEL".
+// removal waits as "DEL". The scroll boxes show the intercom's flags.
 
 #include <gtest/gtest.h>
 
@@ -16,11 +16,14 @@
 #include "FrameIds.h"
 #include "FrameNetFixture.h"
 #include "ResourceListFrame.h"
+#include "ScopedRestore.h"
 #include "Screenshot.h"
 #include "emulator/EmuSeededSetup.h"
 #include "icom/ItemKind.h"
 #include "resources/AsgnGroup.h"
 #include "resources/gui/AsgnGroupView.h"
+#include "ui/gui/ItemView.h"
+#include "ui/gui/ZunCheckBox.h"
 #include "ui/ListModelCore.h"
 
 namespace {
@@ -151,4 +154,25 @@ TEST(FrameAsgnGroupNet, AddedMembersWaitAsAddAreSentAndHeldOnceTheIntercomListsT
     EXPECT_EQ(ListCell(list, all, 4), "DEL");
     EXPECT_EQ(ListMarkerAt(list, all, 4), ListMarker::Negative);
     EXPECT_EQ(rig.Group().pendingRemovals, 1);
+}
+
+// The intercom holds group 1 off the trunk list only. Browsing group 1, the
+// view reads that: the trunk box clear, the local and program boxes ticked.
+TEST(FrameAsgnGroupNet, TheScrollBoxesShowTheIntercomsFlags)
+{
+    constexpr int kGroupKind = 13;
+    const ScopedValue browsedBefore(CAsgnGroupView::SharedBrowsedGroup(), CAsgnGroupView::SharedBrowsedGroup());
+    GroupRig rig;
+    CAsgnGroupView::SharedBrowsedGroup() = 1;
+    EmuSeedScrollFlagReads(rig.emu, {{{kGroupKind, 1}, CScrollableIcomObject::kTrunkScroll}});
+    ASSERT_TRUE(rig.Start() && rig.Online());
+    ASSERT_TRUE(ResourceListTest::OpenByKey<CAsgnGroupView>(rig, Qt::Key_F9, Qt::ControlModifier));
+    CAsgnGroupView& view = *rig.View();
+    ASSERT_EQ(view.BrowsedItem(), 1);
+    const auto ticked = [&](int box) { return view.ScrollBoxOf(box)->GetCheck() != 0; };
+    EXPECT_TRUE(rig.PumpUntil([&] { return ticked(ItemViewIds::kLocalBox); }, 30s))
+        << int(rig.document.m_groups.Get(1)->scrollFlags);
+    EXPECT_FALSE(ticked(ItemViewIds::kTrunkBox));
+    EXPECT_TRUE(ticked(ItemViewIds::kProgramBox));
+    EXPECT_EQ(rig.document.m_groups.Get(1)->scrollFlags, CScrollableIcomObject::kTrunkScroll);
 }

@@ -2,10 +2,12 @@
 // the intercom emulator: forces sent with Send Changes end in the intercom's
 // store as the lists meant them, an inspection shows the intercom's answer
 // (or fails and is asked again), and real-time trim and VOX changes reach
-// the intercom at once.
+// the intercom at once, while ONLINE only.
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -15,6 +17,7 @@
 
 #include "FrameFileScript.h"
 #include "FrameIds.h"
+#include "FrameMenu.h"
 #include "FrameNetFixture.h"
 #include "ListCells.h"
 #include "ModalHelper.h"
@@ -22,6 +25,8 @@
 #include "Screenshot.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
+#include "WindowShownWatch.h"
+#include "devices/gui/DlgIcomStatus.h"
 #include "emulator/EmuSeededSetup.h"
 #include "icom/XptGainTable.h"
 #include "resources/gui/DlgUPLEdit.h"
@@ -31,6 +36,7 @@
 #include "resources/gui/VoxView.h"
 #include "resources/gui/XptTableView.h"
 #include "setup/SetupFileIO.h"
+#include "ui/ListModelCore.h"
 #include "ui/MessageBoxRules.h"
 #include "ui/gui/MessageBoxEx.h"
 #include "ui/gui/NumEdit.h"
@@ -39,6 +45,7 @@
 #include "ui/gui/ZunComboBoxEx.h"
 #include "ui/gui/ZunDialog.h"
 #include "ui/gui/ZunListCtrl.h"
+#include "ui/gui/ZunSpinner.h"
 
 namespace {
 
@@ -487,5 +494,97 @@ TEST(FrameGainViewsNet, VoxQuestionNamesThePortWhicheverWindowAskedFirst)
             uplEditor();
         }
         EXPECT_EQ(asked, (std::vector<std::string>{question, question}));
+    }
+}
+
+// Real-time changes go out at once only ONLINE. Once the link is lost and
+// given up ("Connection Status" Cancel), FILE mode keeps the box ticked for
+// the next connection, but an edit made now waits for Send Changes like any
+// other: marked pending, offered to Undo, asked about by File > New. The
+// profile's description has real-time trims too, so the box is not simply
+// gone in FILE mode.
+TEST(FrameGainViewsNet, ARealTimeEditAfterTheLinkWasGivenUpStaysPending)
+{
+    enum class Kind { Vox, Trims };
+    for (const Kind kind : {Kind::Vox, Kind::Trims}) {
+        const bool vox = kind == Kind::Vox;
+        SCOPED_TRACE(vox ? "VOX" : "trims");
+        OnlineRig rig({3, 42, 83});
+        for (int bit : {3, 42, 83})
+            CIntercom::Current().SetCapability(bit, true);
+        CIntercom::Current().SaveToRegistry();
+        const ScopedValue voxRealTime(CVoxView::RealTimeFlag(), false);
+        const ScopedValue trimRealTime(CTrimView::RealTimeFlag(), false);
+        ASSERT_TRUE(rig.Up());
+        rig.frame->OnCommand(vox ? kCmdVox : kCmdTrims);
+        rig.PumpFor(50ms);
+        const auto realTimeBox = [&]() -> CZunCheckBox* {
+            if (auto* view = qobject_cast<CVoxView*>(rig.frame->ActiveView()))
+                return view->RealTimeBox();
+            if (auto* view = qobject_cast<CTrimView*>(rig.frame->ActiveView()))
+                return view->RealTimeBox();
+            return nullptr;
+        };
+        ASSERT_NE(realTimeBox(), nullptr);
+        ASSERT_TRUE(realTimeBox()->isEnabled());
+        QTest::mouseClick(realTimeBox(), Qt::LeftButton, {}, QPoint(4, 4));
+        ASSERT_TRUE(vox ? CVoxView::RealTimeFlag() : CTrimView::RealTimeFlag());
+
+        WindowShownWatch giveUp([&] {
+            if (auto* status = qobject_cast<CDlgIcomStatus*>(QApplication::activeModalWidget()))
+                status->CancelButton()->click();
+        });
+        rig.emu.AddFault(EmuFault(EmuFaultKind::Drop, kEmuAnyCode).Count(1000000));
+        ASSERT_TRUE(rig.PumpUntil([&] { return rig.frame->AppMode() == kAppModeFile; }, 60s));
+        rig.PumpFor(100ms);
+        ASSERT_NE(realTimeBox(), nullptr);
+        EXPECT_TRUE(realTimeBox()->GetCheck()) << "the tick stays for the next connection";
+        EXPECT_FALSE(realTimeBox()->isEnabled());
+        ASSERT_TRUE(vox ? CVoxView::RealTimeFlag() : CTrimView::RealTimeFlag());
+
+        const int port = 2;
+        const int undoBefore = rig.frame->UndoCount();
+        if (vox) {
+            auto* view = qobject_cast<CVoxView*>(rig.frame->ActiveView());
+            SelectPorts(*view->TheList(), {port});
+            view->Button(CVoxView::kEnable)->click();
+            const int threshold = rig.document.GetVoxThreshold(port);
+            CZunSpinner* spinner = view->Spinner(CVoxView::kThresholdSpinner);
+            QTest::mousePress(spinner, Qt::LeftButton, {}, QPoint(5, spinner->height() - 3));
+            QTest::mouseRelease(spinner, Qt::LeftButton, {}, QPoint(5, spinner->height() - 3));
+            EXPECT_EQ(rig.document.GetVoxEnabled(port), 1);
+            EXPECT_EQ(rig.document.GetVoxThreshold(port), threshold - 1);
+            EXPECT_TRUE(rig.document.IsVoxModified(port));
+            EXPECT_EQ(ListMarkerAt(*view->TheList(), port, 0), ListMarker::Pending);
+        } else {
+            auto* view = qobject_cast<CTrimView*>(rig.frame->ActiveView());
+            SelectPorts(*view->TheList(), {port});
+            const int trim = rig.document.GetTrimIn(port);
+            // A step up, or down from the top.
+            CZunSpinner* spinner = view->Spinner(CVolumeView::kSpinner1);
+            const QPoint half(5, trim < CIntercom::Current().maxTrim ? 3 : spinner->height() - 3);
+            QTest::mousePress(spinner, Qt::LeftButton, {}, half);
+            QTest::mouseRelease(spinner, Qt::LeftButton, {}, half);
+            EXPECT_NE(rig.document.GetTrimIn(port), trim);
+            EXPECT_TRUE(rig.document.IsTrimModified(port));
+            EXPECT_EQ(ListMarkerAt(*view->TheList(), port, 0), ListMarker::Pending);
+        }
+        EXPECT_TRUE(rig.document.HasPendingChanges());
+        EXPECT_GT(rig.frame->UndoCount(), undoBefore);
+        rig.frame->UpdateCommands();
+        QAction* undo = MenuAction(*rig.frame, kCmdUndo);
+        ASSERT_NE(undo, nullptr);
+        EXPECT_TRUE(undo->isEnabled()) << "Undo is offered";
+
+        ScriptedPrompt prompt;
+        prompt.Answer(AnswerCancel);
+        ChooseByLetters(*rig.frame, QStringLiteral("&File"), kCmdFileNew);
+        EXPECT_EQ(prompt.asked.size(), 1u) << "New asks before the edit is lost";
+        if (prompt.asked.size() == 1) {
+            EXPECT_EQ(prompt.asked[0].text,
+                      "There are changes that have not been saved to file; they will be lost if you continue.");
+            EXPECT_EQ(prompt.asked[0].buttons, PromptButtons::OkCancel);
+            EXPECT_TRUE(rig.document.HasPendingChanges()) << "Cancel keeps the edit";
+        }
     }
 }

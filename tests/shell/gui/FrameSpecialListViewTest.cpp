@@ -1,10 +1,11 @@
 // The special list view in the real frame in FILE mode: opened by its key,
 // its members added through its button with the one-list rule, its relay
-// slots typed with the duplicate question and the user's rights, and its
-// two clipboard formats through the frame's copy and paste.
+// slots typed or chosen with the duplicate question and the user's rights,
+// and its two clipboard formats through the frame's copy and paste.
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -58,6 +59,14 @@ void TypeRelay(CSpecialListView& view, int slot, const char* text)
     QTest::keyClicks(edit, QString::fromLatin1(text));
     QTest::keyClick(edit, Qt::Key_Return);
     Pump();
+}
+
+// The user may neither change nor assign GPI output relay.
+void RestrictRelay(FakeRights& rights, int relay)
+{
+    const int table = ResourceTypeToRestrictionTable(ItemKind::GPIOutput);
+    rights.RestrictItem(EditRightOfTable(table), relay);
+    rights.RestrictItem(AssignRightOfTable(table), relay);
 }
 
 QByteArray ClipboardBlock(const char* format)
@@ -144,9 +153,7 @@ TEST(FrameSpecialListView, TypedRelaysAskAboutDuplicatesAndFollowTheRights)
 {
     FileFrame f;
     FakeRights rights;
-    const int table = ResourceTypeToRestrictionTable(ItemKind::GPIOutput);
-    rights.RestrictItem(EditRightOfTable(table), 9);
-    rights.RestrictItem(AssignRightOfTable(table), 9);
+    RestrictRelay(rights, 9);
     f.doc.SetSLFunctionAssignment(1, 0, kRelay3, 0);
     CSpecialListView* view = f.Open<CSpecialListView>(kCmdSpecialLists);
     ASSERT_NE(view, nullptr);
@@ -202,6 +209,43 @@ TEST(FrameSpecialListView, TypedRelaysAskAboutDuplicatesAndFollowTheRights)
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->RelayEdit(0)->isReadOnly());
     EXPECT_FALSE(view->RelayCombo(0)->isEnabled());
+}
+
+// A relay the user may not use, chosen in a slot's drop-down, is refused as
+// a typed one is, before the question whether another slot may hold it too;
+// the drop-down shows the stored relay again.
+TEST(FrameSpecialListView, ARestrictedRelayChosenInTheDropDownIsRefused)
+{
+    FileFrame f;
+    FakeRights rights;
+    RestrictRelay(rights, 2);
+    // Slot 0 holds the restricted relay 2 (as the file had it), slot 1 relay 3.
+    f.doc.SetSLFunctionAssignment(1, 0, KeyAssn{4, 2, 0}, 0);
+    f.doc.SetSLFunctionAssignment(1, 0, kRelay3, 1);
+    CSpecialListView* view = f.Open<CSpecialListView>(kCmdSpecialLists);
+    ASSERT_NE(view, nullptr);
+    ScriptedPrompt prompt;
+    prompt.Answer(AnswerYes); // a duplicate question would store the relay
+    const int undo = f.frame->UndoCount();
+
+    CZunComboBoxEx* combo = view->RelayCombo(1);
+    const int relay2 = combo->FindItemByValue(2);
+    ASSERT_GE(relay2, 0);
+    combo->showPopup();
+    QAbstractItemView* list = combo->view();
+    ASSERT_TRUE(list->isVisible());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(relay2, 0)).center());
+    Pump();
+
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text, "Please enter an integer between 0 and " +
+                                        std::to_string(CIntercom::Current().numGPIOutputs) + ".");
+    EXPECT_EQ(prompt.asked[0].icon, PromptIcon::Warning);
+    EXPECT_EQ(Slot(f.doc, 1, 1), kRelay3);
+    EXPECT_FALSE(f.doc.IsSLFunctionBitSet(1, 1));
+    EXPECT_EQ(f.frame->UndoCount(), undo);
+    EXPECT_EQ(view->ShownRelay(1), 3);
+    EXPECT_EQ(combo->GetItemValue(combo->GetCurSel()), 3) << "the stored relay is shown again";
 }
 
 TEST(FrameSpecialListView, PasteRecordsOneUndoAndLeavesALockedListAlone)

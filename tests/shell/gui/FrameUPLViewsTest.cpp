@@ -7,14 +7,23 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTest>
 
 #include "FakeRights.h"
 #include "FrameIds.h"
+#include "FrameMenu.h"
 #include "GainFrameRig.h"
 #include "ListCells.h"
+#include "ModalHelper.h"
+#include "PdfReadBack.h"
 #include "Screenshot.h"
+#include "ScopedRestore.h"
 #include "ScriptedPrompt.h"
+#include "TempDir.h"
 #include "icom/ItemKind.h"
 #include "icom/Rights.h"
 #include "icom/XptGainTable.h"
@@ -24,11 +33,13 @@
 #include "resources/gui/UPLResourceView.h"
 #include "resources/gui/UPLStatementView.h"
 #include "ui/AcceleratorTable.h"
+#include "ui/ListReportLayout.h"
 #include "ui/UiStrings.h"
 #include "ui/gui/NumEdit.h"
 #include "ui/gui/ZunButton.h"
 #include "ui/gui/ZunCheckBox.h"
 #include "ui/gui/ZunComboBoxEx.h"
+#include "ui/gui/ZunPrintDialog.h"
 
 namespace {
 
@@ -431,4 +442,93 @@ TEST(FrameUPLViews, OneEnterInANumberFieldRunsNext)
         Pump();
     });
     EXPECT_EQ(f.doc.m_uplStatements.Get(1)->GetOutputWord(1), 5) << "output port 6 committed";
+}
+
+// File > Print of the statement list to a PDF on A4 portrait: with a
+// statement whose printed line is 92 characters, the table lies within the
+// page, its right frame drawn (a vertical line for every column edge) and
+// nothing running into the page's right edge.
+TEST(FrameUPLViews, ThePrintedStatementListFitsAnA4Page)
+{
+#ifndef MERO_HAVE_QT_PDF
+    GTEST_SKIP() << "drawing the printed page needs Qt's PDF module";
+#endif
+    constexpr int kPrintedLine = 92;
+    constexpr int kCmdPrint = 57607;
+    FileFrame f({kCapUPL});
+    CIntercom::Current().numUPLStatements = 24;
+    ASSERT_EQ(f.doc.CreateDocumentData(0), 1);
+    CloseCrosspoint(f.doc, 1, 2, 3);
+    CUPLStatementView* view = OpenStatements(f);
+    ASSERT_NE(view, nullptr);
+    CZunListCtrl& list = *view->TheList();
+
+    // The line's characters as the report counts them: each column as wide
+    // as its longest text and its heading, plus two. The comment makes up
+    // the rest.
+    const auto lineLength = [&] {
+        int total = 0;
+        for (int column = 0; column < list.GetColumnCount(); ++column) {
+            std::vector<std::string> cells;
+            for (int row = 0; row < list.GetRowCount(); ++row)
+                cells.push_back(list.GetCellText(row, column));
+            total += ListReportLayout::ColumnWidthChars(list.GetColumnHeading(column).toStdString(), cells);
+        }
+        return total;
+    };
+    const int without = lineLength();
+    constexpr int kCommentColumn = 7;
+    const size_t commentLength =
+        size_t(kPrintedLine - without) + size_t(list.GetColumnHeading(kCommentColumn).size());
+    ASSERT_LE(commentLength, CUPLStatement::kCommentSize) << without;
+    std::string comment(CUPLStatement::kCommentSize, ' ');
+    for (size_t i = 0; i < commentLength; ++i)
+        comment[i] = char('A' + i % 26);
+    f.doc.m_uplStatements.Get(1)->comment = comment;
+    view->OnUpdate(1, 0);
+    Pump();
+    ASSERT_EQ(lineLength(), kPrintedLine);
+
+    TempDir out;
+    const QString path = QString::fromStdString(out.File("statements.pdf"));
+    QPrinter& printer = ProgramPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setPrintRange(QPrinter::AllPages);
+    printer.setOutputFileName(path);
+    const AtScopeEnd printerBack([] { ProgramPrinter().setOutputFileName(QString()); });
+    WhenModal([](QWidget* window) {
+        auto* dialog = qobject_cast<QPrintDialog*>(window);
+        ASSERT_NE(dialog, nullptr);
+        dialog->accept();
+    });
+    ChooseByLetters(*f.frame, QStringLiteral("&File"), kCmdPrint);
+    const PdfReadBack pdf = ReadPdf(path);
+    ASSERT_GE(pdf.pages, 1);
+    EXPECT_NEAR(pdf.firstPageMm.width(), 210, 1);
+
+    // About two pixels a point.
+    const QImage page = SavePdfPage(path, 0, 1190, QStringLiteral("upl_statements_report"));
+    ASSERT_FALSE(page.isNull());
+    // The frame is drawn in a light grey: anything not paper is ink.
+    const auto ink = [&](int x, int y) { return qGray(page.pixel(x, y)) < 240; };
+    // A column edge runs down the whole table: far longer than any glyph.
+    const int lineRun = page.height() / 8;
+    std::vector<int> edges;
+    for (int x = 0; x < page.width(); ++x) {
+        int run = 0, longest = 0;
+        for (int y = 0; y < page.height(); ++y) {
+            run = ink(x, y) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        if (longest >= lineRun && (edges.empty() || edges.back() != x - 1))
+            edges.push_back(x);
+        else if (longest >= lineRun)
+            edges.back() = x;
+    }
+    EXPECT_EQ(int(edges.size()), list.GetColumnCount() + 1) << "every column edge, the right frame among them";
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = page.width() - 3; x < page.width(); ++x)
+            ASSERT_FALSE(ink(x, y)) << "the printout runs into the right edge at " << y;
 }

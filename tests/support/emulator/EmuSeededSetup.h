@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "emulator/IntercomEmulator.h"
@@ -472,24 +474,33 @@ inline uint8_t EmuSeedPanelPageMap(int family, int panel, int firstSet, int entr
     return uint8_t((panel + entry + firstSet + family) % 8);
 }
 
-inline void EmuSeedMoreKinds(IntercomEmulator& emu)
+// Scroll flag reads (code 23): kind << 12 | first - 1, count; a byte an
+// item, the seeded flags except those held by (kind, item).
+inline void EmuSeedScrollFlagReads(IntercomEmulator& emu, std::map<std::pair<int, int>, uint8_t> held = {})
 {
-    using namespace emu_seed_detail;
-    const int ports = emu.Hello().numPorts;
-    // Trims: first port - 1, count; two bytes a port.
-    emu.SetHandler(71, Records(EmuSeedTrims, ports));
-    // Scroll flags: kind << 12 | first - 1, count; a byte an item.
-    emu.SetHandler(23, [](EmuSetupStore&, const EmuFrame& request) {
+    using emu_seed_detail::U16;
+    emu.SetHandler(23, [held = std::move(held)](EmuSetupStore&, const EmuFrame& request) {
         EmuAnswer answer;
         const auto& d = request.data;
         if (d.size() < 4)
             return answer;
         const int kind = int(d[0] >> 4);
         const uint32_t first = (U16(d, 0) & 0x0FFF) + 1, count = U16(d, 2);
-        for (uint32_t item = first; item < first + count; ++item)
-            answer.data.push_back(EmuSeedScrollFlags(kind, int(item)));
+        for (uint32_t item = first; item < first + count; ++item) {
+            const auto it = held.find({kind, int(item)});
+            answer.data.push_back(it != held.end() ? it->second : EmuSeedScrollFlags(kind, int(item)));
+        }
         return answer;
     });
+}
+
+inline void EmuSeedMoreKinds(IntercomEmulator& emu)
+{
+    using namespace emu_seed_detail;
+    const int ports = emu.Hello().numPorts;
+    // Trims: first port - 1, count; two bytes a port.
+    emu.SetHandler(71, Records(EmuSeedTrims, ports));
+    EmuSeedScrollFlagReads(emu);
     // ISO self: first - 1, count in the item width; a bit an ISO.
     emu.SetHandler(59, [](EmuSetupStore&, const EmuFrame& request) {
         EmuAnswer answer;
