@@ -36,7 +36,10 @@ void Publish(const std::string& name)
     RunningLine& slot = g_lines[g_nextSlot];
     g_nextSlot ^= 1;
     std::snprintf(slot.name, sizeof slot.name, "%s", name.c_str());
-    const int n = std::snprintf(slot.line, sizeof slot.line, " while running: %s\n", slot.name);
+    // Formatted from the test's own name, cut as the name is: the two
+    // buffers lie in one object, which the compiler takes for an overlap.
+    const int n = std::snprintf(slot.line, sizeof slot.line, " while running: %.*s\n",
+                                int(sizeof slot.name - 1), name.c_str());
     slot.lineLength = n < 0 ? 0 : std::min(size_t(n), sizeof slot.line - 1);
     slot.since = Clock::now().time_since_epoch().count();
     g_running.store(&slot);
