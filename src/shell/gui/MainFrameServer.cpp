@@ -359,20 +359,32 @@ void CMainFrame::ServeFileRequest(const std::string& path, const std::string& sh
         return;
     }
 
-    comm->ResetRequests();
-    const int read = CDlgFileReadProgress::Run(path, 0, *m_document, contents, this);
-    if (comm->CreateRequestManagers()) {
-        ClearRefreshFlags();
-        RestartPolling();
-    }
-    if (read == kSetupFileDone) {
-        bool confirmed = false;
-        {
-            CDlgSendAllList list(*m_document, this);
-            list.m_autoConfirm = true;
-            confirmed = list.DoModal() == QDialog::Accepted;
+    // While the file is scanned and read the operator may give the link up
+    // ("Connection Status" Cancel; during the read FILE mode is kept until
+    // this request has ended) or SERVER mode may end: the request is then
+    // neither read nor sent, and ends as a cancelled send list does.
+    const auto serving = [this] { return !m_fileModeKept && m_mode.appMode == kAppModeOnline && m_mode.server; };
+    bool readFailed = false;
+    if (serving()) {
+        comm->ResetRequests();
+        readFailed = CDlgFileReadProgress::Run(path, 0, *m_document, contents, this) != kSetupFileDone;
+        if (comm->CreateRequestManagers()) {
+            ClearRefreshFlags();
+            RestartPolling();
         }
-        WriteServerLog(FormatText(ServerLogText::kSending, {shownName}).c_str());
+    }
+    if (readFailed) {
+        WriteServerLog(FormatText(ServerLogText::kLoadFailed, {shownName}).c_str());
+    } else {
+        bool confirmed = false;
+        if (serving()) {
+            {
+                CDlgSendAllList list(*m_document, this);
+                list.m_autoConfirm = true;
+                confirmed = list.DoModal() == QDialog::Accepted;
+            }
+            WriteServerLog(FormatText(ServerLogText::kSending, {shownName}).c_str());
+        }
         const int sent = confirmed ? RunSendProgress(FormatText(ServerText::kSendFileCaption, {shownName}),
                                                      ServerText::kSendFileText)
                                    : 2;
@@ -383,8 +395,6 @@ void CMainFrame::ServeFileRequest(const std::string& path, const std::string& sh
         } else {
             WriteServerLog(FormatText(ServerLogText::kSatisfied, {shownName}).c_str());
         }
-    } else {
-        WriteServerLog(FormatText(ServerLogText::kLoadFailed, {shownName}).c_str());
     }
     m_document->UpdateAllViews(nullptr, kHintRefill, 0);
     comm->ClearAnswered(kSlotFileRequest);

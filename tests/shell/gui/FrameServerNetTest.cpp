@@ -20,13 +20,17 @@
 #include "FrameMenu.h"
 #include "ServerLogFiles.h"
 #include "FrameUdpRig.h"
+#include "LinkBoxAnswers.h"
 #include "ScriptedPrompt.h"
+#include "WindowShownWatch.h"
+#include "comm/gui/DlgSendProgress.h"
 #include "emulator/EmuSeededSetup.h"
 #include "icom/SystemAlpha.h"
 #include "setup/SetupFileIO.h"
 #include "setup/gui/DlgFileReadProgress.h"
 #include "shell/LinkOutcome.h"
 #include "shell/ServerLog.h"
+#include "shell/gui/DlgSendAllList.h"
 
 namespace {
 
@@ -464,6 +468,77 @@ TEST(FrameServerNet, AMissingFileIsToldOnceAndARequestForAnotherIsServed)
     EXPECT_TRUE(AppliedWriteHolds(rig.emu, kCodeAlphaWrite, "SRV5")) << "the emulator received the setup";
     EXPECT_EQ(prompt.asked.size(), 1u);
     EXPECT_TRUE(rig.frame->IsServer());
+}
+
+// SERVER mode serves a request, and the link is lost while the file is read
+// or scanned: the operator gives it up ("Connection Status" Cancel), and
+// FILE mode comes (after the read, where it was given up during one). The
+// request is not sent and ends as a cancelled send list ends it: no send
+// list, no send window, no attempt to send, its level-3 line.
+TEST(FrameServerNet, AServedRequestIsNotSentOnceTheLinkIsGivenUp)
+{
+    for (const bool duringRead : {true, false}) {
+        SCOPED_TRACE(duringRead ? "given up while the file is read" : "given up while the file is scanned");
+        FrameUdpRig rig(CapabilityHello());
+        ServeFiles(rig);
+        ScriptedPrompt prompt;
+        ASSERT_TRUE(rig.Start());
+        const std::string path = rig.setupFolder.File("show1.mro");
+        WriteSetupWithAlpha(path, "SRV5");
+        // A long file keeps its scan going while the link is given up.
+        if (!duringRead)
+            AppendDifferingEmptyBlocks(path, 24'000'000);
+        ASSERT_NO_FATAL_FAILURE(ToggleServerMode(*rig.frame));
+        ASSERT_TRUE(rig.frame->IsServer());
+
+        // The request's windows, as they came up; a send window, which
+        // would wait for the link, is closed at once.
+        std::vector<std::string> windows;
+        WindowShownWatch watch([&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            const bool ours = qobject_cast<CDlgSendAllList*>(modal) || qobject_cast<CDlgSendProgress*>(modal) ||
+                              qobject_cast<CDlgFileReadProgress*>(modal);
+            if (ours && (windows.empty() || windows.back() != modal->metaObject()->className()))
+                windows.push_back(modal->metaObject()->className());
+            if (auto* send = qobject_cast<CDlgSendProgress*>(modal))
+                send->reject();
+        });
+        StatusGivenUpByEscape status;
+        bool givenUp = false;
+        QTimer hold;
+        hold.setInterval(0);
+        QObject::connect(&hold, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            const bool reading = qobject_cast<CDlgFileReadProgress*>(modal) && rig.document.IsFilePassRunning();
+            const bool scanning = rig.frame->IsServingFileRequest() && !modal;
+            if (givenUp || !(duringRead ? reading : scanning))
+                return;
+            givenUp = true;
+            hold.stop();
+            rig.emu.AddFault(EmuFault(EmuFaultKind::Drop, kEmuAnyCode).Count(1000000));
+            EXPECT_TRUE(FrameUdpRig::PumpUntil([&] { return status.shown == 1 && !rig.frame->StatusDialog(); }, 60s));
+            EXPECT_EQ(rig.frame->IsServingFileRequest(), true);
+        });
+        hold.start();
+        rig.emu.SetReply(kCodeFileRequest, {1}, RequestReply("show1.mro"));
+        rig.frame->Target().Post(kMsgFileRequest, 0, 1);
+        ASSERT_TRUE(FrameUdpRig::PumpUntil([&] {
+            return givenUp && !rig.frame->IsServingFileRequest() && rig.frame->AppMode() == kAppModeFile;
+        }, 60s));
+
+        EXPECT_EQ(windows, duringRead ? std::vector<std::string>{"CDlgFileReadProgress"} : std::vector<std::string>{});
+        EXPECT_FALSE(rig.frame->IsServer());
+        EXPECT_FALSE(rig.frame->Comm()->IsAnswered(6));
+        EXPECT_EQ(status.shown, 1);
+        const std::vector<std::string> texts = ServerLogTexts(rig.logFolder.Path());
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), "2,Attempting to send file: show1.mro"), 0);
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), "3,Request was not satisfied for file: show1.mro"), 1);
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), "2,Exiting SERVER mode."), 1);
+        if (duringRead) {
+            EXPECT_TRUE(LoggedInOrder(texts, {"3,Request was not satisfied for file: show1.mro",
+                                              "2,Lost contact with intercom.", "2,Exiting SERVER mode."}));
+        }
+    }
 }
 
 } // namespace
