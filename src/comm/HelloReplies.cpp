@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <chrono>
 #include <memory>
 
 #include "comm/AlphaCounterCache.h"
+#include "comm/FileRequestRules.h"
 #include "comm/ReplyDispatcher.h"
 #include "platform/TextFormat.h"
 #include "model/MEROeditDoc.h"
@@ -61,10 +63,6 @@ constexpr uint16_t kStatusCapabilities = 0x04;
 constexpr uint16_t kStatusFileRequest = 0x08;
 constexpr uint16_t kStatusExtendedHello = 0x10;
 
-// The frame fetches an announced setup-file request only from an intercom
-// with this capability; without it the query's answer is of no use.
-constexpr int kCapFileRequestFetch = 22;
-
 // The capability reply carries this many bits.
 constexpr int kCapabilityReplyBits = 103;
 // Never changed by the capability reply.
@@ -92,6 +90,14 @@ HelloSequence& Sequence()
     return sequence;
 }
 
+
+// When the hello last asked about an announced setup-file request.
+// Program-wide, as the answered mark it goes with spans connections.
+std::chrono::steady_clock::time_point& LastFileRequestQuery()
+{
+    static std::chrono::steady_clock::time_point asked;
+    return asked;
+}
 
 void Queue(ReplyContext& context, int slot, uint32_t data)
 {
@@ -268,13 +274,20 @@ bool OnHelloReply(CMERODualMsg& pair, ReplyContext& context, int longForm)
             if (frame.GetLogState() == -1 && frame.MainWindow())
                 frame.MainWindow()->Post(kWmCommand, kCmdLogToFile, 0);
         }
-        // Asked only where the answer can be acted on: an intercom that
-        // keeps announcing a request would otherwise be asked after every
-        // hello, and answer with the next hello at once.
-        if (frame.ServerModeSupport() && (status & kStatusFileRequest) &&
-            context.icom->HasCapability(kCapFileRequestFetch) &&
-            !context.link->IsControlRequestPending(kSlotFileRequest))
-            Queue(context, kSlotFileRequest, 0);
+        // Asked only where the frame fetches the answer, and while a request
+        // is queued at most once a poll period: an intercom keeps announcing
+        // a request it has made, and each answer is followed at once by the
+        // next hello.
+        if ((status & kStatusFileRequest) && FetchesFileRequests(*context.icom, frame.ServerModeSupport()) &&
+            !context.link->IsControlRequestPending(kSlotFileRequest)) {
+            auto& lastAsked = LastFileRequestQuery();
+            const auto now = std::chrono::steady_clock::now();
+            if (IsFileRequestQueryDue(context.link->IsAnswered(kSlotFileRequest), now - lastAsked,
+                                      context.link->PollPeriod())) {
+                lastAsked = now;
+                Queue(context, kSlotFileRequest, 0);
+            }
+        }
     }
 
     // An intercom answering under another name than the profile's.
@@ -550,6 +563,7 @@ int CapabilityOfReplyBit(int r)
 void ResetHelloSequence()
 {
     Sequence() = HelloSequence{};
+    LastFileRequestQuery() = {};
 }
 
 void RearmHelloDescriptionSteps()

@@ -72,6 +72,7 @@ public:
     void ResetRequests() override { c.ResetRequests(); }
     bool HasPendingUploadRequests() const override { return c.HasPendingUploadRequests(); }
     bool IsNetworkLink() const override { return c.IsNetworkLink(); }
+    std::chrono::milliseconds PollPeriod() const override { return c.Timings().period; }
     bool IsLoginQueued() const override { return c.IsLoginQueued(); }
     void SetLoginQueued(bool queued) override { c.SetLoginQueued(queued); }
     bool HeldSetCounterEquals(int alphaSet, uint16_t value) const override

@@ -49,6 +49,7 @@ public:
     void ResetRequests() override {}
     bool HasPendingUploadRequests() const override { return m_link.HasPendingUploadRequests(); }
     bool IsNetworkLink() const override { return m_link.IsNetworkLink(); }
+    std::chrono::milliseconds PollPeriod() const override { return m_link.PollPeriod(); }
     bool IsLoginQueued() const override { return m_link.IsLoginQueued(); }
     void SetLoginQueued(bool) override {}
     bool HeldSetCounterEquals(int alphaSet, uint16_t value) const override

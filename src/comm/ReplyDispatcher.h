@@ -21,6 +21,7 @@
 #include <any>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -86,6 +87,8 @@ public:
 
     // Link driver flags.
     virtual bool IsNetworkLink() const = 0;
+    // How long the worker waits before it polls when nothing else is due.
+    virtual std::chrono::milliseconds PollPeriod() const = 0;
     virtual bool IsLoginQueued() const = 0;
     virtual void SetLoginQueued(bool queued) = 0;
 
@@ -343,7 +346,7 @@ constexpr int kHelloBadLayout = -3;
 // short hello announced the extended one.
 int ValidateHelloRecord(const CSysConfigRecord& record, int longForm, int& extendedHello);
 // The start-up sequence as at program start: every step due, no defaults
-// applied, no restart pending.
+// applied, no restart pending, no file request asked about.
 void ResetHelloSequence();
 // A new connection: the steps that shape the intercom's description before
 // it is accepted (its capabilities and priority ranges read, or their

@@ -131,6 +131,49 @@ TEST_F(HelloReplyTest, TheFamilyComesOnlyWithAnAcceptedDescription)
     }
 }
 
+// A hello that announces a setup-file request asks about it only where the
+// frame fetches the request (SERVER mode support on, capability 22 in the
+// description in use), and while a request is queued at most once a poll
+// period: two hellos in a row, the query sent between them.
+TEST_F(HelloReplyTest, AnAnnouncedFileRequestIsAskedAboutWhereItIsFetchedAndOnceAPeriodWhileQueued)
+{
+    using namespace std::chrono_literals;
+    constexpr int kSlotFileRequest = 6;
+    struct Case {
+        const char* name;
+        bool support, capability, queued;
+        std::chrono::milliseconds period;
+        size_t queries;
+    };
+    const Case cases[] = {
+        {"SERVER mode support off", false, true, false, 1000ms, 0},
+        {"without capability 22", true, false, false, 1000ms, 0},
+        {"nothing queued: after each hello", true, true, false, 1000ms, 2},
+        {"a request queued: once in the period", true, true, true, 1000ms, 1},
+        {"a request queued: once in each period", true, true, true, 0ms, 2},
+    };
+    EmuHelloConfig config;
+    config.statusFlags = kEmuHelloFileRequest;
+    frame.appMode = kAppModeFile;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetHelloSequence();
+        link.queued.clear();
+        link.answered.clear();
+        frame.serverModeSupport = c.support;
+        CIntercom::Current().SetCapability(22, c.capability);
+        link.period = c.period;
+        if (c.queued)
+            link.MarkAnswered(kSlotFileRequest);
+        for (int hello = 0; hello < 2; ++hello) {
+            ASSERT_TRUE(Send(1, {}, EmuShortHello(config)));
+            link.pending.erase(kSlotFileRequest); // the worker sent it
+        }
+        EXPECT_EQ(std::count(link.queued.begin(), link.queued.end(), std::pair<int, uint32_t>{kSlotFileRequest, 0}),
+                  std::ptrdiff_t(c.queries));
+    }
+}
+
 TEST_F(HelloReplyTest, NameCheck)
 {
     struct Case {

@@ -3,6 +3,7 @@
 // handlers see them.
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <set>
 #include <utility>
@@ -75,6 +76,7 @@ public:
     void ConfirmConfiguration() override { ++confirmations; }
     bool HasPendingUploadRequests() const override { return false; }
     bool IsNetworkLink() const override { return network; }
+    std::chrono::milliseconds PollPeriod() const override { return period; }
     bool IsLoginQueued() const override { return loginQueued; }
     void SetLoginQueued(bool q) override { loginQueued = q; }
     // The held counters as the link driver keeps them: absent until set,
@@ -104,6 +106,7 @@ public:
     std::vector<std::pair<int, uint32_t>> items, upTo;
     int managerBuilds = 0, managerResets = 0, confirmations = 0;
     bool network = false, loginQueued = false;
+    std::chrono::milliseconds period{1000};
     std::map<int, uint16_t> latestSet, heldSet;
     std::map<uint32_t, uint16_t> latest, held;
     std::vector<uint32_t> reread;
@@ -140,7 +143,7 @@ public:
     bool LogDestinationTest() const override { return false; }
     bool LogPermissionTest() const override { return false; }
     int LogModePreference() const override { return -1; }
-    bool ServerModeSupport() const override { return false; }
+    bool ServerModeSupport() const override { return serverModeSupport; }
     bool SaveAdvancedCommLocally() const override { return false; }
     void SendSavedAuxPortSettings() override {}
     void ClearScreenSaverRequest() override {}
@@ -161,6 +164,7 @@ public:
     void MoveTerminalCaretToEnd() override {}
 
     int appMode = kAppModeOnline;
+    bool serverModeSupport = false;
     RecordingMessageTarget window;
     std::vector<std::pair<uintptr_t, intptr_t>> status;
     bool lampTimer = false;

@@ -854,6 +854,9 @@ private:
     void SetLogMode(int mode);
     bool m_requestInService = false;     // a file request is being served
     std::string m_requestInServiceName;  // its name as the intercom sent it
+    // The name of the queued request already told (logged, shown or tried);
+    // empty once it is served or SERVER mode is entered.
+    std::string m_toldRequestName;
     bool m_showingQueuedMessage = false; // the queued-request message is up
     bool m_showingMissingMessage = false; // the missing-file message is up
     bool m_uplWarningArmed = false;

@@ -11,6 +11,7 @@
 #include <span>
 #include <unistd.h>
 
+#include "comm/FileRequestRules.h"
 #include "comm/IntercomLog.h"
 #include "comm/MEROComm.h"
 #include "comm/ReplyFamilies.h"
@@ -42,8 +43,7 @@ constexpr uint32_t kFetchRequest = 1;
 constexpr int kSlotLogQuery = 14;
 constexpr int kSlotLogSet = 15;
 constexpr int kSlotLogSettings = 16;
-// Capabilities: the intercom asks for setup files; several sessions.
-constexpr int kCapFileRequests = 22;
+// Capability: several sessions.
 constexpr int kCapSeveralSessions = 24;
 // The I/O card alphas' resource kind.
 constexpr int kKindIOCards = 59;
@@ -226,6 +226,8 @@ void CMainFrame::OnServerMode()
             m_document->ClearAllChanges();
         }
         m_mode.server = true;
+        // A request told before is offered, or tried again, from now on.
+        m_toldRequestName.clear();
         WriteServerLog(ServerLogText::kEntering);
     }
     if (m_document && ReadOnlyHintNeeded(m_mode.server, m_mode.view))
@@ -274,7 +276,7 @@ void CMainFrame::OnIntercomFileRequest(uintptr_t wParam, intptr_t lParam)
     if (wParam == 0) {
         keepServedRequest();
         // The intercom announces a request: fetch it.
-        if (CurrentPreferences().advanced.EnableServerModeSupport && HasCapability(kCapFileRequests))
+        if (FetchesFileRequests(CIntercom::Current(), CurrentPreferences().advanced.EnableServerModeSupport))
             comm->SetControlRequest(kSlotFileRequest, kFetchRequest, true);
         return;
     }
@@ -285,6 +287,15 @@ void CMainFrame::OnIntercomFileRequest(uintptr_t wParam, intptr_t lParam)
         keepServedRequest();
         WriteServerLog(ServerLogText::kNoName);
         return;
+    }
+    // An intercom goes on announcing the request it has made, and each
+    // announcement is fetched: the request queued is told (logged, shown or
+    // tried) once, until it is served or SERVER mode is entered again. One
+    // of another name takes its place.
+    if (!m_requestInService) {
+        if (*requested == m_toldRequestName)
+            return;
+        m_toldRequestName = *requested;
     }
 
     // The name comes from the intercom: only a file inside the setup-files
@@ -348,20 +359,32 @@ void CMainFrame::ServeFileRequest(const std::string& path, const std::string& sh
         return;
     }
 
-    comm->ResetRequests();
-    const int read = CDlgFileReadProgress::Run(path, 0, *m_document, contents, this);
-    if (comm->CreateRequestManagers()) {
-        ClearRefreshFlags();
-        RestartPolling();
-    }
-    if (read == kSetupFileDone) {
-        bool confirmed = false;
-        {
-            CDlgSendAllList list(*m_document, this);
-            list.m_autoConfirm = true;
-            confirmed = list.DoModal() == QDialog::Accepted;
+    // While the file is scanned and read the operator may give the link up
+    // ("Connection Status" Cancel; during the read FILE mode is kept until
+    // this request has ended) or SERVER mode may end: the request is then
+    // neither read nor sent, and ends as a cancelled send list does.
+    const auto serving = [this] { return !m_fileModeKept && m_mode.appMode == kAppModeOnline && m_mode.server; };
+    bool readFailed = false;
+    if (serving()) {
+        comm->ResetRequests();
+        readFailed = CDlgFileReadProgress::Run(path, 0, *m_document, contents, this) != kSetupFileDone;
+        if (comm->CreateRequestManagers()) {
+            ClearRefreshFlags();
+            RestartPolling();
         }
-        WriteServerLog(FormatText(ServerLogText::kSending, {shownName}).c_str());
+    }
+    if (readFailed) {
+        WriteServerLog(FormatText(ServerLogText::kLoadFailed, {shownName}).c_str());
+    } else {
+        bool confirmed = false;
+        if (serving()) {
+            {
+                CDlgSendAllList list(*m_document, this);
+                list.m_autoConfirm = true;
+                confirmed = list.DoModal() == QDialog::Accepted;
+            }
+            WriteServerLog(FormatText(ServerLogText::kSending, {shownName}).c_str());
+        }
         const int sent = confirmed ? RunSendProgress(FormatText(ServerText::kSendFileCaption, {shownName}),
                                                      ServerText::kSendFileText)
                                    : 2;
@@ -372,11 +395,10 @@ void CMainFrame::ServeFileRequest(const std::string& path, const std::string& sh
         } else {
             WriteServerLog(FormatText(ServerLogText::kSatisfied, {shownName}).c_str());
         }
-    } else {
-        WriteServerLog(FormatText(ServerLogText::kLoadFailed, {shownName}).c_str());
     }
     m_document->UpdateAllViews(nullptr, kHintRefill, 0);
     comm->ClearAnswered(kSlotFileRequest);
+    m_toldRequestName.clear();
 }
 
 void CMainFrame::ShowQueuedRequestMessage(const std::string& shownName, bool fileMissing)

@@ -25,8 +25,11 @@
 #include "TempDir.h"
 #include "ServerLogFiles.h"
 #include "FrameUdpRig.h"
+#include "LinkBoxAnswers.h"
 #include "ScriptedPrompt.h"
 #include "comm/MEROComm.h"
+#include "WindowShownWatch.h"
+#include "comm/gui/DlgSendProgress.h"
 #include "emulator/EmuSeededSetup.h"
 #include "icom/LoginCredentials.h"
 #include "icom/SystemAlpha.h"
@@ -37,6 +40,7 @@
 #include "shell/LinkOutcome.h"
 #include "shell/ServerLog.h"
 #include "shell/gui/DlgSelectItem.h"
+#include "shell/gui/DlgSendAllList.h"
 
 namespace {
 
@@ -86,6 +90,42 @@ void ServeFiles(FrameUdpRig& rig)
     rig.Set("logging", "EnableServerModeLogging", "Y");
     rig.Set("advanced", "EnableServerModeSupport", "Y");
 }
+
+// The rig's link period.
+constexpr auto kRigPeriod = 200ms;
+
+// The intercom announces a request for name on every hello, after it was
+// fetched too, from construction until destruction; the program's queries
+// and fetches of it counted since construction.
+class AnnouncedRequest {
+public:
+    AnnouncedRequest(FrameUdpRig& rig, const std::string& name) : m_rig(rig)
+    {
+        m_rig.emu.ClearReceived();
+        m_rig.emu.AnnounceFileRequest(name, true);
+    }
+    ~AnnouncedRequest() { m_rig.emu.AnnounceFileRequest("", false); }
+    AnnouncedRequest(const AnnouncedRequest&) = delete;
+    AnnouncedRequest& operator=(const AnnouncedRequest&) = delete;
+
+    // The intercom was asked about the request, and fetched it, at most
+    // once in each poll period so far; and at least once.
+    void ExpectAskedAtMostOnceAPeriod() const
+    {
+        const auto periods = (std::chrono::steady_clock::now() - m_start) / kRigPeriod + 1;
+        const std::vector<EmuFrame> frames = m_rig.emu.ReceivedFrames(kCodeFileRequest);
+        const auto fetches = std::count_if(frames.begin(), frames.end(),
+                                           [](const EmuFrame& f) { return f.data == std::vector<uint8_t>{1}; });
+        const auto queries = std::ssize(frames) - fetches;
+        EXPECT_GE(fetches, 1);
+        EXPECT_LE(queries, periods);
+        EXPECT_LE(fetches, periods);
+    }
+
+private:
+    FrameUdpRig& m_rig;
+    const std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+};
 
 // Scripted answers; a box with the given text runs whileOpen the first
 // time it is shown, as the operator leaves it open while the intercom goes
@@ -449,36 +489,179 @@ TEST(FrameServerNet, TheScanOfALongRequestedFileLetsTheWindowGoOn)
 
 // In SERVER mode an intercom whose every hello announces a request for a
 // setup file, but which lacks capability 22, without which the program
-// never fetches one: it is asked about the request at most once per poll
-// period, never after each hello in turn, and nothing is fetched.
-TEST(FrameServerNet, AnAnnouncedRequestThatCannotBeFetchedIsAskedAboutAtMostOncePerPeriod)
+// never fetches one: it is never asked about the request, and nothing is
+// fetched.
+TEST(FrameServerNet, AnAnnouncedRequestThatCannotBeFetchedIsNeverAskedAbout)
 {
-    // The rig's link period.
-    constexpr auto kPeriod = 200ms;
     FrameUdpRig rig(CapabilityHello());
     rig.emu.SetReply(93, EmuCapabilityReply({}));
     rig.Set("advanced", "EnableServerModeSupport", "Y");
-    // The intercom's answer to the query: a request waits.
-    rig.emu.SetReply(kCodeFileRequest, {0}, {1});
     ScriptedPrompt prompt;
     ASSERT_TRUE(rig.Start());
     ASSERT_FALSE(rig.frame->HasCapability(22));
     ASSERT_NO_FATAL_FAILURE(ToggleServerMode(*rig.frame));
     ASSERT_TRUE(rig.frame->IsServer());
 
-    rig.emu.SetHelloStatus(kEmuHelloFileRequest);
     rig.emu.ClearReceived();
+    rig.emu.AnnounceFileRequest("SHOW.MRO", true);
     const int hellos = rig.emu.Stats().hellos;
-    const auto start = std::chrono::steady_clock::now();
-    FrameUdpRig::PumpFor(5 * kPeriod);
-    const auto periods = size_t((std::chrono::steady_clock::now() - start) / kPeriod) + 1;
-    rig.emu.SetHelloStatus(0);
-    EXPECT_GT(rig.emu.Stats().hellos, hellos) << "the intercom was polled";
-    const std::vector<EmuFrame> queries = rig.emu.ReceivedFrames(kCodeFileRequest);
-    EXPECT_LE(queries.size(), periods);
-    for (const EmuFrame& query : queries)
-        EXPECT_EQ(query.data, std::vector<uint8_t>{0}) << "a request was fetched";
+    FrameUdpRig::PumpFor(5 * kRigPeriod);
+    rig.emu.AnnounceFileRequest("", false);
+    EXPECT_GT(rig.emu.Stats().hellos, hellos + 1) << "the intercom was polled";
+    EXPECT_EQ(rig.emu.ReceivedFrames(kCodeFileRequest).size(), 0u);
+    EXPECT_TRUE(prompt.asked.empty());
     EXPECT_TRUE(rig.frame->IsServer());
+}
+
+// An intercom with capability 22 goes on announcing the request it made
+// after it was fetched, outside SERVER mode (in FILE mode the profile's
+// description has the capability): over several poll periods it is asked
+// about and fetched at most once a period, and the request is logged and
+// told once.
+TEST(FrameServerNet, ARequestTheIntercomGoesOnAnnouncingIsFetchedOnceAPeriodAndToldOnce)
+{
+    for (const bool fileMode : {true, false}) {
+        SCOPED_TRACE(fileMode ? "FILE mode" : "ONLINE");
+        FrameUdpRig rig(CapabilityHello());
+        ServeFiles(rig);
+        ScriptedPrompt prompt;
+        const auto announced = [&] {
+            ASSERT_TRUE(rig.frame->HasCapability(22));
+            const AnnouncedRequest request(rig, "SHOW.MRO");
+            ASSERT_TRUE(FrameUdpRig::PumpUntil([&] { return !prompt.asked.empty(); }));
+            FrameUdpRig::PumpFor(5 * kRigPeriod);
+            request.ExpectAskedAtMostOnceAPeriod();
+        };
+        if (fileMode) {
+            ASSERT_TRUE(rig.Start([&] {
+                // The profile's description has the capability, as it has by
+                // default; the rig's start leaves the description bare.
+                CIntercom::Current().SetCapability(22, true);
+                ASSERT_NO_FATAL_FAILURE(announced());
+            }));
+        } else {
+            ASSERT_TRUE(rig.Start());
+            ASSERT_NO_FATAL_FAILURE(announced());
+        }
+        ASSERT_FALSE(prompt.asked.empty());
+        EXPECT_EQ(prompt.asked.size(), 1u);
+        EXPECT_EQ(prompt.asked[0].text.rfind("The intercom has requested a file named: SHOW.MRO\n", 0), 0u)
+            << prompt.asked[0].text;
+        const std::vector<std::string> texts = ServerLogTexts(rig.logFolder.Path());
+        const std::string received = fileMode ? "2,Request received in FILE mode." : "2,Request received in ONLINE mode.";
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), received), 1);
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), "2,Queueing request for file: SHOW.MRO"), 1);
+    }
+}
+
+// In SERVER mode the intercom goes on announcing a request for a file that
+// is not in the setup-files folder: the request is tried and its message
+// shown once over several poll periods, as the message says it waits for
+// SERVER mode to be entered again. A request for another file, which is
+// there, then takes its place and is served.
+TEST(FrameServerNet, AMissingFileIsToldOnceAndARequestForAnotherIsServed)
+{
+    FrameUdpRig rig(CapabilityHello());
+    ServeFiles(rig);
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(rig.Start());
+    WriteSetupWithAlpha(rig.setupFolder.File("show1.mro"), "SRV5");
+    ASSERT_NO_FATAL_FAILURE(ToggleServerMode(*rig.frame));
+    ASSERT_TRUE(rig.frame->IsServer());
+    {
+        const AnnouncedRequest request(rig, "GONE.MRO");
+        ASSERT_TRUE(FrameUdpRig::PumpUntil([&] { return !prompt.asked.empty(); }));
+        FrameUdpRig::PumpFor(5 * kRigPeriod);
+        request.ExpectAskedAtMostOnceAPeriod();
+    }
+    EXPECT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text.rfind("The intercom has requested a file named: GONE.MRO\n\nHowever, this file "
+                                         "is not in: ", 0),
+              0u)
+        << prompt.asked[0].text;
+    const std::vector<std::string> texts = ServerLogTexts(rig.logFolder.Path());
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "3,Request for non-existent file: GONE.MRO"), 1);
+
+    // The intercom asks for show1.mro once.
+    rig.emu.AnnounceFileRequest("show1.mro", false);
+    EXPECT_TRUE(FrameUdpRig::PumpUntil([&] {
+        const auto now = ServerLogTexts(rig.logFolder.Path());
+        return std::find(now.begin(), now.end(), "1,Request satisfied for file: show1.mro") != now.end();
+    }, 60s));
+    EXPECT_TRUE(AppliedWriteHolds(rig.emu, kCodeAlphaWrite, "SRV5")) << "the emulator received the setup";
+    EXPECT_EQ(prompt.asked.size(), 1u);
+    EXPECT_TRUE(rig.frame->IsServer());
+}
+
+// SERVER mode serves a request, and the link is lost while the file is read
+// or scanned: the operator gives it up ("Connection Status" Cancel), and
+// FILE mode comes (after the read, where it was given up during one). The
+// request is not sent and ends as a cancelled send list ends it: no send
+// list, no send window, no attempt to send, its level-3 line.
+TEST(FrameServerNet, AServedRequestIsNotSentOnceTheLinkIsGivenUp)
+{
+    for (const bool duringRead : {true, false}) {
+        SCOPED_TRACE(duringRead ? "given up while the file is read" : "given up while the file is scanned");
+        FrameUdpRig rig(CapabilityHello());
+        ServeFiles(rig);
+        ScriptedPrompt prompt;
+        ASSERT_TRUE(rig.Start());
+        const std::string path = rig.setupFolder.File("show1.mro");
+        WriteSetupWithAlpha(path, "SRV5");
+        // A long file keeps its scan going while the link is given up.
+        if (!duringRead)
+            AppendDifferingEmptyBlocks(path, 24'000'000);
+        ASSERT_NO_FATAL_FAILURE(ToggleServerMode(*rig.frame));
+        ASSERT_TRUE(rig.frame->IsServer());
+
+        // The request's windows, as they came up; a send window, which
+        // would wait for the link, is closed at once.
+        std::vector<std::string> windows;
+        WindowShownWatch watch([&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            const bool ours = qobject_cast<CDlgSendAllList*>(modal) || qobject_cast<CDlgSendProgress*>(modal) ||
+                              qobject_cast<CDlgFileReadProgress*>(modal);
+            if (ours && (windows.empty() || windows.back() != modal->metaObject()->className()))
+                windows.push_back(modal->metaObject()->className());
+            if (auto* send = qobject_cast<CDlgSendProgress*>(modal))
+                send->reject();
+        });
+        StatusGivenUpByEscape status;
+        bool givenUp = false;
+        QTimer hold;
+        hold.setInterval(0);
+        QObject::connect(&hold, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            const bool reading = qobject_cast<CDlgFileReadProgress*>(modal) && rig.document.IsFilePassRunning();
+            const bool scanning = rig.frame->IsServingFileRequest() && !modal;
+            if (givenUp || !(duringRead ? reading : scanning))
+                return;
+            givenUp = true;
+            hold.stop();
+            rig.emu.AddFault(EmuFault(EmuFaultKind::Drop, kEmuAnyCode).Count(1000000));
+            EXPECT_TRUE(FrameUdpRig::PumpUntil([&] { return status.shown == 1 && !rig.frame->StatusDialog(); }, 60s));
+            EXPECT_EQ(rig.frame->IsServingFileRequest(), true);
+        });
+        hold.start();
+        rig.emu.SetReply(kCodeFileRequest, {1}, RequestReply("show1.mro"));
+        rig.frame->Target().Post(kMsgFileRequest, 0, 1);
+        ASSERT_TRUE(FrameUdpRig::PumpUntil([&] {
+            return givenUp && !rig.frame->IsServingFileRequest() && rig.frame->AppMode() == kAppModeFile;
+        }, 60s));
+
+        EXPECT_EQ(windows, duringRead ? std::vector<std::string>{"CDlgFileReadProgress"} : std::vector<std::string>{});
+        EXPECT_FALSE(rig.frame->IsServer());
+        EXPECT_FALSE(rig.frame->Comm()->IsAnswered(6));
+        EXPECT_EQ(status.shown, 1);
+        const std::vector<std::string> texts = ServerLogTexts(rig.logFolder.Path());
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), "2,Attempting to send file: show1.mro"), 0);
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), "3,Request was not satisfied for file: show1.mro"), 1);
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), "2,Exiting SERVER mode."), 1);
+        if (duringRead) {
+            EXPECT_TRUE(LoggedInOrder(texts, {"3,Request was not satisfied for file: show1.mro",
+                                              "2,Lost contact with intercom.", "2,Exiting SERVER mode."}));
+        }
+    }
 }
 
 } // namespace

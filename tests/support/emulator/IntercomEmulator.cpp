@@ -461,6 +461,19 @@ EmuAnswer IntercomEmulator::Answer(const EmuFrame& request, uint16_t replyCode)
         return answer;
     case 257:
         return AnswerLogin(request);
+    case 132:
+        if (!m_fileRequestMode)
+            return m_store.AnswerRead(request);
+        answer.data = {uint8_t(m_fileRequest.empty() ? 0 : 1)};
+        if (request.data.empty() || request.data[0] != 1)
+            return answer; // the query: whether one waits
+        answer.data.insert(answer.data.end(), m_fileRequest.begin(), m_fileRequest.end());
+        answer.data.push_back(0);
+        if (!m_keepAnnouncing) {
+            m_fileRequest.clear();
+            m_hello.statusFlags &= uint16_t(~kEmuHelloFileRequest);
+        }
+        return answer;
     case 40:
     case 228:
         if (!m_store.StoredReply(request.code, request.data))
@@ -689,6 +702,18 @@ void IntercomEmulator::TakeResizes(bool on)
 {
     std::lock_guard guard(m_lock);
     m_takeResizes = on;
+}
+
+void IntercomEmulator::AnnounceFileRequest(const std::string& name, bool keepAnnouncing)
+{
+    std::lock_guard guard(m_lock);
+    m_fileRequestMode = true;
+    m_fileRequest = name;
+    m_keepAnnouncing = keepAnnouncing;
+    if (name.empty())
+        m_hello.statusFlags &= uint16_t(~kEmuHelloFileRequest);
+    else
+        m_hello.statusFlags |= kEmuHelloFileRequest;
 }
 
 void IntercomEmulator::SetHello(const EmuHelloConfig& hello)

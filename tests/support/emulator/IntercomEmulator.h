@@ -37,6 +37,9 @@
 //   be resized, no figures); with TakeResizes on, a reconfiguration (flag
 //   byte 1) answered with result flags 0 takes effect: the hellos that
 //   follow report the size it asked for.
+// - Setup-file request (AnnounceFileRequest): the hellos announce it (status
+//   0x08), 132 with 0 answers that one waits (1) or not (0), 132 with 1
+//   names it; once named it is dropped unless it is kept announced.
 // - Faults apply to the replies of chosen request codes, counted.
 
 #include <array>
@@ -170,6 +173,10 @@ public:
     void SetUdpMode(EmuUdpMode mode);
     // A reconfiguration the intercom accepts resizes it.
     void TakeResizes(bool on);
+    // The intercom asks for the setup file name (empty: asks for none). With
+    // keepAnnouncing it goes on announcing the request after it was fetched.
+    // Replies stored for code 132 are no longer used.
+    void AnnounceFileRequest(const std::string& name, bool keepAnnouncing);
     void DenyExclusiveControl(int times);
     void SetCommitOutcome(int busyReplies, uint8_t result);
     void RequireLogin(bool required);
@@ -268,6 +275,9 @@ private:
     int m_commitBusyLeft = 0;
     uint8_t m_commitResult = 0;
     bool m_takeResizes = false;
+    bool m_fileRequestMode = false; // 132 answered from the two below
+    std::string m_fileRequest;      // the requested name; empty: none
+    bool m_keepAnnouncing = false;
     bool m_loginRequired = false;
     bool m_authMode = false;
     std::vector<EmuUser> m_users;
