@@ -350,11 +350,18 @@ TEST(FrameIcomConfigNet, WhatTheOperatorIsToldOfEveryAnswerToAReconfiguration)
 
         if (c.told) {
             ASSERT_TRUE(FrameUdpRig::PumpUntil([&] { return TimesAsked(prompt, c.told) > 0; }, 60s));
-            ASSERT_TRUE(FrameUdpRig::PumpUntil(
-                [&] { return CIntercom::Current().numPartyLines == kIntercomPartyLines; }, 60s));
         } else {
             ASSERT_TRUE(FrameUdpRig::PumpUntil([&] { return rig.emu.Hello().numPartyLines == 16; }, 60s));
         }
+        // The program comes to hold the intercom's description as it is now.
+        // A hello the intercom answered before it took the request may reach
+        // the program after Apply: the program then holds that description
+        // and takes the resized one only from the hello that ends the
+        // start-up sequence run anew for it, some hellos later.
+        const auto holdsTheIntercoms = [&] {
+            return CIntercom::IsSameAs(CIntercom::Current(), EmulatorDescription(rig.emu));
+        };
+        ASSERT_TRUE(FrameUdpRig::PumpUntil(holdsTheIntercoms, 60s));
         // Later hellos change nothing of it.
         ASSERT_TRUE(rig.PumpHellos(3));
         ASSERT_TRUE(rig.Online());
@@ -368,7 +375,7 @@ TEST(FrameIcomConfigNet, WhatTheOperatorIsToldOfEveryAnswerToAReconfiguration)
             }
         }
 
-        EXPECT_TRUE(CIntercom::IsSameAs(CIntercom::Current(), EmulatorDescription(rig.emu)));
+        EXPECT_TRUE(holdsTheIntercoms());
         CIntercom profileDefault;
         profileDefault.LoadFromRegistry();
         EXPECT_EQ(profileDefault.numPartyLines, c.told ? kIntercomPartyLines : 16);
