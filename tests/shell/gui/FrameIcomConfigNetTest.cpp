@@ -387,8 +387,10 @@ TEST(FrameIcomConfigNet, WhatTheOperatorIsToldOfEveryAnswerToAReconfiguration)
 // once the refusal was taken: the refused answer's message, or the call
 // queued when the link gave the request up. The intercom is served while the
 // box is up, also when its next reply was already waiting behind that work
-// as the box opened, with nothing new to wake the window: the box's own loop
-// takes that reply and the hellos go on.
+// as the box opened: the box's own loop takes that reply and the hellos go
+// on. Showing the box posts events of its own, and those hand its loop what
+// waits behind the work; so this holds with or without the frame waking its
+// loop before posted work runs, which only a wait that posts nothing needs.
 TEST(FrameIcomConfigNet, TheRefusedResizeBoxLeavesTheLinkGoingOn)
 {
     constexpr int kSlotSizeTest = 12;
