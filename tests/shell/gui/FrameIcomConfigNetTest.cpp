@@ -350,11 +350,18 @@ TEST(FrameIcomConfigNet, WhatTheOperatorIsToldOfEveryAnswerToAReconfiguration)
 
         if (c.told) {
             ASSERT_TRUE(FrameUdpRig::PumpUntil([&] { return TimesAsked(prompt, c.told) > 0; }, 60s));
-            ASSERT_TRUE(FrameUdpRig::PumpUntil(
-                [&] { return CIntercom::Current().numPartyLines == kIntercomPartyLines; }, 60s));
         } else {
             ASSERT_TRUE(FrameUdpRig::PumpUntil([&] { return rig.emu.Hello().numPartyLines == 16; }, 60s));
         }
+        // The program comes to hold the intercom's description as it is now.
+        // A hello the intercom answered before it took the request may reach
+        // the program after Apply: the program then holds that description
+        // and takes the resized one only from the hello that ends the
+        // start-up sequence run anew for it, some hellos later.
+        const auto holdsTheIntercoms = [&] {
+            return CIntercom::IsSameAs(CIntercom::Current(), EmulatorDescription(rig.emu));
+        };
+        ASSERT_TRUE(FrameUdpRig::PumpUntil(holdsTheIntercoms, 60s));
         // Later hellos change nothing of it.
         ASSERT_TRUE(rig.PumpHellos(3));
         ASSERT_TRUE(rig.Online());
@@ -368,7 +375,7 @@ TEST(FrameIcomConfigNet, WhatTheOperatorIsToldOfEveryAnswerToAReconfiguration)
             }
         }
 
-        EXPECT_TRUE(CIntercom::IsSameAs(CIntercom::Current(), EmulatorDescription(rig.emu)));
+        EXPECT_TRUE(holdsTheIntercoms());
         CIntercom profileDefault;
         profileDefault.LoadFromRegistry();
         EXPECT_EQ(profileDefault.numPartyLines, c.told ? kIntercomPartyLines : 16);
@@ -380,8 +387,10 @@ TEST(FrameIcomConfigNet, WhatTheOperatorIsToldOfEveryAnswerToAReconfiguration)
 // once the refusal was taken: the refused answer's message, or the call
 // queued when the link gave the request up. The intercom is served while the
 // box is up, also when its next reply was already waiting behind that work
-// as the box opened, with nothing new to wake the window: the box's own loop
-// takes that reply and the hellos go on.
+// as the box opened: the box's own loop takes that reply and the hellos go
+// on. Showing the box posts events of its own, and those hand its loop what
+// waits behind the work; so this holds with or without the frame waking its
+// loop before posted work runs, which only a wait that posts nothing needs.
 TEST(FrameIcomConfigNet, TheRefusedResizeBoxLeavesTheLinkGoingOn)
 {
     constexpr int kSlotSizeTest = 12;
