@@ -97,9 +97,9 @@ protected:
     // room than it was given for the texts it had before, and where a
     // wrapped text needs more height at the dialog's width; a size the
     // dialog fixed stays. A centred dialog stays centred, and a grown one
-    // stays within the screen's free area. Runs after
-    // OnInitDialog; a dialog that places a control by another's geometry
-    // calls it first.
+    // stays within the screen's free area. Runs after OnInitDialog; a
+    // dialog that places a control by another's geometry (a progress bar
+    // over its placeholder) calls it first, then places the control.
     void FitShownTexts();
 
     bool event(QEvent* event) override;
