@@ -67,9 +67,12 @@ enum class NetDownloadStatus {
 };
 NetDownloadStatus DownloadStatusMeaning(uint8_t status);
 
-// Peer text as it may be shown: at most kNetDeviceTextLimit bytes of the
-// text code page (platform/CodePage.h), every control character (tabs and
-// line breaks included) replaced by one blank, as UTF-8.
+// Peer text as it is shown: at most kNetDeviceTextLimit bytes of the text
+// code page (platform/CodePage.h) as UTF-8, each byte below 0x20 (tabs and
+// line breaks included) and 0x7F replaced by one blank. The five bytes the
+// code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) stay the
+// control characters of the same value: the configuration dialog sends the
+// shown description back, and they go back as the bytes the unit holds.
 constexpr size_t kNetDeviceTextLimit = 80;
 std::string NetDeviceDisplayText(std::string_view peerText);
 

@@ -6,6 +6,7 @@
 
 #include "devices/NetDevice.h"
 #include "devices/NetDeviceSocket.h"
+#include "platform/CodePage.h"
 #include "ui/Crc16.h"
 
 namespace {
@@ -227,6 +228,12 @@ TEST(NetDevicePeerText, ControlCharactersReplacedAndBounded)
     EXPECT_EQ(NetDeviceDisplayText(std::string(200, 'v')).size(), kNetDeviceTextLimit);
     // A byte a character of the text code page, shown as UTF-8.
     EXPECT_EQ(NetDeviceDisplayText("Caf\xE9 \x80"), "Caf\xC3\xA9 \xE2\x82\xAC");
+    // The five bytes the code page leaves undefined are kept: the shown text
+    // goes back to the unit as the bytes it holds.
+    const std::string undefined("x\x81\x8D\x8F\x90\x9Dy");
+    std::string back;
+    ASSERT_TRUE(Utf8ToCodePage(NetDeviceDisplayText(undefined), back));
+    EXPECT_EQ(back, undefined);
     CNetDevice d;
     d.m_strName = "a\tb";
     d.m_strText = "1.0\n";

@@ -1,5 +1,7 @@
 // Datagrams as the device socket takes them, matched against each request
-// type in turn; what a taken answer gives must be safe to show.
+// type in turn. The texts a taken answer gives convert back to the code
+// page, stay within the program's limit and hold no byte below 0x20 and no
+// 0x7F; the bytes 0x80 to 0x9F are not looked at.
 
 #include "FuzzSupport.h"
 

@@ -73,19 +73,21 @@ void CDlgSendProgress::OnInitDialog()
     CZunDialog::OnInitDialog();
     setWindowTitle(QString::fromStdString(m_caption.empty() ? TransferStatusText(TransferText::kSendProgressCaption)
                                                             : m_caption));
-    layout()->activate();
+    m_ok->hide();
+    m_ok->setEnabled(false);
+    m_cancel->show();
+    m_cancel->setEnabled(true);
+    ShowStatus(TransferText::kInitializing);
+    FitShownTexts();
 
+    // The bar takes the placeholder's place once the dialog has its size: a
+    // long caption (a served file's name) widens the dialog.
     const SystemColors system = CurrentSystemColors();
     const QRect place = m_placeholder->geometry();
     m_placeholder->hide();
     m_bar.Create(place.top(), system.highlight, this, place.left(), place.width(), place.height(), system.window);
     m_bar.Clear();
 
-    m_ok->hide();
-    m_ok->setEnabled(false);
-    m_cancel->show();
-    m_cancel->setEnabled(true);
-    ShowStatus(TransferText::kInitializing);
     if (!m_progress.Start()) {
         // The link is not online and idle, so no transfer will report back:
         // say so rather than wait for ever.

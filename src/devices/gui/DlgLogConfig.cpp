@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "comm/MEROComm.h"
@@ -17,6 +16,7 @@
 #include "ui/Utilities.h"
 #include "ui/gui/ReadOnlyFields.h"
 #include "ui/gui/ZunEdit.h"
+#include "ui/gui/ZunRadioButton.h"
 
 namespace {
 constexpr const char* kExplanation =
@@ -48,10 +48,11 @@ CDlgLogConfig::CDlgLogConfig(int selection, uint32_t address, CMEROComm* link, s
     layout->addWidget(text);
     auto* grid = new QGridLayout;
     for (int t = 0; t < kLogTargetCount; ++t) {
-        m_choices[size_t(t)] = new QRadioButton(QString::fromLatin1(kChoiceTexts[t]), this);
-        SetControlId(m_choices[size_t(t)], kIdChoice[size_t(t)]);
+        // The program's radio buttons: in VIEW or SERVER state they show
+        // the read-only look and refuse a click.
+        m_choices[size_t(t)] = new CZunRadioButton(QString::fromLatin1(kChoiceTexts[t]), this, kIdChoice[size_t(t)]);
         grid->addWidget(m_choices[size_t(t)], t, 0);
-        connect(m_choices[size_t(t)], &QRadioButton::clicked, this, [this, t] {
+        connect(m_choices[size_t(t)], &QAbstractButton::clicked, this, [this, t] {
             // In VIEW or SERVER state the setting is only looked at: the
             // click shows the stored choice again.
             if (!IsViewOrServerState())
@@ -110,7 +111,7 @@ void CDlgLogConfig::OnInitDialog()
 void CDlgLogConfig::Refresh()
 {
     for (int t = 0; t < kLogTargetCount; ++t)
-        m_choices[size_t(t)]->setChecked(t == m_nSelection);
+        m_choices[size_t(t)]->SetCheck(t == m_nSelection);
     const bool ethernet = m_nSelection == kLogEthernet;
     m_address->setEnabled(ethernet);
     m_pick->setEnabled(ethernet && !IsViewOrServerState());

@@ -18,7 +18,7 @@ class CZunEdit;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QRadioButton;
+class CZunRadioButton;
 
 class CDlgLogConfig : public CZunDialog {
     Q_OBJECT
@@ -45,7 +45,7 @@ public:
     CDlgLogConfig(int selection, uint32_t address, CMEROComm* link, std::function<int()> appMode,
                   RequestWaiter waiter, QWidget* parent = nullptr);
 
-    QRadioButton* Choice(int target) const { return m_choices[size_t(target)]; }
+    CZunRadioButton* Choice(int target) const { return m_choices[size_t(target)]; }
     CZunEdit* AddressEdit() const { return m_address; }
     QPushButton* PickButton() const { return m_pick; }
     QPushButton* OkButton() const { return m_ok; }
@@ -65,7 +65,7 @@ private:
     std::function<int()> m_appMode;
     RequestWaiter m_waiter;
     MenuRunner m_menuRunner;
-    std::array<QRadioButton*, kLogTargetCount> m_choices{};
+    std::array<CZunRadioButton*, kLogTargetCount> m_choices{};
     CZunEdit* m_address = nullptr;
     QPushButton* m_pick = nullptr;
     QPushButton* m_ok = nullptr;

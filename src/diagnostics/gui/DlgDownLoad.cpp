@@ -178,17 +178,19 @@ void CDlgDownLoad::OnInitDialog()
 {
     CZunDialog::OnInitDialog();
     setWindowTitle(QString::fromLatin1(kTextTitle));
-    layout()->activate();
+    ResetButtons();
+    if (m_bListTargets)
+        BuildTargetText();
+    RefreshInfo();
+    FitShownTexts();
+    // The bar takes the placeholder's place once the dialog has its size: a
+    // long file name widens the dialog.
     const SystemColors system = CurrentSystemColors();
     const QRect place = m_txtBarPlace->geometry();
     m_txtBarPlace->hide();
     m_progress.Create(place.top(), system.highlight, m_grpStatus, place.left(), place.width(), place.height(),
                       system.window);
     m_progress.Clear();
-    ResetButtons();
-    if (m_bListTargets)
-        BuildTargetText();
-    RefreshInfo();
 }
 
 void CDlgDownLoad::BuildTargetText()

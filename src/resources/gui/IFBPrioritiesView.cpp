@@ -46,6 +46,10 @@ constexpr uintptr_t kRangeAnswered = 98;
 constexpr int kCapRangeQuery = 5;
 // Document update hint the view leaves to the base alone.
 constexpr int kHintIgnored = 4;
+// The priority group: its margins, and the button column the labels stand beside.
+constexpr int kGroupMargin = 8;
+constexpr int kButtonWidth = 40;
+constexpr int kLabelLeft = kGroupMargin + kButtonWidth + kGroupMargin;
 
 // The values the buttons show: max at the top, at most nine, never below
 // min. A range whose minimum lies above its maximum shows the maximum alone.
@@ -218,27 +222,26 @@ void CIFBPrioritiesView::LayOutButtons()
         return;
     // The group stands where the browse controls would.
     const QRect frame = BrowseFrame()->geometry();
-    const int groupWidth = std::max(frame.width(), 160);
-    constexpr int kButtonWidth = 40;
+    const int groupWidth = std::max({frame.width(), 160, BrowseColumnWidth()});
     constexpr int kBottomMargin = 8;
     const int buttonHeight = m_buttons.back()->sizeHint().height();
     const int gap = buttonHeight / 4;
-    const int captionHeight = m_caption->heightForWidth(groupWidth - 16);
-    m_caption->setGeometry(8, 20, groupWidth - 16, std::max(captionHeight, m_caption->sizeHint().height()));
+    const int captionHeight = m_caption->heightForWidth(groupWidth - 2 * kGroupMargin);
+    m_caption->setGeometry(kGroupMargin, 20, groupWidth - 2 * kGroupMargin,
+                           std::max(captionHeight, m_caption->sizeHint().height()));
     int y = m_caption->geometry().bottom() + 8;
-    const int labelLeft = 8 + kButtonWidth + 8;
-    const int labelWidth = groupWidth - labelLeft - 8;
+    const int labelWidth = groupWidth - kLabelLeft - kGroupMargin;
     auto besideButton = [&](QLabel* label, int value) {
         const QRect button = PriorityButton(kLastButton - (m_shownMax - value))->geometry();
         const int height = label->sizeHint().height();
-        label->setGeometry(labelLeft, button.top() + (button.height() - height) / 2, labelWidth, height);
+        label->setGeometry(kLabelLeft, button.top() + (button.height() - height) / 2, labelWidth, height);
     };
     // The highest value on top, so the lowest shown button is the lowest value.
     for (int id = kLastButton; id >= kFirstButton; --id) {
         QPushButton* button = PriorityButton(id);
         if (button->isHidden())
             continue;
-        button->setGeometry(8, y, kButtonWidth, buttonHeight);
+        button->setGeometry(kGroupMargin, y, kButtonWidth, buttonHeight);
         y += buttonHeight + gap;
     }
     besideButton(m_highest, m_shownMax);
@@ -251,6 +254,18 @@ void CIFBPrioritiesView::LayOutButtons()
     // A single value is the highest alone.
     m_lowest->setVisible(lowest < m_shownMax);
     m_group->setGeometry(frame.left(), frame.top(), groupWidth, y - gap + kBottomMargin);
+}
+
+int CIFBPrioritiesView::BrowseColumnWidth() const
+{
+    // The group takes the browse controls' column: as wide as the buttons
+    // and the widest label beside them need at the view's font. "No IFB
+    // Access" counts while hidden, so a range that comes to start at 0
+    // finds room for it.
+    int widest = 0;
+    for (const QLabel* label : {m_highest, m_lowest, m_noAccess})
+        widest = std::max(widest, label->sizeHint().width());
+    return kLabelLeft + widest + kGroupMargin;
 }
 
 int CIFBPrioritiesView::RecalcLayout(int previousWidth, int previousHeight, int width, int height, int state)

@@ -42,6 +42,7 @@ public:
     bool OnCommand(int commandId) override;
     intptr_t OnPrivateMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
     int RecalcLayout(int previousWidth, int previousHeight, int width, int height, int state) override;
+    int BrowseColumnWidth() const override;
 
     QPushButton* PriorityButton(int id) const { return m_buttons[size_t(id - kFirstButton)]; }
     QLabel* LowestLabel() const { return m_lowest; }

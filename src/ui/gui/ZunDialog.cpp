@@ -15,6 +15,39 @@
 
 namespace {
 const char kControlIdProperty[] = "meroControlId";
+
+// The free area (without panels and docks) of the screen the window is on.
+QRect AvailableScreenArea(const QWidget& window)
+{
+    const QScreen* screen = QGuiApplication::screenAt(window.frameGeometry().center());
+    if (!screen)
+        screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// Moves the window, its frame included, into that area where it reaches
+// past an edge.
+void KeepOnScreen(QWidget& window)
+{
+    const QRect area = AvailableScreenArea(window);
+    if (!area.isValid())
+        return;
+    const QRect frame = window.frameGeometry();
+    // The right and bottom edges first, then the left and top ones, so a
+    // window larger than the area shows its top left corner.
+    const auto shift = [](int low, int high, int areaLow, int areaHigh) {
+        int by = 0;
+        if (high > areaHigh)
+            by = areaHigh - high;
+        if (low + by < areaLow)
+            by = areaLow - low;
+        return by;
+    };
+    const QPoint by(shift(frame.left(), frame.right(), area.left(), area.right()),
+                    shift(frame.top(), frame.bottom(), area.top(), area.bottom()));
+    if (!by.isNull())
+        window.move(window.pos() + by);
+}
 } // namespace
 
 void SetControlId(QWidget* widget, int id)
@@ -71,9 +104,17 @@ bool PlaceOnOpen(QWidget& window, PositionMemory& memory, uint16_t id, bool* cen
 
 int TitleBarWidth(const QWidget& window)
 {
-    // The icon, the buttons and the margins a title bar shows beside its text.
-    constexpr int kTitleBarExtraWidth = 120;
-    return window.fontMetrics().horizontalAdvance(window.windowTitle()) + kTitleBarExtraWidth;
+    // A title bar draws its text bold, beside the window's icon and its
+    // minimize, maximize and close buttons. Each of those is a square as
+    // high as the bar, and the bar is about two lines of its text high (the
+    // text's line with the padding above and below it), which leaves the
+    // gaps between them and the frame's edges room too.
+    constexpr int kTitleBarPieces = 4; // the icon and three buttons
+    constexpr int kTitleBarLines = 2;  // the bar's height in lines of its text
+    QFont bold = window.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    return metrics.horizontalAdvance(window.windowTitle()) + kTitleBarPieces * kTitleBarLines * metrics.height();
 }
 
 WindowBodyDrag::WindowBodyDrag(QWidget* window) : QObject(window), m_window(window)
@@ -179,21 +220,23 @@ void CZunDialog::FitShownTexts()
     // OnInitDialog set its texts: a word-wrapped message set then would be
     // cut to the lines an empty label needs.
     box->activate();
+    // The box grows as far as the screen's free area allows, its frame
+    // included.
+    QSize room = maximumSize();
+    if (const QRect area = AvailableScreenArea(*this); area.isValid())
+        room = room.boundedTo(area.size() - (frameGeometry().size() - size()));
     const QSize hint = sizeHint();
     QSize fitted = size();
+    const auto grow = [](int now, int wanted, int most) { return std::max(now, std::min(wanted, most)); };
     if (hint.width() > m_hintBeforeInit.width())
-        fitted.setWidth(std::max(fitted.width(), hint.width()));
+        fitted.setWidth(grow(fitted.width(), hint.width(), room.width()));
     if (hint.height() > m_hintBeforeInit.height())
-        fitted.setHeight(std::max(fitted.height(), hint.height()));
+        fitted.setHeight(grow(fitted.height(), hint.height(), room.height()));
     // The title is one of the texts the box shows: a title bar elides it in
-    // the middle, which cuts a port number or a name out of it. The box
-    // widens for it as far as the screen allows.
-    int titleWidth = TitleBarWidth(*this);
-    if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
-        titleWidth = std::min(titleWidth, screen->availableGeometry().width());
-    fitted.setWidth(std::max(fitted.width(), titleWidth));
+    // the middle, which cuts a port number or a name out of it.
+    fitted.setWidth(grow(fitted.width(), TitleBarWidth(*this), room.width()));
     if (box->hasHeightForWidth())
-        fitted.setHeight(std::max(fitted.height(), box->totalMinimumHeightForWidth(fitted.width())));
+        fitted.setHeight(grow(fitted.height(), box->totalMinimumHeightForWidth(fitted.width()), room.height()));
     fitted = fitted.boundedTo(maximumSize());
     if (fitted == size())
         return;
@@ -201,6 +244,9 @@ void CZunDialog::FitShownTexts()
     resize(fitted);
     if (m_centred)
         move(centre - QPoint(fitted.width() / 2, fitted.height() / 2));
+    // Grown at its remembered place near the screen's right or bottom edge,
+    // or centred on an owner near one, it is moved back onto the screen.
+    KeepOnScreen(*this);
 }
 
 void CZunDialog::showEvent(QShowEvent* event)

@@ -34,7 +34,8 @@ CDlgInfo RectOf(const QWidget& window);
 bool PlaceOnOpen(QWidget& window, PositionMemory& memory, uint16_t id, bool* centred = nullptr);
 
 // The width a window needs for its title bar to show its whole title: the
-// title in the window's font beside the bar's icon and buttons.
+// title in the window's font made bold, beside the bar's icon and its three
+// buttons, each as wide as the bar is high at that font.
 int TitleBarWidth(const QWidget& window);
 
 // Moves its window when the user drags an empty part of the body (a press
@@ -95,9 +96,10 @@ protected:
     // Grows the dialog where the texts set since it began to open need more
     // room than it was given for the texts it had before, and where a
     // wrapped text needs more height at the dialog's width; a size the
-    // dialog fixed stays. A centred dialog stays centred. Runs after
-    // OnInitDialog; a dialog that places a control by another's geometry
-    // calls it first.
+    // dialog fixed stays. A centred dialog stays centred, and a grown one
+    // stays within the screen's free area. Runs after OnInitDialog; a
+    // dialog that places a control by another's geometry (a progress bar
+    // over its placeholder) calls it first, then places the control.
     void FitShownTexts();
 
     bool event(QEvent* event) override;

@@ -20,6 +20,7 @@
 #include "model/Port.h"
 #include "resources/IFB.h"
 #include "icom/Intercom.h"
+#include "ui/gui/ZunDialog.h"
 #include "ui/gui/ZunListCtrl.h"
 
 namespace {
@@ -221,6 +222,34 @@ TEST_F(SendProgressTest, RefusedWriteLeavesItsChangesPendingAndSaysSo)
     SaveScreenshot(dlg, QStringLiteral("send_progress_not_all_sent"));
     dlg.OkButton()->click();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
+// A served file's caption is wider than the window's own texts: the window
+// opens wide enough for it, and the bar lies over its placeholder at that
+// width rather than at the width the window had before.
+TEST_F(SendProgressTest, ALongCaptionWidensTheWindowAndTheBarWithIt)
+{
+    ASSERT_TRUE(Connect());
+    MakeChanges();
+    CDlgSendProgress dlg(link, context);
+    const std::string name = "MAIN STUDIO CONTROL ROOM - EVENING SHIFT.qxs";
+    ASSERT_EQ(name.size(), 44u);
+    dlg.SetCaptionAndText("Send File - " + name, "The file is being sent to the intercom.\nThis process may take as "
+                                                 "long as a few minutes\ndepending on the size of the file and the "
+                                                 "size of the intercom.");
+    frame.progress = &dlg;
+    dlg.show();
+    EXPECT_GE(dlg.width(), TitleBarWidth(dlg)) << "the caption is cut";
+    const QWidget* place = nullptr;
+    for (const QWidget* child : dlg.findChildren<QWidget*>())
+        if (ControlIdOf(child) == CDlgSendProgress::kIdPlaceholder)
+            place = child;
+    ASSERT_NE(place, nullptr);
+    ASSERT_NE(dlg.Bar().Window(), nullptr);
+    EXPECT_EQ(dlg.Bar().Window()->geometry(), place->geometry()) << "the bar is not over its placeholder";
+    SaveScreenshot(dlg, QStringLiteral("send_progress_long_caption"));
+    ASSERT_TRUE(PumpUntil([&] { return !dlg.isVisible(); }));
+    EXPECT_EQ(dlg.Bar().Percent(), 100);
 }
 
 TEST_F(SendProgressTest, WithoutAnIdleLinkItSaysSoInsteadOfWaiting)

@@ -134,6 +134,31 @@ TEST_F(DlgDownLoadTest, TypeAndTargetTexts)
     }
 }
 
+// A firmware file name longer than the dialog's own texts: the dialog opens
+// wide enough for it, and the bar lies over its placeholder at that width
+// rather than at the width the dialog had before.
+TEST_F(DlgDownLoadTest, ALongFileNameWidensTheDialogAndTheBarWithIt)
+{
+    const std::string name = "PXB16-FIRMWARE-RELEASE-4.12.07-STUDIO-A-MAIN-CONTROLS.hex";
+    ASSERT_EQ(name.size(), 57u);
+    auto dialog = Open(9, 0, {0}, dir.File(name));
+    const QLabel* fileName = nullptr;
+    const QWidget* place = nullptr;
+    for (const QWidget* child : dialog->findChildren<QWidget*>()) {
+        if (ControlIdOf(child) == CDlgDownLoad::kIdFileName)
+            fileName = qobject_cast<const QLabel*>(child);
+        if (ControlIdOf(child) == CDlgDownLoad::kIdBarPlace)
+            place = child;
+    }
+    ASSERT_NE(fileName, nullptr);
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(fileName->text().toStdString(), name);
+    EXPECT_GE(fileName->width(), fileName->sizeHint().width()) << "the name is cut";
+    ASSERT_NE(dialog->Bar().Window(), nullptr);
+    EXPECT_EQ(dialog->Bar().Window()->geometry(), place->geometry()) << "the bar is not over its placeholder";
+    SaveScreenshot(*dialog, QStringLiteral("firmware-download-long-name"));
+}
+
 TEST_F(DlgDownLoadTest, LoadFailuresAndCancelKeepTheDialogIdle)
 {
     FakePXB16Unit unit(kUnitMac);

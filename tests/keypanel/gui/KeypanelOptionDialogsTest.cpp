@@ -278,30 +278,57 @@ TEST_F(KeypanelOptionDialogs, EditsAreReadOnlyWithoutTheirRight)
 
 TEST_F(KeypanelOptionDialogs, AnIfbOutputPortOpensTheBusWarning)
 {
-    doc.m_ifbs.Get(2)->outputPort = 12;
-    CIntercom::Current().alphaSize = 8;
-    doc.FindAlphaObject(ItemKind::Port, 12, 0, 0)->SetText("ALPHA", 8, 0, 0);
+    struct Case {
+        int port;
+        int alphaSize;
+        const char* alpha;
+        const char* title;
+    };
+    const Case cases[] = {
+        {12, 8, "ALPHA", "IFB Output Bus Warning:  Port Number 012   ALPHA"},
+        {1, 4, "N001", "IFB Output Bus Warning:  Port Number 001   N001"},
+    };
     CurrentPreferences().general.WarnOnEditIFBOutput = true;
     frame->OnCommand(kCmdKeypanels);
     controltest::Pump();
-    auto* view = qobject_cast<CKeypanelView*>(frame->ActiveView());
-    ASSERT_NE(view, nullptr);
+    // A port of another panel kind may bring another view: the one shown.
+    const auto selectPort = [this](int port) {
+        auto* view = qobject_cast<CKeypanelView*>(frame->ActiveView());
+        ASSERT_NE(view, nullptr);
+        view->SelectPort(port);
+        controltest::Pump();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        doc.m_ifbs.Get(2)->outputPort = uint16_t(c.port);
+        CIntercom::Current().alphaSize = uint8_t(c.alphaSize);
+        doc.FindAlphaObject(ItemKind::Port, c.port, 0, 0)->SetText(c.alpha, c.alphaSize, 0, 0);
 
-    QString title;
-    QString text;
-    WhenModal([&](QWidget* window) {
-        auto* dialog = qobject_cast<CDlgWarnIFBBus*>(window);
-        ASSERT_NE(dialog, nullptr);
-        title = dialog->windowTitle();
-        text = dialog->Text()->text();
-        // The port number and its name are at the title's end: a box
-        // narrower than its title shows them elided away.
-        EXPECT_GE(dialog->width(), TitleBarWidth(*dialog)) << "the title is cut";
-        SaveScreenshot(*dialog, "keypanel_ifb_bus_warning");
-        dialog->findChild<QPushButton*>()->click();
-    });
-    view->SelectPort(12);
-    controltest::Pump();
-    EXPECT_EQ(title.toStdString(), "IFB Output Bus Warning:  Port Number 012   ALPHA");
-    EXPECT_TRUE(text.startsWith("This port is configured as an IFB output bus for at least one IFB."));
+        QString title;
+        QString text;
+        const ModalWatchScope watch(WhenModal([&](QWidget* window) {
+            auto* dialog = qobject_cast<CDlgWarnIFBBus*>(window);
+            ASSERT_NE(dialog, nullptr);
+            title = dialog->windowTitle();
+            text = dialog->Text()->text();
+            // The port number and its name are at the title's end: a box
+            // narrower than its title bar needs shows them elided away. A
+            // title bar draws the title bold beside the window's icon and
+            // three buttons, each a square two lines of that text high.
+            QFont bold = dialog->font();
+            bold.setBold(true);
+            const QFontMetrics metrics(bold);
+            const int needed = metrics.horizontalAdvance(title) + 4 * 2 * metrics.height();
+            EXPECT_GE(dialog->width(), needed) << "the title is cut";
+            EXPECT_GE(dialog->width(), TitleBarWidth(*dialog));
+            SaveScreenshot(*dialog, c.port == 1 ? "keypanel_ifb_bus_warning_4" : "keypanel_ifb_bus_warning");
+            dialog->findChild<QPushButton*>()->click();
+        }));
+        selectPort(c.port);
+        EXPECT_TRUE(watch.Watch().Acted()) << "no warning";
+        EXPECT_EQ(title.toStdString(), c.title);
+        EXPECT_TRUE(text.startsWith("This port is configured as an IFB output bus for at least one IFB."));
+        // Away from the port, so the next one opens the warning again.
+        selectPort(3);
+    }
 }

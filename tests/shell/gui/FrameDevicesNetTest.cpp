@@ -18,13 +18,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTest>
 
 #include "ScopedRestore.h"
 #include "FrameMenu.h"
 #include "FrameUdpRig.h"
 #include "ModalHelper.h"
+#include "PictureColours.h"
 #include "ScriptedPrompt.h"
 #include "comm/RequestContext.h"
 #include "devices/SNMPSettings.h"
@@ -42,6 +42,7 @@
 #include "ui/gui/ZunEdit.h"
 #include "ui/gui/ZunIPAddressCtrl.h"
 #include "ui/gui/ZunListCtrl.h"
+#include "ui/gui/ZunRadioButton.h"
 
 namespace {
 
@@ -104,6 +105,9 @@ std::vector<uint8_t> ControllerReply()
         w.u8(b);
     return w.take();
 }
+
+// The light magenta of a check box or radio button in VIEW or SERVER state.
+const QColor kViewBoxTint(255, 204, 255);
 
 std::vector<EmuWrite> WritesOf(const IntercomEmulator& emu, int code)
 {
@@ -387,7 +391,7 @@ TEST(FrameDevicesNet, ConfigureLoggingSendsTheChoiceAndRestoresOnTimeOut)
     WhenModal([&](QWidget* window) {
         auto* dialog = qobject_cast<CDlgLogConfig*>(window);
         ASSERT_NE(dialog, nullptr);
-        EXPECT_TRUE(dialog->Choice(kLogJ1)->isChecked());
+        EXPECT_EQ(dialog->Choice(kLogJ1)->GetCheck(), 1);
         EXPECT_FALSE(dialog->AddressEdit()->isEnabled());
         dialog->Choice(kLogEthernet)->click();
         dialog->AddressEdit()->setText("192.168.1");
@@ -420,7 +424,7 @@ TEST(FrameDevicesNet, ConfigureLoggingSendsTheChoiceAndRestoresOnTimeOut)
     WhenModal([&](QWidget* window) {
         auto* dialog = qobject_cast<CDlgLogConfig*>(window);
         ASSERT_NE(dialog, nullptr);
-        EXPECT_TRUE(dialog->Choice(kLogEthernet)->isChecked());
+        EXPECT_EQ(dialog->Choice(kLogEthernet)->GetCheck(), 1);
         EXPECT_EQ(dialog->AddressEdit()->text(), "192.168.1.20");
         dialog->Choice(kLogJ1)->click();
         rig.emu.AddFault(EmuFault(EmuFaultKind::Drop, 274));
@@ -631,12 +635,22 @@ TEST(FrameDevicesNet, SettingsDialogsOnlyShowInServerAndViewState)
              [&](QWidget* window) {
                  auto* dialog = qobject_cast<CDlgLogConfig*>(window);
                  ASSERT_NE(dialog, nullptr);
-                 ASSERT_TRUE(dialog->Choice(kLogEthernet)->isChecked());
-                 QRadioButton* j1 = dialog->Choice(kLogJ1);
+                 ASSERT_EQ(dialog->Choice(kLogEthernet)->GetCheck(), 1);
+                 CZunRadioButton* j1 = dialog->Choice(kLogJ1);
                  QTest::mouseClick(j1, Qt::LeftButton, {}, QPoint(6, j1->height() / 2));
-                 EXPECT_FALSE(j1->isChecked());
-                 EXPECT_TRUE(dialog->Choice(kLogEthernet)->isChecked());
+                 EXPECT_EQ(j1->GetCheck(), 0);
+                 EXPECT_EQ(dialog->Choice(kLogEthernet)->GetCheck(), 1);
                  EXPECT_EQ(dialog->Selection(), kLogEthernet);
+                 // Every choice shows the read-only look: its circle in the
+                 // VIEW tint, marked for the one in force.
+                 for (int target = 0; target < kLogTargetCount; ++target) {
+                     CZunRadioButton* choice = dialog->Choice(target);
+                     if (!choice->isVisible())
+                         continue;
+                     SCOPED_TRACE(choice->text().toStdString());
+                     EXPECT_EQ(choice->BoxImage(), target == kLogEthernet ? 10 : 9);
+                     EXPECT_GE(PixelsOfColour(*choice, kViewBoxTint), 4) << "the circle is not drawn in the VIEW tint";
+                 }
                  CZunEdit* address = dialog->AddressEdit();
                  address->setFocus();
                  QTest::keyClicks(address, "10.0.0.1");

@@ -95,6 +95,50 @@ TEST(FrameIFBPrioritiesView, ButtonsFollowTheIntercomRange)
     }
 }
 
+// With 0 in the range "No IFB Access" stands beside the 0 button: it and
+// the other labels beside the buttons show whole at every font size of the
+// View menu, and the group keeps clear of the list beside it.
+TEST(FrameIFBPrioritiesView, TheLabelsBesideTheButtonsShowWholeAtEveryFontSize)
+{
+    struct Size {
+        int command;
+        int points;
+    };
+    const Size sizes[] = {{32908, 9}, {32907, 10}, {32906, 12}, {32905, 14}};
+    PriorityFrame f;
+    CIFBPrioritiesView* view = f.Open();
+    ASSERT_NE(view, nullptr);
+    CIntercom::Current().minIFBPriority = 0;
+    CIntercom::Current().maxIFBPriority = 5;
+    SendToWidget(view, Msg::Refresh, 98, 0);
+    Pump();
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(size.points);
+        QAction* choice = f.frame->Action(size.command);
+        ASSERT_TRUE(choice && choice->isEnabled());
+        choice->trigger();
+        Pump();
+        // The frame shows the view again at the size chosen.
+        view = qobject_cast<CIFBPrioritiesView*>(f.frame->ActiveView());
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->font().pointSize(), size.points);
+        QLabel* noAccess = view->NoAccessLabel();
+        ASSERT_FALSE(noAccess->isHidden());
+        EXPECT_EQ(BesideButton(*view, noAccess), CIFBPrioritiesView::kLastButton - 5);
+        const QWidget* group = noAccess->parentWidget();
+        for (const QLabel* label : group->findChildren<QLabel*>()) {
+            if (label->isHidden() || label->wordWrap())
+                continue;
+            SCOPED_TRACE(label->text().toStdString());
+            EXPECT_GE(label->width(), label->sizeHint().width()) << "the label is cut";
+            EXPECT_LE(label->geometry().right(), group->rect().right()) << "the label reaches past its group";
+        }
+        EXPECT_LT(group->geometry().right(), view->TheList()->geometry().left()) << "the group runs into the list";
+        if (size.points == 9 || size.points == 14)
+            SaveScreenshot(*f.frame, QStringLiteral("ifb-priorities-no-access-%1").arg(size.points));
+    }
+}
+
 TEST(FrameIFBPrioritiesView, SetPriorityOnTheSelectedPorts)
 {
     PriorityFrame f;

@@ -23,6 +23,7 @@
 #include "FrameMenu.h"
 #include "FrameNetFixture.h"
 #include "ModalHelper.h"
+#include "PictureColours.h"
 #include "ScriptedPrompt.h"
 #include "Screenshot.h"
 #include "devices/PXB16.h"
@@ -51,6 +52,8 @@ constexpr int kCodeFrameStatus = 91;       // control request 2: the active cont
 constexpr int kCodeControllerSettings = 220; // control request 26
 constexpr int kCodeSetPXB16Units = 277;
 constexpr MacAddress kMac{0x00, 0x50, 0xC2, 0x11, 0x22, 0x33};
+// The field tint of VIEW or SERVER state.
+const QColor kPXB16ViewTint(255, 224, 255);
 
 struct PXB16Rig : FrameNetRig {
     static EmuHelloConfig Hello()
@@ -384,10 +387,16 @@ TEST(FramePXB16, ConfigurationOnlyReadsAUnitInServerAndViewState)
             QTest::keyClicks(description, QStringLiteral("Booth"));
             EXPECT_EQ(description->text(), QStringLiteral("Rack A"));
             CZunComboBoxEx* mode = dialog->ModeCombo();
+            // Enabled for a unit read, the mode shows the VIEW tint, closed
+            // and in its list.
+            ASSERT_TRUE(mode->isEnabled());
+            EXPECT_GE(PixelsOfColour(*mode, kPXB16ViewTint), mode->width()) << "the closed field is not tinted";
             const int shownMode = mode->currentIndex();
             mode->showPopup();
             QAbstractItemView* list = mode->view();
             ASSERT_TRUE(list->isVisible());
+            EXPECT_GE(PixelsOfColour(*list->viewport(), kPXB16ViewTint), list->viewport()->width() * mode->count())
+                << "the entries are not tinted";
             const int other = shownMode == 3 ? 1 : 3;
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(other, 0)).center());
             QApplication::processEvents();

@@ -85,6 +85,27 @@ public:
     QPushButton* button;
 };
 
+// A dialog that sets its title as it opens, as the dialogs whose title
+// names an item do.
+class TitledDialog : public CZunDialog {
+public:
+    TitledDialog(uint16_t id, const QString& title) : CZunDialog(id), m_title(title)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(new QLabel(QStringLiteral("Text"), this));
+    }
+
+protected:
+    void OnInitDialog() override
+    {
+        CZunDialog::OnInitDialog();
+        setWindowTitle(m_title);
+    }
+
+private:
+    QString m_title;
+};
+
 void SendMouse(QWidget* target, QEvent::Type type, const QPoint& local, Qt::MouseButtons buttons)
 {
     const QPoint global = target->mapToGlobal(local);
@@ -150,6 +171,32 @@ TEST_F(DialogPositions, RememberedPerIdForTheRun)
         << "with the switch off it opens centred";
     CZunDialog::SetRememberPositions(true);
     EXPECT_EQ(OpenAndClose(903).topLeft(), QPoint(5, 6)) << "and nothing was recorded meanwhile";
+}
+
+// Closed at the screen's right edge and opened again with a longer title,
+// the dialog grows for its title and is moved back onto the screen whole.
+TEST_F(DialogPositions, WidenedAtItsRememberedPlaceItStaysOnTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    int firstWidth = 0;
+    {
+        TitledDialog dialog(906, QStringLiteral("Port 1"));
+        dialog.open();
+        firstWidth = dialog.width();
+        dialog.move(area.right() + 1 - dialog.frameGeometry().width(), area.top() + 40);
+        ASSERT_TRUE(area.contains(dialog.frameGeometry()));
+        dialog.done(AnswerOk);
+    }
+    TitledDialog dialog(906, QStringLiteral("IFB Output Bus Warning:  Port Number 001   N001"));
+    dialog.open();
+    EXPECT_GT(dialog.width(), firstWidth) << "the dialog did not grow for its title";
+    EXPECT_GE(dialog.width(), TitleBarWidth(dialog));
+    EXPECT_TRUE(area.contains(dialog.frameGeometry()))
+        << "at (" << dialog.frameGeometry().x() << "," << dialog.frameGeometry().y() << ") "
+        << dialog.frameGeometry().width() << " wide, beyond the screen's " << area.right() + 1;
+    EXPECT_EQ(dialog.frameGeometry().right(), area.right()) << "it stays at the edge it was closed at";
+    EXPECT_EQ(dialog.frameGeometry().top(), area.top() + 40);
+    dialog.done(AnswerOk);
 }
 
 TEST_F(DialogPositions, PrintDialogRemembersItsPlace)
