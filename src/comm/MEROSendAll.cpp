@@ -110,10 +110,12 @@ CMEROSendAll::CMEROSendAll(const WriteContext& context) : m_context(context)
 {
     if (!m_context.intercom)
         m_context.intercom = &CIntercom::Current();
+    m_context.refusedForRight = &m_refusedForRight;
 }
 
 void CMEROSendAll::Reset()
 {
+    m_refusedForRights.clear();
     m_stage = 0;
     m_item = 1;
     m_kind = 0;
@@ -152,7 +154,11 @@ bool CMEROSendAll::GetNextMessage(CMessage& message)
     CMsgDescriptor descriptor;
     while (NextDescriptor(descriptor)) {
         CMEROMsg built;
-        if (BuildMessageFromDescriptor(descriptor, built, m_context)) {
+        m_refusedForRight = false;
+        const bool builtOne = BuildMessageFromDescriptor(descriptor, built, m_context);
+        if (m_refusedForRight)
+            m_refusedForRights.push_back(m_covered);
+        if (builtOne) {
             message.CopyFrom(built);
             message.number = 0;
             return true;

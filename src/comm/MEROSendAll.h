@@ -32,6 +32,9 @@ public:
 
     // context.document and context.intercom must be set.
     explicit CMEROSendAll(const WriteContext& context);
+    // The builders note their refusals in this object.
+    CMEROSendAll(const CMEROSendAll&) = delete;
+    CMEROSendAll& operator=(const CMEROSendAll&) = delete;
 
     void Reset() override;
     bool GetNextMessage(CMessage& message) override;
@@ -43,6 +46,9 @@ public:
     // stage names the kind it walks; alphas and descriptions go with their
     // item).
     const ChangeRun& LastCoverage() const { return m_covered; }
+    // The items of the messages walked so far (since Reset) that left out a
+    // change because the user may not send it: their changes stay pending.
+    const ChangeRuns& RefusedForRights() const { return m_refusedForRights; }
     // The stage the walk is in; the stage count once it is finished.
     int Stage() const { return m_stage; }
     // Stages this intercom takes: 62 or 70.
@@ -80,6 +86,8 @@ private:
     WriteContext m_context;
 
     ChangeRun m_covered;
+    bool m_refusedForRight = false; // the builder's note for the current descriptor
+    ChangeRuns m_refusedForRights;
 
     // The cursor.
     int m_stage = 0;

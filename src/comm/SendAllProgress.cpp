@@ -22,6 +22,7 @@ bool CSendAllProgress::Start()
     m_succeeded = false;
     m_someNotSent = false;
     m_messages.clear();
+    m_refusedForRights.clear();
     if (!m_context.document)
         return false;
     m_context.document->ClearSendResultBits();
@@ -34,6 +35,7 @@ bool CSendAllProgress::Start()
                               generator->LastCoverage()});
         ++m_total;
     }
+    m_refusedForRights = generator->RefusedForRights();
     // The link resets the generator, so the transfer walks from the start.
     if (!m_link.BeginSession(std::move(generator))) {
         m_finished = true;
@@ -96,12 +98,14 @@ bool CSendAllProgress::OnTransferMessage(uint32_t msg, uintptr_t, intptr_t lPara
 void CSendAllProgress::ClearAccepted()
 {
     const std::vector<CMessage> refused = m_link.TakeRefusedTransferRequests();
-    if (refused.empty()) {
+    if (refused.empty() && m_refusedForRights.empty()) {
         m_context.document->ClearAllChanges();
         return;
     }
     m_someNotSent = true;
-    ChangeRuns kept;
+    // What the user's rights kept from going stays, as does what the
+    // intercom refused.
+    ChangeRuns kept = m_refusedForRights;
     for (const CMessage& request : refused) {
         const auto data = request.Data();
         const auto same = [&](const SentMessage& sent) {

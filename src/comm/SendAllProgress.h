@@ -5,8 +5,8 @@
 // clears the document's pending changes only once the intercom has taken
 // the messages and released exclusive control. A transfer that fails or is
 // cancelled leaves every change pending, and a message the intercom refused
-// (and the user chose to go on without) leaves what it carried pending, so
-// nothing is lost.
+// (and the user chose to go on without) leaves what it carried pending, as
+// does a change the user's rights kept from going, so nothing is lost.
 //
 // Window thread only: the window hands it the transfer messages the link
 // posts (0x8501 to 0x8506).
@@ -30,7 +30,8 @@ public:
     static constexpr int kTextAborting = 4786;
     static constexpr int kTextDone = 4788;
     static constexpr int kTextFailedUnknown = 4794;
-    // The intercom refused some messages: their changes are still pending.
+    // Some changes did not go (the intercom refused them, or the user may
+    // not send them): they are still pending.
     static constexpr int kTextNotAllSent = TransferText::kNotAllSent;
 
     // context.document is the document whose changes are sent; it must be
@@ -55,8 +56,9 @@ public:
     bool IsFinished() const { return m_finished; }
     // Every message was taken and the changes were cleared.
     bool Succeeded() const { return m_succeeded; }
-    // The transfer ended, but the intercom refused some messages; the
-    // changes they carried are still pending, the others were cleared.
+    // The transfer ended, but some changes did not go (the intercom refused
+    // their messages, or the user may not send them); they are still
+    // pending, the others were cleared.
     bool SomeNotSent() const { return m_someNotSent; }
 
 private:
@@ -71,6 +73,8 @@ private:
 
     CDEVICEComm& m_link;
     std::vector<SentMessage> m_messages;
+    // The items whose changes the user's rights kept from going.
+    ChangeRuns m_refusedForRights;
     WriteContext m_context;
     int m_total = 0;
     int m_sent = 0;

@@ -38,7 +38,7 @@ constexpr Entry kTexts[] = {
     {4913, "No key assignments were cleared."},
     {5326, "%1 key assignments on %2 panels were replaced."},
     {5327, "No key assignments were replaced."},
-    {0x10000, "The intercom refused some changes; they are still pending."},
+    {0x10000, "Some changes were not sent; they are still pending."},
 };
 } // namespace
 

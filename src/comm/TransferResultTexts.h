@@ -29,7 +29,8 @@ constexpr int kClearNoResult = 4913;
 constexpr int kReplaceResult = 5326;
 constexpr int kReplaceNoResult = 5327;
 // Our own number above the program's strings: it has no text for a transfer
-// that ended with some messages refused.
+// that ended with some changes not sent (refused by the intercom, or kept
+// back by the user's rights).
 constexpr int kNotAllSent = 0x10000;
 } // namespace TransferText
 

@@ -40,6 +40,16 @@ struct WriteContext {
     // firmware image whose bytes are sent (not owned).
     const CBitArray* downloadTargets = nullptr;
     CCodeImage* codeImage = nullptr;
+
+    // Set (when given) by a builder that leaves out a change because the
+    // user lacks the right to send it: the change has not gone and stays
+    // pending. Nothing to send sets nothing.
+    bool* refusedForRight = nullptr;
+    void NoteRefusedForRight() const
+    {
+        if (refusedForRight)
+            *refusedForRight = true;
+    }
 };
 
 // Dispatches on the descriptor's code to the builders below; false for a

@@ -76,16 +76,36 @@ const CKeypanel* WritableKeypanel(const WriteContext& context, int port)
     return KeypanelOf(context, port);
 }
 
+// Whether a key of the page has an assignment change on the level (of the
+// talk or the listen side).
+bool HasLevelChange(const CKeypanel& keypanel, int page, int keys, int level, int side)
+{
+    for (int key = 0; key < keys; ++key)
+        if (keypanel.TestKeyLevelBit(level, page, key, side))
+            return true;
+    return false;
+}
+
 // ---------------------------------------------------------------- keypanels
 
 // Code 28: the four fixed pages of one port, every key whatever its marks.
 bool BuildKeyAssignments(const CMsgDescriptor& d, CMEROMsg& message, const WriteContext& context)
 {
-    if (!IsWriteRightHeld("KP.Talk.Assigns") || !IsWriteRightHeld("KP.Listen.Assigns"))
-        return false;
     const CKeypanel* keypanel = WritableKeypanel(context, d.param1);
     if (!keypanel)
         return false;
+    if (!IsWriteRightHeld("KP.Talk.Assigns") || !IsWriteRightHeld("KP.Listen.Assigns")) {
+        // The message carries both sides: an assignment changed on either
+        // stays for a user who may send it.
+        for (int page = 0; page < kFixedKeysPages; ++page) {
+            bool changed = HasLevelChange(*keypanel, page, kFixedKeysPerPage, 0, 0);
+            for (int level = 0; level < kFixedTalkLevels; ++level)
+                changed = changed || HasLevelChange(*keypanel, page, kFixedKeysPerPage, level, 1);
+            if (changed)
+                context.NoteRefusedForRight();
+        }
+        return false;
+    }
     ByteWriter out = StartPayload(message);
     out.u16be(uint16_t(d.param1 - 1));
     out.u8(uint8_t(d.param2));
@@ -127,10 +147,13 @@ bool BuildPageKeyAssignments(const CMsgDescriptor& d, CMEROMsg& message, const W
     int sent = 0;
     for (int level = 0; level < talkLevels + listenLevels; ++level) {
         const bool talk = level < talkLevels;
-        if (!(talk ? talkAllowed : listenAllowed))
-            continue;
         const int sideLevel = talk ? level : level - talkLevels;
         const int side = talk ? 1 : 0;
+        if (!(talk ? talkAllowed : listenAllowed)) {
+            if (HasLevelChange(*keypanel, page, keys, sideLevel, side))
+                context.NoteRefusedForRight();
+            continue;
+        }
         for (int key = 0; key < keys; ++key) {
             if (!keypanel->TestKeyLevelBit(sideLevel, page, key, side))
                 continue;

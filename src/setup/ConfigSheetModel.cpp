@@ -676,13 +676,27 @@ void COptionPageModel::ClickBox(int box, bool checked, const CIntercom& icom)
 
 bool COptionPageModel::Changed(const CIntercom& icom) const
 {
+    const ChangedMarks marks = Marks(icom);
+    const auto any = [](const auto& set) { return std::find(set.begin(), set.end(), true) != set.end(); };
+    return any(marks.figures) || any(marks.boxes);
+}
+
+COptionPageModel::ChangedMarks COptionPageModel::Marks(const CIntercom& icom) const
+{
     COptionPageModel now;
     CIntercom copy = icom;
     now.LoadFromIntercom(copy, false);
-    return now.talkLevels != talkLevels || now.listenLevels != listenLevels || now.pagesPerPort != pagesPerPort
-           || now.panelsPerPort != panelsPerPort || now.keysPerPage != keysPerPage
-           || now.maxIFBPriority != maxIFBPriority || now.portsWithKeyLabels != portsWithKeyLabels
-           || now.keyLabelsPerPort != keyLabelsPerPort || now.boxes != boxes;
+    const auto figures = [](const COptionPageModel& o) {
+        return std::array<uint32_t, 8>{o.talkLevels,    o.listenLevels,   o.pagesPerPort,       o.panelsPerPort,
+                                       o.keysPerPage,   o.maxIFBPriority, o.portsWithKeyLabels, o.keyLabelsPerPort};
+    };
+    ChangedMarks marks;
+    const std::array<uint32_t, 8> mine = figures(*this), held = figures(now);
+    for (size_t i = 0; i < mine.size(); ++i)
+        marks.figures[i] = mine[i] != held[i];
+    for (size_t i = 0; i < boxes.size(); ++i)
+        marks.boxes[i] = boxes[i] != now.boxes[i];
+    return marks;
 }
 
 // ---------------------------------------------------------------------------

@@ -136,6 +136,13 @@ public:
     // Without capability 72 the in-use box carries the other two tally boxes.
     void ClickBox(int box, bool checked, const CIntercom& icom);
     bool Changed(const CIntercom& icom) const;
+    // Which figures (in the order of the fields below) and boxes differ
+    // from the description.
+    struct ChangedMarks {
+        std::array<bool, 8> figures{};
+        std::array<bool, kOptionBoxCount> boxes{};
+    };
+    ChangedMarks Marks(const CIntercom& icom) const;
     uint16_t OptionBits(const CIntercom& icom, uint16_t old) const;
 
     uint32_t talkLevels = 2, listenLevels = 1, pagesPerPort = 4, panelsPerPort = 4, keysPerPage = 16;

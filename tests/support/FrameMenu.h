@@ -70,18 +70,15 @@ inline Qt::Key MenuMnemonic(const QString& text)
     return at >= 0 && at + 1 < text.size() ? Qt::Key(text.at(at + 1).toUpper().unicode()) : Qt::Key_unknown;
 }
 
-// The menu bar by keys: Alt with the letter of the menu titled title
-// ("&File"), then the letter of the item that runs the command (and Enter
-// where another item has the same letter). A window the command opens is
-// answered before this returns.
-inline void ChooseByLetters(QMainWindow& frame, const QString& title, int command)
+// The menu bar's menu titled title ("&File") and its item that runs the
+// command, with the frame active to take what the operator does next.
+inline void ReachMenuItem(QMainWindow& frame, const QString& title, int command, QAction*& menu, QAction*& item)
 {
-    QAction* menu = nullptr;
     for (QAction* action : frame.menuBar()->actions())
         if (action->text() == title)
             menu = action;
     ASSERT_NE(menu, nullptr) << "no menu " << title.toStdString();
-    QAction* item = MenuAction(menu->menu()->actions(), command);
+    item = MenuAction(menu->menu()->actions(), command);
     ASSERT_NE(item, nullptr) << "no item " << command << " in " << title.toStdString();
     // A window manager gives the frame the keys back when a dialog it opened
     // closes; the offscreen platform leaves that to the operator's click.
@@ -89,6 +86,17 @@ inline void ChooseByLetters(QMainWindow& frame, const QString& title, int comman
         frame.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&frame)) << "the frame does not take the keys";
     }
+}
+
+// The menu bar by keys: Alt with the letter of the menu titled title
+// ("&File"), then the letter of the item that runs the command (and Enter
+// where another item has the same letter). A window the command opens is
+// answered before this returns.
+inline void ChooseByLetters(QMainWindow& frame, const QString& title, int command)
+{
+    QAction* menu = nullptr;
+    QAction* item = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ReachMenuItem(frame, title, command, menu, item));
     // With no control focused the window itself takes the keys.
     if (!QApplication::focusWidget() && !QApplication::activePopupWidget())
         QTest::keyClick(&frame, MenuMnemonic(menu->text()), Qt::AltModifier);
@@ -107,4 +115,20 @@ inline void ChooseByLetters(QMainWindow& frame, const QString& title, int comman
     if (popup && popup->isVisible() && popup->activeAction() == item)
         OperatorPress(Qt::Key_Return);
     EXPECT_FALSE(popup && popup->isVisible()) << itemText.toStdString() << " was not reached";
+}
+
+// The menu bar by mouse: a click on the title of the menu titled title
+// ("O&ptions"), then one on the item that runs the command. A window the
+// command opens is answered before this returns.
+inline void ChooseByMouse(QMainWindow& frame, const QString& title, int command)
+{
+    QAction* menu = nullptr;
+    QAction* item = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ReachMenuItem(frame, title, command, menu, item));
+    QMenuBar* bar = frame.menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu).center());
+    QMenu* popup = menu->menu();
+    ASSERT_TRUE(PumpEventsUntil([popup] { return popup->isVisible(); })) << title.toStdString() << " did not open";
+    ASSERT_TRUE(item->isEnabled()) << item->text().toStdString() << " is greyed";
+    QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, popup->actionGeometry(item).center());
 }

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "comm/MEROComm.h"
 #include "comm/RequestMgr.h"
 #include "diagnostics/MemoryDump.h"
@@ -67,6 +69,29 @@ QFont DumpFont(const QFont& viewFont)
     font.setFixedPitch(true);
     font.setBold(true);
     return font;
+}
+
+// The width in the font of a dump line of count characters, each the widest
+// of those the line may hold, and blanks blanks.
+int DumpLineWidth(const QFont& font, const QString& characters, int count, int blanks)
+{
+    const QFontMetricsF metrics(font);
+    QChar widest = characters.front();
+    for (QChar c : characters)
+        if (metrics.horizontalAdvance(c) > metrics.horizontalAdvance(widest))
+            widest = c;
+    const QString line = QString(count, widest) + QString(blanks, QLatin1Char(' '));
+    return int(std::ceil(metrics.horizontalAdvance(line)));
+}
+
+// What the character column shows: the printable ASCII characters, and "."
+// for the others.
+QString PrintableCharacters()
+{
+    QString characters;
+    for (char c = 0x20; c < 0x7F; ++c)
+        characters += QLatin1Char(c);
+    return characters;
 }
 
 // Replaces an edit's text only when it differs, so that a selection made
@@ -243,20 +268,31 @@ void CMemView::FillInstanceCombo()
 
 void CMemView::LayoutDumpEdits()
 {
-    // The dump font is fixed pitch: every character is as wide as a digit.
     const QFontMetrics metrics(m_dumpFont);
-    const int w = metrics.horizontalAdvance(QLatin1Char('0'));
     const int h = metrics.lineSpacing();
     const auto chrome = [](CScrollEdit* edit) {
         return 2 * (edit->frameWidth() + int(edit->document()->documentMargin()));
+    };
+    // Each edit is as wide as its longest line in its own font, measured
+    // whole: the dump font is fixed pitch, but a character's advance is not
+    // a whole number of pixels, and 48 rounded advances fall short of a
+    // line at the larger sizes.
+    const auto width = [&](CScrollEdit* edit, const QString& characters, int count, int blanks) {
+        return DumpLineWidth(m_dumpFont, characters, count, blanks) + 12 + chrome(edit);
     };
     const int height = kMemDumpLines * h + 8 + chrome(m_hexEdit);
     m_addressEdit->setFixedHeight(m_typeCombo->sizeHint().height());
     m_addressEdit->setFixedWidth(QFontMetrics(m_addressEdit->font()).horizontalAdvance(QLatin1Char('W')) *
                                      (kAddressMaxLength + 1) + 12);
-    m_addressColumn->setFixedSize(8 * w + 12 + chrome(m_addressColumn), height);
-    m_hexEdit->setFixedSize(48 * w + 12 + chrome(m_hexEdit), height);
-    m_charsEdit->setFixedSize(17 * w + 12 + chrome(m_charsEdit), height);
+    const QString hexDigits = QStringLiteral("0123456789ABCDEF");
+    // An address of up to eight digits; a line of sixteen bytes of two
+    // digits (or "--") with a blank between, two in the middle; sixteen
+    // characters with a blank in the middle.
+    m_addressColumn->setFixedSize(width(m_addressColumn, hexDigits, 8, 0), height);
+    m_hexEdit->setFixedSize(width(m_hexEdit, hexDigits + QLatin1Char('-'), 2 * kMemDumpBytesPerLine,
+                                  kMemDumpBytesPerLine),
+                            height);
+    m_charsEdit->setFixedSize(width(m_charsEdit, PrintableCharacters(), kMemDumpBytesPerLine, 1), height);
 }
 
 int CMemView::RecalcLayout(int, int, int, int, int state)

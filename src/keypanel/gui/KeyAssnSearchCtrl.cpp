@@ -54,8 +54,10 @@ void CKeyAssnSearchCtrl::StartSearch(const KeyAssn& searchFor)
 void CKeyAssnSearchCtrl::SetMarkedPorts(std::span<const uint8_t> bits, int count)
 {
     // An answer nobody waits for (a search started over or given up) is
-    // not taken: it would mark ports of another assignment.
-    if (!m_waitingForIntercom)
+    // not taken: it would mark ports of another assignment. A reply without
+    // data says nothing about any port and is passed over as a malformed
+    // one: the search still waits.
+    if (!m_waitingForIntercom || bits.empty())
         return;
     m_intercomResult.SetAll(false);
     const int taken = std::min({count, int(bits.size()) * 8, kPortBits});

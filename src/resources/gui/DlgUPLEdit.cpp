@@ -898,8 +898,11 @@ void CDlgUPLEdit::OnNavigate(bool next)
         RewriteOwnerRow();
         CZunListCtrl* list = m_owner->TheList();
         const int key = next ? list->SelectNext(m_number - 1, false) : list->SelectPrev(m_number - 1, false);
-        if (key >= 0)
+        if (key >= 0) {
             m_number = key + 1;
+            // The view's place and the status bar follow the row moved to.
+            m_owner->AnnounceSelection();
+        }
     }
     LoadStatement();
     m_comment->setFocus();

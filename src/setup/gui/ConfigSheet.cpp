@@ -271,10 +271,12 @@ COptionPage::COptionPage(CConfigSheetModel& model, CIntercom& icom, const Config
         m_edits[size_t(i)]->setValidator(new QIntValidator(0, 9999, m_edits[size_t(i)]));
         m_edits[size_t(i)]->setMaximumWidth(60);
         SetControlId(m_edits[size_t(i)], 1870 + i);
-        grid->addWidget(new QLabel(tr(labels[i]), this), i, 0);
+        m_labels[size_t(i)] = new QLabel(tr(labels[i]), this);
+        grid->addWidget(m_labels[size_t(i)], i, 0);
         grid->addWidget(m_edits[size_t(i)], i, 1);
         connect(m_edits[size_t(i)], &QLineEdit::textEdited, this, [this] {
             DoDataExchange(true);
+            ShowChangedMarks();
         });
     }
     grid->setRowStretch(8, 1);
@@ -355,6 +357,18 @@ void COptionPage::Display()
         m_boxes[size_t(i)]->setEnabled(v.boxEnabled[size_t(i)] && !v.readOnly);
     }
     m_reset->setEnabled(v.resetEnabled);
+    ShowChangedMarks();
+}
+
+void COptionPage::ShowChangedMarks()
+{
+    // As on the Resources page: a figure or box that differs from the
+    // description is marked.
+    const COptionPageModel::ChangedMarks marks = m_model.options.Marks(m_icom);
+    for (size_t i = 0; i < m_labels.size(); ++i)
+        MarkChanged(m_labels[i], marks.figures[i]);
+    for (size_t i = 0; i < m_boxes.size(); ++i)
+        MarkChanged(m_boxes[i], marks.boxes[i]);
 }
 
 // ---------------------------------------------------------------------------

@@ -73,14 +73,18 @@ public:
     bool OnKillActive() override;
 
     QCheckBox* Box(int box) const { return m_boxes[size_t(box)]; }
+    QLineEdit* FigureEdit(int field) const { return m_edits[size_t(field)]; }
+    QLabel* FigureLabel(int field) const { return m_labels[size_t(field)]; }
 
 private:
     void Display();
+    void ShowChangedMarks();
 
     CConfigSheetModel& m_model;
     CIntercom& m_icom;
     ConfigSheetEnv m_env;
     std::array<QLineEdit*, 8> m_edits{};
+    std::array<QLabel*, 8> m_labels{};
     std::array<QCheckBox*, kOptionBoxCount> m_boxes{};
     QPushButton* m_reset;
 };

@@ -64,6 +64,8 @@ namespace {
 constexpr int kCmdExit = 57665;
 // How often a held close looks again whether a modal window is still up.
 constexpr std::chrono::milliseconds kHeldCloseRetry{100};
+// How often a view refresh held by a window of the view looks again.
+constexpr std::chrono::milliseconds kHeldViewRetry{100};
 constexpr int kCmdAbout = 57664;
 constexpr int kCmdGoBack = 32877;
 constexpr int kCmdGoForward = 32878;
@@ -804,6 +806,8 @@ void CMainFrame::OnCommand(int commandId)
         {
             if (--frame.m_commandDepth > 0 || frame.InPumpingWait())
                 return;
+            if (frame.m_menuStale)
+                frame.RebuildMenu();
             frame.PostKeptWork();
             if (std::exchange(frame.m_closeHeld, false))
                 frame.PostWork([f = &frame] { f->CloseWhenFree(); });
@@ -1169,8 +1173,14 @@ void CMainFrame::RunHeldCommands()
     // Inside a command they wait for its end: the command's own steps after
     // the pass finish on the setup the pass walked, not the one the kept
     // work makes.
-    if (m_commandDepth == 0)
+    if (m_commandDepth == 0) {
+        if (m_menuStale)
+            PostWork([this] {
+                if (m_menuStale)
+                    RebuildMenu();
+            });
         PostKeptWork();
+    }
     for (int id : std::exchange(m_heldCommands, {}))
         m_target.Post(CtlMsg::Command, uintptr_t(id), 0);
     // Inside a command the close waits for the command's end.
@@ -1191,8 +1201,38 @@ void CMainFrame::CloseWhenFree()
     close();
 }
 
+bool CMainFrame::IsViewWindowOpen() const
+{
+    if (!m_view)
+        return false;
+    // A list view's item editor, whatever window it hangs from.
+    if (const auto* list = qobject_cast<const CListView*>(m_view.data()); list && list->IsBusy())
+        return true;
+    // Any modal window or menu the view (or a window of its) opened.
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || !(window->isModal() || window->windowType() == Qt::Popup))
+            continue;
+        for (const QWidget* owner = window->parentWidget(); owner; owner = owner->parentWidget())
+            if (owner == m_view)
+                return true;
+    }
+    return false;
+}
+
 void CMainFrame::RefreshCurrentView()
 {
+    // A window the view runs returns into the view when it closes, and its
+    // own event loop would delete a replaced view under it: the view is
+    // made anew once the window is gone.
+    if (IsViewWindowOpen()) {
+        if (!std::exchange(m_viewStale, true))
+            QTimer::singleShot(kHeldViewRetry, this, [this] {
+                if (std::exchange(m_viewStale, false))
+                    RefreshCurrentView();
+            });
+        return;
+    }
+    m_viewStale = false;
     const CContext* context = m_contexts.Of(m_viewKind);
     m_forceRecreate = true;
     SwitchView(context && StoresItemAsKind(m_viewKind) ? context->kind : 0, m_viewKind);

@@ -219,8 +219,11 @@ public:
         CMainFrame& m_frame;
     };
     bool InPumpingWait() const { return m_pumpingWaits > 0; }
-    // Re-creates the current view of the same kind.
+    // Re-creates the current view of the same kind; while a window of the
+    // view is open (an item editor, a box, a menu it opened), once that
+    // window has closed.
     void RefreshCurrentView();
+    bool IsViewWindowOpen() const;
     CMEROeditDoc* Document() const { return m_document; }
 
     // ---- Frame timers, polling and lamps (MainFrameTimers.cpp)
@@ -335,8 +338,12 @@ public:
     // The frame's side of the undo records (places, navigation).
     UndoFrame* GetUndoFrame();
     // Rebuilds the menu bar from the program's menu, trimmed to what the
-    // current intercom offers and greyed by the user's rights.
+    // current intercom offers and greyed by the user's rights. While a
+    // command or a pumping wait runs the menu is only marked stale: it is
+    // rebuilt once the outermost of them is over.
     void RebuildMenu();
+    // A rebuild asked for while a command ran, not done yet.
+    bool IsMenuStale() const { return m_menuStale; }
     // Removes the commands the current intercom cannot offer from a menu
     // (the tool bars' drop-down menus), then its stray separators.
     void TrimMenu(QMenu* menu) const;
@@ -709,6 +716,8 @@ private:
     std::vector<int> m_heldCommands; // held back during a pumping wait
     bool m_closeHeld = false;        // a close asked for during a pumping wait
     int m_commandDepth = 0;          // commands under way (one may run inside another's window)
+    bool m_viewStale = false;        // the view is made anew once its own window closes
+    bool m_menuStale = false;        // a menu rebuild waits for the commands and waits under way
     // Kept while a setup file was walked, in the order it came.
     std::vector<std::function<void()>> m_keptUntilPassEnds;
     // A return to FILE mode (the operator's Cancel, another intercom's name)

@@ -308,6 +308,16 @@ void CMainFrame::BuildMenus()
 
 void CMainFrame::RebuildMenu()
 {
+    // A command given from the menu returns through the menu, the bar and
+    // the action it came from once it ends. The window or wait it runs is
+    // an event loop of its own, where a replaced bar would be deleted under
+    // the command: the bar is rebuilt when the outermost command (or wait)
+    // is over.
+    if (m_commandDepth > 0 || InPumpingWait()) {
+        m_menuStale = true;
+        return;
+    }
+    m_menuStale = false;
     MenuModel model(MainMenuTable());
     ::TrimMenu(model, CurrentTrimFacts());
     TheRestrictions().RestrictMenu(&model);
@@ -315,7 +325,7 @@ void CMainFrame::RebuildMenu()
         links->text = CIntercom::Current().HasCapability(kCapKLC) ? kTextKLCLinks : kTextKLBLinks;
 
     // A new bar in place of the old one (deleted once control returns to
-    // the event loop, so a command of the old menu may rebuild it).
+    // the event loop; no command of the old menu is under way by then).
     m_actions.clear();
     m_subMenuRows.clear();
     auto* bar = new QMenuBar(this);

@@ -116,6 +116,8 @@ void CMainFrame::ReloadProfile()
         CheckLoginRestrictions(rights, login);
     RebuildMenu();
     RefreshCurrentView();
+    // The palette's cells show what the new user may assign.
+    RefreshPalette();
 }
 
 void CMainFrame::OnChangeIntercom()

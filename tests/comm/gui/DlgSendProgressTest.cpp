@@ -215,7 +215,7 @@ TEST_F(SendProgressTest, RefusedWriteLeavesItsChangesPendingAndSaysSo)
                           std::chrono::seconds(60)));
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_FALSE(dlg.CancelButton()->isVisible());
-    EXPECT_EQ(dlg.StatusLabel()->text().toStdString(), "The intercom refused some changes; they are still pending.");
+    EXPECT_EQ(dlg.StatusLabel()->text().toStdString(), "Some changes were not sent; they are still pending.");
     EXPECT_FALSE(doc.m_ports.Get(2)->IsModified(0));
     for (int n : {5, 44})
         EXPECT_TRUE(doc.m_ifbs.Get(n)->IsModified(0)) << n;

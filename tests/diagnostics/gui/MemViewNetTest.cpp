@@ -177,6 +177,36 @@ TEST(MemoryViewNet, ByteAddressesScrollEscapeAndBadText)
     EXPECT_EQ(CurrentMemViewChoice().address, 0x100u);
 }
 
+// Each dump edit is as wide as its longest line in its own font, at every
+// font size of the View menu: the last byte of a line shows whole.
+TEST(MemoryViewNet, EveryDumpLineFitsItsEdit)
+{
+    constexpr int kFontSizeCommands[] = {32908, 32907, 32906, 32905}; // Small .. Extra Large
+    ScriptedPrompt prompt;
+    MemRig rig;
+    ASSERT_TRUE(rig.Up());
+    ASSERT_NE(rig.OpenMemView(), nullptr);
+    rig.frame->resize(1400, 900);
+    rig.frame->show();
+    for (int command : kFontSizeCommands) {
+        SCOPED_TRACE(command);
+        rig.frame->OnCommand(command);
+        auto* view = qobject_cast<CMemView*>(rig.frame->ActiveView());
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(rig.PumpUntil([&] { return view->HexEdit()->toPlainText().startsWith(QStringLiteral("00 01")); }));
+        const std::pair<const char*, CScrollEdit*> edits[] = {
+            {"addresses", view->AddressColumn()}, {"hex", view->HexEdit()}, {"characters", view->CharsEdit()}};
+        for (const auto& [name, edit] : edits) {
+            const QFontMetricsF metrics(edit->font());
+            const qreal room = edit->viewport()->width() - 2 * edit->document()->documentMargin();
+            qreal longest = 0;
+            for (const QString& line : MemRig::Lines(edit))
+                longest = std::max(longest, metrics.horizontalAdvance(line));
+            EXPECT_GE(room, longest + edit->cursorWidth()) << name << ": " << MemRig::Lines(edit).value(0).toStdString();
+        }
+    }
+}
+
 // A reply shorter than the request: the bytes it did not carry show "--",
 // never the bytes of an earlier reply.
 TEST(MemoryViewNet, ShortReplyShowsMissingBytes)

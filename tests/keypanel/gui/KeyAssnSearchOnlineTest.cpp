@@ -131,6 +131,30 @@ TEST(KeyAssnSearchOnline, TheIntercomsAnswerIsRefreshedThenListedAndSilenceFails
     EXPECT_EQ(search.GetState(), CKeyAssnSearchCtrl::Idle);
 }
 
+// An answer without data names no port: it is passed over as a malformed
+// one would be, and the search goes on waiting for the intercom instead of
+// ending "Done" with nothing listed.
+TEST(KeyAssnSearchOnline, AnAnswerWithoutDataLeavesTheSearchWaiting)
+{
+    FrameUdpRig rig;
+    rig.emu.SetReply(kCodeSearch, {});
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(rig.Start());
+    rig.frame->show();
+    CKeyAssnSearchCtrl& search = rig.frame->SearchControl();
+    CSearchEx& window = *rig.frame->SearchWindow();
+    window.SetSearchItem(Port(3));
+    ASSERT_EQ(search.GetState(), CKeyAssnSearchCtrl::Waiting);
+    ASSERT_TRUE(rig.PumpUntil([&] { return !rig.emu.ReceivedFrames(kCodeSearch).empty(); }));
+    // The answers that came after it have been taken, so it has been too.
+    const int hellos = rig.emu.Stats().hellos;
+    ASSERT_TRUE(rig.PumpUntil([&] { return rig.emu.Stats().hellos >= hellos + 2; }));
+    EXPECT_EQ(search.GetState(), CKeyAssnSearchCtrl::Waiting);
+    EXPECT_EQ(window.windowTitle(), "Search Status: Searching...");
+    EXPECT_TRUE(window.IsTimerRunning());
+    EXPECT_EQ(window.List()->GetRowCount(), 0);
+}
+
 TEST(KeyAssnSearchOnline, ReplaceAllSendsTheReplaceToTheIntercom)
 {
     FrameUdpRig rig;

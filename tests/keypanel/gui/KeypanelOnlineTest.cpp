@@ -16,9 +16,11 @@
 #include "../../shell/gui/FrameUdpRig.h"
 #include "../../shell/gui/WindowShownWatch.h"
 #include "../../shell/gui/FrameIds.h"
+#include "FakeRights.h"
 #include "ScriptedPrompt.h"
 #include "IfbWarningsSeen.h"
 #include "comm/MsgCatalogue.h"
+#include "comm/gui/DlgSendProgress.h"
 #include "emulator/EmuSeededSetup.h"
 #include "icom/ItemKind.h"
 #include "icom/Preferences.h"
@@ -350,4 +352,125 @@ TEST(KeypanelOnline, SendChangesKeepsTheExpansionPageOfAnIfbOutputWithoutAWarnin
     EXPECT_EQ(view->ShownPosition(), 1) << "the expansion stays shown";
     EXPECT_EQ(view->ShownSetupPage(), page);
     EXPECT_EQ(warnings.count, 1) << "no second IFB bus warning";
+}
+
+// A user who may change the listen keys but not the talk keys (the view
+// lets him edit the listen band): without capability 35 a keypanel goes
+// whole in code 28, which needs both rights, so his keys cannot be sent.
+// Send Changes leaves them pending, marked in the view, and ends saying
+// that not everything was sent; what else was changed goes. With
+// capability 35 the listen keys go in code 180.
+TEST(KeypanelOnline, ListenKeysTheRightsKeepFromGoingStayPending)
+{
+    constexpr int kCapSetupPages = 35;
+    constexpr int kTyped = 12, kSource = 1, kPasted = 5;
+    const std::string notAllSent = "Some changes were not sent; they are still pending.";
+    const KeyAssn pl05{ItemKind::PartyLine, 5, 0};
+    struct Row {
+        const char* name;
+        bool setupPages; // capability 35
+        bool paste;      // the source port's panel pasted, else a listen key typed
+    };
+    const Row rows[] = {
+        {"a typed listen key", false, false},
+        {"a pasted panel", false, true},
+        {"a typed listen key, capability 35", true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        KeypanelShared() = KeypanelViewShared();
+        FrameUdpRig rig(CapabilityHello());
+        // The pasted panel comes from a port whose keys differ from the
+        // destination's; a typed key names a party line by its own alpha.
+        if (row.paste)
+            EmuSeedSetup(rig.emu, {});
+        else
+            rig.emu.SetReply(93, row.setupPages ? EmuCapabilityReply({kCapSetupPages}) : EmuCapabilityReply({}));
+        ScriptedPrompt prompt;
+        ASSERT_TRUE(rig.Start());
+        ASSERT_EQ(CIntercom::Current().HasCapability(kCapSetupPages), row.setupPages);
+        CurrentPreferences().general.PreviewChangesOnSend = false;
+        FakeRights rights;
+        rights.Withhold("KP.Talk.Assigns");
+        rig.frame->show();
+        rig.frame->activateWindow();
+        CKeypanelView* view = ShowKeypanels(rig);
+        ASSERT_NE(view, nullptr);
+
+        const int port = row.paste ? kPasted : kTyped;
+        KeyAssn expected = pl05;
+        if (row.paste) {
+            view->SelectPort(kSource);
+            ASSERT_TRUE(rig.PumpUntil([&] { return !rig.document.m_keypanels.Get(kSource)->IsModified(0) &&
+                                                   rig.document.GetPortKeyAssn(kSource, 0, 0, 0, 0) != KeyAssn::Empty(); }));
+            rig.frame->OnEditCommand(kCmdCopy);
+            view = qobject_cast<CKeypanelView*>(rig.frame->ActiveView());
+            view->SelectPort(kPasted);
+            view = qobject_cast<CKeypanelView*>(rig.frame->ActiveView());
+            ASSERT_EQ(view->ShownPort(), kPasted);
+            expected = rig.document.GetPortKeyAssn(kSource, 0, view->ShownSetupPage(), 0, 0);
+            ASSERT_NE(rig.document.GetPortKeyAssn(kPasted, 0, view->ShownSetupPage(), 0, 0), expected);
+            rig.frame->OnEditCommand(kCmdPaste);
+        } else {
+            view->SelectPort(kTyped);
+            view = qobject_cast<CKeypanelView*>(rig.frame->ActiveView());
+            ASSERT_EQ(view->ShownPort(), kTyped);
+            CKeyAssnEdit* edit = view->Edit(0, 0);
+            ASSERT_NE(edit, nullptr);
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, "PL05");
+        }
+        const int page = view->ShownSetupPage();
+        ASSERT_EQ(rig.document.GetPortKeyAssn(port, 0, page, 0, 0), expected) << "the listen key changed";
+
+        // Send Changes; the progress window says how it ended.
+        const size_t writesBefore = rig.emu.AppliedWrites().size();
+        std::string status;
+        bool progressShown = false;
+        WindowShownWatch answer([&] {
+            const QPointer<CDlgSendProgress> progress = qobject_cast<CDlgSendProgress*>(QApplication::activeModalWidget());
+            if (!progress || progressShown)
+                return;
+            progressShown = true;
+            // A send that took everything closes its window by itself.
+            FrameRigBase::PumpUntil([&] { return !progress || !progress->isVisible() || progress->OkButton()->isVisible(); },
+                                    std::chrono::seconds(60));
+            if (!progress)
+                return;
+            status = progress->StatusLabel()->text().toStdString();
+            if (progress->isVisible())
+                progress->OkButton()->click();
+        });
+        rig.frame->OnCommand(kCmdSendChanges);
+        ASSERT_TRUE(progressShown);
+        // The views are read again from the intercom after the send.
+        ASSERT_TRUE(rig.PumpUntil([&] {
+            return !rig.frame->ProgressWindow() && !rig.frame->IsViewSwitchDeferred() &&
+                   !rig.frame->Comm()->HasPendingUploadRequests();
+        }));
+        std::vector<EmuWrite> writes = rig.emu.AppliedWrites();
+        writes.erase(writes.begin(), writes.begin() + std::ptrdiff_t(writesBefore));
+        view = qobject_cast<CKeypanelView*>(rig.frame->ActiveView());
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->ShownPort(), port);
+        if (row.setupPages) {
+            EXPECT_TRUE(EmulatorKeypanelHolds(rig.emu, port, expected)) << "the listen key goes in code 180";
+            EXPECT_TRUE(std::any_of(writes.begin(), writes.end(), [](const EmuWrite& w) { return w.code == 180; }));
+            EXPECT_FALSE(rig.document.HasPendingChanges());
+            EXPECT_NE(status, notAllSent);
+            continue;
+        }
+        EXPECT_EQ(status, notAllSent);
+        EXPECT_FALSE(std::any_of(writes.begin(), writes.end(), [](const EmuWrite& w) { return w.code == 28; }));
+        if (row.paste)
+            EXPECT_FALSE(writes.empty()) << "the rest of the panel goes";
+        else
+            EXPECT_TRUE(writes.empty()) << "no write at all goes out";
+        EXPECT_EQ(rig.document.GetPortKeyAssn(port, 0, page, 0, 0), expected) << "the edit is kept";
+        EXPECT_TRUE(rig.document.m_keypanels.Get(port)->IsModified(0));
+        ASSERT_NE(view->Edit(0, 0), nullptr);
+        EXPECT_TRUE(view->Edit(0, 0)->HasPendingChangeLook()) << "the view shows the edit marked";
+        EXPECT_EQ(view->Edit(0, 0)->Assignment(), expected);
+    }
 }

@@ -171,6 +171,54 @@ TEST_F(SheetGui, ViewOrRestrictedChangesNothing)
     }
 }
 
+// The Options page marks a figure or a box that differs from the
+// description, as the Resources page does, and takes the mark off when the
+// description's value is back.
+TEST_F(SheetGui, OptionsPageMarksAChangedValue)
+{
+    constexpr int kMaxIFBPriority = 5;
+    CIntercom icom = MeroIntercom();
+    ConfigSheetEnv env;
+    env.appMode = 1;
+    CConfigurationSheet sheet(icom, env, {});
+    sheet.SetActivePage(1);
+    sheet.show();
+    QApplication::processEvents();
+    COptionPage* page = sheet.Options();
+    ASSERT_NE(page, nullptr);
+    const auto marked = [](const QWidget* w) { return w->font().bold(); };
+    for (int field = 0; field < 8; ++field)
+        EXPECT_FALSE(marked(page->FigureLabel(field))) << field << " is as the description holds it";
+
+    QLineEdit* edit = page->FigureEdit(kMaxIFBPriority);
+    ASSERT_TRUE(edit->isEnabled());
+    const QString held = edit->text();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, held == QStringLiteral("5") ? QStringLiteral("6") : QStringLiteral("5"));
+    EXPECT_TRUE(marked(page->FigureLabel(kMaxIFBPriority))) << "the changed figure";
+    EXPECT_FALSE(marked(page->FigureLabel(kMaxIFBPriority - 1)));
+    edit->selectAll();
+    QTest::keyClicks(edit, held);
+    EXPECT_FALSE(marked(page->FigureLabel(kMaxIFBPriority))) << "the figure back as it was";
+
+    int box = 0;
+    while (box < kOptionBoxCount && !page->Box(box)->isEnabled())
+        ++box;
+    ASSERT_LT(box, kOptionBoxCount) << "no box may be changed";
+    EXPECT_FALSE(marked(page->Box(box)));
+    // A click on the box itself (the widget reaches past its text).
+    const QPoint square(8, page->Box(box)->height() / 2);
+    const bool checked = page->Box(box)->isChecked();
+    QTest::mouseClick(page->Box(box), Qt::LeftButton, Qt::NoModifier, square);
+    ASSERT_NE(page->Box(box)->isChecked(), checked);
+    EXPECT_TRUE(marked(page->Box(box))) << "the changed box";
+    QTest::mouseClick(page->Box(box), Qt::LeftButton, Qt::NoModifier, square);
+    ASSERT_EQ(page->Box(box)->isChecked(), checked);
+    EXPECT_FALSE(marked(page->Box(box))) << "the box back as it was";
+    sheet.reject();
+}
+
 TEST_F(SheetGui, CtrlClickOnACapabilityChangesIt)
 {
     // The Ctrl+click the rows above refuse does change an editable sheet's

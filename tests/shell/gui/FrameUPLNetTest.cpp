@@ -13,11 +13,13 @@
 #include <mutex>
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include "comm/MsgCatalogue.h"
 #include "FrameIds.h"
 #include "FrameUdpRig.h"
+#include "LinkBoxAnswers.h"
 #include "ListCells.h"
 #include "Screenshot.h"
 #include "ScriptedPrompt.h"
@@ -259,4 +261,39 @@ TEST(FrameUPLNet, CommentBytesGoBackUnchangedWhenAnotherFieldIsSent)
     EXPECT_EQ(sent[0], 0) << "the change that was sent";
     EXPECT_EQ(std::vector<uint8_t>(sent.begin() + 32, sent.end()), std::vector<uint8_t>(record.begin() + 32, record.end()))
         << "the comment as the intercom held it";
+}
+
+// The statement editor is a window of the view: an intercom that reports
+// another description while it is open ("Configuration Change", OK) leaves
+// the view as it is until the editor has closed, and the view is made anew
+// after that.
+TEST(FrameUPLNet, TheViewIsMadeAnewOnceItsEditorHasClosed)
+{
+    UplRig rig;
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.OpenStatementView());
+    ASSERT_TRUE(rig.PumpUntil([&] { return rig.Cell(1, 6) == "True"; }, 30s)) << rig.Cell(1, 6);
+    const QPointer<CUPLStatementView> view = rig.View();
+    bool closed = false, viewAliveWhenClosed = false;
+    EditListRow<CDlgUPLEdit>(*view->TheList(), 1, [&](CDlgUPLEdit& dialog) {
+        QObject::connect(&dialog, &QObject::destroyed, [&] {
+            closed = true;
+            viewAliveWhenClosed = !view.isNull();
+        });
+        const ConfigChangeAnsweredOk box;
+        EmuHelloConfig hello = UplRig::Hello();
+        hello.numIFBs = 48;
+        rig.emu.SetHello(hello);
+        ASSERT_TRUE(rig.PumpUntil([&] { return box.shown == 1 && CIntercom::Current().numIFBs == 48; }, 60s));
+        rig.PumpFor(300ms);
+        EXPECT_EQ(rig.frame->ActiveView(), view.data()) << "the view was replaced under its editor";
+        EXPECT_TRUE(dialog.isVisible());
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(viewAliveWhenClosed) << "the view was deleted under its editor";
+    EXPECT_TRUE(rig.PumpUntil([&] { return view.isNull() && rig.View() != nullptr; }, 10s))
+        << "the view was not made anew";
+    EXPECT_TRUE(rig.Online());
 }

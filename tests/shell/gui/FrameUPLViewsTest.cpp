@@ -32,6 +32,7 @@
 #include "resources/gui/DlgUPLEdit.h"
 #include "resources/gui/UPLResourceView.h"
 #include "resources/gui/UPLStatementView.h"
+#include "shell/AppMode.h"
 #include "ui/AcceleratorTable.h"
 #include "ui/ListReportLayout.h"
 #include "ui/UiStrings.h"
@@ -40,6 +41,7 @@
 #include "ui/gui/ZunCheckBox.h"
 #include "ui/gui/ZunComboBoxEx.h"
 #include "ui/gui/ZunPrintDialog.h"
+#include "ui/gui/ZunStatusBar.h"
 
 namespace {
 
@@ -182,6 +184,41 @@ TEST(FrameUPLViews, EnableDisableFollowsTheLock)
     EXPECT_EQ(f.frame->UndoCount(), undo + 1);
     EXPECT_EQ(ListCell(list, 1, 1), "No");
     EXPECT_EQ(ListMarkerAt(list, 1, 0), 4);
+}
+
+// Next and Prev in the editor move the view's row, and the status bar's
+// item pane names the row moved to, as a click on that row would.
+TEST(FrameUPLViews, EditorNextAndPrevNameTheirRowOnTheStatusBar)
+{
+    FileFrame f({kCapUPL});
+    CUPLStatementView* view = OpenStatements(f);
+    ASSERT_NE(view, nullptr);
+    CZunListCtrl& list = *view->TheList();
+    const auto pane = [&] { return f.frame->StatusBar().GetPaneText(kPaneItemNumber).toStdString(); };
+    // What the pane shows for each row the operator clicks.
+    std::string shown[3];
+    for (int item : {2, 1}) {
+        const int row = list.FindRowByKey(item - 1);
+        ASSERT_GE(row, 0);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list.visualRect(list.model()->index(row, 0)).center());
+        Pump();
+        shown[item] = pane();
+    }
+    ASSERT_NE(shown[1], shown[2]);
+    EditStatement(*view, 1, [&](CDlgUPLEdit& dialog) {
+        EXPECT_EQ(pane(), shown[1]);
+        QTest::mouseClick(dialog.Control(CDlgUPLEdit::kNext), Qt::LeftButton);
+        Pump();
+        ASSERT_EQ(dialog.Statement(), 2);
+        EXPECT_EQ(pane(), shown[2]) << "after Next";
+        QTest::mouseClick(dialog.Control(CDlgUPLEdit::kPrev), Qt::LeftButton);
+        Pump();
+        ASSERT_EQ(dialog.Statement(), 1);
+        EXPECT_EQ(pane(), shown[1]) << "after Prev";
+        QTest::mouseClick(dialog.Control(CDlgUPLEdit::kDone), Qt::LeftButton);
+        Pump();
+    });
 }
 
 TEST(FrameUPLViews, EditorChecksAndCommits)

@@ -8,9 +8,11 @@
 #include <QTreeWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
+#include "FrameIds.h"
 #include "FrameMenu.h"
 #include "ModalHelper.h"
 #include "RestrictionsTestFiles.h"
@@ -28,6 +30,8 @@
 #include "prefs/gui/DlgEditUser.h"
 #include "prefs/gui/DlgPrefPass.h"
 #include "icom/Intercom.h"
+#include "keypanel/gui/AssnEdit.h"
+#include "keypanel/gui/KeyAssnGrid.h"
 #include "platform/Profile.h"
 #include "shell/gui/DlgSelectItem.h"
 #include "shell/gui/MainFrame.h"
@@ -160,6 +164,53 @@ TEST_F(FrameUser, ChangeUserQuestionsModesAndRights)
         EXPECT_EQ(frame.Mode().appMode, c.modeAfter);
         QApplication::processEvents();
     }
+}
+
+// After Change User the key assignment palette draws its cells with the
+// new user's rights at once: the ports bob may not assign look restricted,
+// ann may assign every port shown.
+TEST_F(FrameUser, ThePaletteTakesTheNewUsersRightsAtOnce)
+{
+    const std::string path = dir.File("Assign.res");
+    std::ofstream(path, std::ios::binary) << WithCrc("[DEVICE \"Default\"]\n[USER ann]\nMenus.All = Y\n"
+                                                     "KP.Assign = 1-128\n[USER bob]\nMenus.All = Y\nKP.Assign = 1-3\n");
+    ASSERT_TRUE(TheRestrictions().Load(path));
+    TheRestrictions().ApplyRestrictions();
+    frame.Mode().appMode = kAppModeFile;
+    frame.resize(1000, 600);
+    frame.show();
+    frame.OnCommand(kCmdKeypanels);
+    frame.OnCommand(kCmdPalette);
+    CKeyAssnGrid* palette = frame.Palette();
+    ASSERT_TRUE(palette && palette->isVisible());
+    // Each cell shown: whether it looks restricted, and whether the user in
+    // force may not assign what it holds.
+    const auto looks = [&] {
+        std::vector<std::pair<bool, bool>> cells;
+        for (int i = 0; i < palette->Columns() * palette->Rows(); ++i) {
+            const CAssnDummyEdit* cell = palette->Cell(i);
+            if (cell->Assignment().number != 0)
+                cells.emplace_back(cell->HasRestrictedLook(),
+                                   CurrentRights().IsAssignmentRestricted(cell->Assignment(), false));
+        }
+        return cells;
+    };
+    std::vector<std::pair<bool, bool>> cells = looks();
+    ASSERT_FALSE(cells.empty());
+    for (const auto& [look, restricted] : cells)
+        ASSERT_FALSE(look || restricted) << "ann may assign every port";
+
+    ChooseInLists({"bob"});
+    frame.OnCommand(kCmdChangeUser);
+    ASSERT_EQ(CurrentUserName(), "bob");
+    ASSERT_EQ(frame.Palette(), palette);
+    ASSERT_TRUE(palette->isVisible());
+    cells = looks();
+    ASSERT_TRUE(std::any_of(cells.begin(), cells.end(), [](const auto& c) { return c.second; }))
+        << "bob may not assign some of the ports shown";
+    ASSERT_TRUE(std::any_of(cells.begin(), cells.end(), [](const auto& c) { return !c.second; }));
+    for (size_t i = 0; i < cells.size(); ++i)
+        EXPECT_EQ(cells[i].first, cells[i].second) << "cell " << i;
 }
 
 TEST_F(FrameUser, ChangeIntercomTakesTheNewProfileOrLeavesEverything)

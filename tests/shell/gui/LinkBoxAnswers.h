@@ -8,6 +8,7 @@
 #include "WindowShownWatch.h"
 #include "devices/gui/DlgIcomStatus.h"
 #include "shell/gui/DlgWarnCapabilities.h"
+#include "shell/gui/DlgWarnIcomConfigChange.h"
 #include "ui/gui/ZunButton.h"
 
 // "Connection Status" given up with Escape.
@@ -33,5 +34,18 @@ struct ConflictKeepsTheProfile {
         ++shown;
         box->NoButton()->click();
         box->OkButton()->click();
+    }};
+};
+
+// "Configuration Change" answered OK with the mouse, whatever window it
+// comes over.
+struct ConfigChangeAnsweredOk {
+    int shown = 0;
+    WindowShownWatch watch{[this] {
+        auto* box = qobject_cast<CDlgWarnIcomConfigChange*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        ++shown;
+        QTest::mouseClick(box->OkButton(), Qt::LeftButton);
     }};
 };
