@@ -293,10 +293,8 @@ int ReadSetupFileWithProgress(const std::string& path, int openFlag, CMEROeditDo
             CurrentAuthTable().Clear();
         Show(progress, (long long)file.Size(), (long long)file.Size());
         Say(progress, kDoneText);
-        // After a complete file nothing is archived; after a partial one
-        // the items it held stay archived.
-        if (!report.header.partial)
-            doc.SetFlagsOnAllItems(0, kStatusArchived);
+        if (progress)
+            progress->ShowHeld();
         // A port without a listen destination listens at itself.
         for (int n = 1; n <= CIntercom::Current().numPorts; ++n)
             if (CPort* port = doc.m_ports.Get(n); port && port->listenDestination == 0)
@@ -306,6 +304,14 @@ int ReadSetupFileWithProgress(const std::string& path, int openFlag, CMEROeditDo
         doc.UpdateAllViews(nullptr, kHintDocumentRebuilt, 0);
         // The views have let go of the replaced objects.
         FreeInBackground(std::move(scratchDoc));
+        // The lists of what was not read name the items the file held by
+        // their archived mark.
+        if (progress)
+            progress->ShowReadLists(report);
+        // After a complete file nothing is archived; after a partial one
+        // the items it held stay archived.
+        if (!report.header.partial)
+            doc.SetFlagsOnAllItems(0, kStatusArchived);
         doc.UpdateAllViews(nullptr, kHintFilePass, 0);
         return kSetupFileDone;
     } catch (const std::bad_alloc&) {
@@ -422,6 +428,8 @@ int WriteSetupFileWithProgress(const std::string& path, int partialFlag, CMEROed
         if (writeFlag)
             ClearWrittenChanges(doc, partialFlag, file);
     }
+    if (progress)
+        progress->ShowHeld();
     doc.UpdateAllViews(nullptr, kHintFilePass, 0);
     return result;
 }

@@ -50,13 +50,17 @@
 #include "icom/ItemKind.h"
 #include "icom/Preferences.h"
 #include "icom/SystemAlpha.h"
+#include "keypanel/gui/DlgWarnIFBBus.h"
+#include "keypanel/gui/KeypanelView.h"
 #include "model/MEROeditDoc.h"
 #include "platform/Profile.h"
+#include "resources/IFB.h"
 #include "resources/gui/AlphasView.h"
 #include "setup/FileContents.h"
 #include "setup/SetupFileFormat.h"
 #include "setup/SetupFileIO.h"
 #include "setup/gui/DlgFileProgress.h"
+#include "setup/gui/DlgFileWriteProgress.h"
 #include "shell/gui/DlgSaveAsConfirmOnline.h"
 #include "shell/gui/DlgWarnCapabilities.h"
 #include "shell/gui/DlgWarnIcomConfigChange.h"
@@ -812,6 +816,56 @@ TEST(FrameFilePassOnline, ALoadFileKeepsWhatTheLinkBroughtAndAGiveUpComesAfterIt
             EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
         }
     }
+}
+
+// File > Save As from the menu with the keypanel view on the output port of
+// an IFB: once the file is written the view warns of the IFB output bus
+// again, over the write's window, which by then reads "Done." at 100 %.
+TEST_F(FrameFilePass, TheWriteWindowReadsDoneWhenTheViewWarnsOfAnIFBOutputPort)
+{
+    constexpr int kCmdSaveAs = 32823;
+    constexpr int kIfb = 2;
+    constexpr int kOutputPort = 12;
+    f.doc.m_ifbs.Get(kIfb)->outputPort = kOutputPort;
+    CurrentPreferences().general.WarnOnEditIFBOutput = true;
+    f.frame->OpenView(kViewKindKeypanel, 0);
+    auto* view = qobject_cast<CKeypanelView*>(f.frame->ActiveView());
+    ASSERT_NE(view, nullptr);
+
+    // Each warning with the write's window as it is on screen meanwhile.
+    struct Warned {
+        bool writeWindowUp = false;
+        QString writeText;
+        int writePercent = -1;
+    };
+    std::vector<Warned> warned;
+    const WindowShownWatch answer([&] {
+        auto* warning = qobject_cast<CDlgWarnIFBBus*>(QApplication::activeModalWidget());
+        if (!warning || !warning->isVisible())
+            return;
+        Warned seen;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* write = qobject_cast<CDlgFileWriteProgress*>(window);
+            if (!write || !write->isVisible())
+                continue;
+            seen.writeWindowUp = true;
+            seen.writeText = write->ShownText();
+            seen.writePercent = write->ShownPercent();
+        }
+        warned.push_back(seen);
+        warning->accept();
+    });
+    view->SelectPort(kOutputPort);
+    ASSERT_EQ(warned.size(), 1u) << "the port's own warning";
+
+    ModalScript script;
+    script.Pick(dir.File("ifb-output.mro"));
+    ChooseByLetters(*f.frame, QStringLiteral("&File"), kCmdSaveAs);
+    EXPECT_TRUE(script.Done());
+    ASSERT_EQ(warned.size(), 2u);
+    EXPECT_TRUE(warned[1].writeWindowUp);
+    EXPECT_EQ(warned[1].writeText, QStringLiteral("Done."));
+    EXPECT_EQ(warned[1].writePercent, 100);
 }
 
 // The window system hands a window a request to close it with the events
