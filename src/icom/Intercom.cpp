@@ -846,6 +846,19 @@ bool CIntercom::EncodeSizing(std::span<uint8_t> out) const
     return true;
 }
 
+std::vector<uint8_t> CIntercom::SizingFigures(bool withCapabilities) const
+{
+    std::vector<uint8_t> record(SizingRecordSize());
+    if (!EncodeSizing(record))
+        return {};
+    constexpr size_t kStatusWordBytes = 2;
+    constexpr size_t kLinkSettingsBytes = 3 * kSizingTextWidth + 2;
+    const size_t capabilityBytes = 2 + size_t(capabilities.GetSize() + 7) / 8;
+    record.resize(record.size() - kLinkSettingsBytes - (withCapabilities ? 0 : capabilityBytes));
+    std::fill_n(record.begin(), kStatusWordBytes, uint8_t(0));
+    return record;
+}
+
 bool CIntercom::DecodeSizing(std::span<const uint8_t> record, std::string* error)
 {
     // The record declares its own frame, slot and capability counts; its
