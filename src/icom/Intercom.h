@@ -120,9 +120,10 @@ public:
     // Leaves the gains out: their load writes them back.
     void SaveToRegistry() const;
     // The six gain values, the unity trims under the names of this
-    // description's family (capability 20). Only a configuration the
-    // operator makes the default before New or Open stores them, since that
-    // check compares the gains too.
+    // description's family (capability 20); each of the four clamped ranges
+    // only where the stored value would not load as this description's.
+    // Only a configuration the operator makes the default before New or
+    // Open stores them, since that check compares the gains too.
     void SaveGains() const;
     // The description as storing it as the profile's default and loading it
     // again would give it back (settings the profile has no value for take
