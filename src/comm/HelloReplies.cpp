@@ -119,6 +119,17 @@ bool RunStep(ReplyContext& context, bool& due, int capability, int slot, int ans
     return false;
 }
 
+bool FilePassRunning(const ReplyContext& context) { return context.doc && context.doc->IsFilePassRunning(); }
+
+// Whether a step of the start-up sequence would still reset the
+// description's capabilities or priorities, or ask the intercom for them.
+bool DescriptionStepsDue(const HelloSequence& seq, const ReplyLinkServices& link)
+{
+    return seq.capabilities || seq.priorities ||
+           (!seq.capabilityDefaultsApplied && !link.IsAnswered(kSlotCapabilities)) ||
+           (!seq.priorityDefaultsApplied && !link.IsAnswered(kSlotPriorities));
+}
+
 // Walks the start-up sequence; true when a step queued its query and the
 // hello ends there.
 bool RunStartupSequence(ReplyContext& context, uint16_t status, const CSysConfigRecord& record, int appMode)
@@ -146,6 +157,12 @@ bool RunStartupSequence(ReplyContext& context, uint16_t status, const CSysConfig
             Queue(context, kSlotControllers, 0);
     }
     if (appMode == kAppModeFile)
+        return true;
+
+    // A setup file being read or written walks the description's
+    // capabilities and priorities: the steps that reset them or ask the
+    // intercom for them wait until the pass has ended, as a rebuild does.
+    if (FilePassRunning(context) && DescriptionStepsDue(seq, link))
         return true;
 
     if (seq.capabilities) {
@@ -402,6 +419,11 @@ bool OnCapabilitiesReply(CMERODualMsg& pair, ReplyContext& context, int)
 {
     if (!context.icom || !context.link)
         return true;
+    // Asked again once the setup file being walked is done with.
+    if (FilePassRunning(context)) {
+        Sequence().capabilities = true;
+        return true;
+    }
     CIntercom& icom = *context.icom;
     const auto data = pair.ReplyData();
     bool changed = false;
@@ -456,6 +478,11 @@ bool OnPrioritiesReply(CMERODualMsg& pair, ReplyContext& context, int)
     // A reply without its three ranges would set nonsense limits.
     if (in.failed())
         return true;
+    // Asked again once the setup file being walked is done with.
+    if (FilePassRunning(context)) {
+        Sequence().priorities = true;
+        return true;
+    }
     auto last = [&](int i) { return uint8_t(first[i] + count[i] - 1); };
     CIntercom& icom = *context.icom;
     icom.minIFBPriority = first[0];

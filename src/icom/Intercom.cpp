@@ -101,6 +101,14 @@ constexpr ProfileFigure<uint16_t> kKeypanelFigures[] = {
     {"NumPortsWithKeyLabels", &CIntercom::portsWithKeyLabels, 0},
     {"NumKeyLabelsPerPort", &CIntercom::keyLabelsPerPort, 64},
 };
+// The gain ranges a load clamps into the gain table and around the unity
+// trims.
+constexpr ProfileFigure<uint8_t> kClampedGainFigures[] = {
+    {"MaxTrim", &CIntercom::maxTrim, 232},
+    {"MinTrim", &CIntercom::minTrim, 152},
+    {"MaxCrosspointVolume", &CIntercom::maxCrosspointLevel, 255},
+    {"MinCrosspointVolume", &CIntercom::minCrosspointLevel, 0},
+};
 constexpr ProfileFigure<uint8_t> kIFBPriorityFigures[] = {
     {"MaxIFBPriority", &CIntercom::maxIFBPriority, 3},
     {"MinIFBPriority", &CIntercom::minIFBPriority, 1},
@@ -506,10 +514,7 @@ void ReadGainRanges(CIntercom& icom, const CXptGainTable& table)
     const int32_t unityDefault = CIntercom::Current().HasCapability(Capability::VirnIntercom) ? 195 : 192;
     icom.unityInputTrim = uint8_t(GetProfileInt(section, unity.input, unityDefault));
     icom.unityOutputTrim = uint8_t(GetProfileInt(section, unity.output, unityDefault));
-    icom.maxTrim = uint8_t(GetProfileInt(section, "MaxTrim", 232));
-    icom.minTrim = uint8_t(GetProfileInt(section, "MinTrim", 152));
-    icom.maxCrosspointLevel = uint8_t(GetProfileInt(section, "MaxCrosspointVolume", 255));
-    icom.minCrosspointLevel = uint8_t(GetProfileInt(section, "MinCrosspointVolume", 0));
+    ReadFigures(icom, section, kClampedGainFigures);
     ClampGains(icom, table);
 }
 
@@ -615,10 +620,18 @@ void CIntercom::SaveGains() const
     const UnityTrimNames unity = UnityTrimNamesOf(*this);
     WriteProfileInt(section, unity.input, unityInputTrim);
     WriteProfileInt(section, unity.output, unityOutputTrim);
-    WriteProfileInt(section, "MaxTrim", maxTrim);
-    WriteProfileInt(section, "MinTrim", minTrim);
-    WriteProfileInt(section, "MaxCrosspointVolume", maxCrosspointLevel);
-    WriteProfileInt(section, "MinCrosspointVolume", minCrosspointLevel);
+    // The load clamps the ranges and writes nothing back: a stored value
+    // that loads as this description's stays as stored (a crosspoint
+    // maximum beyond the gain table among them), any other gives way to
+    // this description's.
+    CXptGainTable table;
+    table.LoadGainTableFromRegistry();
+    CIntercom loaded = *this;
+    ReadGainRanges(loaded, table);
+    for (const ProfileFigure<uint8_t>& figure : kClampedGainFigures) {
+        if (loaded.*figure.field != this->*figure.field)
+            WriteProfileInt(section, figure.name, this->*figure.field);
+    }
 }
 
 void CIntercom::LoadOptions()
@@ -844,6 +857,19 @@ bool CIntercom::EncodeSizing(std::span<uint8_t> out) const
         return false;
     std::copy(record.begin(), record.end(), out.begin());
     return true;
+}
+
+std::vector<uint8_t> CIntercom::SizingFigures(bool withCapabilities) const
+{
+    std::vector<uint8_t> record(SizingRecordSize());
+    if (!EncodeSizing(record))
+        return {};
+    constexpr size_t kStatusWordBytes = 2;
+    constexpr size_t kLinkSettingsBytes = 3 * kSizingTextWidth + 2;
+    const size_t capabilityBytes = 2 + size_t(capabilities.GetSize() + 7) / 8;
+    record.resize(record.size() - kLinkSettingsBytes - (withCapabilities ? 0 : capabilityBytes));
+    std::fill_n(record.begin(), kStatusWordBytes, uint8_t(0));
+    return record;
 }
 
 bool CIntercom::DecodeSizing(std::span<const uint8_t> record, std::string* error)

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/BitArray.h"
 #include "icom/Capabilities.h"
@@ -119,9 +120,10 @@ public:
     // Leaves the gains out: their load writes them back.
     void SaveToRegistry() const;
     // The six gain values, the unity trims under the names of this
-    // description's family (capability 20). Only a configuration the
-    // operator makes the default before New or Open stores them, since that
-    // check compares the gains too.
+    // description's family (capability 20); each of the four clamped ranges
+    // only where the stored value would not load as this description's.
+    // Only a configuration the operator makes the default before New or
+    // Open stores them, since that check compares the gains too.
     void SaveGains() const;
     // The description as storing it as the profile's default and loading it
     // again would give it back (settings the profile has no value for take
@@ -144,6 +146,11 @@ public:
     size_t SizingRecordSize() const;
     // Writes the record; false (nothing written) when out is too small.
     bool EncodeSizing(std::span<uint8_t> out) const;
+    // The record's figures and family, and its capability bits when asked:
+    // without the status word, which every hello brings up to date, and
+    // without the profile's link settings at its end, which travel with
+    // the record but size nothing. Empty when the record cannot be made.
+    std::vector<uint8_t> SizingFigures(bool withCapabilities) const;
     // Applies a record as stored. A record whose size differs from what it
     // declares, or whose frames, ports or frame ports are beyond what the
     // program accepts, is refused with a reason and changes nothing.

@@ -163,15 +163,15 @@ void CMEROeditDoc::UpdateAllViews(DocumentObserver* sender, int hint, int hintOb
 
 namespace {
 
-// Stores a new object as item n with the restricted flag decided for it.
+// Stores a new object as item n; MarkRestrictedItems decides its
+// restricted flag once the arrays are built.
 template <class T, class... Args>
-T* Make(CItemArray& array, int n, bool restricted, Args&&... args)
+T* Make(CItemArray& array, int n, Args&&... args)
 {
     if (g_objectLimit >= 0 && g_objectsMade >= g_objectLimit)
         throw std::bad_alloc();
     ++g_objectsMade;
     auto object = std::make_unique<T>(std::forward<Args>(args)...);
-    object->SetFlags(kStatusRestricted, restricted ? 1 : 0);
     T* raw = object.get();
     array.SetAt(n, std::move(object));
     return raw;
@@ -213,8 +213,9 @@ int CMEROeditDoc::CreateDocumentData(int withMatrices, CIntercom& icom)
                 CreateMatrixData(icom);
             Size(m_specialFunctionAlphas, icom.numSpecialFunctions);
             for (int n = 1; n <= icom.numSpecialFunctions; ++n)
-                Make<CSystemAlpha>(m_specialFunctionAlphas, n, true);
+                Make<CSystemAlpha>(m_specialFunctionAlphas, n);
             InitDefaultAlphas(icom);
+            MarkRestrictedItems();
         } catch (const std::bad_alloc&) {
             done = false;
         }
@@ -231,23 +232,109 @@ int CMEROeditDoc::CreateDocumentData(int withMatrices, CIntercom& icom)
     return 1;
 }
 
+namespace {
+
+// How the user's rights decide the restricted mark of one array's items:
+// item by item in a restriction table, for all of them by a feature, or
+// never.
+struct RestrictionRule {
+    enum class By { Table, Feature, Never, Always };
+    By by;
+    int which = 0; // the restriction table or the feature
+};
+constexpr RestrictionRule ByTable(int table) { return {RestrictionRule::By::Table, table}; }
+constexpr RestrictionRule ByFeature(int feature) { return {RestrictionRule::By::Feature, feature}; }
+
+} // namespace
+
+void CMEROeditDoc::MarkRestrictedItems()
+{
+    constexpr RestrictionRule kNever{RestrictionRule::By::Never};
+    const std::pair<CItemArray*, RestrictionRule> rules[] = {
+        {&m_dalvexPasswords, ByFeature(kFeatureDalvexPasswords)},
+        {&m_kpPasswords, ByFeature(kFeatureKPPasswords)},
+        {&m_screenSavers, ByFeature(kFeatureScreenSaver)},
+        {&m_pxb16s, ByFeature(kFeaturePXB16)},
+        {&m_pgmListenSources, ByTable(kTablePorts)},
+        {&m_voxSettings, ByTable(kTablePorts)},
+        {&m_panelConfigurations, ByTable(kTablePorts)},
+        {&m_keypanels, ByTable(kTablePorts)},
+        {&m_ports, ByTable(kTablePorts)},
+        {&m_portAlphas0, ByTable(kTablePorts)},
+        {&m_portAlphas1, ByTable(kTablePorts)},
+        {&m_portAlphas2, ByTable(kTablePorts)},
+        {&m_portDescs, ByTable(kTablePorts)},
+        {&m_xptGains, ByTable(kTablePorts)},
+        {&m_partyLineGains, ByTable(kTablePorts)},
+        {&m_trims, ByTable(kTablePorts)},
+        // The crosspoint view decides per crosspoint.
+        {&m_xptMaps, kNever},
+        {&m_partyLines, ByTable(kTablePartyLines)},
+        {&m_partyLineAlphas, ByTable(kTablePartyLines)},
+        {&m_partyLineDescs, ByTable(kTablePartyLines)},
+        {&m_specialLists, ByTable(kTableSpecialLists)},
+        {&m_slFunctions, ByTable(kTableSpecialLists)},
+        {&m_specialListAlphas, ByTable(kTableSpecialLists)},
+        {&m_specialListDescs, ByTable(kTableSpecialLists)},
+        {&m_ifbs, ByTable(kTableIFBs)},
+        {&m_ifbAlphas, ByTable(kTableIFBs)},
+        {&m_ifbDescs, ByTable(kTableIFBs)},
+        {&m_groups, ByTable(kTableGroups)},
+        {&m_groupAlphas, ByTable(kTableGroups)},
+        {&m_groupDescs, ByTable(kTableGroups)},
+        {&m_ifbSpecialLists, ByTable(kTableIFBSpecialLists)},
+        {&m_ifbSpecialListAlphas, ByTable(kTableIFBSpecialLists)},
+        {&m_ifbSpecialListDescs, ByTable(kTableIFBSpecialLists)},
+        {&m_isos, ByTable(kTableISOs)},
+        {&m_isoAlphas, ByTable(kTableISOs)},
+        {&m_isoDescs, ByTable(kTableISOs)},
+        {&m_gpiOutputs, ByTable(kTableGPIOutputs)},
+        {&m_gpiOutputAlphas, ByTable(kTableGPIOutputs)},
+        {&m_gpiOutputDescs, ByTable(kTableGPIOutputs)},
+        {&m_gpiInputs, ByTable(kTableGPIInputs)},
+        {&m_gpiInputDescs, ByTable(kTableGPIInputs)},
+        {&m_dimTables, ByTable(kTableDims)},
+        {&m_dimTableDescs, ByTable(kTableDims)},
+        {&m_dmt102s, ByTable(kTableDMT102s)},
+        {&m_rws32s, ByTable(kTableRWS32s)},
+        {&m_rwsDescs, ByTable(kTableRWS32s)},
+        {&m_mfl32s, ByTable(kTableMFL32s)},
+        {&m_ioCardDescs, ByTable(kTableIOCards)},
+        {&m_uplStatements, ByTable(kTableUPLStatements)},
+        {&m_uplResources, ByTable(kTableUPLResources)},
+        {&m_uplResourceAlphas, ByTable(kTableUPLResources)},
+        {&m_uplResourceDescs, ByTable(kTableUPLResources)},
+        {&m_specialFunctionAlphas, {RestrictionRule::By::Always}},
+        {&m_matrixAlphas, kNever},
+    };
+    for (const auto& [array, rule] : rules) {
+        const bool all = rule.by == RestrictionRule::By::Always ||
+                         (rule.by == RestrictionRule::By::Feature && FeatureRestricted(rule.which));
+        for (int n = 1; n < array->GetSize(); ++n) {
+            if (CIcomObject* object = array->GetAt(n))
+                object->SetFlags(kStatusRestricted,
+                                 (rule.by == RestrictionRule::By::Table ? Restricted(n, rule.which) : all) ? 1 : 0);
+        }
+    }
+}
+
 void CMEROeditDoc::CreatePortData(const CIntercom& icom)
 {
     const int ports = icom.numPorts;
     const CXptGainTable& gains = CXptGainTable::Current();
 
     Size(m_dalvexPasswords, 1);
-    Make<CDalvexPassword>(m_dalvexPasswords, 1, FeatureRestricted(kFeatureDalvexPasswords));
+    Make<CDalvexPassword>(m_dalvexPasswords, 1);
     Size(m_kpPasswords, kKPPasswordCount);
     for (int n = 1; n <= kKPPasswordCount; ++n)
-        Make<CKPPassword>(m_kpPasswords, n, FeatureRestricted(kFeatureKPPasswords));
+        Make<CKPPassword>(m_kpPasswords, n);
     Size(m_screenSavers, 1);
-    Make<CKPScreenSaver>(m_screenSavers, 1, FeatureRestricted(kFeatureScreenSaver));
+    Make<CKPScreenSaver>(m_screenSavers, 1);
     InitScreenSaver(icom);
 
     Size(m_pgmListenSources, ports + 1);
     for (int n = 1; n <= ports + 1; ++n)
-        Make<CPgmLstnSrc>(m_pgmListenSources, n, Restricted(n, kTablePorts));
+        Make<CPgmLstnSrc>(m_pgmListenSources, n);
 
     for (CItemArray* array : {static_cast<CItemArray*>(&m_ports), static_cast<CItemArray*>(&m_keypanels),
                               static_cast<CItemArray*>(&m_panelConfigurations), static_cast<CItemArray*>(&m_xptMaps),
@@ -263,26 +350,24 @@ void CMEROeditDoc::CreatePortData(const CIntercom& icom)
     m_portParams2.assign(size_t(ports) + 1, 0);
 
     for (int n = 1; n <= ports; ++n) {
-        const bool restricted = Restricted(n, kTablePorts);
-        CVoxSettings* vox = Make<CVoxSettings>(m_voxSettings, n, restricted);
-        CKeypanelConfiguration* configuration = Make<CKeypanelConfiguration>(m_panelConfigurations, n, restricted);
-        CKeypanel* keypanel = Make<CKeypanel>(m_keypanels, n, restricted, int(icom.pagesPerPort));
-        CPort* port = Make<CPort>(m_ports, n, restricted, keypanel, configuration, vox);
+        CVoxSettings* vox = Make<CVoxSettings>(m_voxSettings, n);
+        CKeypanelConfiguration* configuration = Make<CKeypanelConfiguration>(m_panelConfigurations, n);
+        CKeypanel* keypanel = Make<CKeypanel>(m_keypanels, n, int(icom.pagesPerPort));
+        CPort* port = Make<CPort>(m_ports, n, keypanel, configuration, vox);
         port->ifbPriority = 1;
         port->trunkIfbPriority = 1;
         port->trunkPriority = 1;
         port->listenDestination = uint16_t(n);
         if (n > kLocalScrollFromPort)
             port->scrollFlags |= CScrollableIcomObject::kLocalScroll | CScrollableIcomObject::kPanelScroll;
-        // Force/inhibit maps are never flagged: the crosspoint view decides per crosspoint.
-        Make<CXptFIMap>(m_xptMaps, n, false, ports + 1);
-        Make<CSystemAlpha>(m_portAlphas1, n, restricted);
-        Make<CSystemAlpha>(m_portAlphas2, n, restricted);
-        Make<CSystemAlpha>(m_portAlphas0, n, restricted);
-        Make<CSystemDesc>(m_portDescs, n, restricted);
-        Make<CPortVolumeArray>(m_xptGains, n, restricted, ports, gains.unityIndex);
-        Make<CPortVolumeArray>(m_partyLineGains, n, restricted, int(icom.numPartyLines), gains.unityIndex);
-        Make<CTrim>(m_trims, n, restricted, icom);
+        Make<CXptFIMap>(m_xptMaps, n, ports + 1);
+        Make<CSystemAlpha>(m_portAlphas1, n);
+        Make<CSystemAlpha>(m_portAlphas2, n);
+        Make<CSystemAlpha>(m_portAlphas0, n);
+        Make<CSystemDesc>(m_portDescs, n);
+        Make<CPortVolumeArray>(m_xptGains, n, ports, gains.unityIndex);
+        Make<CPortVolumeArray>(m_partyLineGains, n, int(icom.numPartyLines), gains.unityIndex);
+        Make<CTrim>(m_trims, n, icom);
     }
 
     FreeLiveTables();
@@ -316,10 +401,9 @@ void CMEROeditDoc::CreateResourceData(const CIntercom& icom)
     Size(m_partyLineAlphas, icom.numPartyLines);
     Size(m_partyLineDescs, icom.numPartyLines);
     for (int n = 1; n <= icom.numPartyLines; ++n) {
-        const bool restricted = Restricted(n, kTablePartyLines);
-        Make<CPartyLine>(m_partyLines, n, restricted);
-        Make<CSystemAlpha>(m_partyLineAlphas, n, restricted);
-        Make<CSystemDesc>(m_partyLineDescs, n, restricted);
+        Make<CPartyLine>(m_partyLines, n);
+        Make<CSystemAlpha>(m_partyLineAlphas, n);
+        Make<CSystemDesc>(m_partyLineDescs, n);
     }
 
     Size(m_specialLists, icom.numSpecialLists);
@@ -327,108 +411,99 @@ void CMEROeditDoc::CreateResourceData(const CIntercom& icom)
     Size(m_specialListAlphas, icom.numSpecialLists);
     Size(m_specialListDescs, icom.numSpecialLists);
     for (int n = 1; n <= icom.numSpecialLists; ++n) {
-        const bool restricted = Restricted(n, kTableSpecialLists);
-        Make<CSpecialList>(m_specialLists, n, restricted);
-        Make<CSLFunction>(m_slFunctions, n, restricted);
-        Make<CSystemAlpha>(m_specialListAlphas, n, restricted);
-        Make<CSystemDesc>(m_specialListDescs, n, restricted);
+        Make<CSpecialList>(m_specialLists, n);
+        Make<CSLFunction>(m_slFunctions, n);
+        Make<CSystemAlpha>(m_specialListAlphas, n);
+        Make<CSystemDesc>(m_specialListDescs, n);
     }
 
     Size(m_ifbs, icom.numIFBs);
     Size(m_ifbAlphas, icom.numIFBs);
     Size(m_ifbDescs, icom.numIFBs);
     for (int n = 1; n <= icom.numIFBs; ++n) {
-        const bool restricted = Restricted(n, kTableIFBs);
-        Make<CIFB>(m_ifbs, n, restricted, uint16_t(gains.muteIndex));
-        Make<CSystemAlpha>(m_ifbAlphas, n, restricted);
-        Make<CSystemDesc>(m_ifbDescs, n, restricted);
+        Make<CIFB>(m_ifbs, n, uint16_t(gains.muteIndex));
+        Make<CSystemAlpha>(m_ifbAlphas, n);
+        Make<CSystemDesc>(m_ifbDescs, n);
     }
 
     Size(m_groups, icom.numGroups);
     Size(m_groupAlphas, icom.numGroups);
     Size(m_groupDescs, icom.numGroups);
     for (int n = 1; n <= icom.numGroups; ++n) {
-        const bool restricted = Restricted(n, kTableGroups);
-        Make<CAsgnGroup>(m_groups, n, restricted);
-        Make<CSystemAlpha>(m_groupAlphas, n, restricted);
-        Make<CSystemDesc>(m_groupDescs, n, restricted);
+        Make<CAsgnGroup>(m_groups, n);
+        Make<CSystemAlpha>(m_groupAlphas, n);
+        Make<CSystemDesc>(m_groupDescs, n);
     }
 
     Size(m_ifbSpecialLists, icom.numIFBSpecialLists);
     Size(m_ifbSpecialListAlphas, icom.numIFBSpecialLists);
     Size(m_ifbSpecialListDescs, icom.numIFBSpecialLists);
     for (int n = 1; n <= icom.numIFBSpecialLists; ++n) {
-        const bool restricted = Restricted(n, kTableIFBSpecialLists);
-        Make<CIFBSpecialList>(m_ifbSpecialLists, n, restricted);
-        Make<CSystemAlpha>(m_ifbSpecialListAlphas, n, restricted);
-        Make<CSystemDesc>(m_ifbSpecialListDescs, n, restricted);
+        Make<CIFBSpecialList>(m_ifbSpecialLists, n);
+        Make<CSystemAlpha>(m_ifbSpecialListAlphas, n);
+        Make<CSystemDesc>(m_ifbSpecialListDescs, n);
     }
 
     Size(m_isos, icom.numISOs);
     Size(m_isoAlphas, icom.numISOs);
     Size(m_isoDescs, icom.numISOs);
     for (int n = 1; n <= icom.numISOs; ++n) {
-        const bool restricted = Restricted(n, kTableISOs);
-        Make<CISO>(m_isos, n, restricted);
-        Make<CSystemAlpha>(m_isoAlphas, n, restricted);
-        Make<CSystemDesc>(m_isoDescs, n, restricted);
+        Make<CISO>(m_isos, n);
+        Make<CSystemAlpha>(m_isoAlphas, n);
+        Make<CSystemDesc>(m_isoDescs, n);
     }
 
     Size(m_gpiOutputs, icom.numGPIOutputs);
     Size(m_gpiOutputAlphas, icom.numGPIOutputs);
     Size(m_gpiOutputDescs, icom.numGPIOutputs);
     for (int n = 1; n <= icom.numGPIOutputs; ++n) {
-        const bool restricted = Restricted(n, kTableGPIOutputs);
-        Make<CRelay>(m_gpiOutputs, n, restricted);
-        Make<CSystemAlpha>(m_gpiOutputAlphas, n, restricted);
-        Make<CSystemDesc>(m_gpiOutputDescs, n, restricted);
+        Make<CRelay>(m_gpiOutputs, n);
+        Make<CSystemAlpha>(m_gpiOutputAlphas, n);
+        Make<CSystemDesc>(m_gpiOutputDescs, n);
     }
 
     Size(m_gpiInputs, icom.numGPIInputs);
     Size(m_gpiInputDescs, icom.numGPIInputs);
     for (int n = 1; n <= icom.numGPIInputs; ++n) {
-        const bool restricted = Restricted(n, kTableGPIInputs);
-        Make<CDigitalInput>(m_gpiInputs, n, restricted);
-        Make<CSystemDesc>(m_gpiInputDescs, n, restricted);
+        Make<CDigitalInput>(m_gpiInputs, n);
+        Make<CSystemDesc>(m_gpiInputDescs, n);
     }
 
     Size(m_dimTables, icom.numDims);
     Size(m_dimTableDescs, icom.numDims);
     for (int n = 1; n <= icom.numDims; ++n) {
-        const bool restricted = Restricted(n, kTableDims);
-        CDimTable* dim = Make<CDimTable>(m_dimTables, n, restricted);
+        CDimTable* dim = Make<CDimTable>(m_dimTables, n);
         char name[24];
         std::snprintf(name, sizeof name, "Dim %.2d  ", n);
         // Three-digit numbers lose a trailing blank so the name still fits.
         dim->SetName(std::string(name).substr(0, CDimTable::kNameWidth));
-        Make<CSystemDesc>(m_dimTableDescs, n, restricted);
+        Make<CSystemDesc>(m_dimTableDescs, n);
     }
 
     Size(m_dmt102s, icom.numPanels);
     for (int n = 1; n <= icom.numPanels; ++n)
-        Make<CDMT102>(m_dmt102s, n, Restricted(n, kTableDMT102s));
+        Make<CDMT102>(m_dmt102s, n);
     Size(m_rws32s, icom.numPanels);
     Size(m_rwsDescs, icom.numPanels);
     for (int n = 1; n <= icom.numPanels; ++n) {
-        const bool restricted = Restricted(n, kTableRWS32s);
-        Make<CRWS32>(m_rws32s, n, restricted);
-        Make<CSystemDesc>(m_rwsDescs, n, restricted);
+        Make<CRWS32>(m_rws32s, n);
+        Make<CSystemDesc>(m_rwsDescs, n);
     }
     Size(m_mfl32s, icom.numPanels);
     for (int n = 1; n <= icom.numPanels; ++n)
-        Make<CMFL32>(m_mfl32s, n, Restricted(n, kTableMFL32s));
+        Make<CMFL32>(m_mfl32s, n);
 
     Size(m_pxb16s, icom.numPXB16Units);
     for (int n = 1; n <= icom.numPXB16Units; ++n)
-        Make<CPXB16>(m_pxb16s, n, FeatureRestricted(kFeaturePXB16));
+        Make<CPXB16>(m_pxb16s, n);
 
     Size(m_ioCardDescs, icom.numCardSlots);
     for (int n = 1; n <= icom.numCardSlots; ++n)
-        Make<CSystemDesc>(m_ioCardDescs, n, Restricted(n, kTableIOCards));
+        Make<CSystemDesc>(m_ioCardDescs, n);
 
     Size(m_uplStatements, icom.numUPLStatements);
     for (int n = 1; n <= icom.numUPLStatements; ++n)
-        Make<CUPLStatement>(m_uplStatements, n, Restricted(n, kTableUPLStatements));
+        Make<CUPLStatement>(m_uplStatements, n);
     m_uplStatementStates.SetSize(icom.numUPLStatements);
     m_uplDuplicateMarks.SetSize(icom.numUPLStatements);
 
@@ -436,10 +511,9 @@ void CMEROeditDoc::CreateResourceData(const CIntercom& icom)
     Size(m_uplResourceAlphas, icom.numUPLResources);
     Size(m_uplResourceDescs, icom.numUPLResources);
     for (int n = 1; n <= icom.numUPLResources; ++n) {
-        const bool restricted = Restricted(n, kTableUPLResources);
-        Make<CUPLResource>(m_uplResources, n, restricted);
-        Make<CSystemAlpha>(m_uplResourceAlphas, n, restricted);
-        Make<CSystemDesc>(m_uplResourceDescs, n, restricted);
+        Make<CUPLResource>(m_uplResources, n);
+        Make<CSystemAlpha>(m_uplResourceAlphas, n);
+        Make<CSystemDesc>(m_uplResourceDescs, n);
     }
 }
 
@@ -452,7 +526,7 @@ void CMEROeditDoc::CreateMatrixData(const CIntercom& icom)
     m_matrices.clear();
     m_matrices.resize(size_t(items) + 1);
     for (int n = 1; n <= items; ++n) {
-        Make<CSystemAlpha>(m_matrixAlphas, n, false);
+        Make<CSystemAlpha>(m_matrixAlphas, n);
         if (g_objectLimit >= 0 && g_objectsMade >= g_objectLimit)
             throw std::bad_alloc();
         ++g_objectsMade;

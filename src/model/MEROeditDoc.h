@@ -168,6 +168,11 @@ public:
     // without clearing the authentication table: the setup-file passes build
     // a scratch document this way, fill it and swap it in only on success.
     int CreateDocumentData(int withMatrices, CIntercom& icom);
+    // Sets or clears the restricted mark of every item by the current
+    // user's rights: the rebuild does it, and so does every change of the
+    // rights the arrays outlive (another user), so that what is listed as
+    // left out and what a partial save offers follow the user now.
+    void MarkRestrictedItems();
     // Makes every array an exact copy of source's: status bytes, live key
     // states and reported panel types included, each port linked to this
     // document's own keypanel, panel configuration and VOX settings, with the

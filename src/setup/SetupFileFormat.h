@@ -47,6 +47,8 @@ constexpr size_t kSetupFileChunkSize = 65000;
 // the one before is walked in one to two seconds.
 constexpr uint64_t kMaxSetupFileBytes = uint64_t(1) << 30;
 
+struct SetupReadReport;
+
 // Where a walk over a file shows how far it is; the window's side also lets
 // waiting events through, so every walk calls it as it goes (WalkProgress).
 // position -1: total is the table position of the block being read or
@@ -56,6 +58,13 @@ public:
     virtual ~SetupFileProgress() = default;
     virtual void ShowProgress(long long position, long long total) = 0;
     virtual void SetText(const std::string& text) = 0;
+    // The pass has said it is done (or failed) and is about to tell the
+    // views, which may open windows over this one: whatever was reported
+    // and is not shown yet is shown now.
+    virtual void ShowHeld() {}
+    // A read pass has put the file's items in place, which still carry the
+    // archived mark: what the read left out is listed now.
+    virtual void ShowReadLists(const SetupReadReport&) {}
 };
 
 // ---- Errors ----

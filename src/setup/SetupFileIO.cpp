@@ -133,35 +133,34 @@ bool WriteBlocks(SetupFileWriter& file, CMEROeditDoc& doc, int writeFlag, SetupF
     return ok;
 }
 
-// The description as the blocks are encoded and decoded against it: its
-// sizing record, without the status word, which every hello of the link
-// brings up to date and which changes no block.
-std::vector<uint8_t> DescriptionShape(const CIntercom& icom)
-{
-    std::vector<uint8_t> record(icom.SizingRecordSize());
-    if (!icom.EncodeSizing(record))
-        record.clear();
-    constexpr size_t kStatusWordBytes = 2;
-    std::fill_n(record.begin(), std::min(record.size(), kStatusWordBytes), uint8_t(0));
-    return record;
-}
-
 // What a pass walks: the document's arrays and the current description, as
-// they were when it began.
+// they were when it began. A write's blocks are decided by the
+// description's figures, family and capabilities, which nothing changes
+// while a pass runs (the link's queries of capabilities and priorities wait
+// for its end); a merge fills a copy of the arrays, which must fit the
+// figures and family of the description in use. The status word and the
+// profile's link settings, which the link may rewrite meanwhile, decide no
+// block.
 class WalkedSetup {
 public:
-    explicit WalkedSetup(const CMEROeditDoc& doc)
-        : m_doc(doc), m_rebuilds(doc.RebuildCount()), m_shape(DescriptionShape(CIntercom::Current()))
+    enum class Walk { Write, Merge };
+    WalkedSetup(const CMEROeditDoc& doc, Walk walk)
+        : m_doc(doc),
+          m_withCapabilities(walk == Walk::Write),
+          m_rebuilds(doc.RebuildCount()),
+          m_shape(CIntercom::Current().SizingFigures(m_withCapabilities))
     {
     }
     // Something else rebuilt the arrays or changed the description since.
     bool Replaced() const
     {
-        return m_doc.RebuildCount() != m_rebuilds || DescriptionShape(CIntercom::Current()) != m_shape;
+        return m_doc.RebuildCount() != m_rebuilds ||
+               CIntercom::Current().SizingFigures(m_withCapabilities) != m_shape;
     }
 
 private:
     const CMEROeditDoc& m_doc;
+    bool m_withCapabilities;
     uint64_t m_rebuilds;
     std::vector<uint8_t> m_shape;
 };
@@ -217,7 +216,7 @@ int ReadSetupFileWithProgress(const std::string& path, int openFlag, CMEROeditDo
         // of the current one. Only a file read to its end is swapped in, so a
         // file that is malformed, changes while it is read, or meets a full
         // memory leaves the user's setup exactly as it was.
-        const WalkedSetup walked(doc);
+        const WalkedSetup walked(doc, WalkedSetup::Walk::Merge);
         CIntercom icom = openFlag ? static_cast<const CIntercom&>(contents) : CIntercom::Current();
         icom.creatingDocument = 0;
         if (openFlag) {
@@ -293,10 +292,8 @@ int ReadSetupFileWithProgress(const std::string& path, int openFlag, CMEROeditDo
             CurrentAuthTable().Clear();
         Show(progress, (long long)file.Size(), (long long)file.Size());
         Say(progress, kDoneText);
-        // After a complete file nothing is archived; after a partial one
-        // the items it held stay archived.
-        if (!report.header.partial)
-            doc.SetFlagsOnAllItems(0, kStatusArchived);
+        if (progress)
+            progress->ShowHeld();
         // A port without a listen destination listens at itself.
         for (int n = 1; n <= CIntercom::Current().numPorts; ++n)
             if (CPort* port = doc.m_ports.Get(n); port && port->listenDestination == 0)
@@ -306,6 +303,14 @@ int ReadSetupFileWithProgress(const std::string& path, int openFlag, CMEROeditDo
         doc.UpdateAllViews(nullptr, kHintDocumentRebuilt, 0);
         // The views have let go of the replaced objects.
         FreeInBackground(std::move(scratchDoc));
+        // The lists of what was not read name the items the file held by
+        // their archived mark.
+        if (progress)
+            progress->ShowReadLists(report);
+        // After a complete file nothing is archived; after a partial one
+        // the items it held stay archived.
+        if (!report.header.partial)
+            doc.SetFlagsOnAllItems(0, kStatusArchived);
         doc.UpdateAllViews(nullptr, kHintFilePass, 0);
         return kSetupFileDone;
     } catch (const std::bad_alloc&) {
@@ -378,7 +383,7 @@ int WriteSetupFileWithProgress(const std::string& path, int partialFlag, CMEROed
         file.KeepDigest();
     const FilePassMark pass(doc);
     try {
-        const WalkedSetup walked(doc);
+        const WalkedSetup walked(doc, WalkedSetup::Walk::Write);
         // Nothing is cleared while the file is written: an item whose
         // record was encoded may still fail to reach the disk.
         bool ok = file.Open(temp) && WriteSetupFileBlocks(file, partialFlag, doc, progress);
@@ -422,6 +427,8 @@ int WriteSetupFileWithProgress(const std::string& path, int partialFlag, CMEROed
         if (writeFlag)
             ClearWrittenChanges(doc, partialFlag, file);
     }
+    if (progress)
+        progress->ShowHeld();
     doc.UpdateAllViews(nullptr, kHintFilePass, 0);
     return result;
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <map>
 #include <chrono>
+#include <functional>
 #include <shared_mutex>
 #include <thread>
 
@@ -368,6 +369,66 @@ TEST_F(HelloReplyTest, AlphaStampsAskForTheCountersThatDiffer)
     link.upTo.clear();
     Send(171, {}, EmuVersionedHello(EmuHelloConfig{}));
     EXPECT_TRUE(link.upTo.empty());
+}
+
+// While a setup file is read or written, nothing changes the description's
+// capabilities or priorities: a restart report resets and asks nothing, and
+// an answer to the capabilities or priorities query is not taken. The first
+// hello after the pass goes on with the start-up sequence and asks again.
+TEST_F(HelloReplyTest, CapabilitiesAndPrioritiesStayWhileAFileIsWalked)
+{
+    constexpr uint16_t kRestart = 0x01;
+    constexpr uint16_t kCapabilitiesFlag = 0x04;
+    constexpr int kSlotCapabilities = 0;
+    constexpr int kSlotPriorities = 4;
+    const auto hello = [](uint16_t status) {
+        EmuHelloConfig config;
+        config.statusFlags = status;
+        return EmuVersionedHello(config);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        uint16_t statusAfter; // of the first hello after the pass
+        int askedAfter;       // the query slot it asks
+    };
+    const Case cases[] = {
+        {"a restart report without the capabilities flag", [&] { Send(171, {}, hello(kRestart)); },
+         kCapabilitiesFlag, kSlotCapabilities},
+        {"the intercom's capabilities", [&] { Send(93, {}, std::vector<uint8_t>(13, 0)); }, kCapabilitiesFlag,
+         kSlotCapabilities},
+        {"the intercom's priority ranges", [&] { Send(98, {}, {2, 1, 2, 1, 2, 1}); }, 0, kSlotPriorities},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetHelloSequence();
+        CIntercom::Current() = CIntercom();
+        link.answered.clear();
+        frame.synchronised = false;
+        link.confirmations = 0;
+        for (int i = 0; i < 12 && link.confirmations == 0; ++i) {
+            Send(171, {}, hello(0));
+            link.answered.insert({0, 1, 2, 3, 4, 17, 18, 20, 21});
+        }
+        ASSERT_GT(link.confirmations, 0);
+        CIntercom& icom = CIntercom::Current();
+        icom.SetCapability(5, true); // the priority ranges are asked for
+        icom.SetCapability(13, true);
+        const CIntercom before = icom;
+        link.queued.clear();
+        link.pending.clear();
+        {
+            const FilePassMark pass(doc);
+            c.meanwhile();
+            Send(171, {}, hello(0));
+            EXPECT_TRUE(CIntercom::IsSameAs(icom, before));
+            EXPECT_EQ(icom.minIFBPriority, before.minIFBPriority);
+            EXPECT_EQ(icom.maxTrunkPriority, before.maxTrunkPriority);
+            EXPECT_FALSE(link.pending.count(kSlotCapabilities) || link.pending.count(kSlotPriorities));
+        }
+        Send(171, {}, hello(c.statusAfter));
+        EXPECT_TRUE(link.pending.count(c.askedAfter)) << "not asked again after the pass";
+    }
 }
 
 // The counter reply: request alpha set, first matrix, matrix count; reply

@@ -280,6 +280,46 @@ TEST_F(IntercomRegistry, GainsMadeTheDefaultGoUnderTheFamilysNames)
     }
 }
 
+// The gain ranges a load clamps keep in the profile what the operator
+// stored there where it loads as the configuration made the default (a
+// crosspoint maximum beyond the gain table, a trim range inside the unity
+// trims); where it does not, the configuration's value is stored.
+TEST_F(IntercomRegistry, AClampedGainRangeMadeTheDefaultKeepsWhatLoadsAsIt)
+{
+    struct Case {
+        const char* name;
+        const char* value;
+        int32_t stored;
+        std::function<void(CIntercom&)> inUse; // the configuration made the default, after its load
+        int32_t after;
+    };
+    const auto none = [](CIntercom&) {};
+    const Case cases[] = {
+        {"crosspoint maximum above the table", "MaxCrosspointVolume", 255, none, 255},
+        {"crosspoint maximum, another in use", "MaxCrosspointVolume", 255,
+         [](CIntercom& i) { i.maxCrosspointLevel = 20; }, 20},
+        {"crosspoint minimum above unity", "MinCrosspointVolume", 20, none, 20},
+        {"crosspoint minimum, another in use", "MinCrosspointVolume", 20,
+         [](CIntercom& i) { i.minCrosspointLevel = 2; }, 2},
+        {"MaxTrim below the unity trims", "MaxTrim", 100, none, 100},
+        {"MaxTrim, another in use", "MaxTrim", 100, [](CIntercom& i) { i.maxTrim = 240; }, 240},
+        {"MinTrim above the unity trims", "MinTrim", 250, none, 250},
+        {"MinTrim, another in use", "MinTrim", 250, [](CIntercom& i) { i.minTrim = 150; }, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reg().DeleteKey(std::string(kProfileRoot) + "\\Intercoms\\Studio");
+        SetInt("gains", c.value, c.stored);
+        CIntercom made;
+        made.LoadFromRegistry();
+        c.inUse(made);
+        made.SaveToRegistry();
+        made.SaveGains();
+        EXPECT_EQ(Reg().GetInt(Path("gains"), c.value), c.after);
+        EXPECT_TRUE(made.MatchesProfileDefault(true));
+    }
+}
+
 TEST_F(IntercomRegistry, SaveCapabilitiesOfAShortArray)
 {
     CIntercom icom;

@@ -388,8 +388,12 @@ TEST_F(SetupFileErrors, AChangeMadeWhileTheFileIsWrittenStaysToBeSaved)
 // A pass lets events through between blocks; one that finds the setup it
 // walks replaced as a whole meanwhile (the arrays rebuilt, the description
 // changed) has walked two setups. A write then leaves the previous file in
-// place and says so, a merge changes nothing and says so. The status word,
-// which every hello of the link brings up to date, replaces nothing.
+// place and says so, a merge changes nothing and says so. A write's blocks
+// follow the description's figures, family and capabilities; a merge's copy
+// of the arrays only its figures and family. The status word, which every
+// hello of the link brings up to date, and the profile's link settings,
+// which the link rewrites when it comes back through the other controller,
+// replace nothing.
 TEST_F(SetupFileErrors, APassOverASetupReplacedUnderItFails)
 {
     const AtScopeEnd descriptionBack([this] { CIntercom::Current() = description; });
@@ -405,17 +409,38 @@ TEST_F(SetupFileErrors, APassOverASetupReplacedUnderItFails)
         std::function<void()> meanwhile;
         bool replaced;
     };
+    constexpr int kCapDescriptions = 13;
+    const auto linkThroughPartner = [this] {
+        SetString("qorvix", "NetAddress", "10.0.0.2");
+        SetString("qorvix", "PartnerAddress", "10.0.0.1");
+        SetString("qorvix", "ConnectToPartner", "Y");
+    };
+    const auto otherCapabilities = [] {
+        CIntercom& icom = CIntercom::Current();
+        icom.SetCapability(kCapDescriptions, !icom.HasCapability(kCapDescriptions));
+    };
+    const auto otherFamily = [] {
+        CIntercom& icom = CIntercom::Current();
+        icom.isMero = icom.isMero ? 0 : 1;
+    };
     const Case cases[] = {
         {"write, the document rebuilt", true, [&] { doc.CreateDocumentData(0); }, true},
         {"write, the description resized", true, [] { ++CIntercom::Current().numPartyLines; }, true},
+        {"write, other capabilities", true, otherCapabilities, true},
+        {"write, another family", true, otherFamily, true},
         {"write, the status word changed", true, [] { CIntercom::Current().statusFlags ^= 0x02; }, false},
+        {"write, the link settings rewritten", true, linkThroughPartner, false},
         {"merge, the document rebuilt", false, [&] { doc.CreateDocumentData(0); }, true},
         {"merge, the description resized", false, [] { CIntercom::Current().SetPortCount(8); }, true},
+        {"merge, another family", false, otherFamily, true},
         {"merge, the status word changed", false, [] { CIntercom::Current().statusFlags ^= 0x02; }, false},
+        {"merge, other capabilities", false, otherCapabilities, false},
+        {"merge, the link settings rewritten", false, linkThroughPartner, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CIntercom::Current() = description;
+        Reg().DeleteKey(Path("qorvix"));
         ASSERT_EQ(doc.CreateDocumentData(1), 1);
         PutBytes(path, good);
         prompt.asked.clear();

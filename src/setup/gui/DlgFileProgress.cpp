@@ -92,6 +92,8 @@ void CDlgFileProgress::SetText(const std::string& text)
     Pump();
 }
 
+void CDlgFileProgress::ShowHeld() { ShowReported(); }
+
 void CDlgFileProgress::ShowReported()
 {
     if (std::exchange(m_barReported, false))
@@ -124,6 +126,10 @@ CProgress& CDlgFileProgress::Bar()
     ShowReported();
     return m_bar;
 }
+
+QString CDlgFileProgress::ShownText() const { return m_text->text(); }
+
+int CDlgFileProgress::ShownPercent() const { return m_bar.Percent(); }
 
 // The pass reports every block and every step of a large one; painting the
 // window for each report cost more than a fast read itself, and a file of

@@ -27,10 +27,14 @@ public:
     // else the bar moves to position + total / 200 of total.
     void ShowProgress(long long position, long long total) override;
     void SetText(const std::string& text) override;
+    void ShowHeld() override;
 
     // The text line and the bar as the pass last set them.
     QString Text();
     CProgress& Bar();
+    // The text line and the bar's percentage as the window shows them.
+    QString ShownText() const;
+    int ShownPercent() const;
     // The pass's result once it has run, 0 before.
     int Result() const { return m_result; }
 

@@ -42,13 +42,16 @@ int CDlgFileReadProgress::Run(const std::string& path, int openFlag, CMEROeditDo
 int CDlgFileReadProgress::RunPass()
 {
     m_report = SetupReadReport();
-    const int result = ReadSetupFileWithProgress(m_path, m_openFlag, m_doc, m_contents, this, &m_report);
-    ShowReported();
+    return ReadSetupFileWithProgress(m_path, m_openFlag, m_doc, m_contents, this, &m_report);
+}
+
+void CDlgFileReadProgress::ShowReadLists(const SetupReadReport& report)
+{
     // Serving files to the intercom, nobody is there to read the lists.
-    if (result != kSetupFileDone || IsServerState())
-        return result;
-    if (CDlgUnknownSig::HasSomethingToShow(m_doc, m_report)) {
-        CDlgUnknownSig dialog(m_doc, m_report, this);
+    if (IsServerState())
+        return;
+    if (CDlgUnknownSig::HasSomethingToShow(m_doc, report)) {
+        CDlgUnknownSig dialog(m_doc, report, this);
         if (g_unknownSigRunner)
             g_unknownSigRunner(dialog);
         else
@@ -56,5 +59,4 @@ int CDlgFileReadProgress::RunPass()
     }
     if (MergeFlag() && g_restrictedList)
         g_restrictedList(this);
-    return result;
 }

@@ -35,6 +35,10 @@ public:
     using UnknownSigRunner = int (*)(CDlgUnknownSig& dialog);
     static void SetUnknownSigRunner(UnknownSigRunner runner);
 
+    // What the read could not load: the unknown contents, and after a
+    // merge the items the user may not change, none in SERVER mode.
+    void ShowReadLists(const SetupReadReport& report) override;
+
 protected:
     int RunPass() override;
 

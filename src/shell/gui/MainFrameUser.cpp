@@ -114,6 +114,7 @@ void CMainFrame::ReloadProfile()
         rights.ApplyRestrictions();
     else
         CheckLoginRestrictions(rights, login);
+    if (m_document) m_document->MarkRestrictedItems();
     RebuildMenu();
     RefreshCurrentView();
     // The palette's cells show what the new user may assign.

@@ -1203,21 +1203,24 @@ DescribedGains GainsInUse()
     return {icom.maxCrosspointLevel, icom.unityInputTrim, icom.unityOutputTrim};
 }
 
-// A copy of a setup file whose configuration block gives other unity trims
-// (the low bytes of the configuration's 49th and 50th words).
-void CopyWithUnityTrims(const std::string& from, const std::string& to, uint8_t input, uint8_t output)
+// A copy of a setup file whose configuration block has other values in the
+// low bytes of some of its words: the unity trims (the 49th and 50th words)
+// or the top crosspoint level (the 53rd).
+constexpr size_t kUnityInputTrimLowByte = 97;
+constexpr size_t kUnityOutputTrimLowByte = 99;
+constexpr size_t kTopCrosspointLevelLowByte = 105;
+void CopyWithConfiguration(const std::string& from, const std::string& to,
+                           std::initializer_list<std::pair<size_t, uint8_t>> lowBytes)
 {
     constexpr uint16_t kSizingSignature = 84;
-    constexpr size_t kUnityInputTrimLowByte = 97;
-    constexpr size_t kUnityOutputTrimLowByte = 99;
     std::vector<uint8_t> bytes = FileBytes(from);
     const std::vector<FileBlock> blocks = ListBlocks(bytes);
     const FileBlock* sizing = FindBlock(blocks, kSizingSignature);
     ASSERT_NE(sizing, nullptr);
     ASSERT_EQ(sizing->present, 1);
     const size_t record = sizing->offset + kSetupBlockHeaderSize + BitmapBytes(1);
-    bytes.at(record + kUnityInputTrimLowByte) = input;
-    bytes.at(record + kUnityOutputTrimLowByte) = output;
+    for (const auto& [at, value] : lowBytes)
+        bytes.at(record + at) = value;
     PutBytes(to, bytes);
 }
 
@@ -1233,21 +1236,27 @@ Family FamilyOf(const CIntercom& icom)
 // Setup files whose configuration is not the profile's: one whose top
 // crosspoint level (255) is beyond the profile's gain table, where the
 // profile's load keeps it (27), and whose IFB priorities are not the
-// profile's; then one that differs from it only in its unity trims. File >
-// Open over the file's configuration asks "Select Intercom Configuration";
-// once OK kept it and made it the default, a further Open (and New) asks no
-// more. The file's own figures are what the program keeps and what Save As
-// writes.
+// profile's; then one that differs from it only in its unity trims; then
+// one of other unity trims whose top level is the one the profile's 255
+// loads as. File > Open over the file's configuration asks "Select Intercom
+// Configuration"; once OK kept it and made it the default, a further Open
+// (and New) asks no more. The file's own figures are what the program keeps
+// and what Save As writes; the profile keeps its top level of 255.
 TEST_F(AppStart, AConfigurationMadeTheDefaultIsNotAskedForAgain)
 {
     const std::string small = CorpusFile("SetupFile/small.mro");
     const std::string trims = files.File("trims.mro");
-    CopyWithUnityTrims(small, trims, 200, 185);
+    CopyWithConfiguration(small, trims, {{kUnityInputTrimLowByte, 200}, {kUnityOutputTrimLowByte, 185}});
     const DescribedGains smallGains = GainsDescribedBy(small);
     ASSERT_EQ(smallGains.topCrosspointLevel, 255);
     const DescribedGains trimsGains{255, 200, 185};
     ASSERT_EQ(GainsDescribedBy(trims), trimsGains);
     ASSERT_NE(smallGains, trimsGains);
+    const std::string loadedTop = files.File("loaded-top.mro");
+    constexpr uint8_t kLoadedTopLevel = 27;
+    CopyWithConfiguration(small, loadedTop, {{kTopCrosspointLevelLowByte, kLoadedTopLevel}});
+    const DescribedGains loadedTopGains{kLoadedTopLevel, smallGains.unityInputTrim, smallGains.unityOutputTrim};
+    ASSERT_EQ(GainsDescribedBy(loadedTop), loadedTopGains);
     AddIntercom("Default");
     AddUser("Default", "Default");
     Set(UserKeyOf("Default", "Default") + "\\alphas", "AutoCheckDuplicateAlphas", "N");
@@ -1285,6 +1294,7 @@ TEST_F(AppStart, AConfigurationMadeTheDefaultIsNotAskedForAgain)
     const File fileRows[] = {
         {"a top crosspoint level beyond the gain table, other IFB priorities", small, smallGains},
         {"other unity trims than the default made of the file before", trims, trimsGains},
+        {"the top level the profile's loads as, other unity trims", loadedTop, loadedTopGains},
     };
     struct Step {
         const char* name;
@@ -1307,6 +1317,9 @@ TEST_F(AppStart, AConfigurationMadeTheDefaultIsNotAskedForAgain)
             EXPECT_EQ(Frame().FilePath(), file.path);
             EXPECT_EQ(GainsInUse(), file.gains);
         }
+        EXPECT_EQ(registry.GetInt(std::string(kProfileRoot) + "\\" + IntercomKeyOf("Default") + "\\gains",
+                                  "MaxCrosspointVolume"),
+                  255);
 
         const std::string saved = files.File("saved.mro");
         {

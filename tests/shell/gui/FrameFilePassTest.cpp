@@ -25,7 +25,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -50,14 +52,18 @@
 #include "icom/ItemKind.h"
 #include "icom/Preferences.h"
 #include "icom/SystemAlpha.h"
+#include "keypanel/gui/DlgWarnIFBBus.h"
+#include "keypanel/gui/KeypanelView.h"
 #include "model/MEROeditDoc.h"
 #include "platform/Profile.h"
 #include "prefs/gui/DlgEditUser.h"
+#include "resources/IFB.h"
 #include "resources/gui/AlphasView.h"
 #include "setup/FileContents.h"
 #include "setup/SetupFileFormat.h"
 #include "setup/SetupFileIO.h"
 #include "setup/gui/DlgFileProgress.h"
+#include "setup/gui/DlgFileWriteProgress.h"
 #include "shell/gui/DlgSaveAsConfirmOnline.h"
 #include "shell/gui/DlgWarnCapabilities.h"
 #include "shell/gui/DlgWarnIcomConfigChange.h"
@@ -428,6 +434,10 @@ constexpr int kCodeAlphas = 9;
 constexpr int kAlphasView = 12;
 constexpr uint16_t kIntercomPorts = 8;
 constexpr uint16_t kResizedPorts = 16;
+// The intercom's descriptions, which the setup file holds in blocks of their
+// own.
+constexpr int kCapDescriptions = 13;
+
 // The port the intercom renames, its new name and the change counter that
 // announces it.
 constexpr int kRenamedPort = 5;
@@ -446,26 +456,34 @@ EmuHelloConfig SizedHello(uint16_t ports)
 }
 
 // An intercom of eight ports over UDP whose setup differs from the
-// program's defaults, and that keeps alpha change counters: a port it
-// renames is announced by the stamp of its next hello. Its description
-// differs from the profile's, and the operator keeps the profile's.
+// program's defaults, with descriptions, and that keeps alpha change
+// counters: a port it renames is announced by the stamp of its next hello.
+// Its description differs from the profile's, and the operator keeps the
+// profile's.
 struct OnlinePassRig : FrameUdpRig {
-    OnlinePassRig() : FrameUdpRig(SizedHello(kIntercomPorts))
-    {
-        EmuSeedSetup(emu, {kCapAlphaCounters});
-        emu.SetHandler(kCodeAlphas, EmuSeedAlphaReads(4, [this](int kind, int item, int size) {
-            const std::lock_guard<std::mutex> lock(m_renamedLock);
-            if (kind == ItemKind::Port && item == kRenamedPort && !m_renamed.empty())
-                return m_renamed;
-            return EmuSeedAlpha(kind, item, size);
-        }));
-    }
-    // The alpha handler reads this rig: the emulator stops before it goes.
+    OnlinePassRig() : FrameUdpRig(SizedHello(kIntercomPorts)) { Seed(emu); }
+    // The alpha handler reads this rig: the emulators stop before it goes.
     ~OnlinePassRig()
     {
         frame.reset();
         emu.Stop();
+        if (partner)
+            partner->Stop();
         CIntercom::Current() = m_description;
+    }
+
+    // The intercom's other controller, at a second address of the same
+    // port, holding the same setup; the profile names it. False when the
+    // address cannot be had here.
+    bool AddPartner()
+    {
+        partner = std::make_unique<IntercomEmulator>();
+        if (!partner->StartUdpAt(kPartnerAddress, emu.Port()))
+            return false;
+        partner->SetHello(emu.Hello());
+        Seed(*partner);
+        partnerAddress = kPartnerAddress;
+        return true;
     }
 
     // ONLINE with the intercom's setup read, on a frame shown on screen.
@@ -487,17 +505,21 @@ struct OnlinePassRig : FrameUdpRig {
         return alpha ? alpha->GetText(4, 0).RawBytes() : std::string();
     }
     // The intercom renames the port and moves the counter and the stamp
-    // that announce it.
+    // that announce it, on each of its controllers.
     void RenamePort(const std::string& text)
     {
         {
             const std::lock_guard<std::mutex> lock(m_renamedLock);
             m_renamed = text;
         }
-        emu.WithStore([](EmuSetupStore& store) { store.AlphaCounters().Set(1, 0, 0, kRenamedCounter); });
-        EmuHelloConfig hello = emu.Hello();
-        hello.alphaStamps[0] = kRenamedCounter;
-        emu.SetHello(hello);
+        for (IntercomEmulator* controller : {&emu, partner.get()}) {
+            if (!controller)
+                continue;
+            controller->WithStore([](EmuSetupStore& store) { store.AlphaCounters().Set(1, 0, 0, kRenamedCounter); });
+            EmuHelloConfig hello = controller->Hello();
+            hello.alphaStamps[0] = kRenamedCounter;
+            controller->SetHello(hello);
+        }
     }
     // The intercom renames the port; true once the link has brought the
     // new name into the document, the emulator having been polled meanwhile.
@@ -514,9 +536,23 @@ struct OnlinePassRig : FrameUdpRig {
         return PumpUntil([&] { return emu.Stats().hellos >= seen + n; }, 20s);
     }
 
+    static constexpr const char* kPartnerAddress = "127.0.0.2";
+    std::unique_ptr<IntercomEmulator> partner;
+
 private:
+    void Seed(IntercomEmulator& controller)
+    {
+        EmuSeedSetup(controller, {kCapAlphaCounters, kCapDescriptions});
+        controller.SetHandler(kCodeAlphas, EmuSeedAlphaReads(4, [this](int kind, int item, int size) {
+            const std::lock_guard<std::mutex> lock(m_renamedLock);
+            if (kind == ItemKind::Port && item == kRenamedPort && !m_renamed.empty())
+                return m_renamed;
+            return EmuSeedAlpha(kind, item, size);
+        }));
+    }
+
     const CIntercom m_description = CIntercom::Current();
-    std::mutex m_renamedLock; // guards m_renamed, read on the emulator's thread
+    std::mutex m_renamedLock; // guards m_renamed, read on the emulators' threads
     std::string m_renamed;
 };
 
@@ -602,24 +638,44 @@ Snapshot FileSetup(const std::string& path, const TempDir& dir)
     return TakeSnapshot(read, dir);
 }
 
+// "Connection Status" left to close itself once the link is back, without
+// its ten seconds on screen.
+struct StatusLeftToClose {
+    WindowShownWatch watch{[] {
+        if (auto* status = qobject_cast<CDlgIcomStatus*>(QApplication::activeModalWidget()))
+            status->SetRestoredCloseMs(1);
+    }};
+};
+
+bool ConnectsToPartner()
+{
+    return GetProfileString(IntercomSection("qorvix"), "ConnectToPartner", "") == "Y";
+}
+
 // ONLINE, File > Save As (Ctrl+A) with "Stay ONLINE", the write held at the
 // party lines. The intercom renames a port, which the link brings in; then
 // the intercom falls silent and "Connection Status" is given up with Escape
 // (the link then comes back and is lost again), or its hellos report
 // another size, or another name than the profile's, or it refuses the
-// program's login and the login prompt is answered Cancel. The file holds
-// the one setup the write walked, the renamed port among it; FILE mode, or
-// the rebuild for the new size with its "Configuration Change", comes after
-// the write.
+// program's login and the login prompt is answered Cancel, or a restart
+// without the capabilities flag until the write is past the port
+// descriptions, or the link comes back through the intercom's other
+// controller (which the profile's link settings then name). The file holds
+// the one setup the write walked, the renamed port among it; FILE mode, the
+// rebuild for the new size with its "Configuration Change", or the start-up
+// queries after the restart come after the write.
 TEST(FrameFilePassOnline, ASaveAsWritesTheSetupItWalkedWhateverTheLinkDoes)
 {
-    enum class Meanwhile { GiveUp, Resize, OtherName, LoginRefused };
+    enum class Meanwhile { GiveUp, Resize, OtherName, LoginRefused, Restart, Partner };
     const std::pair<Meanwhile, const char*> rows[] = {
         {Meanwhile::GiveUp, "the link lost and given up"},
         {Meanwhile::Resize, "the intercom resized"},
         {Meanwhile::OtherName, "the intercom answers under another name"},
         {Meanwhile::LoginRefused, "the login refused and its prompt answered Cancel"},
+        {Meanwhile::Restart, "the intercom restarts, its capabilities asked for only past the port descriptions"},
+        {Meanwhile::Partner, "the link comes back through the other controller"},
     };
+    constexpr uint16_t kSigPortDescriptions = 23;
     for (const auto& [meanwhile, name] : rows) {
         SCOPED_TRACE(name);
         OnlinePassRig rig;
@@ -629,9 +685,19 @@ TEST(FrameFilePassOnline, ASaveAsWritesTheSetupItWalkedWhateverTheLinkDoes)
         ASSERT_TRUE(SetCurrentIntercom("STUDIO"));
         const AtScopeEnd intercomBack([] { SetCurrentIntercom("Default"); });
         TempDir dir;
+        if (meanwhile == Meanwhile::Partner) {
+            ASSERT_TRUE(rig.AddPartner());
+        }
         ASSERT_TRUE(rig.Connect());
         const std::string path = rig.setupFolder.File("online.mro");
-        StatusGivenUpByEscape status;
+        // The operator gives "Connection Status" up, or waits until it closes
+        // itself once the link is back.
+        std::optional<StatusGivenUpByEscape> status;
+        std::optional<StatusLeftToClose> waited;
+        if (meanwhile == Meanwhile::Partner)
+            waited.emplace();
+        else
+            status.emplace();
         int changes = 0;
         bool fileInPlaceAtChange = false;
         WindowShownWatch change([&] {
@@ -657,7 +723,7 @@ TEST(FrameFilePassOnline, ASaveAsWritesTheSetupItWalkedWhateverTheLinkDoes)
             switch (meanwhile) {
             case Meanwhile::GiveUp:
                 rig.FallSilent();
-                EXPECT_TRUE(rig.PumpUntil([&] { return status.shown == 1 && !rig.frame->StatusDialog(); }, 60s));
+                EXPECT_TRUE(rig.PumpUntil([&] { return status->shown == 1 && !rig.frame->StatusDialog(); }, 60s));
                 rig.emu.ClearFaults();
                 EXPECT_TRUE(rig.PumpUntil([&] { return rig.frame->IsLinkUp(); }, 60s));
                 rig.FallSilent();
@@ -682,13 +748,38 @@ TEST(FrameFilePassOnline, ASaveAsWritesTheSetupItWalkedWhateverTheLinkDoes)
                 EXPECT_TRUE(rig.PumpUntil([&] { return loginPrompts == 1; }));
                 rig.PumpFor(500ms);
                 break;
+            case Meanwhile::Restart:
+                // The setup the write began with.
+                walked = TakeSnapshot(rig.document, dir);
+                rig.emu.SetHelloStatus(kEmuHelloRestart | kEmuHelloExtended);
+                EXPECT_TRUE(rig.MoreHellos(3));
+                break;
+            case Meanwhile::Partner:
+                rig.FallSilent();
+                EXPECT_TRUE(rig.PumpUntil(ConnectsToPartner, 60s));
+                EXPECT_TRUE(rig.PumpUntil(
+                    [&] { return rig.partner->Stats().hellos >= 3 && rig.frame->IsLinkUp() && !rig.frame->StatusDialog(); },
+                    60s));
+                break;
             }
             EXPECT_EQ(rig.frame->AppMode(), kAppModeOnline) << "the mode changed under the write";
             EXPECT_EQ(CIntercom::Current().numPorts, kIntercomPorts) << "the description changed under the write";
             ExpectArraysFitTheDescription(rig.document);
             EXPECT_EQ(changes, 0);
-            walked = TakeSnapshot(rig.document, dir);
+            if (meanwhile != Meanwhile::Restart)
+                walked = TakeSnapshot(rig.document, dir);
         });
+        // After the restart the intercom's hellos ask for its capabilities
+        // again once the write is past the port descriptions.
+        std::optional<PassHold> pastPortDescriptions;
+        if (meanwhile == Meanwhile::Restart)
+            pastPortDescriptions.emplace(
+                [](const QString& text) { return text == QStringLiteral("Writing Party Line Descriptions..."); },
+                [&] {
+                    rig.emu.SetHelloStatus(kEmuHelloCapabilities | kEmuHelloExtended);
+                    EXPECT_TRUE(rig.MoreHellos(3));
+                    EXPECT_TRUE(rig.PumpUntil([] { return CIntercom::Current().HasCapability(kCapDescriptions); }));
+                });
         {
             ModalScript script;
             script.Pick(path).Accept<CDlgSaveAsConfirmOnline>(); // "Stay ONLINE" is preset
@@ -701,7 +792,7 @@ TEST(FrameFilePassOnline, ASaveAsWritesTheSetupItWalkedWhateverTheLinkDoes)
         switch (meanwhile) {
         case Meanwhile::GiveUp:
             ExpectFileModeWithTheProfilesDescription(rig);
-            EXPECT_EQ(status.shown, 1) << "\"Connection Status\" opened again after its Cancel";
+            EXPECT_EQ(status->shown, 1) << "\"Connection Status\" opened again after its Cancel";
             EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
             break;
         case Meanwhile::Resize:
@@ -730,6 +821,21 @@ TEST(FrameFilePassOnline, ASaveAsWritesTheSetupItWalkedWhateverTheLinkDoes)
                                                          "'STUDIO'.\nHowever the contacted intercom reports its name "
                                                          "as 'OTHR'."))
                 << prompt.asked[0].text;
+            break;
+        case Meanwhile::Restart: {
+            ASSERT_TRUE(pastPortDescriptions->held);
+            const std::vector<FileBlock> blocks = ListBlocks(FileBytes(path));
+            const FileBlock* descriptions = FindBlock(blocks, kSigPortDescriptions);
+            ASSERT_NE(descriptions, nullptr);
+            EXPECT_EQ(descriptions->present, kIntercomPorts) << "the port descriptions are not in the file";
+            EXPECT_EQ(rig.frame->AppMode(), kAppModeOnline);
+            EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
+            break;
+        }
+        case Meanwhile::Partner:
+            EXPECT_TRUE(ConnectsToPartner());
+            EXPECT_EQ(rig.frame->AppMode(), kAppModeOnline);
+            EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
             break;
         }
         // The link stops before the file's description is made current to
@@ -886,6 +992,56 @@ TEST(FrameFilePassOnline, ASaveWhoseLinkIsGivenUpWhileThePickerIsUpWritesNothing
         EXPECT_FALSE(rig.frame->Comm()->HasPendingUploadRequests());
         EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
     }
+}
+
+// File > Save As from the menu with the keypanel view on the output port of
+// an IFB: once the file is written the view warns of the IFB output bus
+// again, over the write's window, which by then reads "Done." at 100 %.
+TEST_F(FrameFilePass, TheWriteWindowReadsDoneWhenTheViewWarnsOfAnIFBOutputPort)
+{
+    constexpr int kCmdSaveAs = 32823;
+    constexpr int kIfb = 2;
+    constexpr int kOutputPort = 12;
+    f.doc.m_ifbs.Get(kIfb)->outputPort = kOutputPort;
+    CurrentPreferences().general.WarnOnEditIFBOutput = true;
+    f.frame->OpenView(kViewKindKeypanel, 0);
+    auto* view = qobject_cast<CKeypanelView*>(f.frame->ActiveView());
+    ASSERT_NE(view, nullptr);
+
+    // Each warning with the write's window as it is on screen meanwhile.
+    struct Warned {
+        bool writeWindowUp = false;
+        QString writeText;
+        int writePercent = -1;
+    };
+    std::vector<Warned> warned;
+    const WindowShownWatch answer([&] {
+        auto* warning = qobject_cast<CDlgWarnIFBBus*>(QApplication::activeModalWidget());
+        if (!warning || !warning->isVisible())
+            return;
+        Warned seen;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* write = qobject_cast<CDlgFileWriteProgress*>(window);
+            if (!write || !write->isVisible())
+                continue;
+            seen.writeWindowUp = true;
+            seen.writeText = write->ShownText();
+            seen.writePercent = write->ShownPercent();
+        }
+        warned.push_back(seen);
+        warning->accept();
+    });
+    view->SelectPort(kOutputPort);
+    ASSERT_EQ(warned.size(), 1u) << "the port's own warning";
+
+    ModalScript script;
+    script.Pick(dir.File("ifb-output.mro"));
+    ChooseByLetters(*f.frame, QStringLiteral("&File"), kCmdSaveAs);
+    EXPECT_TRUE(script.Done());
+    ASSERT_EQ(warned.size(), 2u);
+    EXPECT_TRUE(warned[1].writeWindowUp);
+    EXPECT_EQ(warned[1].writeText, QStringLiteral("Done."));
+    EXPECT_EQ(warned[1].writePercent, 100);
 }
 
 // The window system hands a window a request to close it with the events

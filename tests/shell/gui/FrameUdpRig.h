@@ -38,7 +38,7 @@ struct FrameUdpRig : FrameRigBase {
         const std::string section = IntercomSection("qorvix");
         WriteProfileString(section, "ConnectionType", "NET");
         WriteProfileString(section, "NetAddress", "127.0.0.1");
-        WriteProfileString(section, "PartnerAddress", "");
+        WriteProfileString(section, "PartnerAddress", partnerAddress);
         WriteProfileString(section, "ConnectToPartner", "N");
         Set("startup", "AutoConnectAtStart", "N");
         Set("startup", "AutoEnterServerMode", "N");
@@ -72,6 +72,8 @@ struct FrameUdpRig : FrameRigBase {
 
     TempDir setupFolder;
     TempDir logFolder;
+    // The other controller's address the profile names; none by default.
+    std::string partnerAddress;
 };
 
 // A hello that says the intercom answers the capability query.

@@ -5,13 +5,17 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QTreeWidget>
 #include <QTest>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <string>
+#include <vector>
 
+#include "FrameFileScript.h"
 #include "FrameIds.h"
 #include "FrameMenu.h"
 #include "ModalHelper.h"
@@ -33,8 +37,12 @@
 #include "keypanel/gui/AssnEdit.h"
 #include "keypanel/gui/KeyAssnGrid.h"
 #include "platform/Profile.h"
+#include "setup/SetupFileIO.h"
+#include "setup/gui/DlgFileReadProgress.h"
+#include "shell/gui/DlgRestrictedList.h"
 #include "shell/gui/DlgSelectItem.h"
 #include "shell/gui/MainFrame.h"
+#include "ui/gui/ZunListCtrl.h"
 
 namespace {
 
@@ -366,5 +374,85 @@ TEST_F(FrameUser, AuthenticationMenuHoldsTheIntercomAndUserCommands)
         EXPECT_EQ(opened.toStdString(), c.window);
         EXPECT_EQ(CurrentIntercomName(), "Default");
         EXPECT_EQ(CurrentUserName(), "ann");
+    }
+}
+
+// A full setup file merged by a user who may change ports 5 to 8 and GPI
+// outputs 1 to 4 only: "Restricted Items in File..." lists the ports, the
+// keypanels and the GPI outputs the merge did not load, by their ranges.
+// So it does for a setup built for that user, and at once after Change User
+// from a user who may change them all, with nothing pending (the setup built
+// for the previous user, no File > New between).
+TEST_F(FrameUser, AMergeListsTheItemsTheUsersRightsLeftOut)
+{
+    const std::string rightsFile = dir.File("merge.res");
+    std::ofstream(rightsFile, std::ios::binary)
+        << WithCrc("[DEVICE \"Default\"]\n"
+                   "[USER ann]\nMenus.All = Y\nKP.Edit = *\nRY.Edit = *\n"
+                   "[USER cat]\nMenus.All = Y\nKP.Edit = 5-8\nRY.Edit = 1-4\n");
+    CMEROeditRestrictions& rights = TheRestrictions();
+    ASSERT_TRUE(rights.Load(rightsFile));
+    // Neither user is asked about duplicate alphas after the merge.
+    for (const char* user : {"ann", "cat"}) {
+        const std::string key = std::string(kProfileRoot) + "\\" + UserKeyOf("Default", user);
+        registry.CreateKey(key);
+        registry.SetString(key + "\\alphas", "AutoCheckDuplicateAlphas", "N");
+    }
+    const AppPreferences preferences = CurrentPreferences();
+    const auto preferencesBack = qScopeGuard([&] { CurrentPreferences() = preferences; });
+    CurrentPreferences().alphas.AutoCheckDuplicateAlphas = false;
+    CIntercom& icom = CIntercom::Current();
+    icom.SetPortCount(20);
+    icom.SetGPIOutputCount(12);
+    const std::string merged = dir.File("full.mro");
+    ASSERT_EQ(doc.CreateDocumentData(0), 1);
+    doc.SetFlagsOnAllItems(1, kStatusArchived);
+    ASSERT_EQ(WriteSetupFileWithProgress(merged, 0, doc, 0), kSetupFileDone);
+
+    const auto previousList = CDlgFileReadProgress::SetRestrictedListDialog(&CDlgRestrictedList::ShowForCurrentDocument);
+    CMEROeditDoc* const previousDocument = CDlgRestrictedList::SetDocument(&doc);
+    const auto listBack = qScopeGuard([&] {
+        CDlgFileReadProgress::SetRestrictedListDialog(previousList);
+        CDlgRestrictedList::SetDocument(previousDocument);
+    });
+    frame.Mode().appMode = kAppModeFile;
+    frame.RebuildMenu();
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+
+    const std::vector<std::string> refused = {"Keypanel|1-4, 9-20", "Port|1-4, 9-20", "GPI Output|5-12"};
+    for (const bool changeUser : {false, true}) {
+        SCOPED_TRACE(changeUser ? "after Change User from a user who may change them all" : "the setup built for the user");
+        ScriptedPrompt prompt;
+        SetCurrentUser(changeUser ? "ann" : "cat");
+        rights.SetUserName(CurrentUserName());
+        rights.ApplyRestrictions();
+        ASSERT_EQ(doc.CreateDocumentData(0), 1);
+        doc.SetModifiedFlag(0);
+        if (changeUser) {
+            ChooseInLists({"cat"});
+            ChooseByLetters(frame, QStringLiteral("Au&thentication"), kCmdChangeUser);
+            ASSERT_EQ(CurrentUserName(), "cat");
+            ASSERT_TRUE(prompt.asked.empty()) << "asked about losing changes: " << prompt.asked.front().text;
+        }
+
+        std::vector<std::string> listed;
+        ModalScript script;
+        script.Pick(merged).Then([&listed](QWidget* window) {
+            auto* list = qobject_cast<CDlgRestrictedList*>(window);
+            if (!list)
+                return false;
+            const CZunListCtrl& rows = *list->List();
+            for (int r = 0; r < rows.GetRowCount(); ++r)
+                listed.push_back(rows.GetCellText(r, 0) + "|" + rows.GetCellText(r, 1));
+            list->accept();
+            return true;
+        });
+        ChooseByLetters(frame, QStringLiteral("&File"), kCmdMerge);
+        EXPECT_TRUE(script.Done()) << "no \"Restricted Items in File...\"";
+        for (const std::string& row : refused)
+            EXPECT_NE(std::find(listed.begin(), listed.end(), row), listed.end()) << row;
+        EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
     }
 }
