@@ -180,6 +180,9 @@ bool DoLogin(CMERODualMsg& pair, ReplyContext& context, int)
             restrictions.SetEnabled(true);
         else
             restrictions.Unload();
+        // The setup's items take the rights the login brought.
+        if (context.doc)
+            context.doc->MarkRestrictedItems();
         context.frame->RebuildMenu();
         context.frame->RefreshCurrentView();
     }

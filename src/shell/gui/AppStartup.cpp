@@ -350,8 +350,11 @@ bool CAppSession::Start(const std::vector<std::string>& args, bool unattended)
     // description, the trunked matrices included.
     document.CreateDocumentData(1);
     // Without a restrictions file the remembered login decides the rights.
-    if (CheckLoginRestrictions(restrictions, CurrentLogin()))
+    // The setup's items take the rights that login brings.
+    if (CheckLoginRestrictions(restrictions, CurrentLogin())) {
+        document.MarkRestrictedItems();
         frame.RebuildMenu();
+    }
     // A user who may not connect does not launch either.
     if (frame.Mode().appMode == kAppModeLaunching && IsCommandRestricted(kCmdConnect))
         frame.Mode().appMode = kAppModeFile;

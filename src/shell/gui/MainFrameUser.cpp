@@ -114,7 +114,8 @@ void CMainFrame::ReloadProfile()
         rights.ApplyRestrictions();
     else
         CheckLoginRestrictions(rights, login);
-    if (m_document) m_document->MarkRestrictedItems();
+    if (m_document)
+        m_document->MarkRestrictedItems();
     RebuildMenu();
     RefreshCurrentView();
     // The palette's cells show what the new user may assign.

@@ -23,16 +23,19 @@
 #include "DriverWindow.h"
 #include "IntercomCapabilities.h"
 #include "OnlineRig.h"
+#include "ScopedRestore.h"
 #include "ScriptedPrompt.h"
 #include "comm/MEROComm.h"
 #include "emulator/EmuSeededSetup.h"
 #include "emulator/IntercomEmulator.h"
 #include "model/MEROeditDoc.h"
 #include "model/PartyLine.h"
+#include "model/Port.h"
 #include "icom/SystemAlpha.h"
 #include "model/SystemDesc.h"
 #include "platform/WindowMessages.h"
 #include "icom/LoginCredentials.h"
+#include "icom/Rights.h"
 #include "prefs/MEROeditRestrictions.h"
 #include "resources/DigitalInput.h"
 #include "resources/IFB.h"
@@ -286,6 +289,9 @@ TEST(OnlineRead, AuthAsksForOneLoginAndTheLoginReplySetsTheRestrictions)
             CurrentLogin().record.SetUserName("anna");
             CurrentLogin().record.SetPassword("secret");
             TheRestrictions().SetEnabled(!c.restrictionsOn);
+            // The rights the program answers by.
+            UserRights* const before = SetCurrentRights(&TheRestrictions());
+            const AtScopeEnd rightsBack([before] { SetCurrentRights(before); });
             ASSERT_TRUE(rig.Open());
             ASSERT_TRUE(rig.window.PumpUntil([&] { return ProgramReplyFlags().loggedIn.load(); }));
             EXPECT_FALSE(rig.emu.InAuthMode());
@@ -295,6 +301,8 @@ TEST(OnlineRead, AuthAsksForOneLoginAndTheLoginReplySetsTheRestrictions)
                 logins += !f.data.empty() && f.data[0] == 1 ? 1 : 0;
             EXPECT_EQ(logins, 1u);
             EXPECT_EQ(TheRestrictions().IsEnabled(), c.restrictionsOn);
+            // The setup's items carry the rights the login brought.
+            EXPECT_EQ(rig.doc.m_ports.Get(1)->TestFlags(kStatusRestricted) != 0, c.restrictionsOn);
             if (c.tableRead) {
                 EXPECT_TRUE(rig.window.PumpUntil([&] { return rig.Frames(258) >= 1; }, 10s));
             }
@@ -303,6 +311,14 @@ TEST(OnlineRead, AuthAsksForOneLoginAndTheLoginReplySetsTheRestrictions)
             if (!c.tableRead) {
                 EXPECT_EQ(rig.Frames(258), 0u);
             }
+            // A later login as a user of the other kind, the setup kept as
+            // it is: its items take that user's rights.
+            rig.emu.AddUser({"ben", "other", c.administrator, !c.restricted});
+            CurrentLogin().record.SetUserName("ben");
+            CurrentLogin().record.SetPassword("other");
+            ASSERT_TRUE(rig.driver.SetControlRequest(ControlSlot::kLogin, 1, true));
+            ASSERT_TRUE(rig.window.PumpUntil([&] { return TheRestrictions().IsEnabled() != c.restrictionsOn; }));
+            EXPECT_EQ(rig.doc.m_ports.Get(1)->TestFlags(kStatusRestricted) != 0, !c.restrictionsOn);
         }
     }
     TheRestrictions().SetEnabled(false);

@@ -74,6 +74,7 @@
 #include "icom/LoginCredentials.h"
 #include "icom/Preferences.h"
 #include "model/MEROeditDoc.h"
+#include "model/Port.h"
 #include "platform/AfterReply.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
@@ -342,6 +343,11 @@ TEST_F(AppStart, ChosenUserRightsAndSetup)
         ASSERT_NE(Frame().Action(kCmdConnect), nullptr);
         if (c.connectRefused) {
             EXPECT_FALSE(Frame().Action(kCmdConnect)->isEnabled());
+        }
+        // The setup's items carry the user's rights (what a merge lists as
+        // not loaded and a partial save leaves out).
+        if (!c.loaded) {
+            EXPECT_EQ(Doc().m_ports.Get(1)->TestFlags(kStatusRestricted) != 0, c.restrictions);
         }
         // A good file read from the restrictions folder is cached.
         if (c.file == 1) {
