@@ -757,6 +757,11 @@ int CZunListCtrl::HeadingWidth(int column, bool withSpaces) const
     return std::max(text + 2 * kCellPadding, text + kProbeWidth - label);
 }
 
+int CZunListCtrl::WholeWidth(int column) const
+{
+    return std::max(ContentsWidth(column), HeadingWidth(column, false));
+}
+
 void CZunListCtrl::FitColumn(int column, Qt::KeyboardModifiers modifiers, bool honourModifiers)
 {
     if (column < 0 || column >= m_rows.GetColumnCount())
@@ -769,7 +774,7 @@ void CZunListCtrl::FitColumn(int column, Qt::KeyboardModifiers modifiers, bool h
     } else if (honourModifiers && (modifiers & Qt::ControlModifier)) {
         w = (modifiers & Qt::AltModifier) ? heading : heading + margin;
     } else {
-        w = std::max(ContentsWidth(column), HeadingWidth(column, false));
+        w = WholeWidth(column);
         const bool stays = (honourModifiers && (modifiers & Qt::AltModifier)) || w - heading >= margin;
         if (!stays)
             w += margin;
@@ -821,15 +826,16 @@ void CZunListCtrl::ApplyLayout(const ColumnLayout& layout)
 
 int CZunListCtrl::HeadingFontPixels() const { return QFontInfo(m_header->font()).pixelSize(); }
 
-void CZunListCtrl::KeepHeadingsWhole()
+void CZunListCtrl::KeepColumnsWhole()
 {
     // Saved widths were made at the font the list had then; at a larger one
-    // a column would cut its heading (the view's font size is the
-    // operator's choice, made after the widths were saved).
+    // a column would cut its heading and the cells it was fitted to (the
+    // view's font size is the operator's choice, made after the widths were
+    // saved).
     for (int c = 0; c < m_rows.GetColumnCount(); ++c) {
         if (m_header->isSectionHidden(c))
             continue;
-        const int needs = HeadingWidth(c, false);
+        const int needs = WholeWidth(c);
         if (m_header->sectionSize(c) < needs) {
             SetWidth(c, needs);
             m_pixels[size_t(c)] = needs;
@@ -894,10 +900,10 @@ void CZunListCtrl::LoadViewLayout()
         ApplyLayout(*layout);
         ApplyColumnRatios(); // fractions count only when no exact widths were kept
         // Widths made at a smaller font (the operator changed the view's
-        // font since) would cut headings; at the same font they stand as
-        // the operator left them, narrower than a heading or not.
+        // font since) would cut headings and cells; at the same font they
+        // stand as the operator left them, narrower than their texts or not.
         if (layout->fontPixels > 0 && HeadingFontPixels() > layout->fontPixels)
-            KeepHeadingsWhole();
+            KeepColumnsWhole();
         m_inLayout = true;
         SortRows(m_groupedSort);
     } else {

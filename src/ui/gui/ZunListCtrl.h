@@ -240,9 +240,12 @@ private:
     void ShowColumn(int column);
     int ContentsWidth(int column) const;
     int HeadingWidth(int column, bool withSpaces) const;
+    // The width that shows the column's heading and widest cell whole at
+    // the list's present font (a fit's width before its margin).
+    int WholeWidth(int column) const;
     // A restored layout leaves no shown column narrower than its heading
-    // needs at the list's present font.
-    void KeepHeadingsWhole();
+    // and its widest cell need at the list's present font.
+    void KeepColumnsWhole();
     // The pixel size of the headings' font, saved with a view's layout.
     int HeadingFontPixels() const;
     void ApplyLayout(const ColumnLayout& layout);

@@ -531,6 +531,48 @@ TEST(FrameGainViews, TrimTextsAndRealTimeBox)
     CTrimView::RealTimeFlag() = false;
 }
 
+// The gain and trim views show their long negative levels whole at each
+// font size the View menu offers, chosen one after the other as the
+// operator does: each choice shows the view again with the widths the last
+// size left.
+TEST(FrameGainViews, LevelsShowWholeAtEveryFontSize)
+{
+    struct Case {
+        const char* name;
+        int command;
+        int place; // the view kind whose place names the browsed port, or -1
+    };
+    const Case cases[] = {
+        {"crosspoint gains", kCmdXptGains, 23},
+        {"party line gains", kCmdPLGains, 24},
+        {"trims", kCmdTrims, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileFrame f;
+        CurrentPreferences().advanced.ShowAbsoluteTrims = false;
+        const CIntercom& icom = CIntercom::Current();
+        const int quietest = icom.maxCrosspointLevel - 1; // the last level above Mute
+        for (int port = 1; port <= 3; ++port) {
+            f.doc.SetXptGain(2, quietest, port, 1); // into output 2
+            f.doc.SetPartyLineGain(2, quietest, port, 1); // party lines 1 to 3
+            f.doc.SetTrimIn(port, icom.unityInputTrim - 145, 0, 0);  // -72.5 dB
+            f.doc.SetTrimOut(port, icom.unityOutputTrim - 145, 0, 0); // -72.5 dB
+        }
+        if (c.place >= 0)
+            f.Place(c.place).item = 2;
+        f.frame->OnCommand(c.command);
+        Pump();
+        for (const MenuFontSize& size : kMenuFontSizes) {
+            SCOPED_TRACE(size.points);
+            CZunListCtrl* list = ListAtMenuFontSize<CVolumeView>(*f.frame, size);
+            ASSERT_NE(list, nullptr);
+            ASSERT_GT(list->GetRowCount(), 0);
+            EXPECT_EQ(CellsCutShort(*list), "");
+        }
+    }
+}
+
 TEST(FrameGainViews, TrimUnitiesFollowTheAbsolutePreference)
 {
     struct Case {

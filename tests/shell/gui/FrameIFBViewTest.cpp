@@ -195,6 +195,36 @@ TEST(FrameIFBView, RowsShowPortsLevelsGainAndMarkers)
     EXPECT_EQ(ListMarkerAt(list, 4, 12), 0);
 }
 
+// The Gain column holds a long negative gain whole, and the DIM column its
+// level, at each font size the View menu offers, chosen one after the other
+// as the operator does: each choice shows the view again with the widths
+// the last size left.
+TEST(FrameIFBView, GainAndDimShowWholeAtEveryFontSize)
+{
+    IFBFrame f({21});
+    CurrentPreferences().advanced.ShowAbsoluteTrims = false;
+    f.IFB(3).outputPort = 9;
+    f.IFB(3).dimLevel = 26;
+    f.doc.SetTrimOut(9, CIntercom::Current().unityOutputTrim - 145, 0, 0); // -72.5 dB
+    ASSERT_NE(f.Open(), nullptr);
+    for (const MenuFontSize& size : kMenuFontSizes) {
+        SCOPED_TRACE(size.points);
+        CZunListCtrl* shown = ListAtMenuFontSize<CIFBView>(*f.frame, size);
+        ASSERT_NE(shown, nullptr);
+        CZunListCtrl& list = *shown;
+        const std::vector<std::string> titles = Titles(list);
+        const auto gain = int(std::find(titles.begin(), titles.end(), "Gain") - titles.begin());
+        ASSERT_LT(gain, int(titles.size()));
+        ASSERT_EQ(ListCell(list, 3, gain), "-72.5 dB");
+        ASSERT_EQ(ListMarkerAt(list, 3, gain), ListMarker::Negative);
+        // The marker is drawn as the cell's colour: the text has the room
+        // inside the cell's padding on both sides.
+        EXPECT_GE(list.GetColumnWidth(gain) - 2 * CZunListCtrl::kCellPadding,
+                  CZunListCtrl::TextWidth(list.font(), QStringLiteral("-72.5 dB")));
+        EXPECT_EQ(CellsCutShort(list), "");
+    }
+}
+
 TEST(FrameIFBView, DialogRefusesBadNumbersAndAsksWhenIncomplete)
 {
     IFBFrame f({21, 44}, true);

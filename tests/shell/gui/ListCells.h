@@ -13,8 +13,63 @@
 #include <QTest>
 
 #include "EventPump.h"
+#include "FrameMenu.h"
+#include "FramePump.h"
 #include "ModalHelper.h"
 #include "ui/gui/ZunListCtrl.h"
+
+// The View menu's font sizes, smallest first: the command and its size in
+// points.
+struct MenuFontSize {
+    int command;
+    int points;
+};
+inline constexpr MenuFontSize kMenuFontSizes[] = {{32908, 9}, {32907, 10}, {32906, 12}, {32905, 14}};
+
+// Chooses the size from the View menu as the operator does and answers the
+// list of the view the frame shows then, at that size (nullptr, with a
+// failure, when it does not).
+template <class View, class MainFrame>
+CZunListCtrl* ListAtMenuFontSize(MainFrame& frame, const MenuFontSize& size)
+{
+    QAction* item = MenuAction(frame, size.command);
+    if (!item) {
+        ADD_FAILURE() << "the View menu offers no size " << size.points;
+        return nullptr;
+    }
+    item->trigger();
+    Pump();
+    auto* view = qobject_cast<View*>(frame.ActiveView());
+    if (frame.ViewFontSize() != size.points || !view || view->TheList()->font().pointSize() != size.points) {
+        ADD_FAILURE() << "the view is not shown at " << size.points << " points";
+        return nullptr;
+    }
+    return view->TheList();
+}
+
+// The cells of the list's shown columns that the list cuts short at its
+// font, one line each (the row's item, the column's heading, the text): the
+// text is drawn inside the cell's padding on both sides, its marker as the
+// cell's colour.
+inline std::string CellsCutShort(const CZunListCtrl& list)
+{
+    std::string cut;
+    for (int column = 0; column < list.GetColumnCount(); ++column) {
+        if (list.GetColumnWidth(column) == 0)
+            continue; // hidden
+        const int room = list.GetColumnWidth(column) - 2 * CZunListCtrl::kCellPadding;
+        for (int row = 0; row < list.GetRowCount(); ++row) {
+            const std::string text = list.GetCellText(row, column);
+            const QString shown = QString::fromStdString(text);
+            if (CZunListCtrl::TextWidth(list.font(), shown) > room ||
+                list.fontMetrics().elidedText(shown, Qt::ElideRight, room) != shown)
+                cut += "item " + std::to_string(list.GetRowKey(row) + 1) + ", " +
+                       list.GetColumnHeading(column).toStdString() + ": \"" + text + "\" in " +
+                       std::to_string(room) + " px\n";
+        }
+    }
+    return cut;
+}
 
 inline std::string ListCell(const CZunListCtrl& list, int item, int column)
 {

@@ -432,11 +432,12 @@ TEST_F(ListTest, ViewLayoutSavedReloadedAndDiscarded)
 }
 
 // Widths saved at a smaller font than the list has now (the operator
-// changed the view's font since) leave no heading cut; a column narrower
-// than its heading at the font it was saved at, or saved with no font, keeps
-// its width.
-TEST_F(ListTest, ALayoutSavedAtASmallerFontKeepsItsHeadingsWhole)
+// changed the view's font since) leave no heading and no cell cut; a column
+// narrower than its heading at the font it was saved at, or saved with no
+// font, keeps its width.
+TEST_F(ListTest, ALayoutSavedAtASmallerFontKeepsItsHeadingsAndCellsWhole)
 {
+    const QString longest = QStringLiteral("Panel Extension");
     TestView view;
     view.resize(600, 300);
     Show(view);
@@ -450,6 +451,7 @@ TEST_F(ListTest, ALayoutSavedAtASmallerFontKeepsItsHeadingsWhole)
         list->setGeometry(0, 0, 600, 300);
         SetColumns(*list, 3);
         Fill(*list, 5);
+        list->SetRowTextByKey(2, "2\tPORT2\t" + longest.toStdString());
         list->show();
         return list;
     };
@@ -475,6 +477,10 @@ TEST_F(ListTest, ALayoutSavedAtASmallerFontKeepsItsHeadingsWhole)
         first->FitColumn(0, Qt::ShiftModifier);
         const int saved = first->GetColumnWidth(0);
         ASSERT_LT(saved, CZunListCtrl::TextWidth(first->horizontalHeader()->font(), QStringLiteral("Port")) + 8);
+        // Fitted to its cells alone: as wide as its longest cell.
+        first->FitColumn(2, Qt::ShiftModifier);
+        const int savedCells = first->GetColumnWidth(2);
+        ASSERT_EQ(savedCells, CZunListCtrl::TextWidth(first->font(), longest) + 2 * CZunListCtrl::kCellPadding);
         first->SaveViewLayout();
         delete first;
         if (c.dropFont)
@@ -482,11 +488,15 @@ TEST_F(ListTest, ALayoutSavedAtASmallerFontKeepsItsHeadingsWhole)
         CZunListCtrl* second = make(c.openedAt);
         second->LoadViewLayout();
         ASSERT_TRUE(second->IsLayoutApplied());
-        if (c.widened)
+        if (c.widened) {
             EXPECT_GT(second->GetColumnWidth(0),
                       CZunListCtrl::TextWidth(second->horizontalHeader()->font(), QStringLiteral("Port")));
-        else
+            EXPECT_GE(second->GetColumnWidth(2),
+                      CZunListCtrl::TextWidth(second->font(), longest) + 2 * CZunListCtrl::kCellPadding);
+        } else {
             EXPECT_EQ(second->GetColumnWidth(0), saved);
+            EXPECT_EQ(second->GetColumnWidth(2), savedCells);
+        }
         delete second;
     }
 }
