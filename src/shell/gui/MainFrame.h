@@ -679,9 +679,13 @@ private:
     void RunHeldCommands();
     // While a setup file is read or written, keeps a return to FILE mode
     // (work that rebuilds the document and replaces the description in use)
-    // to run once the waits around the pass are over, and marks the return
-    // kept (true: kept); otherwise false at once.
-    bool KeepUntilFilePassEnds(std::function<void()> work);
+    // and marks the return kept (true: kept); otherwise false at once. The
+    // kept work is posted once the command that walks the file is over (the
+    // outer one, when it runs inside another command's window), so that the
+    // command's own steps after the pass finish on the setup the pass
+    // walked; with no command under way, once the waits around the pass are
+    // over.
+    bool KeepUntilPassCommandEnds(std::function<void()> work);
     // Posts the work kept while a file pass ran, in the order it came.
     void PostKeptWork();
     // "Connection Status" Cancel: FILE mode with the profile's description
@@ -709,8 +713,9 @@ private:
     std::vector<int> m_heldCommands; // held back during a pumping wait
     bool m_closeHeld = false;        // a close asked for during a pumping wait
     int m_commandDepth = 0;          // commands under way (one may run inside another's window)
-    // Kept while a setup file was walked, in the order it came.
-    std::vector<std::function<void()>> m_keptUntilPassEnds;
+    // Kept while a setup file was walked, in the order it came, until the
+    // command that walked it is over.
+    std::vector<std::function<void()>> m_keptUntilPassCommandEnds;
     // A return to FILE mode (the operator's Cancel, another intercom's name)
     // is kept: the link's losses, refusals and returns change nothing until
     // it has run.
