@@ -195,11 +195,14 @@ public:
     void SetMessageHandler(uint32_t msg, MessageHandler handler);
     bool HasCommandHandler(int commandId) const { return m_commandHandlers.count(commandId) != 0; }
     // Work a posted event brings to the frame (its private messages, the
-    // calls it queues to itself) may open a box or a wait. Their own loop
-    // hands out the events already queued behind this one (the link's next
-    // reply among them) only once something new is posted, and the link
-    // posts nothing more until that reply is taken. All such work runs
-    // through here: the event loop is woken first, so the loop takes them.
+    // calls it queues to itself) runs through here. A loop that work opens
+    // is handed the events already queued behind this one only once
+    // something new is posted. What needs that wake is a wait that posts
+    // nothing and waits for one of those events (the link posts nothing
+    // more until its queued reply is taken); so the event loop is woken
+    // before the work runs. A box posts as it shows, a command posts to its
+    // view as it begins, and a pumping wait takes the link's replies itself
+    // in each slice: none of them is held without the wake.
     void RunPostedWork(const std::function<void()>& work);
     // Queues work to this frame's event loop, run as above.
     void PostWork(std::function<void()> work);
