@@ -1151,18 +1151,18 @@ CMainFrame::PumpingWait::~PumpingWait()
         m_frame.RunHeldCommands();
 }
 
-bool CMainFrame::KeepUntilFilePassEnds(std::function<void()> work)
+bool CMainFrame::KeepUntilPassCommandEnds(std::function<void()> work)
 {
     if (!m_document || !m_document->IsFilePassRunning())
         return false;
-    m_keptUntilPassEnds.push_back(std::move(work));
+    m_keptUntilPassCommandEnds.push_back(std::move(work));
     m_fileModeKept = true;
     return true;
 }
 
 void CMainFrame::PostKeptWork()
 {
-    for (std::function<void()>& work : std::exchange(m_keptUntilPassEnds, {}))
+    for (std::function<void()>& work : std::exchange(m_keptUntilPassCommandEnds, {}))
         PostWork(std::move(work));
 }
 

@@ -195,11 +195,14 @@ public:
     void SetMessageHandler(uint32_t msg, MessageHandler handler);
     bool HasCommandHandler(int commandId) const { return m_commandHandlers.count(commandId) != 0; }
     // Work a posted event brings to the frame (its private messages, the
-    // calls it queues to itself) may open a box or a wait. Their own loop
-    // hands out the events already queued behind this one (the link's next
-    // reply among them) only once something new is posted, and the link
-    // posts nothing more until that reply is taken. All such work runs
-    // through here: the event loop is woken first, so the loop takes them.
+    // calls it queues to itself) runs through here. A loop that work opens
+    // is handed the events already queued behind this one only once
+    // something new is posted. What needs that wake is a wait that posts
+    // nothing and waits for one of those events (the link posts nothing
+    // more until its queued reply is taken); so the event loop is woken
+    // before the work runs. A box posts as it shows, a command posts to its
+    // view as it begins, and a pumping wait takes the link's replies itself
+    // in each slice: none of them is held without the wake.
     void RunPostedWork(const std::function<void()>& work);
     // Queues work to this frame's event loop, run as above.
     void PostWork(std::function<void()> work);
@@ -686,9 +689,13 @@ private:
     void RunHeldCommands();
     // While a setup file is read or written, keeps a return to FILE mode
     // (work that rebuilds the document and replaces the description in use)
-    // to run once the waits around the pass are over, and marks the return
-    // kept (true: kept); otherwise false at once.
-    bool KeepUntilFilePassEnds(std::function<void()> work);
+    // and marks the return kept (true: kept); otherwise false at once. The
+    // kept work is posted once the command that walks the file is over (the
+    // outer one, when it runs inside another command's window), so that the
+    // command's own steps after the pass finish on the setup the pass
+    // walked; with no command under way, once the waits around the pass are
+    // over.
+    bool KeepUntilPassCommandEnds(std::function<void()> work);
     // Posts the work kept while a file pass ran, in the order it came.
     void PostKeptWork();
     // "Connection Status" Cancel: FILE mode with the profile's description
@@ -718,8 +725,9 @@ private:
     int m_commandDepth = 0;          // commands under way (one may run inside another's window)
     bool m_viewStale = false;        // the view is made anew once its own window closes
     bool m_menuStale = false;        // a menu rebuild waits for the commands and waits under way
-    // Kept while a setup file was walked, in the order it came.
-    std::vector<std::function<void()>> m_keptUntilPassEnds;
+    // Kept while a setup file was walked, in the order it came, until the
+    // command that walked it is over.
+    std::vector<std::function<void()>> m_keptUntilPassCommandEnds;
     // A return to FILE mode (the operator's Cancel, another intercom's name)
     // is kept: the link's losses, refusals and returns change nothing until
     // it has run.

@@ -343,8 +343,8 @@ void CMainFrame::OnLinkResult(bool up)
             restored = m_linkUp;
         }
         // Answered while a setup file is walked: FILE mode comes once the
-        // pass has ended.
-        if (KeepUntilFilePassEnds([this] { LeaveOnlineAfterLoss(); }))
+        // command that walks it is over.
+        if (KeepUntilPassCommandEnds([this] { LeaveOnlineAfterLoss(); }))
             return;
         LeaveOnlineAfterLoss();
         return;
@@ -591,9 +591,9 @@ void CMainFrame::OnIntercomNameMismatch(intptr_t lParam)
     // Only the name this frame was given by the reply handling is read.
     if (lParam != reinterpret_cast<intptr_t>(&m_reportedName) || !m_nameCheckEnabled || m_fileModeKept)
         return;
-    // Told while a setup file is walked: the reset comes once the pass has
-    // ended, and the hellos meanwhile ask for it no more.
-    if (KeepUntilFilePassEnds([this] { ResetAfterNameMismatch(); }))
+    // Told while a setup file is walked: the reset comes once the command
+    // that walks it is over, and the hellos meanwhile ask for it no more.
+    if (KeepUntilPassCommandEnds([this] { ResetAfterNameMismatch(); }))
         return;
     ResetAfterNameMismatch();
 }

@@ -263,8 +263,8 @@ void CMainFrame::OnLogin()
         if (givenUp) {
             m_userState->loginOpen = false;
             // Answered while a setup file is walked: FILE mode comes once
-            // the pass has ended.
-            if (!KeepUntilFilePassEnds([this] { LeaveOnlineWithoutLogin(); }))
+            // the command that walks it is over.
+            if (!KeepUntilPassCommandEnds([this] { LeaveOnlineWithoutLogin(); }))
                 LeaveOnlineWithoutLogin();
             return;
         }

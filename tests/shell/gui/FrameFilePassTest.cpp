@@ -6,7 +6,8 @@
 // once the walk is over. ONLINE, against the intercom emulator over UDP, a
 // pass held at a block while the link goes on: what the intercom brings
 // meanwhile reaches the setup, and what would replace the setup (FILE mode
-// after "Connection Status", another size) comes after the pass.
+// after "Connection Status", another size) comes after the pass; once the
+// link is given up, a refused login asks for no login.
 
 #include <gtest/gtest.h>
 
@@ -842,6 +843,105 @@ TEST(FrameFilePassOnline, ASaveAsWritesTheSetupItWalkedWhateverTheLinkDoes)
         // read it back.
         rig.frame.reset();
         EXPECT_TRUE(FileSetup(path, dir) == walked) << "the file is not the setup the write walked";
+    }
+}
+
+// ONLINE, the intercom refuses the program's login once the operator has
+// given the link up. During File > Save As (Ctrl+A, "Stay ONLINE"), the
+// write held at the party lines, "Connection Status" is given up with
+// Escape, then the intercom answers again and refuses the login: FILE mode
+// is kept for the end of the write, and no login prompt opens. Or, with an
+// edit not yet sent, the login prompt is answered Cancel, and while its
+// question about losing the changes is up "Connection Status" is given up
+// (its own question answered OK): FILE mode comes at once, and Cancel of
+// the first question brings no prompt again.
+TEST(FrameFilePassOnline, NoLoginIsAskedForOnceTheLinkIsGivenUp)
+{
+    constexpr int kCodeLogin = 257;
+    enum class GivenUp { DuringAWrite, WhileTheQuestionIsUp };
+    const std::pair<GivenUp, const char*> rows[] = {
+        {GivenUp::DuringAWrite, "given up during a write, the login refused after it"},
+        {GivenUp::WhileTheQuestionIsUp, "given up while the prompt's question is up"},
+    };
+    // The first question runs whileUp once it has its answer.
+    struct QuestionWithWork : ScriptedPrompt {
+        int Ask(std::string_view text, std::string_view caption, PromptButtons buttons, PromptIcon icon,
+                int defaultButton) override
+        {
+            const int answer = ScriptedPrompt::Ask(text, caption, buttons, icon, defaultButton);
+            if (asked.size() == 1 && whileUp)
+                whileUp();
+            return answer;
+        }
+        std::function<void()> whileUp;
+    };
+    for (const auto& [givenUp, name] : rows) {
+        SCOPED_TRACE(name);
+        OnlinePassRig rig;
+        QuestionWithWork prompt;
+        ASSERT_TRUE(rig.Connect());
+        StatusGivenUpByEscape status;
+        int loginPrompts = 0;
+        WindowShownWatch login([&] {
+            auto* shown = qobject_cast<CDlgEditUser*>(QApplication::activeModalWidget());
+            if (!shown || !shown->isVisible())
+                return;
+            ++loginPrompts;
+            shown->CancelButton()->click();
+        });
+        const auto loginRefused = [&] {
+            for (const EmuFrame& frame : rig.emu.ReceivedFrames(kCodeLogin))
+                if (!frame.data.empty() && frame.data[0] != 0)
+                    return true;
+            return false;
+        };
+        const auto givenUpByEscape = [&] {
+            rig.FallSilent();
+            return rig.PumpUntil([&] { return status.shown == 1 && !rig.frame->StatusDialog(); }, 60s);
+        };
+
+        if (givenUp == GivenUp::DuringAWrite) {
+            const std::string path = rig.setupFolder.File("online.mro");
+            PassHold hold([](const QString& text) { return text == QStringLiteral("Writing Party Lines..."); }, [&] {
+                EXPECT_TRUE(givenUpByEscape());
+                // No user of the intercom has the program's login.
+                rig.emu.RequireLogin(true);
+                rig.emu.ClearFaults();
+                EXPECT_TRUE(rig.PumpUntil(loginRefused, 60s)) << "the intercom was asked for no login";
+                rig.PumpFor(500ms);
+                EXPECT_EQ(rig.frame->AppMode(), kAppModeOnline) << "the mode changed under the write";
+            });
+            {
+                ModalScript script;
+                script.Pick(path).Accept<CDlgSaveAsConfirmOnline>(); // "Stay ONLINE" is preset
+                PressCtrl(*rig.frame, Qt::Key_A);
+                EXPECT_TRUE(script.Done());
+            }
+            ASSERT_TRUE(hold.held);
+            EXPECT_TRUE(std::filesystem::exists(path));
+            ExpectFileModeWithTheProfilesDescription(rig);
+            rig.PumpFor(500ms);
+            EXPECT_EQ(loginPrompts, 0) << "the login prompt opened after the link was given up";
+            EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
+        } else {
+            // An edit not yet sent: giving the link up is asked about.
+            rig.document.m_ifbAlphas.Get(3)->SetText("PEND", 4, 0, 1);
+            ASSERT_TRUE(rig.document.HasPendingChanges());
+            prompt.Answer(AnswerCancel); // the login prompt's question
+            prompt.Answer(AnswerOk);     // "Connection Status"'s question
+            bool givenUpMeanwhile = false;
+            prompt.whileUp = [&] { givenUpMeanwhile = givenUpByEscape() && rig.frame->AppMode() == kAppModeFile; };
+            rig.emu.RequireLogin(true);
+            ASSERT_TRUE(rig.PumpUntil([&] { return prompt.asked.size() == 2; }, 60s)) << prompt.asked.size();
+            rig.PumpFor(500ms);
+            EXPECT_TRUE(givenUpMeanwhile) << "ONLINE was not left while the question was up";
+            ExpectFileModeWithTheProfilesDescription(rig);
+            EXPECT_EQ(loginPrompts, 1) << "the login prompt opened again in FILE mode";
+            EXPECT_EQ(prompt.asked.size(), 2u);
+            for (const auto& question : prompt.asked)
+                EXPECT_EQ(question.text, "There are changes that have not been sent to the intercom; they will be lost "
+                                         "if you continue.");
+        }
     }
 }
 
