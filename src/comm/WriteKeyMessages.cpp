@@ -99,10 +99,12 @@ bool BuildKeyAssignments(const CMsgDescriptor& d, CMEROMsg& message, const Write
         // stays for a user who may send it.
         for (int page = 0; page < kFixedKeysPages; ++page) {
             bool changed = HasLevelChange(*keypanel, page, kFixedKeysPerPage, 0, 0);
-            for (int level = 0; level < kFixedTalkLevels; ++level)
-                changed = changed || HasLevelChange(*keypanel, page, kFixedKeysPerPage, level, 1);
-            if (changed)
+            for (int level = 0; level < kFixedTalkLevels && !changed; ++level)
+                changed = HasLevelChange(*keypanel, page, kFixedKeysPerPage, level, 1);
+            if (changed) {
                 context.NoteRefusedForRight();
+                break;
+            }
         }
         return false;
     }

@@ -68,13 +68,12 @@ private:
     // A typed relay number of slot, committed on Enter or on leaving the edit.
     void CommitTypedRelay(int slot);
     void OnRelayChosen(int slot);
-    // Asks about a relay another slot holds; true when it may be stored.
-    // "Please enter an integer between 0 and <GPI output count>."
+    // Tells the operator the relays run from 0 to the GPI output count.
     void ShowRelayRange();
-    // A relay the user may not use, chosen for slot where it is not stored:
-    // refused, typed or chosen from the drop-down alike, with the range
-    // message.
+    // True (and the operator told the range) for a relay the user may not
+    // use, chosen for a slot that does not hold it, typed or picked alike.
     bool RefuseRestrictedRelay(int slot, int relay);
+    // Asks about a relay another slot holds; true when it may be stored.
     bool AcceptDuplicate(int slot, int relay);
     void StoreRelay(int slot, int relay);
     void RestoreRelayEdit(int slot, bool keepFocus);

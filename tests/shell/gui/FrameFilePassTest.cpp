@@ -709,14 +709,7 @@ TEST(FrameFilePassOnline, ASaveAsWritesTheSetupItWalkedWhateverTheLinkDoes)
             fileInPlaceAtChange = std::filesystem::exists(path);
             box->accept();
         });
-        int loginPrompts = 0;
-        WindowShownWatch login([&] {
-            auto* prompt = qobject_cast<CDlgEditUser*>(QApplication::activeModalWidget());
-            if (!prompt || !prompt->isVisible())
-                return;
-            ++loginPrompts;
-            prompt->CancelButton()->click();
-        });
+        LoginPromptCancelled login;
 
         Snapshot walked;
         PassHold hold([](const QString& text) { return text == QStringLiteral("Writing Party Lines..."); }, [&] {
@@ -746,7 +739,7 @@ TEST(FrameFilePassOnline, ASaveAsWritesTheSetupItWalkedWhateverTheLinkDoes)
             case Meanwhile::LoginRefused:
                 // No user of the intercom has the program's login.
                 rig.emu.RequireLogin(true);
-                EXPECT_TRUE(rig.PumpUntil([&] { return loginPrompts == 1; }));
+                EXPECT_TRUE(rig.PumpUntil([&] { return login.shown == 1; }));
                 rig.PumpFor(500ms);
                 break;
             case Meanwhile::Restart:
@@ -811,7 +804,7 @@ TEST(FrameFilePassOnline, ASaveAsWritesTheSetupItWalkedWhateverTheLinkDoes)
             ExpectArraysFitTheDescription(rig.document);
             EXPECT_TRUE(rig.frame->windowTitle().contains(QStringLiteral("Untitled")))
                 << rig.frame->windowTitle().toStdString();
-            EXPECT_EQ(loginPrompts, 1);
+            EXPECT_EQ(login.shown, 1);
             EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
             break;
         case Meanwhile::OtherName:
@@ -881,14 +874,7 @@ TEST(FrameFilePassOnline, NoLoginIsAskedForOnceTheLinkIsGivenUp)
         QuestionWithWork prompt;
         ASSERT_TRUE(rig.Connect());
         StatusGivenUpByEscape status;
-        int loginPrompts = 0;
-        WindowShownWatch login([&] {
-            auto* shown = qobject_cast<CDlgEditUser*>(QApplication::activeModalWidget());
-            if (!shown || !shown->isVisible())
-                return;
-            ++loginPrompts;
-            shown->CancelButton()->click();
-        });
+        LoginPromptCancelled login;
         const auto loginRefused = [&] {
             for (const EmuFrame& frame : rig.emu.ReceivedFrames(kCodeLogin))
                 if (!frame.data.empty() && frame.data[0] != 0)
@@ -921,7 +907,7 @@ TEST(FrameFilePassOnline, NoLoginIsAskedForOnceTheLinkIsGivenUp)
             EXPECT_TRUE(std::filesystem::exists(path));
             ExpectFileModeWithTheProfilesDescription(rig);
             rig.PumpFor(500ms);
-            EXPECT_EQ(loginPrompts, 0) << "the login prompt opened after the link was given up";
+            EXPECT_EQ(login.shown, 0) << "the login prompt opened after the link was given up";
             EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
         } else {
             // An edit not yet sent: giving the link up is asked about.
@@ -936,7 +922,7 @@ TEST(FrameFilePassOnline, NoLoginIsAskedForOnceTheLinkIsGivenUp)
             rig.PumpFor(500ms);
             EXPECT_TRUE(givenUpMeanwhile) << "ONLINE was not left while the question was up";
             ExpectFileModeWithTheProfilesDescription(rig);
-            EXPECT_EQ(loginPrompts, 1) << "the login prompt opened again in FILE mode";
+            EXPECT_EQ(login.shown, 1) << "the login prompt opened again in FILE mode";
             EXPECT_EQ(prompt.asked.size(), 2u);
             for (const auto& question : prompt.asked)
                 EXPECT_EQ(question.text, "There are changes that have not been sent to the intercom; they will be lost "

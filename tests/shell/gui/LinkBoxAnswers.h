@@ -7,6 +7,7 @@
 
 #include "WindowShownWatch.h"
 #include "devices/gui/DlgIcomStatus.h"
+#include "prefs/gui/DlgEditUser.h"
 #include "shell/gui/DlgWarnCapabilities.h"
 #include "shell/gui/DlgWarnIcomConfigChange.h"
 #include "ui/gui/ZunButton.h"
@@ -47,5 +48,17 @@ struct ConfigChangeAnsweredOk {
             return;
         ++shown;
         QTest::mouseClick(box->OkButton(), Qt::LeftButton);
+    }};
+};
+
+// The login prompt an intercom's refused login opens, answered Cancel.
+struct LoginPromptCancelled {
+    int shown = 0;
+    WindowShownWatch watch{[this] {
+        auto* prompt = qobject_cast<CDlgEditUser*>(QApplication::activeModalWidget());
+        if (!prompt || !prompt->isVisible())
+            return;
+        ++shown;
+        prompt->CancelButton()->click();
     }};
 };
